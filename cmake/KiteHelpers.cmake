@@ -1,0 +1,51 @@
+# Shared compile settings and the helpers every area uses.
+
+add_library(kite_options INTERFACE)
+target_compile_options(kite_options INTERFACE
+  $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra>
+  $<$<COMPILE_LANGUAGE:C>:-Wall>)
+target_include_directories(kite_options INTERFACE ${PROJECT_SOURCE_DIR}/engine)
+if(KITE_SANITIZE)
+  target_compile_options(kite_options INTERFACE -fsanitize=address,undefined
+    -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(kite_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+# Headers shared by every engine area's precompiled header.
+set(KITE_PCH_HEADERS
+  <algorithm> <cstdint> <cstdio> <cstring> <functional> <memory> <string>
+  <unordered_map> <utility> <vector>)
+
+set_property(GLOBAL PROPERTY KITE_ENGINE_OBJECTS "")
+
+# kite_add_area(name DIR dir [LIBS ...]): one OBJECT library per engine folder,
+# sources found by glob so new files need no CMake edit.
+function(kite_add_area name)
+  cmake_parse_arguments(A "" "DIR" "LIBS;EXTRA_SOURCES" ${ARGN})
+  if(NOT A_DIR)
+    set(A_DIR ${CMAKE_CURRENT_SOURCE_DIR}/${name})
+  endif()
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${A_DIR}/*.cpp ${A_DIR}/*.c)
+  set(target kite_area_${name})
+  string(REPLACE "/" "_" target ${target})
+  add_library(${target} OBJECT ${srcs} ${A_EXTRA_SOURCES})
+  target_link_libraries(${target} PUBLIC kite_options ${A_LIBS})
+  target_precompile_headers(${target} PRIVATE ${KITE_PCH_HEADERS})
+  set_property(GLOBAL APPEND PROPERTY KITE_ENGINE_OBJECTS ${target})
+endfunction()
+
+# kite_add_test(area [LIBS ...]): one GoogleTest binary per area under tests/.
+function(kite_add_test area)
+  cmake_parse_arguments(T "" "" "LIBS;PROPERTIES" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
+    ${CMAKE_CURRENT_SOURCE_DIR}/${area}/*.cpp)
+  string(REPLACE "/" "_" target test_${area})
+  add_executable(${target} ${srcs})
+  target_link_libraries(${target} PRIVATE kite_test_support ${T_LIBS})
+  target_precompile_headers(${target} PRIVATE <gtest/gtest.h> ${KITE_PCH_HEADERS})
+  add_test(NAME ${target} COMMAND ${target} --gtest_brief=1)
+  set_tests_properties(${target} PROPERTIES
+    WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
+    ENVIRONMENT "KITE_FIXTURES=${CMAKE_CURRENT_SOURCE_DIR}/fixtures;ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1"
+    ${T_PROPERTIES})
+endfunction()

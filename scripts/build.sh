@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Configures and builds one configuration: build.sh test|release
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+kind=${1:-test}
+jobs=${KITE_JOBS:-$(nproc)}
+
+export CCACHE_BASEDIR="$root"
+export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+export CCACHE_NOHASHDIR=1
+export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-5G}
+
+case "$kind" in
+  test)    dir="$root/build/test"
+           args=(-DCMAKE_BUILD_TYPE=Debug -DKITE_SANITIZE=ON
+                 "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" "-DCMAKE_C_FLAGS_DEBUG=-O1 -g1") ;;
+  release) dir="$root/build/release"
+           args=(-DCMAKE_BUILD_TYPE=Release -DKITE_SANITIZE=OFF
+                 -DKITE_BUILD_TESTS=OFF -DKITE_BUILD_BENCH=OFF) ;;
+  *) echo "usage: build.sh test|release" >&2; exit 2 ;;
+esac
+
+if [[ ! -f "$dir/build.ninja" ]]; then
+  cmake -S "$root" -B "$dir" -G Ninja "${args[@]}"
+fi
+cmake --build "$dir" -j "$jobs"
