@@ -1,0 +1,51 @@
+#include "foundation/Utils.h"
+
+#include <sys/time.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace kite {
+
+int ktNextPOT(int x) {
+  if (x <= 0 || x > (1 << 30)) return 0;
+  int y = x - 1;
+  y |= y >> 1;
+  y |= y >> 2;
+  y |= y >> 4;
+  y |= y >> 8;
+  y |= y >> 16;
+  return y + 1;
+}
+
+const char* kiteVersion() { return "kite-3.8"; }
+
+namespace utils {
+
+double atof(const char* text) {
+  if (!text) return 0.0;
+  constexpr size_t kMax = 256;
+  char buf[kMax];
+  strncpy(buf, text, kMax - 1);
+  buf[kMax - 1] = '\0';
+  if (const char* dot = strchr(buf, '.')) {
+    size_t p = static_cast<size_t>(dot - buf);
+    if (p + 8 < kMax) buf[p + 8] = '\0';
+  }
+  return std::atof(buf);
+}
+
+double gettime() {
+  struct timeval tv;
+  gettimeofday(&tv, nullptr);
+  return static_cast<double>(tv.tv_sec) + static_cast<double>(tv.tv_usec) / 1000000.0;
+}
+
+int64_t getTimeInMilliseconds() {
+  struct timeval tv;
+  gettimeofday(&tv, nullptr);
+  return static_cast<int64_t>(tv.tv_sec) * 1000 + tv.tv_usec / 1000;
+}
+
+}  // namespace utils
+}  // namespace kite
