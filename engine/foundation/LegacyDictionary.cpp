@@ -5,6 +5,7 @@
 #include <new>
 
 #include "foundation/Log.h"
+#include "foundation/Macros.h"
 
 namespace kite {
 
@@ -14,6 +15,20 @@ namespace {
 std::string storedKey(const std::string& key) {
   if (key.size() <= DictElement::MAX_KEY_LEN) return key;
   return key.substr(key.size() - DictElement::MAX_KEY_LEN);
+}
+
+// Adds the object under the key, first removing an element that holds another
+// object there; that object stays alive until the new element is in.
+template <class AddFn>
+void replaceOrAdd(__Dictionary* dict, Ref* object, const void* key, size_t length, AddFn add) {
+  DictElement* element = nullptr;
+  HASH_FIND(hh, dict->_elements, key, length, element);
+  if (element && element->_object == object) return;
+  Ref* old = element ? element->_object : nullptr;
+  KT_SAFE_RETAIN(old);
+  dict->removeObjectForElememt(element);
+  add();
+  KT_SAFE_RELEASE(old);
 }
 
 }  // namespace
@@ -38,6 +53,14 @@ __Dictionary* __Dictionary::create() {
 
 __Dictionary::~__Dictionary() { removeAllObjects(); }
 
+bool __Dictionary::canSet(Ref* object, DictType kind) {
+  if (!object) {
+    log("__Dictionary: refusing a null object");
+    return false;
+  }
+  return useKind(kind, true);
+}
+
 bool __Dictionary::useKind(DictType kind, bool setting) {
   if (_dictType == DictType::NONE && setting) _dictType = kind;
   if (_dictType == kind) return true;
@@ -46,44 +69,14 @@ bool __Dictionary::useKind(DictType kind, bool setting) {
 }
 
 void __Dictionary::setObject(Ref* object, const std::string& key) {
-  if (!object) {
-    log("__Dictionary: refusing a null object");
-    return;
-  }
-  if (!useKind(DictType::STRING, true)) return;
+  if (!canSet(object, DictType::STRING)) return;
   std::string stored = storedKey(key);
-  DictElement* element = nullptr;
-  HASH_FIND(hh, _elements, stored.data(), stored.size(), element);
-  if (element && element->_object == object) return;
-  if (element) {
-    Ref* old = element->_object;
-    old->retain();
-    removeObjectForElememt(element);
-    setObjectUnSafe(object, stored);
-    old->release();
-  } else {
-    setObjectUnSafe(object, stored);
-  }
+  replaceOrAdd(this, object, stored.data(), stored.size(), [&] { setObjectUnSafe(object, stored); });
 }
 
 void __Dictionary::setObject(Ref* object, int64_t key) {
-  if (!object) {
-    log("__Dictionary: refusing a null object");
-    return;
-  }
-  if (!useKind(DictType::INT, true)) return;
-  DictElement* element = nullptr;
-  HASH_FIND(hh, _elements, &key, sizeof(key), element);
-  if (element && element->_object == object) return;
-  if (element) {
-    Ref* old = element->_object;
-    old->retain();
-    removeObjectForElememt(element);
-    setObjectUnSafe(object, key);
-    old->release();
-  } else {
-    setObjectUnSafe(object, key);
-  }
+  if (!canSet(object, DictType::INT)) return;
+  replaceOrAdd(this, object, &key, sizeof(key), [&] { setObjectUnSafe(object, key); });
 }
 
 void __Dictionary::setObjectUnSafe(Ref* object, const std::string& key) {

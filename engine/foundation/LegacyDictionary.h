@@ -64,6 +64,7 @@ class __Dictionary : public Ref, public Clonable {
  private:
   void setObjectUnSafe(Ref* object, const std::string& key);
   void setObjectUnSafe(Ref* object, int64_t key);
+  bool canSet(Ref* object, DictType kind);
   bool useKind(DictType kind, bool setting);
 };
 
