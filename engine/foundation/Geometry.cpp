@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "foundation/MathUtil.h"
+#include "foundation/Utils.h"
 
 namespace kite {
 
@@ -30,20 +31,7 @@ bool Rect::intersectsRect(const Rect& r) const {
 
 namespace {
 
-// Reads a number the way data files expect: at most the first 256 bytes, at
-// most seven digits after the decimal point, then the C library's reader.
-double readNumber(const std::string& text) {
-  constexpr size_t kMax = 256;
-  char buf[kMax + 1];
-  const size_t n = text.size() < kMax ? text.size() : kMax;
-  std::memcpy(buf, text.data(), n);
-  buf[n] = '\0';
-  if (const char* dot = std::strchr(buf, '.')) {
-    const size_t p = static_cast<size_t>(dot - buf);
-    if (p + 8 < kMax) buf[p + 8] = '\0';
-  }
-  return std::atof(buf);
-}
+double readNumber(const std::string& text) { return utils::atof(text.c_str()); }
 
 // Splits "{a,b}" into its two pieces; false (pieces emptied) when the text
 // does not have the form.

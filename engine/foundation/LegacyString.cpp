@@ -5,7 +5,7 @@
 #include <new>
 
 #include "foundation/Log.h"
-#include "foundation/NumberUtils.h"
+#include "foundation/Utils.h"
 
 namespace kite {
 

@@ -1,6 +1,6 @@
 #include "foundation/Types.h"
 
-#include "foundation/NumberUtils.h"
+#include "foundation/Utils.h"
 
 namespace kite {
 

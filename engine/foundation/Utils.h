@@ -15,6 +15,8 @@ namespace utils {
 // atof that keeps at most seven digits after the decimal point.
 double atof(const char* text);
 double gettime();
+// Truncates toward zero; values outside the 32-bit range saturate, NaN gives 0.
+int32_t truncateToInt32(double value);
 int64_t getTimeInMilliseconds();
 
 }  // namespace utils

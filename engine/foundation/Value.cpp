@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "foundation/Log.h"
-#include "foundation/NumberUtils.h"
+#include "foundation/Utils.h"
 
 namespace kite {
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "foundation/NumberUtils.h"
+#include "foundation/Utils.h"
 #include "foundation/Value.h"
 #include "support/LogCapture.h"
 
