@@ -48,7 +48,7 @@ bool AsyncTaskPool::enqueue(TaskType type, const TaskCallBack& callback, void* c
     return false;
   }
   if (!callback || !task) {
-    log("AsyncTaskPool::enqueue: refused a task with an empty %s", task ? "callback" : "task");
+    log("AsyncTaskPool::enqueue: refused an empty %s", task ? "callback" : "task");
     return false;
   }
   return _threadTasks[index].enqueue(std::move(task), callback, callbackParam);
