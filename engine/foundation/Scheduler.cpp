@@ -357,25 +357,19 @@ void Scheduler::unscheduleScriptEntry(unsigned int scheduleScriptEntryID) {
 
 bool Scheduler::isScheduled(const std::string& /*key*/, void* /*target*/) const { return false; }
 
-void Scheduler::pauseTarget(void* target) {
+void Scheduler::setTargetPaused(void* target, bool paused) {
   if (!target) return;
   _hashSelectorEntry* element = nullptr;
   HASH_FIND_PTR(_hashForTimers, &target, element);
-  if (element) element->paused = true;
+  if (element) element->paused = paused;
   _hashUpdateEntry* updateElement = nullptr;
   HASH_FIND_PTR(_hashForUpdates, &target, updateElement);
-  if (updateElement) updateElement->entry->paused = true;
+  if (updateElement) updateElement->entry->paused = paused;
 }
 
-void Scheduler::resumeTarget(void* target) {
-  if (!target) return;
-  _hashSelectorEntry* element = nullptr;
-  HASH_FIND_PTR(_hashForTimers, &target, element);
-  if (element) element->paused = false;
-  _hashUpdateEntry* updateElement = nullptr;
-  HASH_FIND_PTR(_hashForUpdates, &target, updateElement);
-  if (updateElement) updateElement->entry->paused = false;
-}
+void Scheduler::pauseTarget(void* target) { setTargetPaused(target, true); }
+
+void Scheduler::resumeTarget(void* target) { setTargetPaused(target, false); }
 
 void Scheduler::performFunctionInKiteThread(const std::function<void()>& function) {
   if (!function) {

@@ -135,6 +135,7 @@ class Scheduler : public Ref {
   void performFunctionInKiteThread(const std::function<void()>& function);
 
  private:
+  void setTargetPaused(void* target, bool paused);
   void removeHashElement(_hashSelectorEntry* element);
   void removeUpdateFromHash(_listEntry* entry);
   void priorityIn(_listEntry** list, const SchedulerFunc& callback, void* target, int priority,
