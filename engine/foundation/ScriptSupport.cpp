@@ -3,13 +3,16 @@
 #include <cstring>
 #include <new>
 
+#include "foundation/LegacyArray.h"
 #include "foundation/Log.h"
+#include "foundation/Macros.h"
 #include "foundation/Scheduler.h"
 
 namespace kite {
 
 namespace {
 ScriptEngineManager* s_pSharedScriptEngineManager = nullptr;
+__NotificationCenter* s_sharedNotificationCenter = nullptr;
 int s_scriptHandlerEntryLastId = 0;
 
 // Copies at most size-1 bytes and terminates; a null text gives "".
@@ -130,6 +133,35 @@ void ScriptEngineManager::removeScriptEngine() {
     _scriptEngine = nullptr;
     delete engine;
   }
+}
+
+// ---------------------------------------------------- notification centre
+
+__NotificationCenter* __NotificationCenter::getInstance() {
+  if (!s_sharedNotificationCenter) s_sharedNotificationCenter = new (std::nothrow) __NotificationCenter();
+  return s_sharedNotificationCenter;
+}
+
+void __NotificationCenter::destroyInstance() {
+  KT_SAFE_RELEASE_NULL(s_sharedNotificationCenter);
+}
+
+__NotificationCenter::__NotificationCenter() {
+  _observers = __Array::createWithCapacity(3);
+  if (_observers) _observers->retain();
+}
+
+__NotificationCenter::~__NotificationCenter() { KT_SAFE_RELEASE(_observers); }
+
+int __NotificationCenter::getObserverHandlerByName(const std::string& name) {
+  if (name.empty() || !_observers) return 0;
+  for (ssize_t i = 0; i < _observers->count(); ++i) {
+    Ref* object = _observers->getObjectAtIndex(i);
+    if (!object) break;
+    auto* observer = dynamic_cast<NotificationObserver*>(object);
+    if (observer && observer->getName() == name) return observer->getHandler();
+  }
+  return 0;
 }
 
 }  // namespace kite

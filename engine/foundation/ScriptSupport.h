@@ -9,6 +9,7 @@ namespace kite {
 
 class Node;
 class TimerScriptHandler;
+class __Array;
 
 enum ScriptType { kScriptTypeNone = 0, kScriptTypeLua = 1, kScriptTypeJavascript = 2 };
 
@@ -138,6 +139,37 @@ class ScriptEngineManager {
  private:
   ScriptEngineManager() = default;
   ScriptEngineProtocol* _scriptEngine = nullptr;
+};
+
+// One observer of the legacy notification centre: a name and the script
+// handler behind it.
+class NotificationObserver : public Ref {
+ public:
+  NotificationObserver(const std::string& name, int handler) : _name(name), _handler(handler) {}
+  const std::string& getName() const { return _name; }
+  int getHandler() const { return _handler; }
+
+ private:
+  std::string _name;
+  int _handler;
+};
+
+// What is left of the legacy notification centre: its observer list and the
+// lookup of a script handler by notification name.
+class __NotificationCenter : public Ref {
+ public:
+  static __NotificationCenter* getInstance();
+  static void destroyInstance();
+
+  __NotificationCenter();
+  ~__NotificationCenter() override;
+
+  // The handler of the first observer with that name; 0 for an empty name
+  // or when none has it.
+  int getObserverHandlerByName(const std::string& name);
+
+ protected:
+  __Array* _observers = nullptr;  // of NotificationObserver
 };
 
 }  // namespace kite

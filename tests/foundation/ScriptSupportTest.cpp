@@ -4,6 +4,7 @@
 #include <string>
 
 #include "foundation/AutoreleasePool.h"
+#include "foundation/LegacyArray.h"
 #include "foundation/Scheduler.h"
 #include "foundation/ScriptSupport.h"
 #include "support/LogCapture.h"
@@ -107,4 +108,32 @@ TEST(ScriptEngineManager, NamedEventDataBounds) {
       for (char ch : data.eventSourceClassName) EXPECT_EQ(ch, '\0');
     }
   }
+}
+
+namespace {
+// A centre whose observer list the test fills.
+class FilledCenter : public __NotificationCenter {
+ public:
+  void add(const std::string& name, int handler) {
+    auto* observer = new NotificationObserver(name, handler);
+    _observers->addObject(observer);
+    observer->release();
+  }
+};
+}  // namespace
+
+// The first observer with the name wins; an empty name or no match gives 0.
+TEST(NotificationCenter, ObserverHandlerByName) {
+  auto* center = new FilledCenter();
+  center->add("", 4);
+  center->add("login", 7);
+  center->add("login", 8);
+  center->add("pay", 9);
+  EXPECT_EQ(center->getObserverHandlerByName("login"), 7);
+  EXPECT_EQ(center->getObserverHandlerByName("pay"), 9);
+  EXPECT_EQ(center->getObserverHandlerByName(""), 0);
+  EXPECT_EQ(center->getObserverHandlerByName("logout"), 0);
+  center->release();
+  EXPECT_EQ(__NotificationCenter::getInstance()->getObserverHandlerByName("login"), 0);
+  __NotificationCenter::destroyInstance();
 }
