@@ -20,3 +20,12 @@ pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
 
 find_path(UTHASH_INCLUDE_DIR uthash.h REQUIRED)
 find_path(RAPIDJSON_INCLUDE_DIR rapidjson/document.h REQUIRED)
+
+# Debian builds tolua++ as a static archive for Lua 5.1; it is linked against
+# LuaJIT only (never liblua5.1), with LuaJIT's headers first.
+find_library(TOLUA_LIBRARY NAMES libtolua++5.1.a tolua++5.1 REQUIRED)
+find_path(TOLUA_INCLUDE_DIR tolua++.h REQUIRED)
+add_library(kite_tolua INTERFACE)
+target_include_directories(kite_tolua BEFORE INTERFACE ${LUAJIT_INCLUDE_DIRS})
+target_include_directories(kite_tolua INTERFACE ${TOLUA_INCLUDE_DIR})
+target_link_libraries(kite_tolua INTERFACE ${TOLUA_LIBRARY} PkgConfig::LUAJIT)
