@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "foundation/EventCustom.h"
 #include "foundation/EventListenerAcceleration.h"
@@ -508,66 +509,53 @@ void EventDispatcher::dispatchCustomEvent(const std::string& eventName, void* op
 }
 
 void EventDispatcher::dispatchEventToListeners(EventListenerVector* listeners, const ListenerStep& onEvent) {
+  dispatchInOrder(listeners, onEvent, false);
+}
+
+void EventDispatcher::dispatchTouchEventToListeners(EventListenerVector* listeners, const ListenerStep& onEvent) {
+  dispatchInOrder(listeners, onEvent, true);
+}
+
+void EventDispatcher::dispatchInOrder(EventListenerVector* listeners, const ListenerStep& onEvent, bool perCamera) {
   auto* fixedListeners = listeners->getFixedPriorityListeners();
   auto* sceneGraphListeners = listeners->getSceneGraphPriorityListeners();
 
   // Array lengths never change while a dispatch is under way; indices stay valid.
   ssize_t i = 0;
-  if (fixedListeners) {
-    for (; i < listeners->getBoundaryIndex() && i < static_cast<ssize_t>(fixedListeners->size()); ++i) {
+  auto offerFixed = [&](ssize_t end) {
+    if (!fixedListeners) return false;
+    for (; i < end && i < static_cast<ssize_t>(fixedListeners->size()); ++i) {
       EventListener* listener = (*fixedListeners)[i];
-      if (isDeliverable(listener) && onEvent(listener)) return;
+      if (isDeliverable(listener) && onEvent(listener)) return true;
     }
-  }
-  if (sceneGraphListeners) {
+    return false;
+  };
+
+  if (offerFixed(listeners->getBoundaryIndex())) return;
+
+  if (sceneGraphListeners && !perCamera) {
     for (size_t j = 0; j < sceneGraphListeners->size(); ++j) {
       EventListener* listener = (*sceneGraphListeners)[j];
       if (isDeliverable(listener) && onEvent(listener)) return;
     }
-  }
-  if (fixedListeners) {
-    for (; i < static_cast<ssize_t>(fixedListeners->size()); ++i) {
-      EventListener* listener = (*fixedListeners)[i];
-      if (isDeliverable(listener) && onEvent(listener)) return;
-    }
-  }
-}
+  } else if (sceneGraphListeners && !sceneGraphListeners->empty()) {
+    if (Node* scene = getRunningScene()) {
+      std::vector<EventListener*> sceneListeners;
+      sceneListeners.reserve(sceneGraphListeners->size());
+      for (auto* listener : *sceneGraphListeners)
+        if (isDeliverable(listener)) sceneListeners.push_back(listener);
 
-void EventDispatcher::dispatchTouchEventToListeners(EventListenerVector* listeners, const ListenerStep& onEvent) {
-  auto* fixedListeners = listeners->getFixedPriorityListeners();
-  auto* sceneGraphListeners = listeners->getSceneGraphPriorityListeners();
-
-  ssize_t i = 0;
-  if (fixedListeners) {
-    for (; i < listeners->getBoundaryIndex() && i < static_cast<ssize_t>(fixedListeners->size()); ++i) {
-      EventListener* listener = (*fixedListeners)[i];
-      if (isDeliverable(listener) && onEvent(listener)) return;
+      // Offered once per camera; a listener removed on an earlier pass is passed over.
+      auto offer = [&]() -> bool {
+        for (auto* listener : sceneListeners)
+          if (isLive(listener) && onEvent(listener)) return true;
+        return false;
+      };
+      if (_cameraPassHook ? _cameraPassHook(scene, offer) : offer()) return;
     }
   }
 
-  Node* scene = getRunningScene();
-  if (scene && sceneGraphListeners && !sceneGraphListeners->empty()) {
-    std::vector<EventListener*> sceneListeners;
-    sceneListeners.reserve(sceneGraphListeners->size());
-    for (auto* listener : *sceneGraphListeners)
-      if (isDeliverable(listener)) sceneListeners.push_back(listener);
-
-    // Offered once per camera; a listener removed on an earlier pass is passed over.
-    auto offer = [&]() -> bool {
-      for (auto* listener : sceneListeners)
-        if (isLive(listener) && onEvent(listener)) return true;
-      return false;
-    };
-    bool stopped = _cameraPassHook ? _cameraPassHook(scene, offer) : offer();
-    if (stopped) return;
-  }
-
-  if (fixedListeners) {
-    for (; i < static_cast<ssize_t>(fixedListeners->size()); ++i) {
-      EventListener* listener = (*fixedListeners)[i];
-      if (isDeliverable(listener) && onEvent(listener)) return;
-    }
-  }
+  offerFixed(PTRDIFF_MAX);
 }
 
 void EventDispatcher::dispatchTouchEvent(EventTouch* event) {

@@ -108,7 +108,9 @@ class EventDispatcher : public Ref {
 
   void dispatchTouchEvent(EventTouch* event);
   void dispatchEventToListeners(EventListenerVector* listeners, const ListenerStep& onEvent);
+  // Touches and mouse events: scene-graph listeners once per camera.
   void dispatchTouchEventToListeners(EventListenerVector* listeners, const ListenerStep& onEvent);
+  void dispatchInOrder(EventListenerVector* listeners, const ListenerStep& onEvent, bool perCamera);
 
   void sortEventListeners(const EventListener::ListenerID& listenerID);
   void sortEventListenersOfSceneGraphPriority(const EventListener::ListenerID& listenerID, Node* rootNode);
