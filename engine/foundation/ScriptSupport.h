@@ -2,7 +2,10 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include "foundation/EventKeyboard.h"
+#include "foundation/EventTouch.h"
 #include "foundation/Ref.h"
 
 namespace kite {
@@ -78,6 +81,32 @@ struct ScriptTimerData {
   void* node;
   ScriptTimerData(int inHandler, float inElapse, void* inNode = nullptr)
       : handler(inHandler), elapse(inElapse), node(inNode) {}
+};
+
+struct ScriptTouchData {
+  EventTouch::EventCode actionType;
+  void* nativeObject;
+  Touch* touch;
+  Event* event;
+  ScriptTouchData(EventTouch::EventCode inActionType, void* inNativeObject, Touch* inTouch, Event* evt)
+      : actionType(inActionType), nativeObject(inNativeObject), touch(inTouch), event(evt) {}
+};
+
+struct ScriptTouchesData {
+  EventTouch::EventCode actionType;
+  void* nativeObject;
+  const std::vector<Touch*>& touches;
+  Event* event;
+  ScriptTouchesData(EventTouch::EventCode inActionType, void* inNativeObject,
+                    const std::vector<Touch*>& inTouches, Event* evt)
+      : actionType(inActionType), nativeObject(inNativeObject), touches(inTouches), event(evt) {}
+};
+
+struct ScriptKeyData {
+  EventKeyboard::KeyCode actionType;
+  void* nativeObject;
+  ScriptKeyData(EventKeyboard::KeyCode inActionType, void* inNativeObject)
+      : actionType(inActionType), nativeObject(inNativeObject) {}
 };
 
 // A named event; both texts are cut to fit and always terminated.
