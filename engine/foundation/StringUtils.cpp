@@ -88,46 +88,50 @@ int getUTF8StringLength(const unsigned char* utf8) {
   return count;
 }
 
-ConversionResult ConvertUTF8toUTF16(const unsigned char** sourceStart, const unsigned char* sourceEnd,
-                                    char16_t** targetStart, char16_t* targetEnd) {
+namespace {
+
+// Writes one code point as UTF-16 (one or two units) or UTF-32.
+int unitsFor(char16_t*, char32_t c) { return c > 0xFFFF ? 2 : 1; }
+int unitsFor(char32_t*, char32_t) { return 1; }
+void put(char16_t*& t, char32_t c) {
+  if (c > 0xFFFF) {
+    *t++ = static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+    *t++ = static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+  } else {
+    *t++ = static_cast<char16_t>(c);
+  }
+}
+void put(char32_t*& t, char32_t c) { *t++ = c; }
+
+template <typename Unit>
+ConversionResult convertUTF8(const unsigned char** sourceStart, const unsigned char* sourceEnd,
+                             Unit** targetStart, Unit* targetEnd) {
   const unsigned char* p = *sourceStart;
-  char16_t* t = *targetStart;
+  Unit* t = *targetStart;
   ConversionResult result = conversionOK;
   while (p < sourceEnd) {
     const unsigned char* start = p;
     char32_t c;
     result = decodeOne(p, sourceEnd, c);
     if (result != conversionOK) { p = start; break; }
-    int units = c > 0xFFFF ? 2 : 1;
-    if (targetEnd - t < units) { p = start; result = targetExhausted; break; }
-    if (units == 2) {
-      *t++ = static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
-      *t++ = static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
-    } else {
-      *t++ = static_cast<char16_t>(c);
-    }
+    if (targetEnd - t < unitsFor(t, c)) { p = start; result = targetExhausted; break; }
+    put(t, c);
   }
   *sourceStart = p;
   *targetStart = t;
   return result;
 }
 
+}  // namespace
+
+ConversionResult ConvertUTF8toUTF16(const unsigned char** sourceStart, const unsigned char* sourceEnd,
+                                    char16_t** targetStart, char16_t* targetEnd) {
+  return convertUTF8(sourceStart, sourceEnd, targetStart, targetEnd);
+}
+
 ConversionResult ConvertUTF8toUTF32(const unsigned char** sourceStart, const unsigned char* sourceEnd,
                                     char32_t** targetStart, char32_t* targetEnd) {
-  const unsigned char* p = *sourceStart;
-  char32_t* t = *targetStart;
-  ConversionResult result = conversionOK;
-  while (p < sourceEnd) {
-    const unsigned char* start = p;
-    char32_t c;
-    result = decodeOne(p, sourceEnd, c);
-    if (result != conversionOK) { p = start; break; }
-    if (t >= targetEnd) { p = start; result = targetExhausted; break; }
-    *t++ = c;
-  }
-  *sourceStart = p;
-  *targetStart = t;
-  return result;
+  return convertUTF8(sourceStart, sourceEnd, targetStart, targetEnd);
 }
 
 bool ConvertUTF8toWide(unsigned width, const std::string& source, char*& resultPtr,
