@@ -70,7 +70,12 @@ Properties::Properties(const Properties& copy)
       _namespacesItr(kEnd),
       _parent(copy._parent) {
   setDirectoryPathInternal(copy._dirPath);
-  for (const Properties* child : copy._namespaces) _namespaces.push_back(new Properties(*child));
+  // The copied children belong to this copy (their originals' parent may go).
+  for (const Properties* child : copy._namespaces) {
+    auto* c = new Properties(*child);
+    c->_parent = this;
+    _namespaces.push_back(c);
+  }
   rewind();
 }
 
@@ -597,17 +602,27 @@ void Properties::mergeWith(Properties* overrides) {
         merged = true;
       }
     }
-    if (!merged) _namespaces.push_back(new Properties(*overridesNamespace));
+    if (!merged) {
+      auto* copy = new Properties(*overridesNamespace);
+      copy->_parent = this;
+      _namespaces.push_back(copy);
+    }
   }
   rewind();
 }
 
 bool Properties::resolveInheritance(const char* id) {
   std::vector<std::string> resolving;
-  return resolveInheritance(id, resolving);
+  // Replaced namespaces are kept until the end: callers up the recursion may
+  // still hold them.
+  std::vector<Properties*> replaced;
+  bool ok = resolveInheritance(id, resolving, replaced);
+  for (Properties* p : replaced) delete p;
+  return ok;
 }
 
-bool Properties::resolveInheritance(const char* id, std::vector<std::string>& resolving) {
+bool Properties::resolveInheritance(const char* id, std::vector<std::string>& resolving,
+                                    std::vector<Properties*>& replaced) {
   // Works on a snapshot of the children so the cursors stay the caller's.
   std::vector<Properties*> selected;
   if (id) {
@@ -624,22 +639,38 @@ bool Properties::resolveInheritance(const char* id, std::vector<std::string>& re
         }
         if (parent == derived) return false;
         resolving.push_back(derived->_id);
-        bool ok = resolveInheritance(parent->_id.c_str(), resolving);
+        const std::string parentId = derived->_parentID;
+        bool ok = resolveInheritance(parent->_id.c_str(), resolving, replaced);
         resolving.pop_back();
         if (!ok) return false;
+        // Resolving the parent may have replaced namespaces in this subtree:
+        // look both up again.
+        if (id) {
+          derived = getNamespace(id);
+          if (!derived) continue;
+        }
+        parent = getNamespace(parentId.c_str());
+        if (!parent || parent == derived) continue;
 
+        // The parent may sit inside the derived namespace: copy it before
+        // the derived namespace's children go.
         Properties* overrides = new Properties(*derived);
-        for (Properties* child : derived->_namespaces) delete child;
-        derived->_namespaces.clear();
-        derived->_properties = parent->_properties;
-        for (Properties* child : parent->_namespaces)
-          derived->_namespaces.push_back(new Properties(*child));
+        std::vector<Property> inherited = parent->_properties;
+        std::vector<Properties*> inheritedChildren;
+        for (Properties* child : parent->_namespaces) {
+          auto* copy = new Properties(*child);
+          copy->_parent = derived;
+          inheritedChildren.push_back(copy);
+        }
+        for (Properties* child : derived->_namespaces) replaced.push_back(child);
+        derived->_namespaces = std::move(inheritedChildren);
+        derived->_properties = std::move(inherited);
         derived->mergeWith(overrides);
         delete overrides;
       }
     }
     std::vector<std::string> inner;
-    if (!derived->resolveInheritance(nullptr, inner)) return false;
+    if (!derived->resolveInheritance(nullptr, inner, replaced)) return false;
   }
   return true;
 }

@@ -94,7 +94,8 @@ class Properties {
   Properties* clone();
   // False when the inheritance forms a cycle.
   bool resolveInheritance(const char* id = nullptr);
-  bool resolveInheritance(const char* id, std::vector<std::string>& resolving);
+  bool resolveInheritance(const char* id, std::vector<std::string>& resolving,
+                          std::vector<Properties*>& replaced);
 
   void setDirectoryPathInternal(const std::string* path);
 

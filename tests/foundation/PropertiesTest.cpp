@@ -187,3 +187,23 @@ TEST_F(PropertiesTest, TypedValues) {
   EXPECT_STREQ(root->getString("n"), "");
   EXPECT_FALSE(root->setString(nullptr, "x"));
 }
+
+// A namespace may inherit from one of its own children.
+TEST_F(PropertiesTest, InheritFromOwnChild) {
+  auto root = load("material m : inner {\n a = 1\n technique inner {\n b = 2\n }\n}\n");
+  ASSERT_NE(root, nullptr);
+  Properties* m = root->getNamespace("m");
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->getInt("a"), 1);
+  EXPECT_EQ(m->getInt("b"), 2);
+}
+
+// Inherited children look up variables through their new parents.
+TEST_F(PropertiesTest, InheritedChildrenReadVariables) {
+  auto root = load("${v} = 7\nmaterial base {\n technique t {\n x = ${v}\n }\n}\n"
+                   "material m : base {\n}\n");
+  ASSERT_NE(root, nullptr);
+  Properties* t = root->getNamespace("m")->getNamespace("t");
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->getInt("x"), 7);
+}
