@@ -132,7 +132,7 @@ Properties* Properties::createNonRefCounted(const std::string& url) {
   ssize_t dataIdx = 0;
   Properties* properties = new Properties(&data, &dataIdx);
   if (!properties->resolveInheritance()) {
-    log("Properties: the inheritance in %s forms a cycle", fileString.c_str());
+    log("Properties: the inheritance in %s forms a cycle or grows too large", fileString.c_str());
     delete properties;
     return nullptr;
   }
@@ -616,13 +616,25 @@ bool Properties::resolveInheritance(const char* id) {
   // Replaced namespaces are kept until the end: callers up the recursion may
   // still hold them.
   std::vector<Properties*> replaced;
-  bool ok = resolveInheritance(id, resolving, replaced);
+  size_t budget = KT_MAX_INHERITED_NAMESPACES;
+  bool ok = resolveInheritance(id, resolving, replaced, budget);
   for (Properties* p : replaced) delete p;
   return ok;
 }
 
+static size_t countNamespaces(const std::vector<Properties*>& list,
+                              size_t (*count)(const Properties*)) {
+  size_t n = 0;
+  for (const Properties* p : list) n += count(p);
+  return n;
+}
+
+size_t Properties::subtreeSize(const Properties* p) {
+  return 1 + countNamespaces(p->_namespaces, &Properties::subtreeSize);
+}
+
 bool Properties::resolveInheritance(const char* id, std::vector<std::string>& resolving,
-                                    std::vector<Properties*>& replaced) {
+                                    std::vector<Properties*>& replaced, size_t& budget) {
   // Works on a snapshot of the children so the cursors stay the caller's.
   std::vector<Properties*> selected;
   if (id) {
@@ -640,7 +652,7 @@ bool Properties::resolveInheritance(const char* id, std::vector<std::string>& re
         if (parent == derived) return false;
         resolving.push_back(derived->_id);
         const std::string parentId = derived->_parentID;
-        bool ok = resolveInheritance(parent->_id.c_str(), resolving, replaced);
+        bool ok = resolveInheritance(parent->_id.c_str(), resolving, replaced, budget);
         resolving.pop_back();
         if (!ok) return false;
         // Resolving the parent may have replaced namespaces in this subtree:
@@ -654,6 +666,13 @@ bool Properties::resolveInheritance(const char* id, std::vector<std::string>& re
 
         // The parent may sit inside the derived namespace: copy it before
         // the derived namespace's children go.
+        // Chains of inheritance can multiply the tree; refuse a runaway one.
+        size_t cost = subtreeSize(derived) + subtreeSize(parent);
+        if (cost > budget) {
+          log("Properties: inheritance copies more than %zu namespaces", KT_MAX_INHERITED_NAMESPACES);
+          return false;
+        }
+        budget -= cost;
         Properties* overrides = new Properties(*derived);
         std::vector<Property> inherited = parent->_properties;
         std::vector<Properties*> inheritedChildren;
@@ -670,7 +689,7 @@ bool Properties::resolveInheritance(const char* id, std::vector<std::string>& re
       }
     }
     std::vector<std::string> inner;
-    if (!derived->resolveInheritance(nullptr, inner, replaced)) return false;
+    if (!derived->resolveInheritance(nullptr, inner, replaced, budget)) return false;
   }
   return true;
 }

@@ -70,6 +70,8 @@ class Properties {
 
   // Nesting deeper than this is not read.
   static constexpr int KT_MAX_NAMESPACE_DEPTH = 128;
+  // Inheritance that would copy more namespaces than this is refused.
+  static constexpr size_t KT_MAX_INHERITED_NAMESPACES = 100000;
 
  private:
   struct Property {
@@ -95,7 +97,8 @@ class Properties {
   // False when the inheritance forms a cycle.
   bool resolveInheritance(const char* id = nullptr);
   bool resolveInheritance(const char* id, std::vector<std::string>& resolving,
-                          std::vector<Properties*>& replaced);
+                          std::vector<Properties*>& replaced, size_t& budget);
+  static size_t subtreeSize(const Properties* p);
 
   void setDirectoryPathInternal(const std::string* path);
 
