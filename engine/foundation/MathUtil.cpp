@@ -1,5 +1,6 @@
 #include "foundation/MathUtil.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace kite {
@@ -50,6 +51,12 @@ void MathUtil::crossVec3(const float* a, const float* b, float* dst) {
   dst[0] = x;
   dst[1] = y;
   dst[2] = z;
+}
+
+float MathUtil::unitScale(float lengthSquared, float minLength) {
+  if (lengthSquared == 1.0f) return 1.0f;
+  const float n = std::sqrt(lengthSquared);
+  return n < minLength ? 1.0f : 1.0f / n;
 }
 
 }  // namespace kite

@@ -23,6 +23,9 @@ class MathUtil {
   // All four rows of m × v.
   static void transformVec4(const float* m, const float* v, float* dst);
   static void crossVec3(const float* a, const float* b, float* dst);
+  // The factor that scales a vector of this squared length to unit length:
+  // 1 (no change) when it is exactly 1 or the length is below minLength.
+  static float unitScale(float lengthSquared, float minLength);
 };
 
 }  // namespace kite

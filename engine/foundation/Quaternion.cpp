@@ -57,11 +57,7 @@ void Quaternion::multiply(const Quaternion& q1, const Quaternion& q2, Quaternion
 }
 
 void Quaternion::normalize() {
-  float n = x * x + y * y + z * z + w * w;
-  if (n == 1.0f) return;
-  n = std::sqrt(n);
-  if (n < KT_MATH_EPSILON) return;
-  n = 1.0f / n;
+  const float n = MathUtil::unitScale(x * x + y * y + z * z + w * w, KT_MATH_EPSILON);
   x *= n;
   y *= n;
   z *= n;

@@ -20,13 +20,7 @@ float Vec2::distance(const Vec2& v) const { return (*this - v).length(); }
 float Vec2::distanceSquared(const Vec2& v) const { return (*this - v).lengthSquared(); }
 
 void Vec2::normalize() {
-  float n = lengthSquared();
-  if (n == 1.0f) return;
-  n = std::sqrt(n);
-  if (n < KT_MATH_TOLERANCE) return;
-  n = 1.0f / n;
-  x *= n;
-  y *= n;
+  *this *= MathUtil::unitScale(lengthSquared(), KT_MATH_TOLERANCE);
 }
 
 Vec2 Vec2::getNormalized() const {

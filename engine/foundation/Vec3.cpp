@@ -34,14 +34,7 @@ float Vec3::length() const { return std::sqrt(lengthSquared()); }
 float Vec3::distance(const Vec3& v) const { return (*this - v).length(); }
 
 void Vec3::normalize() {
-  float n = lengthSquared();
-  if (n == 1.0f) return;
-  n = std::sqrt(n);
-  if (n < KT_MATH_TOLERANCE) return;
-  n = 1.0f / n;
-  x *= n;
-  y *= n;
-  z *= n;
+  *this *= MathUtil::unitScale(lengthSquared(), KT_MATH_TOLERANCE);
 }
 
 Vec3 Vec3::getNormalized() const {
