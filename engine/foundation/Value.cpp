@@ -64,6 +64,14 @@ std::string visit(const Value& v, int depth) {
   }
 }
 
+// Handed out for a modifiable container the value does not hold.
+template <class Container>
+Container& emptyScratch() {
+  static thread_local Container scratch;
+  scratch.clear();
+  return scratch;
+}
+
 void logWrongKind(const char* asked, Value::Type held) {
   log("Value: %s asked of a value of kind %d", asked, static_cast<int>(held));
 }
@@ -138,38 +146,33 @@ Value& Value::operator=(Value&& other) noexcept {
   return *this;
 }
 
-Value& Value::operator=(unsigned char v) {
-  if (_type != Type::BYTE) {
+void Value::becomeScalar(Type type) {
+  if (_type != type) {
     clear();
-    _type = Type::BYTE;
+    _type = type;
   }
+}
+
+Value& Value::operator=(unsigned char v) {
+  becomeScalar(Type::BYTE);
   _field.byteVal = v;
   return *this;
 }
 
 Value& Value::operator=(int v) {
-  if (_type != Type::INTEGER) {
-    clear();
-    _type = Type::INTEGER;
-  }
+  becomeScalar(Type::INTEGER);
   _field.intVal = v;
   return *this;
 }
 
 Value& Value::operator=(float v) {
-  if (_type != Type::FLOAT) {
-    clear();
-    _type = Type::FLOAT;
-  }
+  becomeScalar(Type::FLOAT);
   _field.floatVal = v;
   return *this;
 }
 
 Value& Value::operator=(bool v) {
-  if (_type != Type::BOOLEAN) {
-    clear();
-    _type = Type::BOOLEAN;
-  }
+  becomeScalar(Type::BOOLEAN);
   _field.boolVal = v;
   return *this;
 }
@@ -263,9 +266,7 @@ std::string Value::asString() const {
 ValueVector& Value::asValueVector() {
   if (_type == Type::VECTOR) return *_field.vectorVal;
   logWrongKind("a vector", _type);
-  static thread_local ValueVector scratch;
-  scratch.clear();
-  return scratch;
+  return emptyScratch<ValueVector>();
 }
 
 const ValueVector& Value::asValueVector() const {
@@ -277,9 +278,7 @@ const ValueVector& Value::asValueVector() const {
 ValueMap& Value::asValueMap() {
   if (_type == Type::MAP) return *_field.mapVal;
   logWrongKind("a map", _type);
-  static thread_local ValueMap scratch;
-  scratch.clear();
-  return scratch;
+  return emptyScratch<ValueMap>();
 }
 
 const ValueMap& Value::asValueMap() const {

@@ -87,6 +87,9 @@ class Value {
   void reset(Type type);
 
  private:
+  // Scalar assignment: a different kind is cleared first.
+  void becomeScalar(Type type);
+
   union {
     unsigned char byteVal;
     int intVal;
