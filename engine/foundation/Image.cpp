@@ -217,7 +217,9 @@ bool Image::initWithImageData(const unsigned char* data, ssize_t dataLen) {
   } else if (ZipUtils::isGZipBuffer(data, dataLen)) {
     unpackedLen = ZipUtils::inflateMemory(data, dataLen, &unpacked);
   } else {
-    return initWithDecodedData(data, dataLen);
+    const bool ok = initWithDecodedData(data, dataLen);
+    if (!ok) _renderFormat = PixelFormat::NONE;
+    return ok;
   }
   if (!unpacked || unpackedLen <= 0) {
     std::free(unpacked);
@@ -226,6 +228,7 @@ bool Image::initWithImageData(const unsigned char* data, ssize_t dataLen) {
   }
   const bool ok = initWithDecodedData(unpacked, unpackedLen);
   std::free(unpacked);
+  if (!ok) _renderFormat = PixelFormat::NONE;
   return ok;
 }
 
@@ -248,7 +251,10 @@ bool Image::initWithDecodedData(const unsigned char* data, ssize_t dataLen) {
     ok = initWithTGAData(tga);
   } else {
     log("Image: unrecognised image data (%zd bytes)", dataLen);
-    if (tga) std::free(tga->imageData);
+    if (tga) {
+      std::free(tga->imageData);
+      tga->imageData = nullptr;
+    }
   }
   if (tga) {
     if (ok) tga->imageData = nullptr;  // taken over
@@ -644,6 +650,8 @@ bool Image::saveImageToJPG(const std::string& filePath) {
       cinfo.in_color_space = JCS_RGB;
       jpeg_set_defaults(&cinfo);
       jpeg_set_quality(&cinfo, 100, TRUE);
+      for (int c = 0; c < cinfo.num_components; ++c)  // full-resolution colour
+        cinfo.comp_info[c].h_samp_factor = cinfo.comp_info[c].v_samp_factor = 1;
       jpeg_start_compress(&cinfo, TRUE);
       while (cinfo.next_scanline < cinfo.image_height) {
         const unsigned char* src = _data + size_t(cinfo.next_scanline) * _width * sourceChannels;
