@@ -329,8 +329,10 @@ TEST_F(ImageDecode, BadInputRefused) {
   Bytes truncatedGz(gz.begin(), gz.end() - 12);
   Bytes png = test::encodePng(4, 4, PNG_COLOR_TYPE_RGB, 8, pattern(48));
   Bytes truncatedPng(png.begin(), png.begin() + png.size() / 2);
-  Bytes hugePng = png;  // IHDR width patched: 100000 x 4
-  hugePng[16] = 0; hugePng[17] = 1; hugePng[18] = 0x86; hugePng[19] = 0xA0;
+  Bytes hugePng = png;  // IHDR patched: 100000 x 100000
+  for (int at : {16, 20}) {
+    hugePng[at] = 0; hugePng[at + 1] = 1; hugePng[at + 2] = 0x86; hugePng[at + 3] = 0xA0;
+  }
   const uLong crc = crc32(0, hugePng.data() + 12, 17);
   for (int i = 0; i < 4; ++i) hugePng[29 + i] = uint8_t(crc >> (24 - 8 * i));
   struct Case { const char* name; Bytes data; } cases[] = {
