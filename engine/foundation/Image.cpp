@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "foundation/FileUtils.h"
 #include "foundation/Log.h"
 #include "foundation/TGAlib.h"
 #include "foundation/ZipUtils.h"
@@ -203,6 +204,30 @@ bool Image::allocatePixels(ssize_t length) {
   }
   _dataLen = length;
   return true;
+}
+
+bool Image::initWithImageFile(const std::string& path) {
+  FileUtils* files = FileUtils::getInstance();
+  if (!files) return false;
+  _filePath = files->fullPathForFilename(path);
+  Data data = files->getDataFromFile(_filePath);
+  if (data.isNull()) {
+    log("Image: cannot read %s", path.c_str());
+    return false;
+  }
+  return initWithImageData(data.getBytes(), data.getSize());
+}
+
+bool Image::initWithImageFileThreadSafe(const std::string& fullpath) {
+  FileUtils* files = FileUtils::getInstance();
+  if (!files) return false;
+  _filePath = fullpath;
+  Data data = files->getDataFromFile(fullpath);
+  if (data.isNull()) {
+    log("Image: cannot read %s", fullpath.c_str());
+    return false;
+  }
+  return initWithImageData(data.getBytes(), data.getSize());
 }
 
 bool Image::initWithImageData(const unsigned char* data, ssize_t dataLen) {

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "foundation/FileUtils.h"
 #include "foundation/Log.h"
 
 namespace kite {
@@ -144,6 +145,14 @@ sImageTGA* tgaLoadBuffer(const unsigned char* buffer, long size) {
   } while (false);
 
   return info;
+}
+
+sImageTGA* tgaLoad(const char* filename) {
+  FileUtils* files = FileUtils::getInstance();
+  if (!filename || !files) return nullptr;
+  Data data = files->getDataFromFile(filename);
+  if (data.isNull()) return nullptr;
+  return tgaLoadBuffer(data.getBytes(), static_cast<long>(data.getSize()));
 }
 
 void tgaDestroy(sImageTGA* info) {

@@ -8,7 +8,9 @@
 #include "ImageFixtures.h"
 #include "foundation/Image.h"
 #include "foundation/RenderEnvironment.h"
+#include "foundation/TGAlib.h"
 #include "support/LogCapture.h"
+#include "support/TempDir.h"
 
 using namespace kite;
 using test::Bytes;
@@ -502,4 +504,32 @@ TEST(ImagePVR, PremultipliedSetting) {
   ASSERT_TRUE(after.initWithImageData(p.data(), ssize_t(p.size())));
   Image::setPVRImagesHavePremultipliedAlpha(false);
   EXPECT_TRUE(after.hasPremultipliedAlpha());
+}
+
+// Files are read through the file utilities; the path is kept; missing files fail.
+TEST(ImageFile, LoadsThroughFileUtils) {
+  test::TempDir dir;
+  Bytes png = test::encodePng(2, 1, PNG_COLOR_TYPE_GRAY, 8, {5, 6});
+  const std::string path = dir.path() + "g.png";
+  ASSERT_TRUE(test::writeFile(path, png));
+  Image image;
+  ASSERT_TRUE(image.initWithImageFile(path));
+  EXPECT_EQ(image.getFilePath(), path);
+  EXPECT_EQ(image.getRenderFormat(), PixelFormat::I8);
+  Image threadSafe;
+  ASSERT_TRUE(threadSafe.initWithImageFileThreadSafe(path));
+  EXPECT_EQ(threadSafe.getFilePath(), path);
+
+  test::LogCapture logs;
+  Image missing;
+  EXPECT_FALSE(missing.initWithImageFile(dir.path() + "none.png"));
+  EXPECT_FALSE(missing.initWithImageFileThreadSafe(dir.path() + "none.png"));
+
+  const std::string tgaPath = dir.path() + "t.tga";
+  ASSERT_TRUE(test::writeFile(tgaPath, tga(3, 1, 1, 8, false, {7})));
+  sImageTGA* record = tgaLoad(tgaPath.c_str());
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->status, TGA_OK);
+  tgaDestroy(record);
+  EXPECT_EQ(tgaLoad((dir.path() + "none.tga").c_str()), nullptr);
 }
