@@ -11,9 +11,12 @@
 #include "foundation/Console.h"
 #include "foundation/EventCustom.h"
 #include "foundation/EventDispatcher.h"
+#include "foundation/FileUtils.h"
+#include "foundation/Image.h"
 #include "foundation/Log.h"
 #include "foundation/Macros.h"
 #include "foundation/Scheduler.h"
+#include "foundation/UserDefault.h"
 #include "foundation/ScriptSupport.h"
 #include "foundation/Utils.h"
 #include "foundation/Value.h"
@@ -150,6 +153,10 @@ void Director::setDefaultValues() {
   } else if (pixelFormat == "rgba5551") {
     Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGB5A1);
   }
+
+  bool pvrv2HavePremultipliedAlpha =
+      conf->getValue("kite.x.texture.pvrv2_has_alpha_premultiplied", Value(false)).asBool();
+  Image::setPVRImagesHavePremultipliedAlpha(pvrv2HavePremultipliedAlpha);
 }
 
 void Director::setGLDefaultValues() {
@@ -598,7 +605,9 @@ void Director::reset() {
 
   KT_SAFE_RELEASE_NULL(_notificationNode);
 
+  FileUtils::destroyInstance();
   AsyncTaskPool::destoryInstance();
+  UserDefault::destroyInstance();
   GL::invalidateStateCache();
 
   destroyTextureCache();
@@ -649,6 +658,7 @@ void Director::purgeCachedData() {
     _textureCache->removeUnusedTextures();
     log("%s\n", _textureCache->getCachedTextureInfo().c_str());
   }
+  FileUtils::getInstance()->purgeCachedEntries();
 }
 
 // DisplayLinkDirector.
