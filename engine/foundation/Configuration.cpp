@@ -5,6 +5,7 @@
 
 #include "foundation/EventCustom.h"
 #include "foundation/Macros.h"
+#include "foundation/RenderEnvironment.h"
 #include "foundation/Utils.h"
 
 namespace kite {
@@ -54,22 +55,38 @@ void Configuration::setGLInfo(const char* vendor, const char* renderer, const ch
   _maxSamplesAllowed = maxSamplesAllowed;
   _valueDict["gl.max_samples_allowed"] = Value(_maxSamplesAllowed);
 
-  _supportsETC1 = checkForGLExtension("GL_OES_compressed_ETC1_RGB8_texture");
-  _valueDict["gl.supports_ETC1"] = Value(_supportsETC1);
-  _supportsS3TC = checkForGLExtension("GL_EXT_texture_compression_s3tc");
-  _valueDict["gl.supports_S3TC"] = Value(_supportsS3TC);
-  _supportsATITC = checkForGLExtension("GL_AMD_compressed_ATC_texture");
-  _valueDict["gl.supports_ATITC"] = Value(_supportsATITC);
-  _supportsPVRTC = checkForGLExtension("GL_IMG_texture_compression_pvrtc");
-  _valueDict["gl.supports_PVRTC"] = Value(_supportsPVRTC);
+  static const struct {
+    const char* key;
+    const char* extension;
+    bool Configuration::*flag;
+  } kExtensionFlags[] = {
+      {"gl.supports_ETC1", "GL_OES_compressed_ETC1_RGB8_texture", &Configuration::_supportsETC1},
+      {"gl.supports_S3TC", "GL_EXT_texture_compression_s3tc", &Configuration::_supportsS3TC},
+      {"gl.supports_ATITC", "GL_AMD_compressed_ATC_texture", &Configuration::_supportsATITC},
+      {"gl.supports_PVRTC", "GL_IMG_texture_compression_pvrtc", &Configuration::_supportsPVRTC},
+      // The search text is one '8' short of the extension; a substring still matches.
+      {"gl.supports_BGRA8888", "GL_IMG_texture_format_BGRA888", &Configuration::_supportsBGRA8888},
+      {"gl.supports_discard_framebuffer", "GL_EXT_discard_framebuffer",
+       &Configuration::_supportsDiscardFramebuffer},
+      // No vendor prefix: any vertex-array-object extension counts.
+      {"gl.supports_vertex_array_object", "vertex_array_object", &Configuration::_supportsShareableVAO},
+  };
+  for (const auto& entry : kExtensionFlags) {
+    this->*entry.flag = checkForGLExtension(entry.extension);
+    _valueDict[entry.key] = Value(this->*entry.flag);
+  }
   _supportsNPOT = true;
   _valueDict["gl.supports_NPOT"] = Value(_supportsNPOT);
-  _supportsBGRA8888 = checkForGLExtension("GL_IMG_texture_format_BGRA888");
-  _valueDict["gl.supports_BGRA8888"] = Value(_supportsBGRA8888);
-  _supportsDiscardFramebuffer = checkForGLExtension("GL_EXT_discard_framebuffer");
-  _valueDict["gl.supports_discard_framebuffer"] = Value(_supportsDiscardFramebuffer);
-  _supportsShareableVAO = checkForGLExtension("vertex_array_object");
-  _valueDict["gl.supports_vertex_array_object"] = Value(_supportsShareableVAO);
+
+  // What image decoding may hand to GL as it is.
+  TextureCapabilities capabilities;
+  capabilities.npot = supportsNPOT();
+  capabilities.pvrtc = supportsPVRTC();
+  capabilities.etc = supportsETC();
+  capabilities.s3tc = supportsS3TC();
+  capabilities.atitc = supportsATITC();
+  capabilities.bgra8888 = supportsBGRA8888();
+  setTextureCapabilities(capabilities);
 }
 
 bool Configuration::checkForGLExtension(const std::string& searchName) const {

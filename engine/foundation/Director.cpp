@@ -14,6 +14,7 @@
 #include "foundation/FileUtils.h"
 #include "foundation/Image.h"
 #include "foundation/Log.h"
+#include "foundation/RenderEnvironment.h"
 #include "foundation/Macros.h"
 #include "foundation/Scheduler.h"
 #include "foundation/UserDefault.h"
@@ -342,6 +343,7 @@ Vec2 Director::convertToUI(const Vec2& glPoint) {
 void Director::setContentScaleFactor(float scaleFactor) {
   if (scaleFactor != _contentScaleFactor) {
     _contentScaleFactor = scaleFactor;
+    ::kite::setContentScaleFactor(scaleFactor);  // what image decoding reads
     _isStatusLabelUpdated = true;
   }
 }

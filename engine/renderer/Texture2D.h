@@ -1,34 +1,14 @@
 // A GL texture.
 #pragma once
 
+#include "foundation/PixelFormat.h"
 #include "foundation/Ref.h"
 
 namespace kite {
 
 class Texture2D : public Ref {
  public:
-  enum class PixelFormat {
-    AUTO = 0,
-    BGRA8888,
-    RGBA8888,
-    RGB888,
-    RGB565,
-    A8,
-    I8,
-    AI88,
-    RGBA4444,
-    RGB5A1,
-    PVRTC4,
-    PVRTC4A,
-    PVRTC2,
-    PVRTC2A,
-    ETC,
-    S3TC_DXT1,
-    S3TC_DXT3,
-    S3TC_DXT5,
-    DEFAULT = AUTO,
-    NONE = -1
-  };
+  using PixelFormat = kite::PixelFormat;
 
   Texture2D();
   ~Texture2D() override;
