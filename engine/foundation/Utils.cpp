@@ -51,6 +51,18 @@ double gettime() {
   return static_cast<double>(tv.tv_sec) + static_cast<double>(tv.tv_usec) / 1000000.0;
 }
 
+namespace {
+TimeOfDaySource s_timeOfDaySource = nullptr;
+}
+
+int getTimeOfDay(struct timeval* tv) {
+  if (!tv) return -1;
+  if (s_timeOfDaySource) return s_timeOfDaySource(tv);
+  return gettimeofday(tv, nullptr);
+}
+
+void setTimeOfDaySource(TimeOfDaySource source) { s_timeOfDaySource = source; }
+
 int64_t getTimeInMilliseconds() {
   struct timeval tv;
   gettimeofday(&tv, nullptr);

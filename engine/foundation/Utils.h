@@ -3,6 +3,10 @@
 
 #include <cstdint>
 
+#include "foundation/Utils.h"
+
+struct timeval;
+
 namespace kite {
 
 // Smallest power of two >= x for 1 <= x <= 2^30; 0 for anything else.
@@ -18,6 +22,13 @@ double gettime();
 // Truncates toward zero; values outside the 32-bit range saturate, NaN gives 0.
 int32_t truncateToInt32(double value);
 int64_t getTimeInMilliseconds();
+
+// The time of day the director's frame clock reads (0 on success, -1 on
+// failure, as gettimeofday). A fixed-step host clock installs its own source;
+// null restores the system clock.
+using TimeOfDaySource = int (*)(struct timeval* tv);
+int getTimeOfDay(struct timeval* tv);
+void setTimeOfDaySource(TimeOfDaySource source);
 
 }  // namespace utils
 }  // namespace kite

@@ -93,6 +93,27 @@ void Node::onExit() {
   for (auto* child : children) child->onExit();
 }
 
+void Node::onEnterTransitionDidFinish() {
+  Vector<Node*> children(_children);
+  for (auto* child : children) child->onEnterTransitionDidFinish();
+}
+
+void Node::onExitTransitionDidStart() {
+  Vector<Node*> children(_children);
+  for (auto* child : children) child->onExitTransitionDidStart();
+}
+
+void Node::cleanup() {
+  Vector<Node*> children(_children);
+  for (auto* child : children) child->cleanup();
+}
+
+void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
+  sortAllChildren();
+  Vector<Node*> children(_children);
+  for (auto* child : children) child->visit(renderer, parentTransform, parentFlags);
+}
+
 void Node::pause() {
   if (_eventDispatcher) _eventDispatcher->pauseEventListenersForTarget(this);
 }

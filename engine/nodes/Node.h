@@ -4,6 +4,8 @@
 
 #include <new>
 
+#include <cstdint>
+
 #include "foundation/Macros.h"
 #include "foundation/Ref.h"
 #include "foundation/Vector.h"
@@ -11,6 +13,8 @@
 namespace kite {
 
 class EventDispatcher;
+class Mat4;
+class Renderer;
 
 class Node : public Ref {
  public:
@@ -45,6 +49,13 @@ class Node : public Ref {
   virtual void onEnter();
   virtual void onExit();
   virtual bool isRunning() const { return _running; }
+  virtual void onEnterTransitionDidFinish();
+  virtual void onExitTransitionDidStart();
+  // Stops what the node runs; the children clean up too.
+  virtual void cleanup();
+
+  // Visits the children in drawing order with the parent's transform and flags.
+  virtual void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags);
   void pause();
   void resume();
 

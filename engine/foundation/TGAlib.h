@@ -1,0 +1,43 @@
+// TGA reading: uncompressed and run-length true-colour and grey images.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace kite {
+
+enum {
+  TGA_OK = 0,
+  TGA_ERROR_FILE_OPEN = 1,
+  TGA_ERROR_READING_FILE = 2,
+  TGA_ERROR_INDEXED_COLOR = 3,
+  TGA_ERROR_MEMORY = 4,
+  TGA_ERROR_COMPRESSED_FILE = 5,
+};
+
+// The largest image (in pixels) any image decoder accepts.
+constexpr int64_t KT_MAX_IMAGE_PIXELS = 8192LL * 8192LL;
+
+struct sImageTGA {
+  int status = TGA_OK;
+  unsigned char type = 0;
+  unsigned char pixelDepth = 0;
+  short width = 0;
+  short height = 0;
+  unsigned char* imageData = nullptr;  // malloc'd
+  int flipped = 0;
+};
+
+// A new record for any non-null input (check its status); null for null bytes.
+sImageTGA* tgaLoadBuffer(const unsigned char* buffer, long size);
+// Reads the whole file through FileUtils; null when nothing was read.
+sImageTGA* tgaLoad(const char* filename);
+void tgaDestroy(sImageTGA* info);
+
+bool tgaLoadHeader(const unsigned char* buffer, unsigned long bufSize, sImageTGA* info);
+bool tgaLoadImageData(const unsigned char* buffer, unsigned long bufSize, sImageTGA* info);
+bool tgaLoadRLEImageData(const unsigned char* buffer, unsigned long bufSize, sImageTGA* info);
+void tgaFlipImage(sImageTGA* info);
+
+}  // namespace kite
