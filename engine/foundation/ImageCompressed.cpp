@@ -21,10 +21,6 @@ uint32_t le32(const unsigned char* p) {
 }
 uint64_t le64(const unsigned char* p) { return uint64_t(le32(p)) | (uint64_t(le32(p + 4)) << 32); }
 
-bool tooLarge(int64_t width, int64_t height) {
-  return width <= 0 || height <= 0 || width * height > KT_MAX_IMAGE_PIXELS;
-}
-
 bool isPowerOfTwo(uint32_t v) { return v != 0 && (v & (v - 1)) == 0; }
 
 // The 64-bit version-3 format of an uncompressed layout: channel letters in
@@ -220,7 +216,7 @@ bool Image::initWithPVRv2Data(const unsigned char* data, ssize_t dataLen) {
     log("Image: PVR of %u x %u needs power-of-two sides on this GPU", width, height);
     return false;
   }
-  if (tooLarge(width, height)) {
+  if (exceedsImagePixelCap(width, height)) {
     log("Image: PVR of %u x %u refused", width, height);
     return false;
   }
@@ -282,7 +278,7 @@ bool Image::initWithPVRv3Data(const unsigned char* data, ssize_t dataLen) {
     return false;
   }
   if (mipmaps == 0) mipmaps = 1;
-  if (tooLarge(width, height)) {
+  if (exceedsImagePixelCap(width, height)) {
     log("Image: PVR3 of %u x %u refused", width, height);
     return false;
   }
@@ -308,7 +304,7 @@ bool Image::initWithETCData(const unsigned char* data, ssize_t dataLen) {
   if (!isEtc(data, dataLen)) return false;
   const uint32_t width = etc1_pkm_get_width(data);
   const uint32_t height = etc1_pkm_get_height(data);
-  if (tooLarge(width, height)) {
+  if (exceedsImagePixelCap(width, height)) {
     log("Image: ETC image of %u x %u refused", width, height);
     return false;
   }
@@ -356,7 +352,7 @@ bool Image::initWithS3TCData(const unsigned char* data, ssize_t dataLen) {
   const uint32_t width = le32(data + 16);
   uint32_t mipmaps = le32(data + 28);
   const char* fourCC = reinterpret_cast<const char*>(data + 84);
-  if (tooLarge(width, height)) {
+  if (exceedsImagePixelCap(width, height)) {
     log("Image: DDS of %u x %u refused", width, height);
     return false;
   }
@@ -432,7 +428,7 @@ bool Image::initWithATITCData(const unsigned char* data, ssize_t dataLen) {
   const uint32_t height = le32(data + 40);
   uint32_t mipmaps = le32(data + 56);
   const uint32_t keyValueLength = le32(data + 60);
-  if (tooLarge(width, height)) {
+  if (exceedsImagePixelCap(width, height)) {
     log("Image: KTX of %u x %u refused", width, height);
     return false;
   }
