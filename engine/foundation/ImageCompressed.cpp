@@ -346,6 +346,47 @@ ssize_t decodedLevelsSize(int width, int height, int count, int* levels) {
 
 }  // namespace
 
+bool Image::cutBlockLevels(const char* container, const unsigned char* pixelData, ssize_t pixelLen,
+                           int mipmaps, int blockBytes, int levelGap, PixelFormat compressedFormat,
+                           const BlockDecoder& decode) {
+  const bool supported = compressedFormat != PixelFormat::NONE;
+  int levels = 0;
+  const ssize_t decodedSize = decodedLevelsSize(_width, _height, mipmaps, &levels);
+  if (!allocatePixels(supported ? pixelLen : decodedSize)) return false;
+  if (supported) std::memcpy(_data, pixelData, size_t(pixelLen));
+  _renderFormat = supported ? compressedFormat : PixelFormat::RGBA8888;
+
+  int w = _width, h = _height;
+  ssize_t encodeOffset = 0, decodeOffset = 0;
+  for (int i = 0; i < levels; ++i) {
+    w = std::max(w, 1);
+    h = std::max(h, 1);
+    const ssize_t size = ssize_t((w + 3) / 4) * ((h + 3) / 4) * blockBytes;
+    if (size > pixelLen - encodeOffset) {
+      log("Image: %s level %d runs past the end of the data", container, i);
+      releasePixels();
+      return false;
+    }
+    if (supported) {
+      _mipmaps[i].address = _data + encodeOffset;
+      _mipmaps[i].len = int(size);
+    } else {
+      const ssize_t levelLen = ssize_t(w) * h * 4;
+      unsigned char* out = _data + decodeOffset;
+      std::memset(out, 0, size_t(levelLen));
+      decode(pixelData + encodeOffset, size_t(size), out, w, h);
+      _mipmaps[i].address = out;
+      _mipmaps[i].len = int(levelLen);
+      decodeOffset += levelLen;
+    }
+    encodeOffset += size + levelGap;
+    w >>= 1;
+    h >>= 1;
+  }
+  _numberOfMipmaps = levels;
+  return true;
+}
+
 bool Image::initWithS3TCData(const unsigned char* data, ssize_t dataLen) {
   if (!isS3TC(data, dataLen)) return false;
   const uint32_t height = le32(data + 12);
@@ -382,43 +423,13 @@ bool Image::initWithS3TCData(const unsigned char* data, ssize_t dataLen) {
   const ssize_t pixelLen = dataLen - ssize_t(kDDSHeaderSize);
   const bool supported = textureCapabilities().s3tc;
 
-  int levels = 0;
-  const ssize_t decodedSize = decodedLevelsSize(int(width), int(height), int(mipmaps), &levels);
-  if (!allocatePixels(supported ? pixelLen : decodedSize)) return false;
-  if (supported) std::memcpy(_data, pixelData, size_t(pixelLen));
   _width = int(width);
   _height = int(height);
-  _renderFormat = supported ? compressedFormat : PixelFormat::RGBA8888;
-
-  int w = _width, h = _height;
-  ssize_t encodeOffset = 0, decodeOffset = 0;
-  for (int i = 0; i < levels; ++i) {
-    w = std::max(w, 1);
-    h = std::max(h, 1);
-    const ssize_t size = ssize_t((w + 3) / 4) * ((h + 3) / 4) * blockBytes;
-    if (size > pixelLen - encodeOffset) {
-      log("Image: DDS level %d runs past the end of the data", i);
-      releasePixels();
-      return false;
-    }
-    if (supported) {
-      _mipmaps[i].address = _data + encodeOffset;
-      _mipmaps[i].len = int(size);
-    } else {
-      const ssize_t levelLen = ssize_t(w) * h * 4;
-      unsigned char* out = _data + decodeOffset;
-      std::memset(out, 0, size_t(levelLen));
-      s3tc_decode(pixelData + encodeOffset, size_t(size), out, w, h, flag);
-      _mipmaps[i].address = out;
-      _mipmaps[i].len = int(levelLen);
-      decodeOffset += levelLen;
-    }
-    encodeOffset += size;
-    w >>= 1;
-    h >>= 1;
-  }
-  _numberOfMipmaps = levels;
-  return true;
+  return cutBlockLevels("DDS", pixelData, pixelLen, int(mipmaps), blockBytes, 0,
+                        supported ? compressedFormat : PixelFormat::NONE,
+                        [flag](const unsigned char* in, size_t len, unsigned char* out, int w, int h) {
+                          s3tc_decode(in, len, out, w, h, flag);
+                        });
 }
 
 bool Image::initWithATITCData(const unsigned char* data, ssize_t dataLen) {
@@ -472,43 +483,13 @@ bool Image::initWithATITCData(const unsigned char* data, ssize_t dataLen) {
   const ssize_t pixelLen = dataLen - ssize_t(start);
   const bool supported = textureCapabilities().atitc;
 
-  int levels = 0;
-  const ssize_t decodedSize = decodedLevelsSize(int(width), int(height), int(mipmaps), &levels);
-  if (!allocatePixels(supported ? pixelLen : decodedSize)) return false;
-  if (supported) std::memcpy(_data, pixelData, size_t(pixelLen));
   _width = int(width);
   _height = int(height);
-  _renderFormat = supported ? compressedFormat : PixelFormat::RGBA8888;
-
-  int w = _width, h = _height;
-  ssize_t encodeOffset = 0, decodeOffset = 0;
-  for (int i = 0; i < levels; ++i) {
-    w = std::max(w, 1);
-    h = std::max(h, 1);
-    const ssize_t size = ssize_t(blockBytes) * ((w + 3) / 4) * ((h + 3) / 4);
-    if (size > pixelLen - encodeOffset) {
-      log("Image: KTX level %d runs past the end of the data", i);
-      releasePixels();
-      return false;
-    }
-    if (supported) {
-      _mipmaps[i].address = _data + encodeOffset;
-      _mipmaps[i].len = int(size);
-    } else {
-      const ssize_t levelLen = ssize_t(w) * h * 4;
-      unsigned char* out = _data + decodeOffset;
-      std::memset(out, 0, size_t(levelLen));
-      atitc_decode(pixelData + encodeOffset, size_t(size), out, w, h, flag);
-      _mipmaps[i].address = out;
-      _mipmaps[i].len = int(levelLen);
-      decodeOffset += levelLen;
-    }
-    encodeOffset += size + 4;  // and the next level's byte count
-    w >>= 1;
-    h >>= 1;
-  }
-  _numberOfMipmaps = levels;
-  return true;
+  return cutBlockLevels("KTX", pixelData, pixelLen, int(mipmaps), blockBytes, 4,
+                        supported ? compressedFormat : PixelFormat::NONE,
+                        [flag](const unsigned char* in, size_t len, unsigned char* out, int w, int h) {
+                          atitc_decode(in, len, out, w, h, flag);
+                        });
 }
 
 }  // namespace kite
