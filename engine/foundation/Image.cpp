@@ -24,10 +24,6 @@ namespace kite {
 
 namespace {
 
-bool tooLarge(int64_t width, int64_t height) {
-  return width <= 0 || height <= 0 || width * height > KT_MAX_IMAGE_PIXELS;
-}
-
 // PNG -----------------------------------------------------------------------
 
 struct MemorySource {
@@ -291,7 +287,7 @@ bool Image::initWithDecodedData(const unsigned char* data, ssize_t dataLen) {
 bool Image::initWithRawData(const unsigned char* data, ssize_t dataLen, int width, int height,
                             int bitsPerComponent, bool preMulti) {
   (void)bitsPerComponent;
-  if (!data || tooLarge(width, height)) {
+  if (!data || exceedsImagePixelCap(width, height)) {
     log("Image: refusing raw data of %d x %d", width, height);
     return false;
   }
@@ -415,7 +411,7 @@ bool Image::initWithPngData(const unsigned char* data, ssize_t dataLen) {
     const png_uint_32 height = png_get_image_height(png, info);
     const int bitDepth = png_get_bit_depth(png, info);
     const int colorType = png_get_color_type(png, info);
-    if (tooLarge(width, height)) {
+    if (exceedsImagePixelCap(width, height)) {
       log("Image: PNG of %u x %u is too large", width, height);
       png_error(png, "image too large");
     }
@@ -474,7 +470,7 @@ bool Image::initWithJpgData(const unsigned char* data, ssize_t dataLen) {
       cinfo.out_color_space = JCS_RGB;
       _renderFormat = PixelFormat::RGB888;
     }
-    if (tooLarge(cinfo.image_width, cinfo.image_height)) {
+    if (exceedsImagePixelCap(cinfo.image_width, cinfo.image_height)) {
       log("Image: JPEG of %u x %u is too large", cinfo.image_width, cinfo.image_height);
     } else {
       jpeg_start_decompress(&cinfo);
@@ -509,7 +505,7 @@ bool Image::initWithTiffData(const unsigned char* data, ssize_t dataLen) {
   uint32_t w = 0, h = 0;
   TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w);
   TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h);
-  if (tooLarge(w, h)) {
+  if (exceedsImagePixelCap(w, h)) {
     log("Image: TIFF of %u x %u refused", w, h);
   } else {
     const size_t npixels = size_t(w) * h;
@@ -540,7 +536,7 @@ bool Image::initWithWebpData(const unsigned char* data, ssize_t dataLen) {
     log("Image: invalid WebP data");
     return false;
   }
-  if (tooLarge(config.input.width, config.input.height)) {
+  if (exceedsImagePixelCap(config.input.width, config.input.height)) {
     log("Image: WebP of %d x %d refused", config.input.width, config.input.height);
     return false;
   }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <sys/types.h>
 
@@ -110,6 +111,13 @@ class Image : public Ref {
   // Cuts the PVR pixel data into levels, decoding them when the GPU lacks the
   // format. `levels` is the level count (0: as many as the data holds).
   bool cutPVRLevels(PixelFormat sourceFormat, int bitsPerPixel, ssize_t dataLength, int levels);
+  // Cuts DDS/KTX levels of 4x4 blocks, decoding them to RGBA unless
+  // `compressedFormat` (kept compressed) is given; levelGap bytes sit between levels.
+  using BlockDecoder =
+      std::function<void(const unsigned char* in, size_t len, unsigned char* out, int w, int h)>;
+  bool cutBlockLevels(const char* container, const unsigned char* pixelData, ssize_t pixelLen,
+                      int mipmaps, int blockBytes, int levelGap, PixelFormat compressedFormat,
+                      const BlockDecoder& decode);
   bool allocatePixels(ssize_t length);
   void releasePixels();
 

@@ -21,10 +21,6 @@ uint32_t le32(const unsigned char* p) {
 }
 uint64_t le64(const unsigned char* p) { return uint64_t(le32(p)) | (uint64_t(le32(p + 4)) << 32); }
 
-bool tooLarge(int64_t width, int64_t height) {
-  return width <= 0 || height <= 0 || width * height > KT_MAX_IMAGE_PIXELS;
-}
-
 bool isPowerOfTwo(uint32_t v) { return v != 0 && (v & (v - 1)) == 0; }
 
 // The 64-bit version-3 format of an uncompressed layout: channel letters in
@@ -220,7 +216,7 @@ bool Image::initWithPVRv2Data(const unsigned char* data, ssize_t dataLen) {
     log("Image: PVR of %u x %u needs power-of-two sides on this GPU", width, height);
     return false;
   }
-  if (tooLarge(width, height)) {
+  if (exceedsImagePixelCap(width, height)) {
     log("Image: PVR of %u x %u refused", width, height);
     return false;
   }
@@ -282,7 +278,7 @@ bool Image::initWithPVRv3Data(const unsigned char* data, ssize_t dataLen) {
     return false;
   }
   if (mipmaps == 0) mipmaps = 1;
-  if (tooLarge(width, height)) {
+  if (exceedsImagePixelCap(width, height)) {
     log("Image: PVR3 of %u x %u refused", width, height);
     return false;
   }
@@ -308,7 +304,7 @@ bool Image::initWithETCData(const unsigned char* data, ssize_t dataLen) {
   if (!isEtc(data, dataLen)) return false;
   const uint32_t width = etc1_pkm_get_width(data);
   const uint32_t height = etc1_pkm_get_height(data);
-  if (tooLarge(width, height)) {
+  if (exceedsImagePixelCap(width, height)) {
     log("Image: ETC image of %u x %u refused", width, height);
     return false;
   }
@@ -350,13 +346,54 @@ ssize_t decodedLevelsSize(int width, int height, int count, int* levels) {
 
 }  // namespace
 
+bool Image::cutBlockLevels(const char* container, const unsigned char* pixelData, ssize_t pixelLen,
+                           int mipmaps, int blockBytes, int levelGap, PixelFormat compressedFormat,
+                           const BlockDecoder& decode) {
+  const bool supported = compressedFormat != PixelFormat::NONE;
+  int levels = 0;
+  const ssize_t decodedSize = decodedLevelsSize(_width, _height, mipmaps, &levels);
+  if (!allocatePixels(supported ? pixelLen : decodedSize)) return false;
+  if (supported) std::memcpy(_data, pixelData, size_t(pixelLen));
+  _renderFormat = supported ? compressedFormat : PixelFormat::RGBA8888;
+
+  int w = _width, h = _height;
+  ssize_t encodeOffset = 0, decodeOffset = 0;
+  for (int i = 0; i < levels; ++i) {
+    w = std::max(w, 1);
+    h = std::max(h, 1);
+    const ssize_t size = ssize_t((w + 3) / 4) * ((h + 3) / 4) * blockBytes;
+    if (size > pixelLen - encodeOffset) {
+      log("Image: %s level %d runs past the end of the data", container, i);
+      releasePixels();
+      return false;
+    }
+    if (supported) {
+      _mipmaps[i].address = _data + encodeOffset;
+      _mipmaps[i].len = int(size);
+    } else {
+      const ssize_t levelLen = ssize_t(w) * h * 4;
+      unsigned char* out = _data + decodeOffset;
+      std::memset(out, 0, size_t(levelLen));
+      decode(pixelData + encodeOffset, size_t(size), out, w, h);
+      _mipmaps[i].address = out;
+      _mipmaps[i].len = int(levelLen);
+      decodeOffset += levelLen;
+    }
+    encodeOffset += size + levelGap;
+    w >>= 1;
+    h >>= 1;
+  }
+  _numberOfMipmaps = levels;
+  return true;
+}
+
 bool Image::initWithS3TCData(const unsigned char* data, ssize_t dataLen) {
   if (!isS3TC(data, dataLen)) return false;
   const uint32_t height = le32(data + 12);
   const uint32_t width = le32(data + 16);
   uint32_t mipmaps = le32(data + 28);
   const char* fourCC = reinterpret_cast<const char*>(data + 84);
-  if (tooLarge(width, height)) {
+  if (exceedsImagePixelCap(width, height)) {
     log("Image: DDS of %u x %u refused", width, height);
     return false;
   }
@@ -386,43 +423,13 @@ bool Image::initWithS3TCData(const unsigned char* data, ssize_t dataLen) {
   const ssize_t pixelLen = dataLen - ssize_t(kDDSHeaderSize);
   const bool supported = textureCapabilities().s3tc;
 
-  int levels = 0;
-  const ssize_t decodedSize = decodedLevelsSize(int(width), int(height), int(mipmaps), &levels);
-  if (!allocatePixels(supported ? pixelLen : decodedSize)) return false;
-  if (supported) std::memcpy(_data, pixelData, size_t(pixelLen));
   _width = int(width);
   _height = int(height);
-  _renderFormat = supported ? compressedFormat : PixelFormat::RGBA8888;
-
-  int w = _width, h = _height;
-  ssize_t encodeOffset = 0, decodeOffset = 0;
-  for (int i = 0; i < levels; ++i) {
-    w = std::max(w, 1);
-    h = std::max(h, 1);
-    const ssize_t size = ssize_t((w + 3) / 4) * ((h + 3) / 4) * blockBytes;
-    if (size > pixelLen - encodeOffset) {
-      log("Image: DDS level %d runs past the end of the data", i);
-      releasePixels();
-      return false;
-    }
-    if (supported) {
-      _mipmaps[i].address = _data + encodeOffset;
-      _mipmaps[i].len = int(size);
-    } else {
-      const ssize_t levelLen = ssize_t(w) * h * 4;
-      unsigned char* out = _data + decodeOffset;
-      std::memset(out, 0, size_t(levelLen));
-      s3tc_decode(pixelData + encodeOffset, size_t(size), out, w, h, flag);
-      _mipmaps[i].address = out;
-      _mipmaps[i].len = int(levelLen);
-      decodeOffset += levelLen;
-    }
-    encodeOffset += size;
-    w >>= 1;
-    h >>= 1;
-  }
-  _numberOfMipmaps = levels;
-  return true;
+  return cutBlockLevels("DDS", pixelData, pixelLen, int(mipmaps), blockBytes, 0,
+                        supported ? compressedFormat : PixelFormat::NONE,
+                        [flag](const unsigned char* in, size_t len, unsigned char* out, int w, int h) {
+                          s3tc_decode(in, len, out, w, h, flag);
+                        });
 }
 
 bool Image::initWithATITCData(const unsigned char* data, ssize_t dataLen) {
@@ -432,7 +439,7 @@ bool Image::initWithATITCData(const unsigned char* data, ssize_t dataLen) {
   const uint32_t height = le32(data + 40);
   uint32_t mipmaps = le32(data + 56);
   const uint32_t keyValueLength = le32(data + 60);
-  if (tooLarge(width, height)) {
+  if (exceedsImagePixelCap(width, height)) {
     log("Image: KTX of %u x %u refused", width, height);
     return false;
   }
@@ -476,43 +483,13 @@ bool Image::initWithATITCData(const unsigned char* data, ssize_t dataLen) {
   const ssize_t pixelLen = dataLen - ssize_t(start);
   const bool supported = textureCapabilities().atitc;
 
-  int levels = 0;
-  const ssize_t decodedSize = decodedLevelsSize(int(width), int(height), int(mipmaps), &levels);
-  if (!allocatePixels(supported ? pixelLen : decodedSize)) return false;
-  if (supported) std::memcpy(_data, pixelData, size_t(pixelLen));
   _width = int(width);
   _height = int(height);
-  _renderFormat = supported ? compressedFormat : PixelFormat::RGBA8888;
-
-  int w = _width, h = _height;
-  ssize_t encodeOffset = 0, decodeOffset = 0;
-  for (int i = 0; i < levels; ++i) {
-    w = std::max(w, 1);
-    h = std::max(h, 1);
-    const ssize_t size = ssize_t(blockBytes) * ((w + 3) / 4) * ((h + 3) / 4);
-    if (size > pixelLen - encodeOffset) {
-      log("Image: KTX level %d runs past the end of the data", i);
-      releasePixels();
-      return false;
-    }
-    if (supported) {
-      _mipmaps[i].address = _data + encodeOffset;
-      _mipmaps[i].len = int(size);
-    } else {
-      const ssize_t levelLen = ssize_t(w) * h * 4;
-      unsigned char* out = _data + decodeOffset;
-      std::memset(out, 0, size_t(levelLen));
-      atitc_decode(pixelData + encodeOffset, size_t(size), out, w, h, flag);
-      _mipmaps[i].address = out;
-      _mipmaps[i].len = int(levelLen);
-      decodeOffset += levelLen;
-    }
-    encodeOffset += size + 4;  // and the next level's byte count
-    w >>= 1;
-    h >>= 1;
-  }
-  _numberOfMipmaps = levels;
-  return true;
+  return cutBlockLevels("KTX", pixelData, pixelLen, int(mipmaps), blockBytes, 4,
+                        supported ? compressedFormat : PixelFormat::NONE,
+                        [flag](const unsigned char* in, size_t len, unsigned char* out, int w, int h) {
+                          atitc_decode(in, len, out, w, h, flag);
+                        });
 }
 
 }  // namespace kite

@@ -61,7 +61,7 @@ bool tgaLoadRLEImageData(const unsigned char* buffer, unsigned long bufSize, sIm
   const int bytesPerPixel = info->pixelDepth / 8;
   const int64_t pixels = int64_t(info->width) * info->height;
   unsigned long pos = kHeaderSize;
-  unsigned char value[4] = {0, 0, 0, 0};
+  unsigned char value[32] = {};  // up to 255 bits per pixel
   int pending = 0;
   bool run = false;
   bool haveValue = false;
@@ -122,8 +122,7 @@ sImageTGA* tgaLoadBuffer(const unsigned char* buffer, long size) {
       info->status = TGA_ERROR_COMPRESSED_FILE;
       break;
     }
-    const int64_t pixels = int64_t(info->width) * info->height;
-    if (info->width <= 0 || info->height <= 0 || pixels > KT_MAX_IMAGE_PIXELS) {
+    if (exceedsImagePixelCap(info->width, info->height)) {
       log("tgaLoadBuffer: refusing a %d x %d image", info->width, info->height);
       info->status = TGA_ERROR_MEMORY;
       break;

@@ -19,6 +19,12 @@ enum {
 // The largest image (in pixels) any image decoder accepts.
 constexpr int64_t KT_MAX_IMAGE_PIXELS = 8192LL * 8192LL;
 
+// True when a width x height image is empty, negative or above the cap.
+inline bool exceedsImagePixelCap(int64_t width, int64_t height) {
+  return width <= 0 || height <= 0 || width > KT_MAX_IMAGE_PIXELS || height > KT_MAX_IMAGE_PIXELS ||
+         width * height > KT_MAX_IMAGE_PIXELS;
+}
+
 struct sImageTGA {
   int status = TGA_OK;
   unsigned char type = 0;

@@ -210,6 +210,15 @@ TEST(TGA, Statuses) {
   }
   EXPECT_EQ(tgaLoadBuffer(nullptr, 10), nullptr);
 
+  // Run-length pixels wider than 32 bits stay inside the reader's scratch value.
+  std::vector<uint8_t> wide = header(10, 2, 1, 255, 0);
+  wide.push_back(0x81);
+  wide.resize(wide.size() + 31, 0x7F);
+  sImageTGA* w = tgaLoadBuffer(wide.data(), long(wide.size()));
+  EXPECT_EQ(w->status, TGA_OK);
+  EXPECT_EQ(w->imageData[61], 0x7F);
+  tgaDestroy(w);
+
   std::vector<uint8_t> rows = header(3, 2, 3, 8, 0x20);
   for (uint8_t v : {1, 2, 3, 4, 5, 6}) rows.push_back(v);
   sImageTGA* t = tgaLoadBuffer(rows.data(), long(rows.size()));
