@@ -3,12 +3,100 @@
 
 #include <string>
 
+#include "foundation/Ref.h"
+
 namespace kite {
 
-class Ref;
-struct ScriptEvent;
+class Node;
+class TimerScriptHandler;
 
 enum ScriptType { kScriptTypeNone = 0, kScriptTypeLua = 1, kScriptTypeJavascript = 2 };
+
+// A script function registered with the engine, known by its handler id.
+class ScriptHandlerEntry : public Ref {
+ public:
+  static ScriptHandlerEntry* create(int handler);
+  ~ScriptHandlerEntry() override;
+
+  int getHandler() const { return _handler; }
+  int getEntryId() const { return _entryId; }
+
+ protected:
+  explicit ScriptHandlerEntry(int handler);
+
+  int _handler;
+  int _entryId;
+};
+
+// One script function called by the scheduler at an interval.
+class SchedulerScriptHandlerEntry : public ScriptHandlerEntry {
+ public:
+  static SchedulerScriptHandlerEntry* create(int handler, float interval, bool paused);
+  ~SchedulerScriptHandlerEntry() override;
+
+  TimerScriptHandler* getTimer() const { return _timer; }
+  bool isPaused() const { return _paused; }
+  void setPaused(bool paused) { _paused = paused; }
+  bool isMarkedForDeletion() const { return _markedForDeletion; }
+  void markedForDeletion() { _markedForDeletion = true; }
+
+ private:
+  explicit SchedulerScriptHandlerEntry(int handler);
+  bool init(float interval, bool paused);
+
+  TimerScriptHandler* _timer = nullptr;
+  bool _paused = false;
+  bool _markedForDeletion = false;
+};
+
+// Kinds of script events.
+enum ScriptEventType {
+  kNodeEvent = 0,
+  kMenuClickedEvent,
+  kCallFuncEvent,
+  kScheduleEvent,
+  kTouchEvent,
+  kTouchesEvent,
+  kKeypadEvent,
+  kAccelerometerEvent,
+  kControlEvent,
+  kCommonEvent,
+  kComponentEvent,
+  kRestartGame,
+};
+
+struct ScriptPairData {
+  void* nativeObject;
+  void* value;
+  ScriptPairData(void* inObject, void* inValue) : nativeObject(inObject), value(inValue) {}
+};
+
+struct ScriptTimerData {
+  int handler;
+  float elapse;
+  void* node;
+  ScriptTimerData(int inHandler, float inElapse, void* inNode = nullptr)
+      : handler(inHandler), elapse(inElapse), node(inNode) {}
+};
+
+// A named event; both texts are cut to fit and always terminated.
+struct ScriptNamedEventData {
+  static constexpr int NAME_SIZE = 64;
+
+  int handler;
+  char eventName[NAME_SIZE];
+  Ref* eventSource;
+  char eventSourceClassName[NAME_SIZE];
+
+  ScriptNamedEventData(int inHandler, const char* inName, Ref* inSource,
+                       const char* inClassName = nullptr);
+};
+
+struct ScriptEvent {
+  ScriptEventType type;
+  void* data;
+  ScriptEvent(ScriptEventType inType, void* inData) : type(inType), data(inData) {}
+};
 
 class ScriptEngineProtocol {
  public:
@@ -40,6 +128,12 @@ class ScriptEngineManager {
   ScriptEngineProtocol* getScriptEngine() { return _scriptEngine; }
   void setScriptEngine(ScriptEngineProtocol* scriptEngine);
   void removeScriptEngine();
+
+  // Node lifecycle events (0 enter, 1 exit, 2 enter transition finished,
+  // 3 exit transition started, 4 cleanup) for the installed engine.
+  static void sendNodeEventToLua(Node* node, int action);
+  static bool sendNodeEventToJS(Node* node, int action);
+  static bool sendNodeEventToJSExtended(Node* node, int action);
 
  private:
   ScriptEngineManager() = default;

@@ -22,24 +22,23 @@ const char* kiteVersion() { return "kite-3.8"; }
 
 namespace utils {
 
-double atof(const char* text) {
-  if (!text) return 0.0;
-  constexpr size_t kMax = 256;
-  char buf[kMax];
-  strncpy(buf, text, kMax - 1);
-  buf[kMax - 1] = '\0';
-  if (const char* dot = strchr(buf, '.')) {
-    size_t p = static_cast<size_t>(dot - buf);
-    if (p + 8 < kMax) buf[p + 8] = '\0';
-  }
-  return std::atof(buf);
-}
-
 double gettime() {
   struct timeval tv;
   gettimeofday(&tv, nullptr);
   return static_cast<double>(tv.tv_sec) + static_cast<double>(tv.tv_usec) / 1000000.0;
 }
+
+namespace {
+TimeOfDaySource s_timeOfDaySource = nullptr;
+}
+
+int getTimeOfDay(struct timeval* tv) {
+  if (!tv) return -1;
+  if (s_timeOfDaySource) return s_timeOfDaySource(tv);
+  return gettimeofday(tv, nullptr);
+}
+
+void setTimeOfDaySource(TimeOfDaySource source) { s_timeOfDaySource = source; }
 
 int64_t getTimeInMilliseconds() {
   struct timeval tv;

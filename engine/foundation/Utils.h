@@ -3,6 +3,10 @@
 
 #include <cstdint>
 
+#include "foundation/NumberUtils.h"
+
+struct timeval;
+
 namespace kite {
 
 // Smallest power of two >= x for 1 <= x <= 2^30; 0 for anything else.
@@ -12,10 +16,15 @@ const char* kiteVersion();
 
 namespace utils {
 
-// atof that keeps at most seven digits after the decimal point.
-double atof(const char* text);
 double gettime();
 int64_t getTimeInMilliseconds();
+
+// The time of day the director's frame clock reads (0 on success, -1 on
+// failure, as gettimeofday). A fixed-step host clock installs its own source;
+// null restores the system clock.
+using TimeOfDaySource = int (*)(struct timeval* tv);
+int getTimeOfDay(struct timeval* tv);
+void setTimeOfDaySource(TimeOfDaySource source);
 
 }  // namespace utils
 }  // namespace kite

@@ -1,0 +1,9 @@
+#include "actions/TransitionScene.h"
+
+namespace kite {
+
+TransitionScene::TransitionScene() = default;
+
+TransitionScene::~TransitionScene() = default;
+
+}  // namespace kite

@@ -1,0 +1,7 @@
+#include "foundation/EventAcceleration.h"
+
+namespace kite {
+
+EventAcceleration::EventAcceleration(const Acceleration& acc) : Event(Type::ACCELERATION), _acc(acc) {}
+
+}  // namespace kite

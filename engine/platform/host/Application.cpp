@@ -1,0 +1,95 @@
+#include "platform/host/Application.h"
+
+#include <csignal>
+#include <cstring>
+
+#include "foundation/Log.h"
+#include "platform/host/DisplayLink.h"
+
+namespace kite {
+namespace host {
+
+namespace {
+
+Application* s_running = nullptr;
+volatile std::sig_atomic_t s_signalled = 0;
+
+void onTerminateSignal(int) { s_signalled = 1; }
+
+// Installs the terminate handlers for the length of a run.
+class SignalScope {
+ public:
+  SignalScope() {
+    struct sigaction action;
+    memset(&action, 0, sizeof(action));
+    action.sa_handler = onTerminateSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, &_oldInt);
+    sigaction(SIGTERM, &action, &_oldTerm);
+  }
+  ~SignalScope() {
+    sigaction(SIGINT, &_oldInt, nullptr);
+    sigaction(SIGTERM, &_oldTerm, nullptr);
+  }
+
+ private:
+  struct sigaction _oldInt;
+  struct sigaction _oldTerm;
+};
+
+}  // namespace
+
+Application* Application::getInstance() { return s_running; }
+
+Application::Application(const Options& options) : _options(options) {}
+
+Application::~Application() {
+  if (s_running == this) s_running = nullptr;
+}
+
+RunLoop* Application::getMainRunLoop() const { return RunLoop::getMain(); }
+
+int Application::run(AppController* controller) {
+  if (!controller) {
+    log("host::Application: run needs an app controller");
+    return 1;
+  }
+  if (s_running) {
+    log("host::Application: already running");
+    return 1;
+  }
+  RunLoop* loop = getMainRunLoop();
+  if (!loop->setFixedStep(_options.fixedDelta)) return 1;
+
+  s_running = this;
+  _frameCount = 0;
+  _terminateRequested.store(false);
+  s_signalled = 0;
+  SignalScope signals;
+
+  int result = 0;
+  if (!controller->didFinishLaunching()) {
+    log("host::Application: launch failed");
+    result = 1;
+  } else {
+    controller->didBecomeActive();
+    while (!isTerminateRequested()) {
+      if (s_signalled) {
+        log("host::Application: terminate signal received");
+        break;
+      }
+      if (_options.frames > 0 && _frameCount >= _options.frames) break;
+      if (!loop->runOnce()) break;
+      ++_frameCount;
+    }
+    controller->willResignActive();
+  }
+  controller->willTerminate();
+
+  loop->setFixedStep(0.0);
+  s_running = nullptr;
+  return result;
+}
+
+}  // namespace host
+}  // namespace kite
