@@ -32,6 +32,29 @@ extern const Color3B ktGRAY;
 
 extern const BlendFunc kKTBlendFuncDisable;
 
+extern const char* const kKTShader_PositionTextureColor;
+extern const char* const kKTShader_PositionTextureColorAlphaTest;
+extern const char* const kKTShader_PositionColor;
+extern const char* const kKTShader_PositionTexture;
+extern const char* const kKTShader_PositionTexture_uColor;
+extern const char* const kKTShader_PositionTextureA8Color;
+extern const char* const kKTShader_Position_uColor;
+extern const char* const kKTShader_PositionLengthTexureColor;
+
+extern const char* const kKTUniformPMatrix_s;
+extern const char* const kKTUniformMVMatrix_s;
+extern const char* const kKTUniformMVPMatrix_s;
+extern const char* const kKTUniformTime_s;
+extern const char* const kKTUniformSinTime_s;
+extern const char* const kKTUniformCosTime_s;
+extern const char* const kKTUniformRandom01_s;
+extern const char* const kKTUniformSampler_s;
+extern const char* const kKTUniformAlphaTestValue;
+
+extern const char* const kKTAttributeNameColor;
+extern const char* const kKTAttributeNamePosition;
+extern const char* const kKTAttributeNameTexCoord;
+
 extern const Vec3 KM_VEC3_NEG_Z;
 extern const Vec3 KM_VEC3_POS_Z;
 extern const Vec3 KM_VEC3_POS_Y;

@@ -4,6 +4,7 @@
 
 #include "foundation/Director.h"
 #include "foundation/LegacyAliases.h"
+#include "renderer/GLProgram.h"
 
 using namespace kite;
 
@@ -40,6 +41,10 @@ TEST(LegacyAliasesTest, AliasesMatchConstants) {
   EXPECT_EQ(KTRectZero.size.width, 0.0f);
   EXPECT_EQ(KM_VEC3_NEG_Z.z, -1.0f);
   EXPECT_EQ(KM_VEC2_NEG_X.x, -1.0f);
+  EXPECT_STREQ(kKTShader_PositionColor, GLProgram::SHADER_NAME_POSITION_COLOR);
+  EXPECT_STREQ(kKTShader_PositionLengthTexureColor, GLProgram::SHADER_NAME_POSITION_LENGTH_TEXTURE_COLOR);
+  EXPECT_STREQ(kKTUniformSampler_s, GLProgram::UNIFORM_NAME_SAMPLER0);
+  EXPECT_STREQ(kKTAttributeNameTexCoord, GLProgram::ATTRIBUTE_NAME_TEX_COORD);
 }
 
 }  // namespace
