@@ -8,7 +8,7 @@
 
 #include "foundation/FileUtils.h"
 #include "foundation/Log.h"
-#include "foundation/NumberUtils.h"
+#include "foundation/Utils.h"
 
 namespace kite::host {
 
