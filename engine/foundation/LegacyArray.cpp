@@ -3,7 +3,10 @@
 #include <cstdlib>
 #include <new>
 
+#include "foundation/FileUtils.h"
+#include "foundation/LegacyString.h"
 #include "foundation/Log.h"
+#include "foundation/Value.h"
 
 namespace kite {
 
@@ -36,6 +39,24 @@ __Array* __Array::createWithCapacity(ssize_t capacity) {
 }
 
 __Array* __Array::createWithArray(__Array* otherArray) { return otherArray ? otherArray->clone() : nullptr; }
+
+__Array* __Array::createWithContentsOfFile(const std::string& fileName) {
+  __Array* ret = createWithContentsOfFileThreadSafe(fileName);
+  if (ret) ret->autorelease();
+  return ret;
+}
+
+__Array* __Array::createWithContentsOfFileThreadSafe(const std::string& fileName) {
+  FileUtils* fu = FileUtils::getInstance();
+  ValueVector arr = fu ? fu->getValueVectorFromFile(fileName) : ValueVector();
+  auto* ret = new (std::nothrow) __Array();
+  if (!ret || !ret->initWithCapacity(static_cast<ssize_t>(arr.size()))) {
+    delete ret;
+    return nullptr;
+  }
+  for (const auto& value : arr) ret->addObject(__String::create(value.asString()));
+  return ret;
+}
 
 __Array::~__Array() { ktArrayFree(_data); }
 

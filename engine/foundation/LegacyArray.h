@@ -4,6 +4,8 @@
 
 #include <sys/types.h>
 
+#include <string>
+
 #include "foundation/Clonable.h"
 #include "foundation/Ref.h"
 #include "foundation/ktArray.h"
@@ -17,6 +19,11 @@ class __Array : public Ref, public Clonable {
   static __Array* createWithCapacity(ssize_t capacity);
   // A clone of the other array; null for a null one.
   static __Array* createWithArray(__Array* otherArray);
+  // The property-list array in the file, each element as a __String of its
+  // text form (nested containers give empty strings); autoreleased.
+  static __Array* createWithContentsOfFile(const std::string& fileName);
+  // The same, owned by the caller (not autoreleased).
+  static __Array* createWithContentsOfFileThreadSafe(const std::string& fileName);
 
   __Array() = default;
   ~__Array() override;

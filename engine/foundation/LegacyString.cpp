@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "foundation/FileUtils.h"
 #include "foundation/Log.h"
 #include "foundation/Utils.h"
 
@@ -36,6 +37,11 @@ __String* __String::createWithData(const unsigned char* bytes, size_t length) {
   if (!bytes) return nullptr;
   const char* text = reinterpret_cast<const char*>(bytes);
   return create(std::string(text, strnlen(text, length)));
+}
+
+__String* __String::createWithContentsOfFile(const std::string& filename) {
+  FileUtils* fu = FileUtils::getInstance();
+  return create(fu ? fu->getStringFromFile(filename) : std::string());
 }
 
 bool __String::initWithFormatAndValist(const char* format, va_list args) {

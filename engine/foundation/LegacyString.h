@@ -20,6 +20,8 @@ class __String : public Ref, public Clonable {
   static __String* createWithFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
   // Text up to the first zero byte of the data; null for null bytes.
   static __String* createWithData(const unsigned char* bytes, size_t length);
+  // The file's text through the search paths; an empty string when unreadable.
+  static __String* createWithContentsOfFile(const std::string& filename);
 
   // Replaces the text with the formatted one, cut to 102399 bytes.
   bool initWithFormatAndValist(const char* format, va_list args);

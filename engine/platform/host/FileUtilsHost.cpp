@@ -1,0 +1,265 @@
+#include "platform/host/FileUtilsHost.h"
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <new>
+
+#include "foundation/Log.h"
+#include "platform/host/PropertyList.h"
+
+namespace kite {
+
+namespace {
+
+std::string s_resourceFolder;  // empty: the current directory at creation
+
+std::string withSlash(std::string path) {
+  if (!path.empty() && path.back() != '/') path += '/';
+  return path;
+}
+
+std::string currentDirectory() {
+  char buf[4096];
+  if (getcwd(buf, sizeof buf)) return buf;
+  return ".";
+}
+
+bool pathExists(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+
+// ---- property-list objects to values ----
+
+void addValueToDict(const std::string& key, const host::PlistObject& object, ValueMap& dict);
+
+bool convertObject(const host::PlistObject& object, Value& out) {
+  using Kind = host::PlistObject::Kind;
+  switch (object.kind) {
+    case Kind::STRING:
+      if (!host::isValidUtf8(object.text)) return false;
+      out = Value(object.text);
+      return true;
+    case Kind::BOOLEAN:
+      out = Value(object.boolean);
+      return true;
+    case Kind::INTEGER:
+      // 32-bit, wider values keep their low 32 bits.
+      out = Value(static_cast<int>(static_cast<uint32_t>(static_cast<uint64_t>(object.integer))));
+      return true;
+    case Kind::REAL:
+      out = Value(object.real);
+      return true;
+    case Kind::DICTIONARY: {
+      ValueMap dict;
+      for (const auto& e : object.entries) addValueToDict(e.first, e.second, dict);
+      out = Value(std::move(dict));
+      return true;
+    }
+    case Kind::ARRAY: {
+      ValueVector array;
+      for (const auto& item : object.items) {
+        Value v;
+        if (convertObject(item, v)) array.push_back(std::move(v));
+      }
+      out = Value(array);
+      return true;
+    }
+    case Kind::DATE:
+    case Kind::DATA:
+      break;
+  }
+  return false;
+}
+
+void addValueToDict(const std::string& key, const host::PlistObject& object, ValueMap& dict) {
+  if (!host::isValidUtf8(key)) return;
+  Value v;
+  if (convertObject(object, v)) dict[key] = std::move(v);
+}
+
+void addItemToArray(const host::PlistObject& object, ValueVector& array) {
+  Value v;
+  if (convertObject(object, v)) array.push_back(std::move(v));
+}
+
+// ---- values to property-list objects ----
+
+bool makeObject(const Value& value, host::PlistObject& out);
+
+void addObjectToPlistDict(const std::string& key, const Value& value, host::PlistObject& dict) {
+  if (!host::isValidUtf8(key)) return;
+  host::PlistObject o;
+  if (makeObject(value, o)) dict.set(key, std::move(o));
+}
+
+void addObjectToPlistArray(const Value& value, host::PlistObject& array) {
+  host::PlistObject o;
+  if (makeObject(value, o)) array.items.push_back(std::move(o));
+}
+
+bool makeObject(const Value& value, host::PlistObject& out) {
+  switch (value.getType()) {
+    case Value::Type::FLOAT:
+      out = host::PlistObject::makeReal(static_cast<double>(value.asFloat()));
+      return true;
+    case Value::Type::DOUBLE:
+      out = host::PlistObject::makeReal(value.asDouble());
+      return true;
+    case Value::Type::BOOLEAN:
+      out = host::PlistObject::makeBool(value.asBool());
+      return true;
+    case Value::Type::INTEGER:
+      out = host::PlistObject::makeInteger(value.asInt());
+      return true;
+    case Value::Type::STRING: {
+      std::string s = value.asString();
+      if (!host::isValidUtf8(s)) return false;
+      out = host::PlistObject::makeString(std::move(s));
+      return true;
+    }
+    case Value::Type::MAP: {
+      out = host::PlistObject::makeDictionary();
+      for (const auto& e : value.asValueMap()) addObjectToPlistDict(e.first, e.second, out);
+      return true;
+    }
+    case Value::Type::VECTOR: {
+      out = host::PlistObject::makeArray();
+      for (const auto& item : value.asValueVector()) addObjectToPlistArray(item, out);
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+// Reads and parses a property list; false when unreadable or malformed.
+bool readPlistFile(const std::string& fullPath, host::PlistObject& root) {
+  if (fullPath.empty()) return false;
+  FileUtils* utils = FileUtils::getInstance();
+  if (!utils) return false;
+  Data data = utils->getDataFromFile(fullPath);
+  if (data.isNull()) return false;
+  return host::parsePropertyList(reinterpret_cast<const char*>(data.getBytes()),
+                                 static_cast<size_t>(data.getSize()), root);
+}
+
+ValueMap dictionaryToValueMap(const host::PlistObject& root) {
+  ValueMap ret;
+  if (root.kind != host::PlistObject::Kind::DICTIONARY) return ret;
+  for (const auto& e : root.entries) addValueToDict(e.first, e.second, ret);
+  return ret;
+}
+
+}  // namespace
+
+FileUtils* FileUtils::getInstance() {
+  if (!s_sharedFileUtils) {
+    auto* utils = new (std::nothrow) FileUtilsHost();
+    if (!utils || !utils->init()) {
+      delete utils;
+      return nullptr;
+    }
+    s_sharedFileUtils = utils;
+  }
+  return s_sharedFileUtils;
+}
+
+void FileUtilsHost::setResourceFolder(const std::string& path) {
+  s_resourceFolder = path;
+  if (auto* host = dynamic_cast<FileUtilsHost*>(s_sharedFileUtils)) {
+    host->_bundlePath = withSlash(path.empty() ? currentDirectory() : path);
+    host->purgeCachedEntries();
+  }
+}
+
+std::string FileUtilsHost::getResourceFolder() {
+  return withSlash(s_resourceFolder.empty() ? currentDirectory() : s_resourceFolder);
+}
+
+FileUtilsHost::FileUtilsHost() : _bundlePath(getResourceFolder()) {}
+
+FileUtilsHost::~FileUtilsHost() = default;
+
+std::string FileUtilsHost::getWritablePath() const {
+  if (!_writablePath.empty()) return _writablePath;
+  std::string base;
+  const char* xdg = getenv("XDG_DATA_HOME");
+  if (xdg && xdg[0] == '/') {
+    base = xdg;
+  } else {
+    const char* home = getenv("HOME");
+    if (!home || !home[0]) {
+      const struct passwd* pw = getpwuid(getuid());
+      home = pw ? pw->pw_dir : "/tmp";
+    }
+    base = std::string(home) + "/.local/share";
+  }
+  std::string path = withSlash(base) + "tovarn/";
+  if (!isDirectoryExistInternal(path) && !const_cast<FileUtilsHost*>(this)->createDirectory(path))
+    log("FileUtils: cannot create the writable folder %s", path.c_str());
+  return path;
+}
+
+bool FileUtilsHost::isFileExistInternal(const std::string& filePath) const {
+  if (filePath.empty()) return false;
+  if (filePath[0] == '/') return pathExists(filePath);
+  // A relative path names a resource in the bundle.
+  return pathExists(_bundlePath + filePath);
+}
+
+std::string FileUtilsHost::getFullPathForDirectoryAndFilename(const std::string& directory,
+                                                               const std::string& filename) const {
+  if (!directory.empty() && directory[0] == '/') {
+    std::string fullPath = directory + filename;
+    return pathExists(fullPath) ? fullPath : "";
+  }
+  std::string fullPath = _bundlePath + withSlash(directory) + filename;
+  return pathExists(fullPath) ? fullPath : "";
+}
+
+ValueMap FileUtilsHost::getValueMapFromFile(const std::string& filename) {
+  host::PlistObject root;
+  if (!readPlistFile(fullPathForFilename(filename), root)) return ValueMap();
+  return dictionaryToValueMap(root);
+}
+
+ValueMap FileUtilsHost::getValueMapFromData(const char* filedata, int filesize) {
+  host::PlistObject root;
+  if (!filedata || filesize <= 0 ||
+      !host::parsePropertyList(filedata, static_cast<size_t>(filesize), root))
+    return ValueMap();
+  return dictionaryToValueMap(root);
+}
+
+ValueVector FileUtilsHost::getValueVectorFromFile(const std::string& filename) {
+  ValueVector ret;
+  host::PlistObject root;
+  if (!readPlistFile(fullPathForFilename(filename), root) ||
+      root.kind != host::PlistObject::Kind::ARRAY)
+    return ret;
+  for (const auto& item : root.items) addItemToArray(item, ret);
+  return ret;
+}
+
+bool FileUtilsHost::writeToFile(const ValueMap& dict, const std::string& fullPath) {
+  return writeValueMapToFile(dict, fullPath);
+}
+
+bool FileUtilsHost::writeValueMapToFile(const ValueMap& dict, const std::string& fullPath) {
+  host::PlistObject root = host::PlistObject::makeDictionary();
+  for (const auto& e : dict) addObjectToPlistDict(e.first, e.second, root);
+  return host::writeFileAtomically(getSuitableFOpen(fullPath), host::serializePropertyList(root));
+}
+
+bool FileUtilsHost::writeValueVectorToFile(const ValueVector& vecData,
+                                           const std::string& fullPath) {
+  host::PlistObject root = host::PlistObject::makeArray();
+  for (const auto& item : vecData) addObjectToPlistArray(item, root);
+  return host::writeFileAtomically(getSuitableFOpen(fullPath), host::serializePropertyList(root));
+}
+
+}  // namespace kite

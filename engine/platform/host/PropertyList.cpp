@@ -1,0 +1,373 @@
+#include "platform/host/PropertyList.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <tinyxml2.h>
+
+#include <cerrno>
+#include <cinttypes>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "foundation/Base64.h"
+
+namespace kite::host {
+
+const PlistObject* PlistObject::find(const std::string& key) const {
+  if (kind != Kind::DICTIONARY) return nullptr;
+  for (const auto& e : entries)
+    if (e.first == key) return &e.second;
+  return nullptr;
+}
+
+void PlistObject::set(const std::string& key, PlistObject value) {
+  for (auto& e : entries) {
+    if (e.first == key) {
+      e.second = std::move(value);
+      return;
+    }
+  }
+  entries.emplace_back(key, std::move(value));
+}
+
+bool PlistObject::erase(const std::string& key) {
+  for (auto it = entries.begin(); it != entries.end(); ++it) {
+    if (it->first == key) {
+      entries.erase(it);
+      return true;
+    }
+  }
+  return false;
+}
+
+PlistObject PlistObject::makeString(std::string s) {
+  PlistObject o;
+  o.kind = Kind::STRING;
+  o.text = std::move(s);
+  return o;
+}
+PlistObject PlistObject::makeBool(bool b) {
+  PlistObject o;
+  o.kind = Kind::BOOLEAN;
+  o.boolean = b;
+  return o;
+}
+PlistObject PlistObject::makeInteger(int64_t i) {
+  PlistObject o;
+  o.kind = Kind::INTEGER;
+  o.integer = i;
+  return o;
+}
+PlistObject PlistObject::makeReal(double d) {
+  PlistObject o;
+  o.kind = Kind::REAL;
+  o.real = d;
+  return o;
+}
+PlistObject PlistObject::makeData(const unsigned char* bytes, size_t size) {
+  PlistObject o;
+  o.kind = Kind::DATA;
+  if (bytes && size) o.text.assign(reinterpret_cast<const char*>(bytes), size);
+  return o;
+}
+PlistObject PlistObject::makeDictionary() {
+  PlistObject o;
+  o.kind = Kind::DICTIONARY;
+  return o;
+}
+PlistObject PlistObject::makeArray() {
+  PlistObject o;
+  o.kind = Kind::ARRAY;
+  return o;
+}
+
+// ---- Base64 ----
+
+namespace {
+const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+}  // namespace
+
+std::string base64Encode(const unsigned char* bytes, size_t size) {
+  std::string out;
+  out.reserve((size + 2) / 3 * 4);
+  size_t i = 0;
+  for (; i + 2 < size; i += 3) {
+    uint32_t v = (uint32_t(bytes[i]) << 16) | (uint32_t(bytes[i + 1]) << 8) | bytes[i + 2];
+    out += kAlphabet[(v >> 18) & 63];
+    out += kAlphabet[(v >> 12) & 63];
+    out += kAlphabet[(v >> 6) & 63];
+    out += kAlphabet[v & 63];
+  }
+  if (i < size) {
+    uint32_t v = uint32_t(bytes[i]) << 16;
+    if (i + 1 < size) v |= uint32_t(bytes[i + 1]) << 8;
+    out += kAlphabet[(v >> 18) & 63];
+    out += kAlphabet[(v >> 12) & 63];
+    out += (i + 1 < size) ? kAlphabet[(v >> 6) & 63] : '=';
+    out += '=';
+  }
+  return out;
+}
+
+bool isValidUtf8(const std::string& s) {
+  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+  size_t n = s.size(), i = 0;
+  while (i < n) {
+    unsigned char c = p[i];
+    size_t len;
+    uint32_t cp;
+    if (c < 0x80) {
+      ++i;
+      continue;
+    } else if ((c & 0xE0) == 0xC0) {
+      len = 2;
+      cp = c & 0x1F;
+    } else if ((c & 0xF0) == 0xE0) {
+      len = 3;
+      cp = c & 0x0F;
+    } else if ((c & 0xF8) == 0xF0) {
+      len = 4;
+      cp = c & 0x07;
+    } else {
+      return false;
+    }
+    if (i + len > n) return false;
+    for (size_t k = 1; k < len; ++k) {
+      if ((p[i + k] & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (p[i + k] & 0x3F);
+    }
+    static const uint32_t kMin[5] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    i += len;
+  }
+  return true;
+}
+
+// ---- Reading ----
+
+namespace {
+
+const char* textOf(const tinyxml2::XMLElement* e) {
+  const char* t = e->GetText();
+  return t ? t : "";
+}
+
+bool parseInteger(const char* s, int64_t& out) {
+  while (*s == ' ' || *s == '\t' || *s == '\n' || *s == '\r') ++s;
+  if (!*s) return false;
+  char* end = nullptr;
+  errno = 0;
+  if (*s == '-') {
+    long long v = strtoll(s, &end, 10);
+    if (errno || end == s) return false;
+    out = v;
+  } else {
+    unsigned long long v = strtoull(s, &end, 10);
+    if (errno || end == s) return false;
+    out = static_cast<int64_t>(v);
+  }
+  while (*end == ' ' || *end == '\t' || *end == '\n' || *end == '\r') ++end;
+  return *end == '\0';
+}
+
+bool parseReal(const char* s, double& out) {
+  while (*s == ' ' || *s == '\t' || *s == '\n' || *s == '\r') ++s;
+  if (!*s) return false;
+  char* end = nullptr;
+  out = strtod(s, &end);
+  if (end == s) return false;
+  while (*end == ' ' || *end == '\t' || *end == '\n' || *end == '\r') ++end;
+  return *end == '\0';
+}
+
+bool readObject(const tinyxml2::XMLElement* e, PlistObject& out) {
+  const char* name = e->Name();
+  if (strcmp(name, "string") == 0) {
+    out = PlistObject::makeString(textOf(e));
+  } else if (strcmp(name, "true") == 0) {
+    out = PlistObject::makeBool(true);
+  } else if (strcmp(name, "false") == 0) {
+    out = PlistObject::makeBool(false);
+  } else if (strcmp(name, "integer") == 0) {
+    int64_t v = 0;
+    if (!parseInteger(textOf(e), v)) return false;
+    out = PlistObject::makeInteger(v);
+  } else if (strcmp(name, "real") == 0) {
+    double v = 0;
+    if (!parseReal(textOf(e), v)) return false;
+    out = PlistObject::makeReal(v);
+  } else if (strcmp(name, "date") == 0) {
+    out = PlistObject();
+    out.kind = PlistObject::Kind::DATE;
+    out.text = textOf(e);
+  } else if (strcmp(name, "data") == 0) {
+    const char* t = textOf(e);
+    size_t n = strlen(t);
+    std::string bytes(n * 3 / 4 + 1, '\0');
+    unsigned int written = 0;
+    if (_base64Decode(reinterpret_cast<const unsigned char*>(t), static_cast<unsigned int>(n),
+                      reinterpret_cast<unsigned char*>(&bytes[0]), &written) != 0)
+      return false;
+    bytes.resize(written);
+    out = PlistObject();
+    out.kind = PlistObject::Kind::DATA;
+    out.text = std::move(bytes);
+  } else if (strcmp(name, "array") == 0) {
+    out = PlistObject::makeArray();
+    for (auto* c = e->FirstChildElement(); c; c = c->NextSiblingElement()) {
+      PlistObject item;
+      if (!readObject(c, item)) return false;
+      out.items.push_back(std::move(item));
+    }
+  } else if (strcmp(name, "dict") == 0) {
+    out = PlistObject::makeDictionary();
+    for (auto* c = e->FirstChildElement(); c; c = c->NextSiblingElement()) {
+      if (strcmp(c->Name(), "key") != 0) return false;
+      auto* v = c->NextSiblingElement();
+      if (!v) return false;
+      PlistObject value;
+      if (!readObject(v, value)) return false;
+      out.set(textOf(c), std::move(value));
+      c = v;
+    }
+  } else {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool parsePropertyList(const char* bytes, size_t length, PlistObject& out) {
+  if (!bytes || length == 0) return false;
+  tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
+  if (doc.Parse(bytes, length) != tinyxml2::XML_SUCCESS) return false;
+  const tinyxml2::XMLElement* root = doc.RootElement();
+  if (!root) return false;
+  if (strcmp(root->Name(), "plist") == 0) {
+    root = root->FirstChildElement();
+    if (!root || root->NextSiblingElement()) return false;
+  }
+  PlistObject result;
+  if (!readObject(root, result)) return false;
+  out = std::move(result);
+  return true;
+}
+
+// ---- Writing ----
+
+namespace {
+
+void escapeInto(std::string& out, const std::string& s) {
+  for (char c : s) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      default: out += c;
+    }
+  }
+}
+
+void writeObject(std::string& out, const PlistObject& o, int depth) {
+  std::string indent(static_cast<size_t>(depth), '\t');
+  out += indent;
+  char buf[64];
+  switch (o.kind) {
+    case PlistObject::Kind::STRING:
+      out += "<string>";
+      escapeInto(out, o.text);
+      out += "</string>\n";
+      break;
+    case PlistObject::Kind::BOOLEAN:
+      out += o.boolean ? "<true/>\n" : "<false/>\n";
+      break;
+    case PlistObject::Kind::INTEGER:
+      snprintf(buf, sizeof buf, "<integer>%" PRId64 "</integer>\n", o.integer);
+      out += buf;
+      break;
+    case PlistObject::Kind::REAL:
+      if (std::isnan(o.real))
+        out += "<real>nan</real>\n";
+      else if (std::isinf(o.real))
+        out += o.real > 0 ? "<real>+infinity</real>\n" : "<real>-infinity</real>\n";
+      else {
+        snprintf(buf, sizeof buf, "<real>%.17g</real>\n", o.real);
+        out += buf;
+      }
+      break;
+    case PlistObject::Kind::DATE:
+      out += "<date>";
+      escapeInto(out, o.text);
+      out += "</date>\n";
+      break;
+    case PlistObject::Kind::DATA:
+      out += "<data>";
+      out += base64Encode(reinterpret_cast<const unsigned char*>(o.text.data()), o.text.size());
+      out += "</data>\n";
+      break;
+    case PlistObject::Kind::ARRAY:
+      if (o.items.empty()) {
+        out += "<array/>\n";
+        break;
+      }
+      out += "<array>\n";
+      for (const auto& item : o.items) writeObject(out, item, depth + 1);
+      out += indent + "</array>\n";
+      break;
+    case PlistObject::Kind::DICTIONARY:
+      if (o.entries.empty()) {
+        out += "<dict/>\n";
+        break;
+      }
+      out += "<dict>\n";
+      for (const auto& e : o.entries) {
+        out += indent + "\t<key>";
+        escapeInto(out, e.first);
+        out += "</key>\n";
+        writeObject(out, e.second, depth + 1);
+      }
+      out += indent + "</dict>\n";
+      break;
+  }
+}
+
+}  // namespace
+
+std::string serializePropertyList(const PlistObject& root) {
+  std::string out =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+      "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+      "<plist version=\"1.0\">\n";
+  writeObject(out, root, 0);
+  out += "</plist>\n";
+  return out;
+}
+
+bool writeFileAtomically(const std::string& path, const std::string& bytes, mode_t mode) {
+  if (path.empty() || path.back() == '/') return false;
+  std::string tmp = path + ".XXXXXX";
+  int fd = mkstemp(&tmp[0]);
+  if (fd < 0) return false;
+  bool ok = fchmod(fd, mode) == 0;
+  size_t done = 0;
+  while (ok && done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ok = false;
+      break;
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (ok) ok = fsync(fd) == 0;
+  if (::close(fd) != 0) ok = false;
+  if (ok) ok = ::rename(tmp.c_str(), path.c_str()) == 0;
+  if (!ok) ::unlink(tmp.c_str());
+  return ok;
+}
+
+}  // namespace kite::host

@@ -1,0 +1,167 @@
+#include "platform/host/UserDefaultsStore.h"
+
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+
+#include "foundation/FileUtils.h"
+#include "foundation/Log.h"
+#include "foundation/Utils.h"
+
+namespace kite::host {
+
+namespace {
+
+UserDefaultsStore* s_standard = nullptr;
+
+// Leading white space, then the longest decimal number, as the platform's
+// string-to-number readings do.
+double stringToDouble(const std::string& s) { return strtod(s.c_str(), nullptr); }
+
+int stringToInt(const std::string& s) {
+  errno = 0;
+  long long v = strtoll(s.c_str(), nullptr, 10);
+  if (v > INT_MAX) return INT_MAX;
+  if (v < INT_MIN) return INT_MIN;
+  return static_cast<int>(v);
+}
+
+// True on "Y", "y", "T", "t" or a digit 1-9 after white space, a sign and zeros.
+bool stringToBool(const std::string& s) {
+  size_t i = 0;
+  while (i < s.size() && isspace(static_cast<unsigned char>(s[i]))) ++i;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+  while (i < s.size() && s[i] == '0') ++i;
+  if (i >= s.size()) return false;
+  char c = s[i];
+  return c == 'Y' || c == 'y' || c == 'T' || c == 't' || (c >= '1' && c <= '9');
+}
+
+}  // namespace
+
+UserDefaultsStore* UserDefaultsStore::standard() {
+  if (!s_standard) {
+    std::string dir;
+    if (FileUtils* fu = FileUtils::getInstance()) dir = fu->getWritablePath();
+    if (!dir.empty() && dir.back() != '/') dir += '/';
+    s_standard = new UserDefaultsStore(dir + "UserDefaults.plist");
+  }
+  return s_standard;
+}
+
+void UserDefaultsStore::resetStandard() {
+  delete s_standard;
+  s_standard = nullptr;
+}
+
+UserDefaultsStore::UserDefaultsStore(std::string path) : _path(std::move(path)) {
+  FILE* fp = fopen(_path.c_str(), "rb");
+  if (!fp) return;
+  std::string bytes;
+  char buf[8192];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, fp)) > 0) bytes.append(buf, n);
+  fclose(fp);
+  PlistObject root;
+  if (!bytes.empty() && parsePropertyList(bytes.data(), bytes.size(), root) &&
+      root.kind == PlistObject::Kind::DICTIONARY) {
+    _root = std::move(root);
+  } else if (!bytes.empty()) {
+    log("UserDefault: %s is damaged, starting empty", _path.c_str());
+  }
+}
+
+UserDefaultsStore::~UserDefaultsStore() {
+  if (_dirty) synchronize();
+}
+
+void UserDefaultsStore::setObject(const std::string& key, PlistObject value) {
+  _root.set(key, std::move(value));
+  _dirty = true;
+}
+
+void UserDefaultsStore::removeObject(const std::string& key) {
+  if (_root.erase(key)) _dirty = true;
+}
+
+const PlistObject* UserDefaultsStore::objectForKey(const std::string& key) const {
+  return _root.find(key);
+}
+
+bool UserDefaultsStore::boolForKey(const std::string& key, bool& out) const {
+  const PlistObject* o = objectForKey(key);
+  if (!o) return false;
+  switch (o->kind) {
+    case PlistObject::Kind::BOOLEAN: out = o->boolean; return true;
+    case PlistObject::Kind::INTEGER: out = o->integer != 0; return true;
+    case PlistObject::Kind::REAL: out = o->real != 0.0; return true;
+    case PlistObject::Kind::STRING: out = stringToBool(o->text); return true;
+    default: return false;
+  }
+}
+
+bool UserDefaultsStore::intForKey(const std::string& key, int& out) const {
+  const PlistObject* o = objectForKey(key);
+  if (!o) return false;
+  switch (o->kind) {
+    case PlistObject::Kind::BOOLEAN: out = o->boolean ? 1 : 0; return true;
+    case PlistObject::Kind::INTEGER:
+      out = static_cast<int>(static_cast<uint32_t>(static_cast<uint64_t>(o->integer)));
+      return true;
+    case PlistObject::Kind::REAL: out = utils::truncateToInt32(o->real); return true;
+    case PlistObject::Kind::STRING: out = stringToInt(o->text); return true;
+    default: return false;
+  }
+}
+
+bool UserDefaultsStore::doubleForKey(const std::string& key, double& out) const {
+  const PlistObject* o = objectForKey(key);
+  if (!o) return false;
+  switch (o->kind) {
+    case PlistObject::Kind::BOOLEAN: out = o->boolean ? 1.0 : 0.0; return true;
+    case PlistObject::Kind::INTEGER: out = static_cast<double>(o->integer); return true;
+    case PlistObject::Kind::REAL: out = o->real; return true;
+    case PlistObject::Kind::STRING: out = stringToDouble(o->text); return true;
+    default: return false;
+  }
+}
+
+bool UserDefaultsStore::stringForKey(const std::string& key, std::string& out) const {
+  const PlistObject* o = objectForKey(key);
+  if (!o) return false;
+  char buf[64];
+  switch (o->kind) {
+    case PlistObject::Kind::STRING: out = o->text; return true;
+    case PlistObject::Kind::BOOLEAN: out = o->boolean ? "1" : "0"; return true;
+    case PlistObject::Kind::INTEGER:
+      snprintf(buf, sizeof buf, "%lld", static_cast<long long>(o->integer));
+      out = buf;
+      return true;
+    case PlistObject::Kind::REAL:
+      snprintf(buf, sizeof buf, "%.17g", o->real);
+      out = buf;
+      return true;
+    default: return false;
+  }
+}
+
+bool UserDefaultsStore::dataForKey(const std::string& key, std::string& out) const {
+  const PlistObject* o = objectForKey(key);
+  if (!o || o->kind != PlistObject::Kind::DATA) return false;
+  out = o->text;
+  return true;
+}
+
+bool UserDefaultsStore::synchronize() {
+  if (_path.empty()) return false;
+  if (!writeFileAtomically(_path, serializePropertyList(_root), 0600)) {
+    log("UserDefault: cannot write %s", _path.c_str());
+    return false;
+  }
+  _dirty = false;
+  return true;
+}
+
+}  // namespace kite::host
