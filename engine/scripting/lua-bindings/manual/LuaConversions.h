@@ -16,7 +16,12 @@
 #include "foundation/Ref.h"
 #include "foundation/Value.h"
 #include "foundation/Vector.h"
+#include "scripting/lua-bindings/manual/tolua_fix.h"
 #include "tolua++.h"
+
+// Short class name ("Node") -> Lua type name ("kt.Node"); filled by the class
+// registrations, read by the script-side cast of the deprecated bindings.
+extern std::unordered_map<std::string, std::string> g_typeCast;
 
 namespace kite {
 
@@ -119,5 +124,140 @@ void ktvalue_to_luaval(lua_State* L, const Value& inValue);
 void ktvaluevector_to_luaval(lua_State* L, const ValueVector& inValue);
 void ktvaluemap_to_luaval(lua_State* L, const ValueMap& inValue);
 void ktvaluemapintkey_to_luaval(lua_State* L, const ValueMapIntKey& inValue);
+
+// Engine objects. Objects of classes derived from Ref travel as their one
+// userdata (see tolua_fix.h), others as plain tolua++ userdata. A table whose
+// ".c_instance" is a userdata stands for that userdata.
+
+// True for nil, for an absent argument when def is non-zero, and for a
+// userdata (or a table standing for one, which it replaces on the stack) of
+// type or a type derived from it.
+bool luaval_is_usertype(lua_State* L, int lo, const char* type, int def);
+
+// The Lua type registered for T itself, or null.
+template <class T>
+const char* luaval_registered_type() {
+  auto it = g_luaType.find(typeid(T).name());
+  return it == g_luaType.end() ? nullptr : it->second.c_str();
+}
+
+// Pushes obj under its most-derived registered Lua type, type failing that;
+// nil for a null object or a type with no registration.
+template <class T>
+void object_to_luaval(lua_State* L, const char* type, T* obj) {
+  if (!L) return;
+  if (!obj) {
+    lua_pushnil(L);
+    return;
+  }
+  if constexpr (std::is_base_of<Ref, T>::value) {
+    Ref* ref = const_cast<Ref*>(static_cast<const Ref*>(obj));
+    toluafix_pushusertype_ktobject(L, static_cast<int>(ref->_ID), &ref->_luaID, ref, type);
+  } else {
+    const char* luaType = getLuaTypeName(obj, type);
+    luaL_getmetatable(L, luaType ? luaType : "");
+    bool known = lua_istable(L, -1);
+    lua_pop(L, 1);
+    if (known) tolua_pushusertype(L, const_cast<void*>(static_cast<const void*>(obj)), luaType);
+    else lua_pushnil(L);
+  }
+}
+
+// The userdata's pointer as a T pointer. Engine objects are stored by their
+// Ref address and cast from it, so a T whose Ref base is not first is still
+// found; an object that is not a T gives false.
+template <class T>
+bool luaval_userdata_as(void* p, T** out) {
+  if constexpr (std::is_base_of<Ref, T>::value) {
+    if (!p) {
+      *out = nullptr;
+      return true;
+    }
+    T* obj = dynamic_cast<T*>(static_cast<Ref*>(p));
+    if (!obj) return false;
+    *out = obj;
+  } else {
+    *out = static_cast<T*>(p);
+  }
+  return true;
+}
+
+// Reads the object of Lua type type (or derived) at lo; nil and a destroyed
+// object read as null. False, with the output untouched, for anything else.
+template <class T>
+bool luaval_to_object(lua_State* L, int lo, const char* type, T** ret, const char* funcName = "") {
+  (void)funcName;
+  if (!L || !ret) return false;
+  lo = luaval_abs_index(L, lo);
+  if (lo > lua_gettop(L)) return false;
+  if (!luaval_is_usertype(L, lo, type, 0)) return false;
+  void* p = lua_isnil(L, lo) ? nullptr : *static_cast<void**>(lua_touserdata(L, lo));
+  return luaval_userdata_as(p, ret);
+}
+
+// Pushes the engine object obj under the registered type of its class, as
+// an entry of the table on the top; false when its class is not registered.
+inline bool luaval_push_registered(lua_State* L, Ref* obj) {
+  if (!obj) return false;
+  auto it = g_luaType.find(typeid(*obj).name());
+  if (it == g_luaType.end()) return false;
+  toluafix_pushusertype_ktobject(L, static_cast<int>(obj->_ID), &obj->_luaID, obj, it->second.c_str());
+  return true;
+}
+
+// A dense array of the elements whose class is registered, in order.
+template <class T>
+void ktvector_to_luaval(lua_State* L, const Vector<T*>& inValue) {
+  if (!L) return;
+  lua_newtable(L);
+  int index = 1;
+  for (T* obj : inValue) {
+    if (!luaval_push_registered(L, obj)) continue;
+    lua_rawseti(L, -2, index++);
+  }
+}
+
+template <class T>
+void ktmap_string_key_to_luaval(lua_State* L, const Map<std::string, T*>& inValue) {
+  if (!L) return;
+  lua_newtable(L);
+  for (const auto& e : inValue) {
+    lua_pushlstring(L, e.first.data(), e.first.size());
+    if (luaval_push_registered(L, e.second)) lua_rawset(L, -3);
+    else lua_pop(L, 1);
+  }
+}
+
+// Appends the live objects of the array's userdata entries (other entries
+// are skipped). A userdata that is not of T's registered Lua type, or of a
+// type derived from it, refuses the whole table: false, nothing appended.
+template <class T>
+bool luaval_to_ktvector(lua_State* L, int lo, Vector<T*>* ret, const char* funcName = "") {
+  (void)funcName;
+  if (!L || !ret) return false;
+  lo = luaval_abs_index(L, lo);
+  if (!lua_istable(L, lo)) return false;
+  const char* elementType = luaval_registered_type<T>();
+  std::vector<T*> found;
+  size_t len = lua_objlen(L, lo);
+  for (size_t i = 1; i <= len; ++i) {
+    lua_pushinteger(L, static_cast<lua_Integer>(i));
+    lua_gettable(L, lo);
+    int entry = lua_gettop(L);  // tolua++ needs an absolute index
+    if (lua_isuserdata(L, entry) && !lua_islightuserdata(L, entry)) {
+      tolua_Error err;
+      T* obj = nullptr;
+      if (!elementType || !tolua_isusertype(L, entry, elementType, 0, &err) ||
+          !luaval_userdata_as(*static_cast<void**>(lua_touserdata(L, entry)), &obj)) {
+        lua_pop(L, 1);
+        return false;
+      }
+      if (obj) found.push_back(obj);
+    }
+    lua_pop(L, 1);
+  }
+  for (T* obj : found) ret->pushBack(obj);
+  return true;
+}
 
 }  // namespace kite
