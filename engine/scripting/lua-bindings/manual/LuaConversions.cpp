@@ -104,17 +104,6 @@ bool readInteger(lua_State* L, int lo, I* out) {
   return true;
 }
 
-// Text of a string or number without converting the stack slot in place
-// (a key being traversed must stay a number).
-std::string textOf(lua_State* L, int lo) {
-  lua_pushvalue(L, lo);
-  size_t len = 0;
-  const char* s = lua_tolstring(L, -1, &len);
-  std::string text(s ? s : "", s ? len : 0);
-  lua_pop(L, 1);
-  return text;
-}
-
 bool isText(lua_State* L, int lo) {
   int t = lua_type(L, lo);
   return t == LUA_TSTRING || t == LUA_TNUMBER;
@@ -127,11 +116,33 @@ bool sequenceTable(lua_State* L, int& lo) {
   return lua_istable(L, lo);
 }
 
+// Appends convert(entry) for the string or number entries 1 to the length.
+template <class Vec, class Convert>
+bool readTextEntries(lua_State* L, int lo, Vec* ret, Convert convert) {
+  if (!ret || !sequenceTable(L, lo)) return false;
+  size_t len = lua_objlen(L, lo);
+  for (size_t i = 1; i <= len; ++i) {
+    getIndexed(L, lo, static_cast<int>(i));
+    if (isText(L, -1)) ret->push_back(convert(lua_gettop(L)));
+    lua_pop(L, 1);
+  }
+  return true;
+}
+
 }  // namespace
 
 int luaval_abs_index(lua_State* L, int lo) {
   if (lo < 0 && lo > LUA_REGISTRYINDEX) return lua_gettop(L) + lo + 1;
   return lo;
+}
+
+std::string luaval_text(lua_State* L, int lo) {
+  lua_pushvalue(L, lo);
+  size_t len = 0;
+  const char* s = lua_tolstring(L, -1, &len);
+  std::string text(s ? s : "", s ? len : 0);
+  lua_pop(L, 1);
+  return text;
 }
 
 bool luaval_to_number(lua_State* L, int lo, double* outValue, const char*) {
@@ -195,7 +206,7 @@ bool luaval_to_std_string(lua_State* L, int lo, std::string* outValue, const cha
     return true;
   }
   if (!isText(L, lo)) return false;
-  *outValue = textOf(L, lo);
+  *outValue = luaval_text(L, lo);
   return true;
 }
 
@@ -319,36 +330,15 @@ bool luaval_to_array_of_vec2(lua_State* L, int lo, Vec2** points, int* numPoints
 }
 
 bool luaval_to_std_vector_string(lua_State* L, int lo, std::vector<std::string>* ret, const char*) {
-  if (!ret || !sequenceTable(L, lo)) return false;
-  size_t len = lua_objlen(L, lo);
-  for (size_t i = 1; i <= len; ++i) {
-    getIndexed(L, lo, static_cast<int>(i));
-    if (isText(L, -1)) ret->push_back(textOf(L, -1));
-    lua_pop(L, 1);
-  }
-  return true;
+  return readTextEntries(L, lo, ret, [&](int entry) { return luaval_text(L, entry); });
 }
 
 bool luaval_to_std_vector_int(lua_State* L, int lo, std::vector<int>* ret, const char*) {
-  if (!ret || !sequenceTable(L, lo)) return false;
-  size_t len = lua_objlen(L, lo);
-  for (size_t i = 1; i <= len; ++i) {
-    getIndexed(L, lo, static_cast<int>(i));
-    if (isText(L, -1)) ret->push_back(truncSaturate<int32_t>(lua_tonumber(L, -1)));
-    lua_pop(L, 1);
-  }
-  return true;
+  return readTextEntries(L, lo, ret, [&](int entry) { return truncSaturate<int32_t>(lua_tonumber(L, entry)); });
 }
 
 bool luaval_to_std_vector_float(lua_State* L, int lo, std::vector<float>* ret, const char*) {
-  if (!ret || !sequenceTable(L, lo)) return false;
-  size_t len = lua_objlen(L, lo);
-  for (size_t i = 1; i <= len; ++i) {
-    getIndexed(L, lo, static_cast<int>(i));
-    if (isText(L, -1)) ret->push_back(static_cast<float>(lua_tonumber(L, -1)));
-    lua_pop(L, 1);
-  }
-  return true;
+  return readTextEntries(L, lo, ret, [&](int entry) { return static_cast<float>(lua_tonumber(L, entry)); });
 }
 
 bool luaval_to_std_map_string_string(lua_State* L, int lo, std::map<std::string, std::string>* ret,
@@ -356,7 +346,7 @@ bool luaval_to_std_map_string_string(lua_State* L, int lo, std::map<std::string,
   if (!ret || !sequenceTable(L, lo)) return false;
   lua_pushnil(L);
   while (lua_next(L, lo) != 0) {
-    if (isText(L, -2) && isText(L, -1)) (*ret)[textOf(L, -2)] = textOf(L, -1);
+    if (isText(L, -2) && isText(L, -1)) (*ret)[luaval_text(L, -2)] = luaval_text(L, -1);
     lua_pop(L, 1);
   }
   return true;

@@ -44,6 +44,9 @@ constexpr int KT_LUA_VALUE_MAX_DEPTH = 64;
 
 // The absolute form of a stack index (pseudo-indexes unchanged).
 int luaval_abs_index(lua_State* L, int lo);
+// The text of the string or number at lo, read from a copy so that the slot
+// keeps its type (a number key driving a traversal stays a number).
+std::string luaval_text(lua_State* L, int lo);
 
 // Scalars. A number or a numeric string; integer forms truncate toward zero
 // and saturate, NaN gives 0.

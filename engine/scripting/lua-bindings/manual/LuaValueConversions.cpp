@@ -13,16 +13,6 @@ bool readVector(lua_State* L, int lo, ValueVector* ret, int depth);
 template <class MapT, class KeyOf>
 bool readMap(lua_State* L, int lo, MapT* ret, int depth, KeyOf keyOf);
 
-std::string keyText(lua_State* L, int lo) {
-  // A copy, so a number key driving lua_next stays a number.
-  lua_pushvalue(L, lo);
-  size_t len = 0;
-  const char* s = lua_tolstring(L, -1, &len);
-  std::string text(s, len);
-  lua_pop(L, 1);
-  return text;
-}
-
 // atoi, saturating instead of overflowing.
 int intKey(const std::string& text) {
   long v = std::strtol(text.c_str(), nullptr, 10);
@@ -107,7 +97,7 @@ bool readMap(lua_State* L, int lo, MapT* ret, int depth, KeyOf keyOf) {
       Value v;
       bool refused = false;
       if (readElement(L, lua_gettop(L), &v, depth, &refused)) {
-        (*ret)[keyOf(keyText(L, -2))] = std::move(v);
+        (*ret)[keyOf(luaval_text(L, -2))] = std::move(v);
       } else if (refused) {
         lua_pop(L, 2);
         return false;

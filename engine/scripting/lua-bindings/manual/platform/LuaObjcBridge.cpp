@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "foundation/Log.h"
+#include "scripting/lua-bindings/manual/LuaConversions.h"
 
 namespace kite {
 
@@ -27,15 +28,6 @@ bool validSelector(const std::string& s) {
   return true;
 }
 
-std::string textAt(lua_State* L, int lo) {
-  lua_pushvalue(L, lo);
-  size_t len = 0;
-  const char* s = lua_tolstring(L, -1, &len);
-  std::string text(s ? s : "", s ? len : 0);
-  lua_pop(L, 1);
-  return text;
-}
-
 // The argument dictionary. Keys are strings (numbers as their text); entries
 // of other kinds, and with other keys, are left out.
 ValueMap argumentDictionary(lua_State* L, int table) {
@@ -44,11 +36,11 @@ ValueMap argumentDictionary(lua_State* L, int table) {
   while (lua_next(L, table) != 0) {
     int keyType = lua_type(L, -2);
     if (keyType == LUA_TSTRING || keyType == LUA_TNUMBER) {
-      std::string key = textAt(L, -2);
+      std::string key = luaval_text(L, -2);
       switch (lua_type(L, -1)) {
         case LUA_TBOOLEAN: args[key] = Value(lua_toboolean(L, -1) != 0); break;
         case LUA_TNUMBER: args[key] = Value(static_cast<float>(lua_tonumber(L, -1))); break;
-        case LUA_TSTRING: args[key] = Value(textAt(L, -1)); break;
+        case LUA_TSTRING: args[key] = Value(luaval_text(L, -1)); break;
         case LUA_TFUNCTION: args[key] = Value(LuaBridge::retainLuaFunction(L, -1, nullptr)); break;
         default: break;
       }
@@ -88,11 +80,11 @@ int LuaObjcBridge::callObjcStaticMethod(lua_State* L) {
   if (lua_gettop(L) != 3 || !lua_isstring(L, 1) || !lua_isstring(L, 2))
     return fail(L, KT_LUABRIDGE_ERROR_INVALID_PARAMETERS);
 
-  auto cls = registry().find(textAt(L, 1));
+  auto cls = registry().find(luaval_text(L, 1));
   if (cls == registry().end()) return fail(L, KT_LUABRIDGE_ERROR_CLASS_NOT_FOUND);
 
   bool hasArguments = lua_istable(L, 3);
-  std::string selector = textAt(L, 2);
+  std::string selector = luaval_text(L, 2);
   if (hasArguments) selector += ":";
   if (!validSelector(selector)) return fail(L, KT_LUABRIDGE_ERROR_METHOD_NOT_FOUND);
 
