@@ -1,0 +1,137 @@
+#include "scripting/lua-bindings/manual/tolua_ext.h"
+
+extern "C" {
+
+// The packaged library's own versions, reachable through the link wrap.
+void __real_tolua_cclass(lua_State* L, const char* lname, const char* name, const char* base,
+                         lua_CFunction col);
+void __real_tolua_beginmodule(lua_State* L, const char* name);
+
+namespace {
+
+// __index of a type metatable once it serves a class table too. A class table
+// finds its entries up its metatable chain (the type, then its bases); other
+// lookups, and misses, go to the packaged handler (upvalue 1).
+int classTableIndex(lua_State* L) {
+  if (lua_istable(L, 1)) {
+    lua_pushvalue(L, 1);
+    while (lua_getmetatable(L, -1)) {
+      lua_remove(L, -2);
+      lua_pushvalue(L, 2);
+      lua_rawget(L, -2);
+      if (!lua_isnil(L, -1)) return 1;
+      lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
+  }
+  lua_pushvalue(L, lua_upvalueindex(1));
+  lua_insert(L, 1);
+  lua_call(L, lua_gettop(L) - 1, 1);
+  return 1;
+}
+
+// Puts classTableIndex in front of the type's own __index, once.
+void wrapClassIndex(lua_State* L, const char* name) {
+  luaL_getmetatable(L, name);
+  if (!lua_istable(L, -1)) {
+    lua_pop(L, 1);
+    return;
+  }
+  lua_pushliteral(L, "__index");
+  lua_rawget(L, -2);
+  bool packaged = lua_iscfunction(L, -1);
+  if (packaged && lua_getupvalue(L, -1, 1)) {  // already ours
+    lua_pop(L, 1);
+    packaged = false;
+  }
+  if (packaged) {
+    lua_pushliteral(L, "__index");
+    lua_pushvalue(L, -2);
+    lua_pushcclosure(L, classTableIndex, 1);
+    lua_rawset(L, -4);
+  }
+  lua_pop(L, 2);
+}
+
+}  // namespace
+
+// Module on top. The packaged version stores the type's metatable itself
+// under lname; replace it by a class table whose metatable it is.
+void __wrap_tolua_cclass(lua_State* L, const char* lname, const char* name, const char* base,
+                         lua_CFunction col) {
+  __real_tolua_cclass(L, lname, name, base ? base : "", col);
+  wrapClassIndex(L, name);
+  lua_pushstring(L, lname);
+  lua_newtable(L);
+  lua_pushliteral(L, ".isclass");
+  lua_pushboolean(L, 1);
+  lua_rawset(L, -3);
+  luaL_getmetatable(L, name);
+  lua_setmetatable(L, -2);
+  lua_rawset(L, -3);
+}
+
+// A class table is entered through its metatable; anything else as before.
+void __wrap_tolua_beginmodule(lua_State* L, const char* name) {
+  if (name) {
+    lua_pushstring(L, name);
+    lua_rawget(L, -2);
+    if (lua_istable(L, -1)) {
+      lua_pushliteral(L, ".isclass");
+      lua_rawget(L, -2);
+      const bool isClass = lua_toboolean(L, -1);
+      lua_pop(L, 1);
+      if (isClass && lua_getmetatable(L, -1)) {
+        lua_remove(L, -2);
+        return;
+      }
+    }
+    lua_pop(L, 1);
+  }
+  __real_tolua_beginmodule(L, name);
+}
+
+namespace {
+// Pushes the value root, creating it on first use.
+void pushValueRoot(lua_State* L) {
+  lua_pushliteral(L, TOLUA_VALUE_ROOT);
+  lua_rawget(L, LUA_REGISTRYINDEX);
+  if (!lua_istable(L, -1)) {
+    lua_pop(L, 1);
+    lua_newtable(L);
+    lua_pushliteral(L, TOLUA_VALUE_ROOT);
+    lua_pushvalue(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+  }
+}
+}  // namespace
+
+void tolua_pushusertype_and_addtoroot(lua_State* L, void* value, const char* type) {
+  if (!value || !type) {
+    lua_pushnil(L);
+    return;
+  }
+  luaL_getmetatable(L, type);
+  const bool known = lua_istable(L, -1);
+  lua_pop(L, 1);
+  if (!known) {
+    lua_pushnil(L);
+    return;
+  }
+  tolua_pushusertype(L, value, type);
+  pushValueRoot(L);
+  lua_pushlightuserdata(L, value);
+  lua_pushvalue(L, -3);
+  lua_rawset(L, -3);
+  lua_pop(L, 1);
+}
+
+void tolua_remove_value_from_root(lua_State* L, void* ptr) {
+  pushValueRoot(L);
+  lua_pushlightuserdata(L, ptr);
+  lua_pushnil(L);
+  lua_rawset(L, -3);
+  lua_pop(L, 1);
+}
+
+}  // extern "C"

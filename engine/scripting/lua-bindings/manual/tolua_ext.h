@@ -1,0 +1,26 @@
+// What the bindings need of tolua++ beyond the packaged library.
+//
+// Class tables: the engine's bindings rely on tolua++'s class registration in
+// its changed form. `tolua_cclass` puts into the module a fresh class table
+// holding ".isclass" = true whose metatable is the type's registry metatable,
+// and `tolua_beginmodule` on such a table enters that metatable, so functions
+// registered next land where objects of the type find them. The link step
+// routes every call of the two functions from our code through the versions
+// in tolua_ext.cpp (--wrap), so bindings keep writing plain tolua++ calls.
+//
+// Value root: the registry table "tolua_value_root" keeps the userdata of an
+// engine object alive, keyed by the object's address, while the object lives.
+#pragma once
+
+#include "tolua++.h"
+
+extern "C" {
+// Pushes the userdata for value under type (the same one on later pushes)
+// and holds it in the value root. Null value or unregistered type: nil.
+void tolua_pushusertype_and_addtoroot(lua_State* L, void* value, const char* type);
+// Lets go of the value root's hold on the userdata of ptr.
+void tolua_remove_value_from_root(lua_State* L, void* ptr);
+}
+
+// Registry key of the value root.
+#define TOLUA_VALUE_ROOT "tolua_value_root"
