@@ -148,7 +148,7 @@ TEST(ApplicationTest, Languages) {
       {"zh-Hans", LanguageType::CHINESE, "zh"},
       {"sv_SE", LanguageType::ENGLISH, "sv"},
       {"bg", LanguageType::BULGARIAN, "bg"},
-      {"fil_PH", LanguageType::ENGLISH, ""},
+      {"fil_PH", LanguageType::ENGLISH, "fi"},
       {"C", LanguageType::ENGLISH, "en"},
   };
   GameApp app;

@@ -1,5 +1,6 @@
 #include "platform/ios/Application.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <string>
@@ -62,8 +63,8 @@ std::string currentLanguageCode() { return host::languageCodeOf(host::preferredL
 const char* Application::getCurrentLanguageCode() {
   std::string code = currentLanguageCode();
   memset(s_languageCode, 0, sizeof(s_languageCode));
-  // A code that does not fit the buffer is not copied.
-  if (code.size() < sizeof(s_languageCode)) memcpy(s_languageCode, code.data(), code.size());
+  // A longer code keeps its first two letters.
+  memcpy(s_languageCode, code.data(), std::min<size_t>(code.size(), 2));
   s_languageCode[2] = '\0';
   return s_languageCode;
 }
