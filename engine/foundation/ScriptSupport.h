@@ -2,12 +2,15 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "foundation/Ref.h"
 
 namespace kite {
 
 class Node;
+class Touch;
+class Event;
 class TimerScriptHandler;
 class __Array;
 
@@ -78,6 +81,34 @@ struct ScriptTimerData {
   void* node;
   ScriptTimerData(int inHandler, float inElapse, void* inNode = nullptr)
       : handler(inHandler), elapse(inElapse), node(inNode) {}
+};
+
+// Layer touch events: phase 0 began, 1 moved, 2 ended, 3 cancelled.
+struct TouchScriptData {
+  int actionType;
+  void* nativeObject;
+  Touch* touch;
+  Event* event;
+  TouchScriptData(int inActionType, void* inNativeObject, Touch* inTouch, Event* inEvent)
+      : actionType(inActionType), nativeObject(inNativeObject), touch(inTouch), event(inEvent) {}
+};
+
+struct TouchesScriptData {
+  int actionType;
+  void* nativeObject;
+  const std::vector<Touch*>* touches;
+  Event* event;
+  TouchesScriptData(int inActionType, void* inNativeObject, const std::vector<Touch*>* inTouches,
+                    Event* inEvent)
+      : actionType(inActionType), nativeObject(inNativeObject), touches(inTouches), event(inEvent) {}
+};
+
+// Layer keypad event: the key code and the layer.
+struct KeypadScriptData {
+  int actionType;
+  void* nativeObject;
+  KeypadScriptData(int inActionType, void* inNativeObject)
+      : actionType(inActionType), nativeObject(inNativeObject) {}
 };
 
 // A named event; both texts are cut to fit and always terminated.
