@@ -88,6 +88,7 @@ LuaStack* LuaStack::create() {
 
 LuaStack::~LuaStack() {
   if (_state) lua_close(_state);
+  cleanupXXTEAKeyAndSign();  // the copies die with the stack
 }
 
 bool LuaStack::init() {
