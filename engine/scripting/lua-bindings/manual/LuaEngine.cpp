@@ -65,34 +65,22 @@ void LuaEngine::removeScriptObjectByObject(Ref* object) {
 void LuaEngine::removeScriptHandler(int handler) { _stack->removeScriptHandler(handler); }
 
 int LuaEngine::reallocateScriptHandler(int handler) {
-  const int ret = _stack->reallocateScriptHandler(handler);
-  _stack->clean();
-  return ret;
+  return cleaning(&LuaStack::reallocateScriptHandler, handler);
 }
 
 int LuaEngine::executeString(const char* codes) {
-  const int ret = _stack->executeString(codes);
-  _stack->clean();
-  return ret;
+  return cleaning(&LuaStack::executeString, codes);
 }
 
 int LuaEngine::executeScriptFile(const char* filename) {
-  const int ret = _stack->executeScriptFile(filename);
-  _stack->clean();
-  return ret;
+  return cleaning(&LuaStack::executeScriptFile, filename);
 }
 
 int LuaEngine::executeGlobalFunction(const char* functionName) {
-  const int ret = _stack->executeGlobalFunction(functionName);
-  _stack->clean();
-  return ret;
+  return cleaning(&LuaStack::executeGlobalFunction, functionName);
 }
 
-bool LuaEngine::handleAssert(const char* msg) {
-  const bool ret = _stack->handleAssert(msg) != 0;
-  _stack->clean();
-  return ret;
-}
+bool LuaEngine::handleAssert(const char* msg) { return cleaning(&LuaStack::handleAssert, msg) != 0; }
 
 void LuaEngine::addSearchPath(const char* path) { _stack->addSearchPath(path); }
 void LuaEngine::addLuaLoader(lua_CFunction func) { _stack->addLuaLoader(func); }

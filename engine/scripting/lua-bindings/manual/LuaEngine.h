@@ -130,6 +130,13 @@ class LuaEngine : public ScriptEngineProtocol {
   int handleEventTouch(ScriptHandlerMgr::HandlerType type, void* data);
   int handleEventTouches(ScriptHandlerMgr::HandlerType type, void* data);
   int handleEventMouse(ScriptHandlerMgr::HandlerType type, void* data);
+  // Runs a stack operation, then empties the stack.
+  template <class Arg>
+  int cleaning(int (LuaStack::*op)(Arg), Arg arg) {
+    const int ret = (_stack->*op)(arg);
+    _stack->clean();
+    return ret;
+  }
   // Calls handler with numArgs pushed values and empties the stack.
   int call(int handler, int numArgs);
   // Pushes a touch's x and y; false when that cannot be read.

@@ -1,6 +1,7 @@
 #include "scripting/lua-bindings/manual/ScriptHandlerMgr.h"
 
 #include <algorithm>
+#include <string>
 
 #include "foundation/Ref.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"
@@ -80,6 +81,17 @@ namespace {
 
 // Each reads its arguments, checks them with tolua++'s tests (the count too)
 // and reports a mismatch through tolua_error.
+
+// The registry at slot 1; null (error raised) when the userdata holds none.
+ScriptHandlerMgr* receiver(lua_State* L, const char* function) {
+  auto* mgr = static_cast<ScriptHandlerMgr*>(tolua_tousertype(L, 1, nullptr));
+  if (!mgr) {
+    const std::string msg =
+        std::string("invalid 'scriptHanlderMgr' in function 'tolua_Kite_ScriptHandlerMgr_") + function + "00'\n";
+    tolua_error(L, msg.c_str(), nullptr);
+  }
+  return mgr;
+}
 int getInstance(lua_State* L) {
   tolua_Error err;
   if (!tolua_isusertable(L, 1, "ScriptHandlerMgr", 0, &err) || !tolua_isnoobj(L, 2, &err)) {
@@ -99,11 +111,8 @@ int registerScriptHandler(lua_State* L) {
     tolua_error(L, "#ferror in function 'registerScriptHandler'.", &err);
     return 0;
   }
-  auto* mgr = static_cast<ScriptHandlerMgr*>(tolua_tousertype(L, 1, nullptr));
-  if (!mgr) {
-    tolua_error(L, "invalid 'scriptHanlderMgr' in function 'tolua_Kite_ScriptHandlerMgr_registerScriptHandler00'\n", nullptr);
-    return 0;
-  }
+  auto* mgr = receiver(L, "registerScriptHandler");
+  if (!mgr) return 0;
   void* object = tolua_tousertype(L, 2, nullptr);
   const int handler = toluafix_ref_function(L, 3, 0);
   const int type = static_cast<int>(tolua_tonumber(L, 4, 0));
@@ -119,11 +128,8 @@ int unregisterScriptHandler(lua_State* L) {
     tolua_error(L, "#ferror in function 'unregisterScriptHandler'.", &err);
     return 0;
   }
-  auto* mgr = static_cast<ScriptHandlerMgr*>(tolua_tousertype(L, 1, nullptr));
-  if (!mgr) {
-    tolua_error(L, "invalid 'scriptHanlderMgr' in function 'tolua_Kite_ScriptHandlerMgr_unregisterScriptHandler00'\n", nullptr);
-    return 0;
-  }
+  auto* mgr = receiver(L, "unregisterScriptHandler");
+  if (!mgr) return 0;
   void* object = tolua_tousertype(L, 2, nullptr);
   const int type = static_cast<int>(tolua_tonumber(L, 3, 0));
   mgr->removeObjectHandler(object, static_cast<ScriptHandlerMgr::HandlerType>(type));
@@ -137,11 +143,8 @@ int removeObjectAllHandlers(lua_State* L) {
     tolua_error(L, "#ferror in function 'removeObjectAllHandlers'.", &err);
     return 0;
   }
-  auto* mgr = static_cast<ScriptHandlerMgr*>(tolua_tousertype(L, 1, nullptr));
-  if (!mgr) {
-    tolua_error(L, "invalid 'scriptHanlderMgr' in function 'tolua_Kite_ScriptHandlerMgr_removeObjectAllHandlers00'\n", nullptr);
-    return 0;
-  }
+  auto* mgr = receiver(L, "removeObjectAllHandlers");
+  if (!mgr) return 0;
   mgr->removeObjectAllHandlers(tolua_tousertype(L, 2, nullptr));
   return 0;
 }
