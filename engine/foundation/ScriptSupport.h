@@ -11,6 +11,8 @@
 namespace kite {
 
 class Node;
+class Touch;
+class Event;
 class TimerScriptHandler;
 class __Array;
 

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <lua.hpp>
+
+#include "foundation/AutoreleasePool.h"
+#include "foundation/FileUtils.h"
+#include "scripting/lua-bindings/manual/LuaEngine.h"
 #include "scripting/lua-bindings/manual/tolua_fix.h"
 
 namespace kite::test {
@@ -45,6 +51,60 @@ void runLua(lua_State* L, const char* code) {
     ADD_FAILURE() << lua_tostring(L, -1) << "\nin: " << code;
   }
   lua_settop(L, top);
+}
+
+void LuaEngineTest::SetUp() {
+  engine = LuaEngine::getInstance();
+  ScriptEngineManager::getInstance()->setScriptEngine(engine);
+  stack = engine->getStack();
+  L = stack->getState();
+  registerTestClasses(L);
+  // Types the dispatch pushes its objects under.
+  tolua_module(L, nullptr, 0);
+  tolua_beginmodule(L, nullptr);
+  for (const char* module : {"kt", "kts"}) {
+    tolua_module(L, module, 0);
+    tolua_beginmodule(L, module);
+    for (const char* type : {"kt.MenuItem", "kt.Touch", "kt.Event", "kt.EventCustom",
+                             "kt.TableView", "kt.TableViewCell", "kts.Armature", "kts.Bone"}) {
+      if (std::string(type).compare(0, std::strlen(module) + 1, std::string(module) + ".") != 0)
+        continue;
+      tolua_usertype(L, type);
+      tolua_cclass(L, type + std::strlen(module) + 1, type, "kt.Ref", nullptr);
+    }
+    tolua_endmodule(L);
+  }
+  tolua_endmodule(L);
+  FileUtils::getInstance()->setSearchPaths({dir.path()});
+}
+
+void LuaEngineTest::TearDown() {
+  ScriptEngineManager::getInstance()->removeScriptEngine();
+  PoolManager::getInstance()->getCurrentPool()->clear();
+  FileUtils::getInstance()->setSearchPaths({});
+}
+
+int LuaEngineTest::refFunction(const char* expr) {
+  const std::string code = std::string("return ") + expr;
+  if (luaL_dostring(L, code.c_str()) != 0) {
+    ADD_FAILURE() << lua_tostring(L, -1);
+    lua_settop(L, 0);
+    return 0;
+  }
+  const int id = toluafix_ref_function(L, -1, 0);
+  lua_settop(L, 0);
+  return id;
+}
+
+std::string LuaEngineTest::eval(const char* expr) {
+  const std::string code = std::string("return tostring(") + expr + ")";
+  std::string out;
+  if (luaL_dostring(L, code.c_str()) != 0)
+    out = std::string("error: ") + lua_tostring(L, -1);
+  else
+    out = lua_tostring(L, -1);
+  lua_settop(L, 0);
+  return out;
 }
 
 }  // namespace kite::test

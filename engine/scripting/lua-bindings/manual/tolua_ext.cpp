@@ -6,6 +6,7 @@ extern "C" {
 void __real_tolua_cclass(lua_State* L, const char* lname, const char* name, const char* base,
                          lua_CFunction col);
 void __real_tolua_beginmodule(lua_State* L, const char* name);
+int __real_tolua_isusertable(lua_State* L, int lo, const char* type, int def, tolua_Error* err);
 
 namespace {
 
@@ -89,6 +90,25 @@ void __wrap_tolua_beginmodule(lua_State* L, const char* name) {
     lua_pop(L, 1);
   }
   __real_tolua_beginmodule(L, name);
+}
+
+// A class table stands for its type where the packaged test wants the type's
+// metatable itself (static functions called on the class table).
+int __wrap_tolua_isusertable(lua_State* L, int lo, const char* type, int def, tolua_Error* err) {
+  if (lua_istable(L, lo)) {
+    const int index = lo < 0 && lo > LUA_REGISTRYINDEX ? lua_gettop(L) + lo + 1 : lo;
+    lua_pushliteral(L, ".isclass");
+    lua_rawget(L, index);
+    const bool isClass = lua_toboolean(L, -1);
+    lua_pop(L, 1);
+    if (isClass && lua_getmetatable(L, index)) {
+      const int r = __real_tolua_isusertable(L, lua_gettop(L), type, def, err);
+      lua_pop(L, 1);
+      if (!r && err) err->index = lo;
+      return r;
+    }
+  }
+  return __real_tolua_isusertable(L, lo, type, def, err);
 }
 
 namespace {

@@ -4,9 +4,10 @@
 // its changed form. `tolua_cclass` puts into the module a fresh class table
 // holding ".isclass" = true whose metatable is the type's registry metatable,
 // and `tolua_beginmodule` on such a table enters that metatable, so functions
-// registered next land where objects of the type find them. The link step
+// registered next land where objects of the type find them; the class table
+// passes `tolua_isusertable` for its type. The link step
 // routes every call of the two functions from our code through the versions
-// in tolua_ext.cpp (--wrap), so bindings keep writing plain tolua++ calls.
+// in tolua_ext.cpp (--wrap; three calls), so bindings keep writing plain tolua++ calls.
 //
 // Value root: the registry table "tolua_value_root" keeps the userdata of an
 // engine object alive, keyed by the object's address, while the object lives.

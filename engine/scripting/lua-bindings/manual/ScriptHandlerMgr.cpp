@@ -1,0 +1,169 @@
+#include "scripting/lua-bindings/manual/ScriptHandlerMgr.h"
+
+#include <algorithm>
+#include <string>
+
+#include "foundation/Ref.h"
+#include "scripting/lua-bindings/manual/LuaEngine.h"
+#include "scripting/lua-bindings/manual/tolua_fix.h"
+
+namespace kite {
+
+ScriptHandlerMgr* ScriptHandlerMgr::_scriptHandlerMgr = nullptr;
+
+ScriptHandlerMgr* ScriptHandlerMgr::getInstance() {
+  if (!_scriptHandlerMgr) _scriptHandlerMgr = new ScriptHandlerMgr();
+  return _scriptHandlerMgr;
+}
+
+ScriptHandlerMgr::~ScriptHandlerMgr() = default;
+
+void ScriptHandlerMgr::releaseHandler(const VecHandlerPairs& remaining, int handler) {
+  const bool shared = std::any_of(remaining.begin(), remaining.end(),
+                                  [handler](const HandlerPair& p) { return p.second == handler; });
+  if (!shared) LuaEngine::getInstance()->removeScriptHandler(handler);
+}
+
+void ScriptHandlerMgr::addObjectHandler(void* object, int handler, HandlerType handlerType) {
+  if (!object) return;
+  removeObjectHandler(object, handlerType);
+  _mapObjectHandlers[object].emplace_back(handlerType, handler);
+}
+
+void ScriptHandlerMgr::removeObjectHandler(void* object, HandlerType handlerType) {
+  auto entry = _mapObjectHandlers.find(object);
+  if (!object || entry == _mapObjectHandlers.end()) return;
+  VecHandlerPairs& pairs = entry->second;
+  auto it = std::find_if(pairs.begin(), pairs.end(),
+                         [handlerType](const HandlerPair& p) { return p.first == handlerType; });
+  if (it == pairs.end()) return;
+  const int handler = it->second;
+  pairs.erase(it);
+  releaseHandler(pairs, handler);
+}
+
+int ScriptHandlerMgr::getObjectHandler(void* object, HandlerType handlerType) {
+  if (!object) return 0;
+  auto entry = _mapObjectHandlers.find(object);
+  if (entry == _mapObjectHandlers.end()) return 0;
+  for (const auto& p : entry->second)
+    if (p.first == handlerType) return p.second;
+  return 0;
+}
+
+void ScriptHandlerMgr::removeObjectAllHandlers(void* object) {
+  auto entry = _mapObjectHandlers.find(object);
+  if (!object || entry == _mapObjectHandlers.end()) return;
+  VecHandlerPairs pairs = std::move(entry->second);
+  _mapObjectHandlers.erase(entry);
+  std::vector<int> dropped;
+  for (const auto& p : pairs) {
+    if (std::find(dropped.begin(), dropped.end(), p.second) != dropped.end()) continue;
+    dropped.push_back(p.second);
+    LuaEngine::getInstance()->removeScriptHandler(p.second);
+  }
+}
+
+ScriptHandlerMgr::HandlerType ScriptHandlerMgr::addCustomHandler(void* object, int handler) {
+  VecHandlerPairs& pairs = _mapObjectHandlers[object];
+  const HandlerType type =
+      pairs.empty() ? HandlerType::EVENT_CUSTOM_BEGAN
+                    : static_cast<HandlerType>(static_cast<int>(pairs.back().first) + 1);
+  pairs.emplace_back(type, handler);
+  return type;
+}
+
+}  // namespace kite
+
+using kite::ScriptHandlerMgr;
+
+namespace {
+
+// Each reads its arguments, checks them with tolua++'s tests (the count too)
+// and reports a mismatch through tolua_error.
+
+// The registry at slot 1; null (error raised) when the userdata holds none.
+ScriptHandlerMgr* receiver(lua_State* L, const char* function) {
+  auto* mgr = static_cast<ScriptHandlerMgr*>(tolua_tousertype(L, 1, nullptr));
+  if (!mgr) {
+    const std::string msg =
+        std::string("invalid 'scriptHanlderMgr' in function 'tolua_Kite_ScriptHandlerMgr_") + function + "00'\n";
+    tolua_error(L, msg.c_str(), nullptr);
+  }
+  return mgr;
+}
+int getInstance(lua_State* L) {
+  tolua_Error err;
+  if (!tolua_isusertable(L, 1, "ScriptHandlerMgr", 0, &err) || !tolua_isnoobj(L, 2, &err)) {
+    tolua_error(L, "#ferror in function 'getInstance'.", &err);
+    return 0;
+  }
+  tolua_pushusertype(L, ScriptHandlerMgr::getInstance(), "ScriptHandlerMgr");
+  return 1;
+}
+
+int registerScriptHandler(lua_State* L) {
+  tolua_Error err;
+  if (!tolua_isusertype(L, 1, "ScriptHandlerMgr", 0, &err) ||
+      !tolua_isusertype(L, 2, "kt.Ref", 0, &err) ||
+      !toluafix_isfunction(L, 3, "LUA_FUNCTION", 0, &err) || !tolua_isnumber(L, 4, 0, &err) ||
+      !tolua_isnoobj(L, 5, &err)) {
+    tolua_error(L, "#ferror in function 'registerScriptHandler'.", &err);
+    return 0;
+  }
+  auto* mgr = receiver(L, "registerScriptHandler");
+  if (!mgr) return 0;
+  void* object = tolua_tousertype(L, 2, nullptr);
+  const int handler = toluafix_ref_function(L, 3, 0);
+  const int type = static_cast<int>(tolua_tonumber(L, 4, 0));
+  mgr->addObjectHandler(object, handler, static_cast<ScriptHandlerMgr::HandlerType>(type));
+  return 0;
+}
+
+int unregisterScriptHandler(lua_State* L) {
+  tolua_Error err;
+  if (!tolua_isusertype(L, 1, "ScriptHandlerMgr", 0, &err) ||
+      !tolua_isusertype(L, 2, "kt.Ref", 0, &err) || !tolua_isnumber(L, 3, 0, &err) ||
+      !tolua_isnoobj(L, 4, &err)) {
+    tolua_error(L, "#ferror in function 'unregisterScriptHandler'.", &err);
+    return 0;
+  }
+  auto* mgr = receiver(L, "unregisterScriptHandler");
+  if (!mgr) return 0;
+  void* object = tolua_tousertype(L, 2, nullptr);
+  const int type = static_cast<int>(tolua_tonumber(L, 3, 0));
+  mgr->removeObjectHandler(object, static_cast<ScriptHandlerMgr::HandlerType>(type));
+  return 0;
+}
+
+int removeObjectAllHandlers(lua_State* L) {
+  tolua_Error err;
+  if (!tolua_isusertype(L, 1, "ScriptHandlerMgr", 0, &err) ||
+      !tolua_isusertype(L, 2, "kt.Ref", 0, &err) || !tolua_isnoobj(L, 3, &err)) {
+    tolua_error(L, "#ferror in function 'removeObjectAllHandlers'.", &err);
+    return 0;
+  }
+  auto* mgr = receiver(L, "removeObjectAllHandlers");
+  if (!mgr) return 0;
+  mgr->removeObjectAllHandlers(tolua_tousertype(L, 2, nullptr));
+  return 0;
+}
+
+}  // namespace
+
+int tolua_script_handler_mgr_open(lua_State* L) {
+  tolua_open(L);
+  tolua_usertype(L, "ScheduleHandlerDelegate");
+  tolua_usertype(L, "ScriptHandlerMgr");
+  tolua_module(L, nullptr, 0);
+  tolua_beginmodule(L, nullptr);
+  tolua_cclass(L, "ScriptHandlerMgr", "ScriptHandlerMgr", "", nullptr);
+  tolua_beginmodule(L, "ScriptHandlerMgr");
+  tolua_function(L, "getInstance", getInstance);
+  tolua_function(L, "registerScriptHandler", registerScriptHandler);
+  tolua_function(L, "unregisterScriptHandler", unregisterScriptHandler);
+  tolua_function(L, "removeObjectAllHandlers", removeObjectAllHandlers);
+  tolua_endmodule(L);
+  tolua_endmodule(L);
+  return 1;
+}
