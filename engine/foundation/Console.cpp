@@ -635,21 +635,18 @@ void Console::onMainThread(const std::function<void()>& work) {
 }
 
 void Console::replyOnMainThread(const std::function<std::string()>& work) {
-  const uint64_t clientId = _currentClientId;
-  onMainThread([this, clientId, work]() {
-    const std::string text = work();
-    withClient(clientId, [&text](int fd) {
-      sendText(fd, text);
-      sendPrompt(fd);
-    });
-  });
+  replyFromMainThread(work, true);
 }
 
 void Console::answerOnMainThread(const std::function<std::string()>& work) {
+  replyFromMainThread(work, false);
+}
+
+void Console::replyFromMainThread(const std::function<std::string()>& work, bool always) {
   const uint64_t clientId = _currentClientId;
-  onMainThread([this, clientId, work]() {
+  onMainThread([this, clientId, work, always]() {
     const std::string text = work();
-    if (text.empty()) return;
+    if (text.empty() && !always) return;
     withClient(clientId, [&text](int fd) {
       sendText(fd, text);
       sendPrompt(fd);

@@ -91,6 +91,7 @@ class Console : public Ref {
   // sends text and prompt only when there is text.
   void replyOnMainThread(const std::function<std::string()>& work);
   void answerOnMainThread(const std::function<std::string()>& work);
+  void replyFromMainThread(const std::function<std::string()>& work, bool always);
   void onMainThread(const std::function<void()>& work);
 
   void addBuiltinCommands();
