@@ -101,6 +101,9 @@ bool Director::init() {
 }
 
 Director::~Director() {
+  // The console's listener uses the director; it ends first.
+  delete _console;
+  _console = nullptr;
   KT_SAFE_RELEASE(_runningScene);
   KT_SAFE_RELEASE(_notificationNode);
   KT_SAFE_RELEASE(_scheduler);
@@ -112,7 +115,6 @@ Director::~Director() {
   delete _eventAfterVisit;
   delete _eventProjectionChanged;
   delete _renderer;
-  delete _console;
 
   KT_SAFE_RELEASE(_eventDispatcher);
   delete _lastUpdate;
@@ -201,6 +203,8 @@ void Director::drawScene() {
   if (!_paused) {
     _scheduler->update(_deltaTime);
     _eventDispatcher->dispatchEvent(_eventAfterUpdate);
+  } else {
+    _scheduler->runFunctionsToPerform();  // so work from other threads can resume the director
   }
 
   _renderer->clear();
@@ -683,6 +687,8 @@ void DisplayLinkDirector::mainLoop() {
   } else if (!_invalid) {
     drawScene();
     PoolManager::getInstance()->getCurrentPool()->clear();
+  } else {
+    _scheduler->runFunctionsToPerform();  // so work from other threads can restart the animation
   }
 }
 
