@@ -7,6 +7,7 @@
 #include "foundation/Macros.h"
 #include "foundation/RenderEnvironment.h"
 #include "foundation/Utils.h"
+#include "renderer/GLCapabilities.h"
 
 namespace kite {
 
@@ -36,9 +37,7 @@ bool Configuration::init() {
   return true;
 }
 
-void Configuration::gatherGPUInfo() {
-  // The GL queries arrive with the GL state work; they end in setGLInfo().
-}
+void Configuration::gatherGPUInfo() { gatherGLCapabilities(this); }
 
 void Configuration::setGLInfo(const char* vendor, const char* renderer, const char* version,
                               const char* extensions, int maxTextureSize, int maxTextureUnits,

@@ -151,6 +151,9 @@ class Director : public Ref {
   std::thread::id getMainThreadId() const { return _mainThreadId; }
 
  protected:
+  // The view sets the window size when its design resolution changes.
+  friend class GLView;
+
   void reset();
   void purgeDirector();
   void restartDirector();

@@ -1,4 +1,8 @@
-// Shadows of the GL state the engine changes often; they change only here.
+// Shadows of the GL state every draw touches: the current program, the blend
+// function, the texture bound on each unit and the active unit, the vertex
+// array object and the enabled vertex attribute arrays. A call that would set
+// what is already set costs no GL call. Code that changes this state behind
+// these functions' back calls invalidateStateCache().
 #pragma once
 
 #include <cstdint>
@@ -6,13 +10,26 @@
 namespace kite {
 namespace GL {
 
-// Forgets every shadowed value, so the next call reaches GL.
+// Texture units the cache tracks; a unit at or beyond it is refused.
+constexpr int MAX_ACTIVE_TEXTURE = 16;
+
 void invalidateStateCache();
 
-// Enables blending unless the function is (one, zero), which disables it.
+void useProgram(uint32_t program);
+void deleteProgram(uint32_t program);
+
 void blendFunc(uint32_t sfactor, uint32_t dfactor);
 
-// The projection changed; programs reload their matrix uniforms.
+void bindTexture2D(uint32_t textureId);
+void bindTexture2DN(uint32_t textureUnit, uint32_t textureId);
+void bindTextureN(uint32_t textureUnit, uint32_t textureId, uint32_t textureType);
+void deleteTexture(uint32_t textureId);
+
+void bindVAO(uint32_t vaoId);
+
+// Switches exactly the attribute arrays whose bit differs from the recorded mask.
+void enableVertexAttribs(uint32_t flags);
+
 void setProjectionMatrixDirty();
 
 }  // namespace GL

@@ -23,6 +23,7 @@ class TestGLView : public GLView {
     release();
   }
   bool isOpenGLReady() override { return true; }
+  void setIMEKeyboardState(bool) override {}
   void swapBuffers() override { ++swaps; }
   void pollEvents() override { ++polls; }
 

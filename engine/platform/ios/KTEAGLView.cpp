@@ -1,0 +1,149 @@
+#include "platform/ios/KTEAGLView.h"
+
+#include <new>
+
+#include "foundation/Director.h"
+#include "foundation/Log.h"
+#include "platform/GL.h"
+#include "platform/ios/GLView.h"
+#include "platform/ios/KTES2Renderer.h"
+
+namespace kite {
+
+const char* const kEAGLColorFormatRGBA8 = "EAGLColorFormatRGBA8";
+const char* const kEAGLColorFormatRGB565 = "EAGLColorFormat565";
+
+KTEAGLView* KTEAGLView::viewWithFrame(const Rect& frame, const std::string& pixelFormat,
+                                      unsigned int depthFormat, bool preserveBackbuffer,
+                                      void* sharegroup, bool multiSampling,
+                                      unsigned int numberOfSamples) {
+  auto* view = new (std::nothrow) KTEAGLView();
+  if (view && view->initWithFrame(frame, pixelFormat, depthFormat, preserveBackbuffer, sharegroup,
+                                  multiSampling, numberOfSamples)) {
+    view->autorelease();
+    return view;
+  }
+  delete view;
+  return nullptr;
+}
+
+bool KTEAGLView::initWithFrame(const Rect& frame, const std::string& pixelFormat,
+                               unsigned int depthFormat, bool preserveBackbuffer,
+                               void* sharegroup, bool multiSampling,
+                               unsigned int numberOfSamples) {
+  _frame = frame;
+  _isUseUITextField = true;
+  _pixelformat = pixelFormat;
+  _depthFormat = depthFormat;
+  _multiSampling = multiSampling;
+  _requestedSamples = numberOfSamples;
+  _preserveBackbuffer = preserveBackbuffer;
+
+  _renderer = KTES2Renderer::create(depthFormat, convertPixelFormat(pixelFormat), sharegroup,
+                                    multiSampling, numberOfSamples);
+  if (!_renderer) {
+    log("OpenGL ES 2.O is required.");
+    return false;
+  }
+  _discardFramebufferSupported = true;
+  const GLenum error = glGetError();
+  if (error != GL_NO_ERROR) log("OpenGL error 0x%04X in %s %d\n", error, __func__, __LINE__);
+
+  _originalRect = _frame;
+  // The host screen has one pixel per point.
+  _contentScaleFactor = 1.0f;
+  // The phone lays a new view out before it is shown; so does the host.
+  _renderer->resizeFromLayer(getWidth(), getHeight());
+  _size = _renderer->backingSize();
+  return true;
+}
+
+KTEAGLView::~KTEAGLView() = default;
+
+host::GLContext* KTEAGLView::context() const { return _renderer ? _renderer->context() : nullptr; }
+
+unsigned int KTEAGLView::convertPixelFormat(const std::string& pixelFormat) {
+  return pixelFormat == "EAGLColorFormat565" ? GL_RGB565 : GL_RGBA8_OES;
+}
+
+int KTEAGLView::getWidth() const {
+  return static_cast<int>(static_cast<float>(static_cast<int>(_frame.size.width)) *
+                          _contentScaleFactor);
+}
+
+int KTEAGLView::getHeight() const {
+  return static_cast<int>(static_cast<float>(static_cast<int>(_frame.size.height)) *
+                          _contentScaleFactor);
+}
+
+void KTEAGLView::layoutSubviews() {
+  _renderer->resizeFromLayer(getWidth(), getHeight());
+  _size = _renderer->backingSize();
+  if (Director::hasInstance() && Director::getInstance()->getOpenGLView()) {
+    Director::getInstance()->drawScene();
+  }
+}
+
+void KTEAGLView::swapBuffers() {
+  // Single-sampled, and discarding the depth buffer is only a hint to tiled
+  // GPUs: presenting is reading the colour buffer back.
+  glBindFramebuffer(GL_FRAMEBUFFER, _renderer->defaultFrameBuffer());
+  _renderer->context()->presentRenderbuffer(static_cast<int>(_size.width),
+                                            static_cast<int>(_size.height));
+}
+
+void KTEAGLView::setCaptureHook(host::GLContext::CaptureHook hook) {
+  if (context()) context()->setCaptureHook(std::move(hook));
+}
+
+void KTEAGLView::forwardTouches(TouchPhase phase, const std::vector<RawTouch>& touches) {
+  if (!Director::hasInstance()) return;
+  GLView* glview = Director::getInstance()->getOpenGLView();
+  if (!glview) return;
+  intptr_t ids[MAX_EVENT_TOUCHES] = {};
+  float xs[MAX_EVENT_TOUCHES] = {};
+  float ys[MAX_EVENT_TOUCHES] = {};
+  int count = 0;
+  for (const RawTouch& touch : touches) {
+    if (count == MAX_EVENT_TOUCHES) break;
+    ids[count] = touch.id;
+    xs[count] = touch.x * _contentScaleFactor;
+    ys[count] = touch.y * _contentScaleFactor;
+    ++count;
+  }
+  switch (phase) {
+    case TouchPhase::BEGAN: glview->handleTouchesBegin(count, ids, xs, ys); break;
+    case TouchPhase::MOVED: glview->handleTouchesMove(count, ids, xs, ys); break;
+    case TouchPhase::ENDED: glview->handleTouchesEnd(count, ids, xs, ys); break;
+    case TouchPhase::CANCELLED: glview->handleTouchesCancel(count, ids, xs, ys); break;
+  }
+}
+
+void KTEAGLView::touchesBegan(const std::vector<RawTouch>& touches) {
+  forwardTouches(TouchPhase::BEGAN, touches);
+}
+void KTEAGLView::touchesMoved(const std::vector<RawTouch>& touches) {
+  forwardTouches(TouchPhase::MOVED, touches);
+}
+void KTEAGLView::touchesEnded(const std::vector<RawTouch>& touches) {
+  forwardTouches(TouchPhase::ENDED, touches);
+}
+void KTEAGLView::touchesCancelled(const std::vector<RawTouch>& touches) {
+  forwardTouches(TouchPhase::CANCELLED, touches);
+}
+
+bool KTEAGLView::canBecomeFirstResponder() { return !_isUseUITextField; }
+
+bool KTEAGLView::becomeFirstResponder() {
+  _isUseUITextField = false;
+  _firstResponder = canBecomeFirstResponder();
+  return _firstResponder;
+}
+
+bool KTEAGLView::resignFirstResponder() {
+  _isUseUITextField = true;
+  _firstResponder = false;
+  return true;
+}
+
+}  // namespace kite

@@ -1,0 +1,108 @@
+// The view the game draws into: its renderer's frame buffer holds the frame,
+// "present" hands it on, and raw touches become pixel coordinates for the GL
+// view's touch entry points.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/Geometry.h"
+#include "foundation/Ref.h"
+#include "platform/host/GLContext.h"
+
+namespace kite {
+
+class KTES2Renderer;
+
+extern const char* const kEAGLColorFormatRGBA8;
+extern const char* const kEAGLColorFormatRGB565;
+
+class KTEAGLView : public Ref {
+ public:
+  // One raw touch: the platform's id and its location in view points.
+  struct RawTouch {
+    intptr_t id;
+    float x;
+    float y;
+  };
+
+  // The most touches of one event passed on to the GL view.
+  static constexpr int MAX_EVENT_TOUCHES = 10;
+
+  // Autoreleased, or null when the GL surface cannot be made.
+  static KTEAGLView* viewWithFrame(const Rect& frame, const std::string& pixelFormat,
+                                   unsigned int depthFormat, bool preserveBackbuffer,
+                                   void* sharegroup, bool multiSampling,
+                                   unsigned int numberOfSamples);
+
+  ~KTEAGLView() override;
+
+  // The surface in pixels: the bounds in points truncated, times the scale.
+  int getWidth() const;
+  int getHeight() const;
+
+  // Re-allocates the buffers for the bounds and draws one frame at once.
+  void layoutSubviews();
+  void swapBuffers();
+
+  static unsigned int convertPixelFormat(const std::string& pixelFormat);
+
+  const Size& surfaceSize() const { return _size; }
+  const std::string& pixelFormat() const { return _pixelformat; }
+  unsigned int depthFormat() const { return _depthFormat; }
+  KTES2Renderer* renderer() const { return _renderer.get(); }
+  host::GLContext* context() const;
+  bool multiSampling() const { return _multiSampling; }
+
+  const Rect& getFrame() const { return _frame; }
+  void setFrame(const Rect& frame) { _frame = frame; }
+  float getContentScaleFactor() const { return _contentScaleFactor; }
+  void setContentScaleFactor(float factor) { _contentScaleFactor = factor; }
+  void setMultipleTouchEnabled(bool enabled) { _multipleTouchEnabled = enabled; }
+  bool isMultipleTouchEnabled() const { return _multipleTouchEnabled; }
+
+  // The frame handed on by swapBuffers.
+  void setCaptureHook(host::GLContext::CaptureHook hook);
+
+  // Touches in view points; at most ten of one event reach the GL view.
+  void touchesBegan(const std::vector<RawTouch>& touches);
+  void touchesMoved(const std::vector<RawTouch>& touches);
+  void touchesEnded(const std::vector<RawTouch>& touches);
+  void touchesCancelled(const std::vector<RawTouch>& touches);
+
+  bool canBecomeFirstResponder();
+  bool becomeFirstResponder();
+  bool resignFirstResponder();
+  bool isFirstResponder() const { return _firstResponder; }
+  void removeFromSuperview() { _inSuperview = false; }
+  bool isInSuperview() const { return _inSuperview; }
+
+ private:
+  KTEAGLView() = default;
+  bool initWithFrame(const Rect& frame, const std::string& pixelFormat, unsigned int depthFormat,
+                     bool preserveBackbuffer, void* sharegroup, bool multiSampling,
+                     unsigned int numberOfSamples);
+
+  enum class TouchPhase { BEGAN, MOVED, ENDED, CANCELLED };
+  void forwardTouches(TouchPhase phase, const std::vector<RawTouch>& touches);
+
+  std::unique_ptr<KTES2Renderer> _renderer;
+  std::string _pixelformat;
+  unsigned int _depthFormat = 0;
+  bool _preserveBackbuffer = false;
+  Size _size;
+  bool _discardFramebufferSupported = false;
+  unsigned int _requestedSamples = 0;
+  bool _isUseUITextField = true;
+  Rect _originalRect;
+  bool _multiSampling = false;
+
+  Rect _frame;
+  float _contentScaleFactor = 1.0f;
+  bool _multipleTouchEnabled = false;
+  bool _firstResponder = false;
+  bool _inSuperview = true;
+};
+
+}  // namespace kite

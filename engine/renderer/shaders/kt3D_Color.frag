@@ -1,0 +1,7 @@
+precision lowp float;
+uniform vec4 u_color;
+
+void main()
+{
+    gl_FragColor = u_color;
+}

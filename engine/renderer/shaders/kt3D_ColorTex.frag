@@ -1,0 +1,8 @@
+precision lowp float;
+varying mediump vec2 TextureCoordOut;
+uniform vec4 u_color;
+
+void main()
+{
+    gl_FragColor = texture2D(KT_Texture0, TextureCoordOut) * u_color;
+}

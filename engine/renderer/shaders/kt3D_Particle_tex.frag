@@ -1,0 +1,9 @@
+precision lowp float;
+varying mediump vec2 TextureCoordOut;
+varying vec4 ColorOut;
+uniform vec4 u_color;
+
+void main()
+{
+    gl_FragColor = texture2D(KT_Texture0, TextureCoordOut) * ColorOut * u_color;
+}

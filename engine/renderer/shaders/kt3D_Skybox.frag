@@ -1,0 +1,9 @@
+precision mediump float;
+varying vec3 v_reflect;
+uniform samplerCube u_Env;
+uniform vec4 u_color;
+
+void main()
+{
+    gl_FragColor = textureCube(u_Env, v_reflect) * u_color;
+}

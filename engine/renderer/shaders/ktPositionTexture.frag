@@ -1,0 +1,8 @@
+precision lowp float;
+
+varying vec2 v_texCoord;
+
+void main()
+{
+    gl_FragColor = texture2D(KT_Texture0, v_texCoord);
+}

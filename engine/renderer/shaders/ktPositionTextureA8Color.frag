@@ -1,0 +1,10 @@
+precision lowp float;
+
+varying vec4 v_fragmentColor;
+varying vec2 v_texCoord;
+
+void main()
+{
+    gl_FragColor = vec4(v_fragmentColor.rgb,
+                        v_fragmentColor.a * texture2D(KT_Texture0, v_texCoord).a);
+}

@@ -1,0 +1,13 @@
+precision lowp float;
+
+varying vec4 v_fragmentColor;
+varying vec2 v_texCoord;
+uniform float KT_alpha_value;
+
+void main()
+{
+    vec4 texColor = texture2D(KT_Texture0, v_texCoord);
+    if (texColor.a <= KT_alpha_value)
+        discard;
+    gl_FragColor = texColor * v_fragmentColor;
+}

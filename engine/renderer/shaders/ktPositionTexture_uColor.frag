@@ -1,0 +1,9 @@
+precision lowp float;
+
+uniform vec4 u_color;
+varying vec2 v_texCoord;
+
+void main()
+{
+    gl_FragColor = texture2D(KT_Texture0, v_texCoord) * u_color;
+}

@@ -1,0 +1,175 @@
+#include "platform/ios/GLView.h"
+
+#include "foundation/Director.h"
+#include "foundation/EventDispatcher.h"
+#include "foundation/EventListenerTouch.h"
+#include "foundation/Touch.h"
+#include "platform/GL.h"
+#include "platform/ios/GLViewImpl.h"
+#include "platform/ios/KTEAGLView.h"
+#include "support/GLTestContext.h"
+
+namespace kite {
+namespace {
+
+// A GL view with no surface, for the policy and touch arithmetic.
+class PlainGLView : public GLView {
+ public:
+  PlainGLView(float w, float h) { setFrameSize(w, h); }
+  void end() override {}
+  bool isOpenGLReady() override { return true; }
+  void swapBuffers() override {}
+  void setIMEKeyboardState(bool) override {}
+};
+
+struct PolicyCase {
+  float screenW, screenH, designW, designH;
+  ResolutionPolicy policy;
+  float scaleX, scaleY;
+  Rect viewport;
+  Size design;
+};
+
+// The resolution policies, exact fit as it stands (vertical scale of a 3:2 screen).
+TEST(GLViewPolicy, ScalesAndViewports) {
+  const PolicyCase cases[] = {
+      {1136, 640, 960, 640, ResolutionPolicy::SHOW_ALL, 1, 1, Rect(88, 0, 960, 640), Size(960, 640)},
+      {1136, 640, 960, 640, ResolutionPolicy::NO_BORDER, 1136.f / 960, 1136.f / 960,
+       Rect(0, (640 - 757.333f) / 2, 1136, 757.333f), Size(960, 640)},
+      {1136, 640, 960, 640, ResolutionPolicy::FIXED_HEIGHT, 1, 1, Rect(0, 0, 1136, 640), Size(1136, 640)},
+      {1136, 640, 960, 640, ResolutionPolicy::FIXED_WIDTH, 1136.f / 960, 1136.f / 960,
+       Rect(0, (640 - 541.0f * 1136 / 960) / 2, 1136, 541.0f * 1136 / 960), Size(960, 541)},
+      {1136, 640, 960, 640, ResolutionPolicy::EXACT_FIT, 1136.f / 960, 1136.f / 1.5f / 640,
+       Rect(0, -58.6667f, 1136, 757.333f), Size(960, 640)},
+      {960, 640, 480, 320, ResolutionPolicy::EXACT_FIT, 2, 2, Rect(0, 0, 960, 640), Size(480, 320)},
+      {1136, 640, 960, 640, ResolutionPolicy::UNKNOWN, 1136.f / 960, 1, Rect(0, 0, 1136, 640), Size(960, 640)},
+  };
+  for (const PolicyCase& c : cases) {
+    PlainGLView view(c.screenW, c.screenH);
+    view.setDesignResolutionSize(c.designW, c.designH, c.policy);
+    SCOPED_TRACE(static_cast<int>(c.policy));
+    EXPECT_NEAR(view.getScaleX(), c.scaleX, 1e-4);
+    EXPECT_NEAR(view.getScaleY(), c.scaleY, 1e-4);
+    EXPECT_NEAR(view.getViewPortRect().origin.x, c.viewport.origin.x, 1e-2);
+    EXPECT_NEAR(view.getViewPortRect().origin.y, c.viewport.origin.y, 1e-2);
+    EXPECT_NEAR(view.getViewPortRect().size.width, c.viewport.size.width, 1e-2);
+    EXPECT_NEAR(view.getViewPortRect().size.height, c.viewport.size.height, 1e-2);
+    EXPECT_FLOAT_EQ(view.getDesignResolutionSize().width, c.design.width);
+    EXPECT_FLOAT_EQ(view.getDesignResolutionSize().height, c.design.height);
+  }
+  PlainGLView noBorder(1136, 640);
+  noBorder.setDesignResolutionSize(960, 640, ResolutionPolicy::NO_BORDER);
+  EXPECT_NEAR(noBorder.getVisibleSize().height, 540.8f, 0.05);
+  EXPECT_NEAR(noBorder.getVisibleOrigin().y, 49.6f, 0.05);
+  noBorder.setDesignResolutionSize(0, 100, ResolutionPolicy::SHOW_ALL);
+  EXPECT_FLOAT_EQ(noBorder.getDesignResolutionSize().width, 960);
+}
+
+// Touches get the lowest free slot, repeated ids and unknown ids are
+// ignored, at most 15 are tracked, and each change reaches the dispatcher.
+TEST(GLViewTouches, SlotsAndEvents) {
+  GLView::resetTouches();
+  PlainGLView view(960, 640);
+  Director* director = Director::getInstance();
+  std::vector<std::pair<int, std::vector<int>>> events;  // phase, slot ids
+  auto* listener = EventListenerTouchAllAtOnce::create();
+  auto recorder = [&events](int phase) {
+    return [&events, phase](const std::vector<Touch*>& touches, Event*) {
+      std::vector<int> slots;
+      for (Touch* t : touches) slots.push_back(t->getID());
+      events.emplace_back(phase, slots);
+    };
+  };
+  listener->onTouchesBegan = recorder(0);
+  listener->onTouchesMoved = recorder(1);
+  listener->onTouchesEnded = recorder(2);
+  director->getEventDispatcher()->addEventListenerWithFixedPriority(listener, 1);
+  director->getEventDispatcher()->setEnabled(true);
+
+  intptr_t ids[] = {100, 100, 200};
+  float xs[] = {10, 10, 20};
+  float ys[] = {5, 5, 6};
+  view.handleTouchesBegin(3, ids, xs, ys);
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].second, (std::vector<int>{0, 1}));
+
+  intptr_t first[] = {100};
+  view.handleTouchesEnd(1, first, xs, ys);
+  intptr_t third[] = {300};
+  view.handleTouchesBegin(1, third, xs, ys);
+  EXPECT_EQ(events.back().second, (std::vector<int>{0}));
+
+  intptr_t unknown[] = {999};
+  const size_t before = events.size();
+  view.handleTouchesMove(1, unknown, xs, ys);
+  EXPECT_EQ(events.size(), before);
+
+  intptr_t many[20];
+  float mx[20] = {}, my[20] = {};
+  for (int i = 0; i < 20; ++i) many[i] = 1000 + i;
+  view.handleTouchesBegin(20, many, mx, my);
+  EXPECT_EQ(events.back().second.size(), 13u);
+  EXPECT_EQ(view.getAllTouches().size(), 15u);
+
+  director->getEventDispatcher()->removeEventListener(listener);
+  GLView::resetTouches();
+}
+
+using GLViewGL = test::GLTest;
+
+// The scissor box is set in framebuffer pixels and read back in points.
+TEST_F(GLViewGL, ScissorInPoints) {
+  PlainGLView view(1136, 640);
+  view.setDesignResolutionSize(480, 320, ResolutionPolicy::SHOW_ALL);
+  view.setScissorInPoints(10, 20, 30, 40);
+  GLint box[4] = {};
+  glGetIntegerv(GL_SCISSOR_BOX, box);
+  EXPECT_EQ(box[0], 10 * 2 + 88);
+  EXPECT_EQ(box[1], 40);
+  EXPECT_EQ(box[2], 60);
+  EXPECT_EQ(box[3], 80);
+  const Rect rect = view.getScissorRect();
+  EXPECT_FLOAT_EQ(rect.origin.x, 10);
+  EXPECT_FLOAT_EQ(rect.size.height, 40);
+}
+
+// A 960x640 RGBA8 + D24S8 view presents its cleared frame through the capture hook.
+TEST_F(GLViewGL, HeadlessViewPresentsClearColour) {
+  GLContextAttrs attrs = {8, 8, 8, 8, 24, 8};
+  GLView::setGLContextAttrs(attrs);
+  GLViewImpl* view = GLViewImpl::createWithRect("test", Rect(0, 0, 960, 640));
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(GLViewImpl::getPixelFormat(), kEAGLColorFormatRGBA8);
+  EXPECT_EQ(GLViewImpl::getDepthFormat(), static_cast<unsigned>(GL_DEPTH24_STENCIL8_OES));
+  auto* eagl = static_cast<KTEAGLView*>(view->getEAGLView());
+  EXPECT_EQ(view->getFrameSize().width, 960);
+  EXPECT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+  GLint stencilBits = 0;
+  glGetIntegerv(GL_STENCIL_BITS, &stencilBits);
+  EXPECT_EQ(stencilBits, 8);
+
+  int width = 0, height = 0;
+  std::vector<unsigned char> frame;
+  eagl->setCaptureHook([&](int w, int h, const unsigned char* rgba) {
+    width = w;
+    height = h;
+    frame.assign(rgba, rgba + static_cast<size_t>(w) * h * 4);
+  });
+  glViewport(0, 0, 960, 640);
+  glClearColor(1.0f, 0.5f, 0.0f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  view->swapBuffers();
+  ASSERT_EQ(width, 960);
+  ASSERT_EQ(height, 640);
+  EXPECT_EQ(frame[0], 255);
+  EXPECT_NEAR(frame[1], 128, 1);
+  EXPECT_EQ(frame[2], 0);
+  EXPECT_EQ(frame[3], 255);
+  EXPECT_EQ(KTEAGLView::convertPixelFormat("EAGLColorFormat565"), static_cast<unsigned>(GL_RGB565));
+  view->release();
+  GLContextAttrs defaults = {5, 6, 5, 0, 16, 0};
+  GLView::setGLContextAttrs(defaults);
+}
+
+}  // namespace
+}  // namespace kite

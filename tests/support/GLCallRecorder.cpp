@@ -1,0 +1,86 @@
+#include "support/GLCallRecorder.h"
+
+#include <dlfcn.h>
+
+#include <map>
+
+#include "platform/GL.h"
+
+namespace kite::test {
+
+namespace {
+
+int s_recorders = 0;
+std::map<std::string, int>& calls() {
+  static std::map<std::string, int> map;
+  return map;
+}
+
+void record(const char* name) {
+  if (s_recorders > 0) ++calls()[name];
+}
+
+template <typename Fn>
+Fn real(const char* name) {
+  return reinterpret_cast<Fn>(dlsym(RTLD_NEXT, name));
+}
+
+}  // namespace
+
+GLCallRecorder::GLCallRecorder() {
+  ++s_recorders;
+  clear();
+}
+
+GLCallRecorder::~GLCallRecorder() { --s_recorders; }
+
+int GLCallRecorder::count(const std::string& name) const {
+  auto found = calls().find(name);
+  return found == calls().end() ? 0 : found->second;
+}
+
+int GLCallRecorder::total() const {
+  int sum = 0;
+  for (const auto& entry : calls()) sum += entry.second;
+  return sum;
+}
+
+int GLCallRecorder::countPrefix(const std::string& prefix) const {
+  int sum = 0;
+  for (const auto& entry : calls()) {
+    if (entry.first.compare(0, prefix.size(), prefix) == 0) sum += entry.second;
+  }
+  return sum;
+}
+
+void GLCallRecorder::clear() { calls().clear(); }
+
+}  // namespace kite::test
+
+#define KT_INTERPOSE(name, params, args)                                     \
+  extern "C" void GL_APIENTRY name params {                                  \
+    kite::test::record(#name);                                               \
+    static auto fn = kite::test::real<void(GL_APIENTRY*) params>(#name);     \
+    fn args;                                                                 \
+  }
+
+KT_INTERPOSE(glUseProgram, (GLuint program), (program))
+KT_INTERPOSE(glDeleteProgram, (GLuint program), (program))
+KT_INTERPOSE(glBlendFunc, (GLenum s, GLenum d), (s, d))
+KT_INTERPOSE(glEnable, (GLenum cap), (cap))
+KT_INTERPOSE(glDisable, (GLenum cap), (cap))
+KT_INTERPOSE(glActiveTexture, (GLenum unit), (unit))
+KT_INTERPOSE(glBindTexture, (GLenum target, GLuint texture), (target, texture))
+KT_INTERPOSE(glEnableVertexAttribArray, (GLuint index), (index))
+KT_INTERPOSE(glDisableVertexAttribArray, (GLuint index), (index))
+KT_INTERPOSE(glUniform1i, (GLint l, GLint v), (l, v))
+KT_INTERPOSE(glUniform1f, (GLint l, GLfloat v), (l, v))
+KT_INTERPOSE(glUniform2f, (GLint l, GLfloat a, GLfloat b), (l, a, b))
+KT_INTERPOSE(glUniform3f, (GLint l, GLfloat a, GLfloat b, GLfloat c), (l, a, b, c))
+KT_INTERPOSE(glUniform4f, (GLint l, GLfloat a, GLfloat b, GLfloat c, GLfloat d), (l, a, b, c, d))
+KT_INTERPOSE(glUniform1fv, (GLint l, GLsizei n, const GLfloat* v), (l, n, v))
+KT_INTERPOSE(glUniform2fv, (GLint l, GLsizei n, const GLfloat* v), (l, n, v))
+KT_INTERPOSE(glUniform3fv, (GLint l, GLsizei n, const GLfloat* v), (l, n, v))
+KT_INTERPOSE(glUniform4fv, (GLint l, GLsizei n, const GLfloat* v), (l, n, v))
+KT_INTERPOSE(glUniformMatrix3fv, (GLint l, GLsizei n, GLboolean t, const GLfloat* v), (l, n, t, v))
+KT_INTERPOSE(glUniformMatrix4fv, (GLint l, GLsizei n, GLboolean t, const GLfloat* v), (l, n, t, v))

@@ -1,0 +1,44 @@
+// The one headless GL context of a test binary and small helpers around it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+
+namespace kite::host {
+class GLContext;
+}
+
+namespace kite::test {
+
+// Made on first use and current afterwards; null when EGL offers none.
+host::GLContext* glTestContext();
+
+// A fixture for GL tests: skips without GL, makes the shared context current
+// and forgets the GL state cache's shadows, so every test starts from GL's own state.
+class GLTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+};
+
+// An off-screen frame buffer with RGBA8 colour and D24S8 depth-stencil
+// render buffers, bound (with a full viewport) while alive.
+class OffscreenTarget {
+ public:
+  OffscreenTarget(int width, int height);
+  ~OffscreenTarget();
+  OffscreenTarget(const OffscreenTarget&) = delete;
+  OffscreenTarget& operator=(const OffscreenTarget&) = delete;
+
+  bool isComplete() const;
+  // RGBA of one pixel, GL coordinates (origin bottom left).
+  std::array<uint8_t, 4> pixel(int x, int y) const;
+
+ private:
+  unsigned int _framebuffer = 0;
+  unsigned int _color = 0;
+  unsigned int _depthStencil = 0;
+};
+
+}  // namespace kite::test
