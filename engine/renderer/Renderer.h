@@ -97,6 +97,10 @@ class Renderer {
 
   // Render queues the renderer owns (queue 0 and those of group commands).
   size_t getRenderQueueCount() const { return _renderGroups.size(); }
+  // Commands waiting in the main queue for the next render().
+  size_t getQueuedCommandCount() const {
+    return _renderGroups.empty() ? 0 : static_cast<size_t>(_renderGroups[0].size());
+  }
 
  protected:
   void setupBuffer();

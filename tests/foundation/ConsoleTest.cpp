@@ -210,7 +210,8 @@ TEST_F(ConsoleTest, SceneGraph) {
   scene->addChild(Node::create());
   director->runWithScene(scene);
   tick();
-  const std::string reply = client.ask("scenegraph\n", "Total Nodes: 4\n> ");
+  // The scene, its three nodes and the scene's default camera.
+  const std::string reply = client.ask("scenegraph\n", "Total Nodes: 5\n> ");
   EXPECT_NE(reply.find("\n <Scene"), std::string::npos) << reply;
   EXPECT_NE(reply.find("\n-- <Node"), std::string::npos) << reply;
 }
