@@ -177,7 +177,13 @@ bool FrameBuffer::applyFBO() {
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthStencil);
     _fboBindingDirty = false;
   }
-  const uint32_t status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+  // GL ES 2 wants all attachments of one size; some drivers let it pass, so
+  // the rule is checked here as well.
+  const bool sizesDiffer = _rt && _rtDepthStencil &&
+                           (_rt->getWidth() != _rtDepthStencil->getWidth() ||
+                            _rt->getHeight() != _rtDepthStencil->getHeight());
+  const uint32_t status = sizesDiffer ? GL_FRAMEBUFFER_INCOMPLETE_DIMENSIONS
+                                      : glCheckFramebufferStatus(GL_FRAMEBUFFER);
   _complete = status == GL_FRAMEBUFFER_COMPLETE;
   if (!_complete && status != _lastStatus) {
     log("FrameBuffer %u (GL %u): incomplete, status 0x%04X; nothing is drawn into it", _fid, _fbo,
