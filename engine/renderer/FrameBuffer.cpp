@@ -23,23 +23,6 @@ T* finishCreate(T* made, bool ok) {
   return nullptr;
 }
 
-uint32_t makeRenderBuffer(GLenum internalFormat, unsigned int width, unsigned int height) {
-  GLint previous = 0;
-  glGetIntegerv(GL_RENDERBUFFER_BINDING, &previous);
-  uint32_t buffer = 0;
-  glGenRenderbuffers(1, &buffer);
-  glBindRenderbuffer(GL_RENDERBUFFER, buffer);
-  glRenderbufferStorage(GL_RENDERBUFFER, internalFormat, static_cast<GLsizei>(width),
-                        static_cast<GLsizei>(height));
-  glBindRenderbuffer(GL_RENDERBUFFER, static_cast<GLuint>(previous));
-  if (glGetError() != GL_NO_ERROR) {
-    log("FrameBuffer: no %u x %u render buffer of format 0x%04X", width, height, internalFormat);
-    glDeleteRenderbuffers(1, &buffer);
-    return 0;
-  }
-  return buffer;
-}
-
 }  // namespace
 
 // Render targets
@@ -62,39 +45,39 @@ bool RenderTarget::init(PixelFormat format) {
                                 static_cast<int>(_height), size);
 }
 
-RenderTargetRenderBuffer::RenderTargetRenderBuffer(unsigned int width, unsigned int height)
+RenderBufferTarget::RenderBufferTarget(unsigned int width, unsigned int height)
     : RenderTargetBase(Type::RenderBuffer, width, height) {}
 
-RenderTargetRenderBuffer::~RenderTargetRenderBuffer() {
-  if (_colorBuffer) glDeleteRenderbuffers(1, &_colorBuffer);
+RenderBufferTarget::~RenderBufferTarget() {
+  if (_buffer) glDeleteRenderbuffers(1, &_buffer);
+}
+
+bool RenderBufferTarget::initStorage(uint32_t internalFormat) {
+  while (glGetError() != GL_NO_ERROR) {
+  }
+  GLint previous = 0;
+  glGetIntegerv(GL_RENDERBUFFER_BINDING, &previous);
+  glGenRenderbuffers(1, &_buffer);
+  glBindRenderbuffer(GL_RENDERBUFFER, _buffer);
+  glRenderbufferStorage(GL_RENDERBUFFER, internalFormat, static_cast<GLsizei>(_width),
+                        static_cast<GLsizei>(_height));
+  glBindRenderbuffer(GL_RENDERBUFFER, static_cast<GLuint>(previous));
+  if (glGetError() != GL_NO_ERROR) {
+    log("FrameBuffer: no %u x %u render buffer of format 0x%04X", _width, _height, internalFormat);
+    return false;
+  }
+  return true;
 }
 
 RenderTargetRenderBuffer* RenderTargetRenderBuffer::create(unsigned int width, unsigned int height) {
   auto* target = new (std::nothrow) RenderTargetRenderBuffer(width, height);
-  return finishCreate(target, target && target->init());
-}
-
-bool RenderTargetRenderBuffer::init() {
   const bool rgba8 = Configuration::getInstance()->checkForGLExtension("GL_OES_rgb8_rgba8");
-  _colorBuffer = makeRenderBuffer(rgba8 ? GL_RGBA8_OES : GL_RGBA4, _width, _height);
-  return _colorBuffer != 0;
-}
-
-RenderTargetDepthStencil::RenderTargetDepthStencil(unsigned int width, unsigned int height)
-    : RenderTargetBase(Type::RenderBuffer, width, height) {}
-
-RenderTargetDepthStencil::~RenderTargetDepthStencil() {
-  if (_depthStencilBuffer) glDeleteRenderbuffers(1, &_depthStencilBuffer);
+  return finishCreate(target, target && target->initStorage(rgba8 ? GL_RGBA8_OES : GL_RGBA4));
 }
 
 RenderTargetDepthStencil* RenderTargetDepthStencil::create(unsigned int width, unsigned int height) {
   auto* target = new (std::nothrow) RenderTargetDepthStencil(width, height);
-  return finishCreate(target, target && target->init());
-}
-
-bool RenderTargetDepthStencil::init() {
-  _depthStencilBuffer = makeRenderBuffer(GL_DEPTH24_STENCIL8_OES, _width, _height);
-  return _depthStencilBuffer != 0;
+  return finishCreate(target, target && target->initStorage(GL_DEPTH24_STENCIL8_OES));
 }
 
 // Frame buffers

@@ -66,32 +66,35 @@ class RenderTarget : public RenderTargetBase {
   Texture2D* _texture = nullptr;
 };
 
+// A target backed by a render buffer of one storage format.
+class RenderBufferTarget : public RenderTargetBase {
+ public:
+  ~RenderBufferTarget() override;
+  uint32_t getBuffer() const override { return _buffer; }
+
+ protected:
+  RenderBufferTarget(unsigned int width, unsigned int height);
+  bool initStorage(uint32_t internalFormat);
+
+  uint32_t _buffer = 0;
+};
+
 // A colour target backed by an RGBA render buffer.
-class RenderTargetRenderBuffer : public RenderTargetBase {
+class RenderTargetRenderBuffer : public RenderBufferTarget {
  public:
   static RenderTargetRenderBuffer* create(unsigned int width, unsigned int height);
-  ~RenderTargetRenderBuffer() override;
-  uint32_t getBuffer() const override { return _colorBuffer; }
 
  private:
-  RenderTargetRenderBuffer(unsigned int width, unsigned int height);
-  bool init();
-
-  uint32_t _colorBuffer = 0;
+  using RenderBufferTarget::RenderBufferTarget;
 };
 
 // A packed depth and stencil render buffer.
-class RenderTargetDepthStencil : public RenderTargetBase {
+class RenderTargetDepthStencil : public RenderBufferTarget {
  public:
   static RenderTargetDepthStencil* create(unsigned int width, unsigned int height);
-  ~RenderTargetDepthStencil() override;
-  uint32_t getBuffer() const override { return _depthStencilBuffer; }
 
  private:
-  RenderTargetDepthStencil(unsigned int width, unsigned int height);
-  bool init();
-
-  uint32_t _depthStencilBuffer = 0;
+  using RenderBufferTarget::RenderBufferTarget;
 };
 
 class FrameBuffer : public Ref {

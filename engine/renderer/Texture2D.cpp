@@ -342,24 +342,19 @@ void Texture2D::setTexParameters(const TexParams& texParams) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, texParams.wrapT);
 }
 
-void Texture2D::setAliasTexParameters() {
-  if (!_antialiasEnabled) return;
-  _antialiasEnabled = false;
-  if (!_name) return;
-  GL::bindTexture2D(_name);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
-                  _hasMipmaps ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-}
+void Texture2D::setAliasTexParameters() { setFiltering(false); }
 
-void Texture2D::setAntiAliasTexParameters() {
-  if (_antialiasEnabled) return;
-  _antialiasEnabled = true;
+void Texture2D::setAntiAliasTexParameters() { setFiltering(true); }
+
+void Texture2D::setFiltering(bool antialias) {
+  if (_antialiasEnabled == antialias) return;
+  _antialiasEnabled = antialias;
   if (!_name) return;
   GL::bindTexture2D(_name);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
-                  _hasMipmaps ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  const GLint single = antialias ? GL_LINEAR : GL_NEAREST;
+  const GLint mipmapped = antialias ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, _hasMipmaps ? mipmapped : single);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, single);
 }
 
 const char* Texture2D::getStringForFormat() const {

@@ -122,6 +122,7 @@ class Texture2D : public Ref {
 
  private:
   void drawQuad(const float* vertices);
+  void setFiltering(bool antialias);
 
   static PixelFormat s_defaultAlphaPixelFormat;
 };

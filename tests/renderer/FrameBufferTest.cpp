@@ -18,14 +18,8 @@ using experimental::RenderTargetDepthStencil;
 using experimental::RenderTargetRenderBuffer;
 using experimental::Viewport;
 
-class FrameBufferTest : public test::GLTest {
+class FrameBufferTest : public test::GLRenderTest {
  protected:
-  void SetUp() override {
-    test::GLTest::SetUp();
-    if (IsSkipped()) return;
-    Configuration::getInstance()->gatherGPUInfo();
-  }
-
   static std::array<uint8_t, 4> readBack(FrameBuffer* frameBuffer, int x, int y) {
     frameBuffer->applyFBO();
     std::array<uint8_t, 4> rgba{};

@@ -33,13 +33,11 @@ uniform vec4 u_b;
 void main() { gl_FragColor = texture2D(u_tex, v_uv) + u_a + u_b; }
 )";
 
-class GLProgramStateTest : public test::GLTest {
+class GLProgramStateTest : public test::GLRenderTest {
  protected:
   void SetUp() override {
-    test::GLTest::SetUp();
+    test::GLRenderTest::SetUp();
     if (IsSkipped()) return;
-    Configuration::getInstance()->gatherGPUInfo();
-    Director::getInstance()->loadIdentityMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
     program = GLProgram::createWithByteArrays(kVertex, kFragment);
     ASSERT_NE(program, nullptr);
   }

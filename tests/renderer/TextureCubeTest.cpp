@@ -28,13 +28,11 @@ uniform vec3 u_dir;
 void main() { gl_FragColor = textureCube(u_Env, u_dir); }
 )";
 
-class TextureCubeTest : public test::GLTest {
+class TextureCubeTest : public test::GLRenderTest {
  protected:
   void SetUp() override {
-    test::GLTest::SetUp();
+    test::GLRenderTest::SetUp();
     if (IsSkipped()) return;
-    Configuration::getInstance()->gatherGPUInfo();
-    Director::getInstance()->loadIdentityMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
     // Face i is coloured (40 i, 255 - 40 i, 7, 255).
     for (int i = 0; i < 6; ++i) {
       std::vector<uint8_t> pixels;

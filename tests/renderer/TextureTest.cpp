@@ -19,12 +19,11 @@ namespace {
 using PF = Texture2D::PixelFormat;
 using Bytes = std::vector<uint8_t>;
 
-class TextureTest : public test::GLTest {
+class TextureTest : public test::GLRenderTest {
  protected:
   void SetUp() override {
-    test::GLTest::SetUp();
+    test::GLRenderTest::SetUp();
     if (IsSkipped()) return;
-    Configuration::getInstance()->gatherGPUInfo();
     Texture2D::setDefaultAlphaPixelFormat(PF::AUTO);
   }
   void TearDown() override { Texture2D::setDefaultAlphaPixelFormat(PF::AUTO); }
@@ -41,9 +40,6 @@ class TextureTest : public test::GLTest {
   // Draws the texture over the whole target and reads the pixel in the middle.
   static std::array<uint8_t, 4> drawn(Texture2D* texture) {
     test::OffscreenTarget target(8, 8);
-    Director* director = Director::getInstance();
-    director->loadIdentityMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
-    director->loadIdentityMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
     glDisable(GL_BLEND);
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT);
