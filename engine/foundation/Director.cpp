@@ -27,6 +27,8 @@
 #include "platform/ios/Application.h"
 #include "platform/ios/GLView.h"
 #include "renderer/FrameBuffer.h"
+#include "renderer/GLProgramCache.h"
+#include "renderer/GLProgramStateCache.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
@@ -614,6 +616,8 @@ void Director::reset() {
   FileUtils::destroyInstance();
   AsyncTaskPool::destoryInstance();
   UserDefault::destroyInstance();
+  GLProgramStateCache::destroyInstance();
+  GLProgramCache::destroyInstance();
   GL::invalidateStateCache();
 
   destroyTextureCache();
