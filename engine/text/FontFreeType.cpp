@@ -96,6 +96,8 @@ FontFreeType* FontFreeType::create(const std::string& fontName, int fontSize, Gl
 FontFreeType::FontFreeType(bool distanceFieldEnabled, int outline)
     : _distanceFieldEnabled(distanceFieldEnabled) {
   if (outline > 0) {
+    // Outlined glyphs are two bytes per pixel; a distance field cannot be made of them.
+    _distanceFieldEnabled = false;
     _outlineSize = outline * contentScale();
     FT_Library library = getFTLibrary();
     if (library && FT_Stroker_New(library, &_stroker) == 0) {

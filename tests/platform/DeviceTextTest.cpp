@@ -139,6 +139,17 @@ TEST(DeviceText, FontLookup) {
   }
 }
 
+// Negative sides are unconstrained, and a box too large for 16-bit sides is refused.
+TEST(DeviceText, UnusableBoxes) {
+  Bitmap plain = render("Hi", definition());
+  Bitmap negative = render("Hi", definition(-50, -1e30f));
+  EXPECT_EQ(negative.width, plain.width);
+  EXPECT_EQ(negative.height, plain.height);
+  Bitmap huge = render("Hi", definition(1e9f, 10));
+  EXPECT_TRUE(huge.data.isNull());
+  EXPECT_EQ(huge.width, -1);
+}
+
 // A null or empty text fails and leaves the out-arguments alone.
 TEST(DeviceText, Failures) {
   for (const char* text : {static_cast<const char*>(nullptr), ""}) {

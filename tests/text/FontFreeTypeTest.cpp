@@ -68,6 +68,9 @@ TEST_F(FontFreeTypeTest, ContentScaleSizesTheFace) {
   ASSERT_TRUE(scaled && plain);
   EXPECT_EQ(scaled->getFontMaxHeight(), plain->getFontMaxHeight());
   EXPECT_EQ(scaled->getOutlineSize(), 4.0f);
+  // An outline rules out a distance field.
+  EXPECT_FALSE(makeFont(20, 1, true)->isDistanceFieldEnabled());
+  EXPECT_TRUE(makeFont(20, 0, true)->isDistanceFieldEnabled());
 }
 
 // Fonts of one file share one copy of its bytes, freed with the last font.

@@ -1,5 +1,6 @@
 #include "platform/ios/Device.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -16,6 +17,12 @@ int s_dpi = -1;  // not computed yet
 
 // Sides are reported as 16-bit values.
 const int kMaxTextSide = 32767;
+
+// A requested side in whole pixels; negative and unusable values mean unconstrained.
+float boxSide(float side) {
+  if (!(side > 0.0f)) return 0.0f;
+  return side < 4294967040.0f ? static_cast<float>(static_cast<unsigned>(side)) : 4294967040.0f;
+}
 
 // "fonts/Some.ttf" names the font "Some".
 std::string bareFontName(const std::string& name) {
@@ -61,8 +68,7 @@ Data Device::getTextureDataForText(const char* text, const FontDefinition& textD
                                    int& width, int& height, bool& hasPremultipliedAlpha) {
   if (!text) return Data();
 
-  const Size box(static_cast<float>(static_cast<unsigned>(textDefinition._dimensions.width)),
-                 static_cast<float>(static_cast<unsigned>(textDefinition._dimensions.height)));
+  const Size box(boxSide(textDefinition._dimensions.width), boxSide(textDefinition._dimensions.height));
   const float fontSize = static_cast<float>(textDefinition._fontSize);
   host::SystemFont font;
   if (!font.open(bareFontName(textDefinition._fontName), fontSize) &&
@@ -84,9 +90,8 @@ Data Device::getTextureDataForText(const char* text, const FontDefinition& textD
 
   long boxWidth = static_cast<long>(box.width > 0 && box.width > measured.width ? box.width : measured.width);
   long boxHeight = static_cast<long>(box.height > 0 && box.height > measured.height ? box.height : measured.height);
-  const int stroke = textDefinition._stroke._strokeEnabled
-                         ? static_cast<int>(std::ceil(textDefinition._stroke._strokeSize))
-                         : 0;
+  const float strokeSize = std::min(std::max(textDefinition._stroke._strokeSize, 0.0f), float(kMaxTextSide));
+  const int stroke = textDefinition._stroke._strokeEnabled ? static_cast<int>(std::ceil(strokeSize)) : 0;
   boxWidth += 2 * stroke;
   boxHeight += 2 * stroke;
   if (boxWidth <= 0 || boxHeight <= 0 || boxWidth > kMaxTextSide || boxHeight > kMaxTextSide) {
@@ -111,7 +116,7 @@ Data Device::getTextureDataForText(const char* text, const FontDefinition& textD
     const float color[4] = {strokeColor.r / 255.0f, strokeColor.g / 255.0f, strokeColor.b / 255.0f,
                             textDefinition._stroke._strokeAlpha / 255.0f};
     font.draw(bytes, static_cast<int>(boxWidth), static_cast<int>(boxHeight), text, rect, alignment, color,
-              textDefinition._stroke._strokeSize);
+              strokeSize);
   }
   font.draw(bytes, static_cast<int>(boxWidth), static_cast<int>(boxHeight), text, rect, alignment, fillColor, 0.0f);
 
