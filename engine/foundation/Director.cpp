@@ -32,6 +32,8 @@
 #include "renderer/GLStateCache.h"
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
+#include "text/FontFNT.h"
+#include "text/FontFreeType.h"
 #include "renderer/TextureCache.h"
 
 namespace kite {
@@ -613,6 +615,10 @@ void Director::reset() {
 
   KT_SAFE_RELEASE_NULL(_notificationNode);
 
+  FontFNT::purgeCachedData();
+  // Closes FreeType now, or when the last live font goes.
+  FontFreeType::shutdownFreeType();
+
   FileUtils::destroyInstance();
   AsyncTaskPool::destoryInstance();
   UserDefault::destroyInstance();
@@ -664,6 +670,7 @@ void Director::resume() {
 }
 
 void Director::purgeCachedData() {
+  FontFNT::purgeCachedData();
   if (_openGLView) {
     _textureCache->removeUnusedTextures();
     log("%s\n", _textureCache->getCachedTextureInfo().c_str());

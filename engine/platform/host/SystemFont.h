@@ -1,0 +1,57 @@
+// Stand-in for the phone's system-font text drawing: fonts found by family
+// name through fontconfig, measured, wrapped and drawn with FreeType into
+// premultiplied RGBA rows (first row at the top).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "foundation/Geometry.h"
+
+namespace kite::host {
+
+enum class TextAlignment { LEFT, RIGHT, CENTER };
+
+class SystemFont {
+ public:
+  // The family used when a requested one is unknown.
+  static const char* const DEFAULT_FAMILY;
+
+  // Path of the file fontconfig chooses for a family; empty when it knows no
+  // font of that family.
+  static std::string findFontFile(const std::string& family);
+
+  SystemFont() = default;
+  ~SystemFont();
+  SystemFont(const SystemFont&) = delete;
+  SystemFont& operator=(const SystemFont&) = delete;
+
+  // Opens the family at a size in pixels; false when fontconfig does not know it.
+  bool open(const std::string& family, float size);
+
+  // Size of the text wrapped at word boundaries within the box, sides rounded up.
+  Size measure(const std::string& text, const Size& box) const;
+
+  // Draws the text wrapped within the rectangle (top-down coordinates of the
+  // target), blending source-over. A stroke width above 0 draws only the
+  // glyphs' border of that width.
+  void draw(unsigned char* rgba, int width, int height, const std::string& text, const Rect& rect,
+            TextAlignment alignment, const float color[4], float strokeWidth) const;
+
+ private:
+  struct Line {
+    std::u32string text;
+    float width = 0.0f;
+  };
+  std::vector<Line> layout(const std::u32string& text, float boxWidth) const;
+  float kerningOf(char32_t previous, char32_t ch) const;
+  float advanceOf(char32_t previous, char32_t ch) const;
+  float widthOf(const std::u32string& text) const;
+  int lineHeight() const;
+
+  void* _library = nullptr;  // FT_Library
+  void* _face = nullptr;     // FT_Face
+  std::vector<unsigned char> _fileBytes;
+};
+
+}  // namespace kite::host

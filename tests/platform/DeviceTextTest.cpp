@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/ios/Device.h"
+#include "text/FontDefinition.h"
+
+using namespace kite;
+
+namespace {
+
+struct Bitmap {
+  Data data;
+  int width = -1;
+  int height = -1;
+  bool premultiplied = false;
+
+  const unsigned char* pixel(int x, int y) const { return data.getBytes() + (y * width + x) * 4; }
+  int firstInkedRow() const {
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x)
+        if (pixel(x, y)[3]) return y;
+    return -1;
+  }
+  int firstInkedColumn() const {
+    for (int x = 0; x < width; ++x)
+      for (int y = 0; y < height; ++y)
+        if (pixel(x, y)[3]) return x;
+    return -1;
+  }
+};
+
+FontDefinition definition(float boxWidth = 0, float boxHeight = 0) {
+  FontDefinition def;
+  def._fontName = "DejaVu Sans";
+  def._fontSize = 20;
+  def._dimensions = Size(boxWidth, boxHeight);
+  def._fontFillColor = Color3B(255, 0, 0);
+  return def;
+}
+
+Bitmap render(const char* text, const FontDefinition& def, Device::TextAlign align = Device::TextAlign::TOP_LEFT) {
+  Bitmap b;
+  b.data = Device::getTextureDataForText(text, def, align, b.width, b.height, b.premultiplied);
+  return b;
+}
+
+}  // namespace
+
+// Unbounded text gives a bitmap of the measured size, premultiplied RGBA.
+TEST(DeviceText, MeasuredSizeAndPremultipliedPixels) {
+  Bitmap b = render("Hello", definition());
+  ASSERT_FALSE(b.data.isNull());
+  EXPECT_TRUE(b.premultiplied);
+  EXPECT_EQ(b.height, 23);  // one line of DejaVu Sans at 20 pixels
+  EXPECT_GT(b.width, 40);
+  EXPECT_LT(b.width, 60);
+  EXPECT_EQ(b.data.getSize(), static_cast<int64_t>(b.width) * b.height * 4);
+  int inked = 0, opaque = 0;
+  for (int i = 0; i < b.width * b.height; ++i) {
+    const unsigned char* p = b.data.getBytes() + i * 4;
+    ASSERT_EQ(p[0], p[3]) << i;  // red at full strength equals alpha
+    ASSERT_EQ(p[1], 0);
+    ASSERT_EQ(p[2], 0);
+    inked += p[3] > 0;
+    opaque += p[3] == 255;
+  }
+  EXPECT_GT(opaque, 0);
+  EXPECT_LT(inked, b.width * b.height);
+
+  // Half fill alpha halves every channel.
+  FontDefinition half = definition();
+  half._fontAlpha = 128;
+  Bitmap h = render("Hello", half);
+  ASSERT_EQ(h.data.getSize(), b.data.getSize());
+  for (int i = 0; i < b.width * b.height * 4; ++i) ASSERT_NEAR(h.data.getBytes()[i], b.data.getBytes()[i] / 2, 1);
+}
+
+// A stroke widens the box by twice the rounded-up stroke size on each axis.
+TEST(DeviceText, StrokeMargin) {
+  Bitmap plain = render("Ab", definition());
+  FontDefinition def = definition();
+  def._stroke._strokeEnabled = true;
+  def._stroke._strokeSize = 1.5f;
+  def._stroke._strokeColor = Color3B(0, 0, 255);
+  Bitmap stroked = render("Ab", def);
+  EXPECT_EQ(stroked.width, plain.width + 4);
+  EXPECT_EQ(stroked.height, plain.height + 4);
+  bool blue = false;
+  for (int i = 0; i < stroked.width * stroked.height && !blue; ++i) blue = stroked.data.getBytes()[i * 4 + 2] > 0;
+  EXPECT_TRUE(blue);
+}
+
+// In a taller box the text starts at the top, half the gap down, or the whole gap down.
+TEST(DeviceText, VerticalAlignment) {
+  Bitmap measured = render("Hi", definition());
+  const int gap = 100 - measured.height;
+  Bitmap top = render("Hi", definition(0, 100), Device::TextAlign::TOP);
+  Bitmap centre = render("Hi", definition(0, 100), Device::TextAlign::CENTER);
+  Bitmap bottom = render("Hi", definition(0, 100), Device::TextAlign::BOTTOM);
+  ASSERT_EQ(top.height, 100);
+  EXPECT_EQ(centre.firstInkedRow() - top.firstInkedRow(), gap / 2);
+  EXPECT_EQ(bottom.firstInkedRow() - top.firstInkedRow(), gap);
+  EXPECT_EQ(top.firstInkedRow(), measured.firstInkedRow());
+}
+
+// In a wider box the text sits left, centred or right.
+TEST(DeviceText, HorizontalAlignment) {
+  Bitmap measured = render("Hi", definition());
+  const int gap = 200 - measured.width;
+  Bitmap left = render("Hi", definition(200, 0), Device::TextAlign::TOP_LEFT);
+  Bitmap centre = render("Hi", definition(200, 0), Device::TextAlign::TOP);
+  Bitmap right = render("Hi", definition(200, 0), Device::TextAlign::TOP_RIGHT);
+  ASSERT_EQ(left.width, 200);
+  EXPECT_NEAR(centre.firstInkedColumn() - left.firstInkedColumn(), gap / 2.0, 1);
+  EXPECT_NEAR(right.firstInkedColumn() - left.firstInkedColumn(), gap, 1);
+}
+
+// Text wraps at spaces within the box width; a line feed starts a line.
+TEST(DeviceText, Wrapping) {
+  Bitmap one = render("aaa", definition());
+  Bitmap wrapped = render("aaa bbb ccc", definition(60, 0));
+  EXPECT_EQ(wrapped.width, 60);
+  EXPECT_EQ(wrapped.height, 3 * one.height);
+  EXPECT_EQ(render("a\nb", definition()).height, 2 * one.height);
+}
+
+// A font path names the font by its bare name; unknown names fall back to the system font.
+TEST(DeviceText, FontLookup) {
+  Bitmap byFamily = render("Kite", definition());
+  FontDefinition path = definition();
+  path._fontName = "fonts/DejaVu Sans.ttf";
+  FontDefinition unknown = definition();
+  unknown._fontName = "NoSuchFamilyAnywhere";
+  for (const auto& def : {path, unknown}) {
+    Bitmap b = render("Kite", def);
+    ASSERT_EQ(b.data.getSize(), byFamily.data.getSize()) << def._fontName;
+    EXPECT_EQ(0, memcmp(b.data.getBytes(), byFamily.data.getBytes(), b.data.getSize())) << def._fontName;
+  }
+}
+
+// Negative sides are unconstrained, and a box too large for 16-bit sides is refused.
+TEST(DeviceText, UnusableBoxes) {
+  Bitmap plain = render("Hi", definition());
+  Bitmap negative = render("Hi", definition(-50, -1e30f));
+  EXPECT_EQ(negative.width, plain.width);
+  EXPECT_EQ(negative.height, plain.height);
+  Bitmap huge = render("Hi", definition(1e9f, 10));
+  EXPECT_TRUE(huge.data.isNull());
+  EXPECT_EQ(huge.width, -1);
+}
+
+// A null or empty text fails and leaves the out-arguments alone.
+TEST(DeviceText, Failures) {
+  for (const char* text : {static_cast<const char*>(nullptr), ""}) {
+    int width = -7, height = -7;
+    bool premultiplied = false;
+    Data data = Device::getTextureDataForText(text, definition(), Device::TextAlign::CENTER, width, height,
+                                              premultiplied);
+    EXPECT_TRUE(data.isNull());
+    EXPECT_EQ(width, -7);
+    EXPECT_EQ(height, -7);
+    EXPECT_FALSE(premultiplied);
+  }
+}
