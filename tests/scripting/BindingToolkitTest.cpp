@@ -62,6 +62,7 @@ struct BNode : Ref {
   void setAttrs(const BAttrs&, int) { calls += "attrs;"; }
   BAttrs getAttrs() const { return {}; }
   int getID() const { return 7; }
+  void setKids(const Vector<BNode*>& kids, int) { children = kids; }
   virtual std::string describe() const { return "node"; }
 
   static int s_format;
@@ -140,6 +141,7 @@ const LuaClass& nodeClass() {
           .member("setAttrs", &BNode::setAttrs)
           .member("getAttrs", &BNode::getAttrs)
           .memberAs("getId", "getID", &BNode::getID)
+          .member("setKids", &BNode::setKids)
           .member("describe", &BNode::describe)
           .statics("setDefaultFormat", &BNode::setDefaultFormat)
           .statics("getDefaultFormat", &BNode::getDefaultFormat)
@@ -276,10 +278,15 @@ TEST_F(BindingToolkitTest, InvalidArguments) {
       {"n.attach", "n, nil", "invalid arguments in function 'lua_kite_BNode_attach'"},
       {"kt.BEvent.new", "kt.BEvent, 'x'", "invalid arguments in function 'lua_kite_BEvent_constructor'"},
       {"kt.BNode.make", "kt.BNode, {}", "invalid arguments in function 'lua_kite_BNode_make'"},
+      {"n.setKids", "n, {c, s}, 'x'", "invalid arguments in function 'lua_kite_BNode_setKids'"},
   };
   for (const auto& c : cases) EXPECT_EQ(errorOf(this, L, c.fn, c.args), c.message) << c.fn << "(" << c.args << ")";
   EXPECT_EQ(node->calls, "");
   EXPECT_EQ(node->parent, sprite);
+  // The vector converted before the error let go of what it retained.
+  EXPECT_EQ(child->getReferenceCount(), 1u);
+  EXPECT_EQ(eval("#n:setKids({c, s}, 1):getChildren()"), "2");
+  EXPECT_EQ(child->getReferenceCount(), 2u);
 }
 
 // A member on nil, a table, another class's object, a class table or a destroyed object.
