@@ -47,14 +47,9 @@ constexpr int CALLS = 1000;
 lua_State* stateWithNode(BenchNode* node) {
   kite::LuaStack* stack = kite::LuaEngine::getInstance()->getStack();
   lua_State* L = stack->getState();
-  tolua_open(L);
-  tolua_module(L, nullptr, 0);
-  tolua_beginmodule(L, nullptr);
-  tolua_module(L, "kt", 0);
-  tolua_beginmodule(L, "kt");
+  kite::luaBeginModuleKt(L);
   kite::luaRegisterClass(L, benchNodeClass());
-  tolua_endmodule(L);
-  tolua_endmodule(L);
+  kite::luaEndModuleKt(L);
   luaL_getmetatable(L, "kt.BenchNode");
   lua_pushstring(L, "bareSetPosition");
   lua_pushcfunction(L, bareSetPosition);

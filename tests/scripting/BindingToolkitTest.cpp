@@ -173,16 +173,12 @@ class BindingToolkitTest : public LuaEngineTest {
  protected:
   void SetUp() override {
     LuaEngineTest::SetUp();
-    tolua_module(L, nullptr, 0);
-    tolua_beginmodule(L, nullptr);
-    tolua_module(L, "kt", 0);
-    tolua_beginmodule(L, "kt");
+    luaBeginModuleKt(L);
     lua_register_kite_Ref(L);
     // BSprite first: its base is registered on the way.
     for (const LuaClass* c : {&spriteClass(), &nodeClass(), &actionClass(), &eventClass(), &poolClass()})
       luaRegisterClass(L, *c);
-    tolua_endmodule(L);
-    tolua_endmodule(L);
+    luaEndModuleKt(L);
     lua_settop(L, 0);
     node = new BNode();
     child = new BNode();
@@ -210,7 +206,7 @@ class BindingToolkitTest : public LuaEngineTest {
 };
 
 // The error text a protected call of fn(args) raises ("" when none).
-std::string errorOf(BindingToolkitTest*, lua_State* L, const std::string& fn, const std::string& args) {
+std::string errorOf(lua_State* L, const std::string& fn, const std::string& args) {
   const std::string code = "local ok, e = pcall(" + fn + (args.empty() ? "" : ", " + args) +
                            ") if ok then return '' end return e";
   if (luaL_dostring(L, code.c_str()) != 0) return std::string("chunk: ") + lua_tostring(L, -1);
@@ -224,6 +220,11 @@ struct ErrorCase {
   const char* args;
   const char* message;
 };
+
+template <size_t N>
+void expectErrors(lua_State* L, const ErrorCase (&cases)[N]) {
+  for (const auto& c : cases) EXPECT_EQ(errorOf(L, c.fn, c.args), c.message) << c.fn << "(" << c.args << ")";
+}
 
 // Members, overloaded members, members with defaults and constructors: blank, then newline.
 TEST_F(BindingToolkitTest, WrongCountMemberFormat) {
@@ -239,7 +240,7 @@ TEST_F(BindingToolkitTest, WrongCountMemberFormat) {
       {"kt.BEvent.new", "kt.BEvent", "kt.BEvent:BEvent has wrong number of arguments: 0, was expecting 1 \n"},
       {"kt.BNode.new", "kt.BNode, 1", "kt.BNode:BNode has wrong number of arguments: 1, was expecting 0 \n"},
   };
-  for (const auto& c : cases) EXPECT_EQ(errorOf(this, L, c.fn, c.args), c.message) << c.fn << "(" << c.args << ")";
+  expectErrors(L, cases);
   EXPECT_EQ(node->calls, "");
 }
 
@@ -251,7 +252,7 @@ TEST_F(BindingToolkitTest, WrongCountStaticFormat) {
       {"kt.BNode.make", "kt.BNode", "kt.BNode:make has wrong number of arguments: 0, was expecting 1\n "},
       {"kt.BNode.make", "kt.BNode, 1, 2, 3, 4", "kt.BNode:make has wrong number of arguments: 4, was expecting 1\n "},
   };
-  for (const auto& c : cases) EXPECT_EQ(errorOf(this, L, c.fn, c.args), c.message) << c.fn << "(" << c.args << ")";
+  expectErrors(L, cases);
 }
 
 // Overloaded statics: nothing after the count, which is the last overload's.
@@ -261,7 +262,7 @@ TEST_F(BindingToolkitTest, WrongCountOverloadedStaticFormat) {
       {"kt.BNode.pick", "kt.BNode, 1, 'x'", "kt.BNode:pick has wrong number of arguments: 2, was expecting 2"},
       {"kt.BNode.pick", "", "kt.BNode:pick has wrong number of arguments: -1, was expecting 2"},
   };
-  for (const auto& c : cases) EXPECT_EQ(errorOf(this, L, c.fn, c.args), c.message) << c.fn << "(" << c.args << ")";
+  expectErrors(L, cases);
 }
 
 // A non-overloaded binding whose count is right but a conversion fails; no engine call.
@@ -280,7 +281,7 @@ TEST_F(BindingToolkitTest, InvalidArguments) {
       {"kt.BNode.make", "kt.BNode, {}", "invalid arguments in function 'lua_kite_BNode_make'"},
       {"n.setKids", "n, {c, s}, 'x'", "invalid arguments in function 'lua_kite_BNode_setKids'"},
   };
-  for (const auto& c : cases) EXPECT_EQ(errorOf(this, L, c.fn, c.args), c.message) << c.fn << "(" << c.args << ")";
+  expectErrors(L, cases);
   EXPECT_EQ(node->calls, "");
   EXPECT_EQ(node->parent, sprite);
   // The vector converted before the error let go of what it retained.
@@ -302,7 +303,7 @@ TEST_F(BindingToolkitTest, InvalidSelf) {
       {"n.setVisible", "gone, true", "invalid 'self' in function 'lua_kite_BNode_setVisible'"},
       {"n.retain", "kt.BPool:new()", "invalid 'self' in function 'lua_kite_Ref_retain'"},
   };
-  for (const auto& c : cases) EXPECT_EQ(errorOf(this, L, c.fn, c.args), c.message) << c.fn << "(" << c.args << ")";
+  expectErrors(L, cases);
   // A subclass object is a valid receiver.
   EXPECT_EQ(eval("s:describe()"), "sprite");
 }
@@ -322,8 +323,8 @@ TEST_F(BindingToolkitTest, StackGuard) {
 #if KT_LUA_STACK_GUARD
   lua_register(L, "leaky", luaGuarded<leaksOne>);
   lua_register(L, "fine", luaGuarded<pushesOne>);
-  EXPECT_EQ(errorOf(this, L, "leaky", "1"), "hand-written binding left 3 values for 1 results (given 1)");
-  EXPECT_EQ(errorOf(this, L, "fine", "1"), "");
+  EXPECT_EQ(errorOf(L, "leaky", "1"), "hand-written binding left 3 values for 1 results (given 1)");
+  EXPECT_EQ(errorOf(L, "fine", "1"), "");
   EXPECT_EQ(eval("fine()"), "5");
 #else
   GTEST_SKIP() << "stack guard off in this build";
@@ -401,7 +402,7 @@ TEST_F(BindingToolkitTest, Constructors) {
   EXPECT_EQ(eval("ev:getType()"), "4");
   EXPECT_EQ(eval("made:getReferenceCount()"), "1");
   PoolManager::getInstance()->getCurrentPool()->clear();
-  EXPECT_EQ(errorOf(this, L, "made.setVisible", "made, true"), "invalid 'self' in function 'lua_kite_BNode_setVisible'");
+  EXPECT_EQ(errorOf(L, "made.setVisible", "made, true"), "invalid 'self' in function 'lua_kite_BNode_setVisible'");
 
   const int before = BPool::alive;
   runLua(L, "pool = kt.BPool:new()");
@@ -417,7 +418,7 @@ TEST_F(BindingToolkitTest, RefTable) {
   EXPECT_EQ(eval("r:getReferenceCount()"), "2");
   PoolManager::getInstance()->getCurrentPool()->clear();
   EXPECT_EQ(eval("r:release() == r"), "true");
-  EXPECT_EQ(errorOf(this, L, "r.getReferenceCount", "r"), "invalid 'self' in function 'lua_kite_Ref_getReferenceCount'");
+  EXPECT_EQ(errorOf(L, "r.getReferenceCount", "r"), "invalid 'self' in function 'lua_kite_Ref_getReferenceCount'");
 }
 
 // Registration: class table is the registry metatable, base entries are inherited

@@ -97,6 +97,19 @@ int luaBindingCall(lua_State* L) {
 #endif
 }
 
+void luaBeginModuleKt(lua_State* L) {
+  tolua_open(L);
+  tolua_module(L, nullptr, 0);
+  tolua_beginmodule(L, nullptr);
+  tolua_module(L, "kt", 0);
+  tolua_beginmodule(L, "kt");
+}
+
+void luaEndModuleKt(lua_State* L) {
+  tolua_endmodule(L);
+  tolua_endmodule(L);
+}
+
 int luaRegisterClass(lua_State* L, const LuaClass& c) {
   if (c.base && !registered(L, c.base->luaType)) luaRegisterClass(L, *c.base);
   tolua_usertype(L, c.luaType.c_str());

@@ -486,6 +486,11 @@ class LuaClass {
   std::vector<std::unique_ptr<LuaEntry>> entries;  // in registration order
 };
 
+// Makes the global table kt (reused when it exists) the current module, and
+// leaves it again; class registrations run between the two.
+void luaBeginModuleKt(lua_State* L);
+void luaEndModuleKt(lua_State* L);
+
 // Enters c into the current module (kt), its bases first when this state
 // has not seen them; returns 1.
 int luaRegisterClass(lua_State* L, const LuaClass& c);
