@@ -195,6 +195,9 @@ TEST_F(LuaStackTest, CoreModuleList) {
   for (; m->open; ++m) found |= std::string(m->name) == "tolua_script_handler_mgr_open";
   EXPECT_TRUE(found);
   EXPECT_EQ("true", eval("ScriptHandlerMgr['.isclass']"));
+  // The generated module comes first: kt.Ref has its entries.
+  EXPECT_EQ("register_all_kite", std::string(LuaStack::coreModules()->name));
+  EXPECT_EQ("function", eval("type(kt.Ref.retain)"));
 }
 
 // Pushes: integers stay integers, strings by length, longs as doubles.

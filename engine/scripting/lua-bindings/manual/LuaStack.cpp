@@ -9,6 +9,7 @@
 #include "foundation/LegacyNumbers.h"
 #include "foundation/LegacyString.h"
 #include "foundation/Log.h"
+#include "scripting/lua-bindings/generated/lua_kite_auto.h"
 #include "scripting/lua-bindings/manual/platform/LuaObjcBridge.h"
 #include "scripting/lua-bindings/manual/Lua_loader.h"
 #include "scripting/lua-bindings/manual/ScriptHandlerMgr.h"
@@ -40,6 +41,7 @@ int open_luaoc(lua_State* L) {
 }
 
 const LuaModuleRegistration s_coreModules[] = {
+    {"register_all_kite", register_all_kite},
     {"luaopen_luaoc", open_luaoc},
     {"tolua_script_handler_mgr_open", tolua_script_handler_mgr_open},
     {nullptr, nullptr},

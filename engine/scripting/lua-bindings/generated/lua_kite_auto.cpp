@@ -1,0 +1,11 @@
+#include "scripting/lua-bindings/generated/lua_kite_auto.h"
+
+#include "scripting/lua-bindings/generated/lua_kite_Ref.h"
+#include "scripting/lua-bindings/manual/LuaBindingToolkit.h"
+
+int register_all_kite(lua_State* L) {
+  kite::luaBeginModuleKt(L);
+  lua_register_kite_Ref(L);
+  kite::luaEndModuleKt(L);
+  return 1;
+}
