@@ -11,6 +11,7 @@
 #include "foundation/Macros.h"
 #include "foundation/StringUtils.h"
 #include "platform/GL.h"
+#include "platform/ios/Device.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLStateCache.h"
@@ -260,6 +261,68 @@ bool Texture2D::initWithImage(Image* image, PixelFormat format) {
                                Size(static_cast<float>(width), static_cast<float>(height)));
   if (converted != image->getData()) free(converted);
   if (ok) _hasPremultipliedAlpha = image->hasPremultipliedAlpha();
+  return ok;
+}
+
+bool Texture2D::initWithString(const char* text, const std::string& fontName, float fontSize,
+                               const Size& dimensions, TextHAlignment hAlignment,
+                               TextVAlignment vAlignment) {
+  FontDefinition definition;
+  definition._fontName = fontName;
+  definition._fontSize = static_cast<int>(fontSize);
+  definition._dimensions = dimensions;
+  definition._alignment = hAlignment;
+  definition._vertAlignment = vAlignment;
+  definition._fontFillColor = Color3B::WHITE;
+  definition._shadow._shadowEnabled = false;
+  definition._stroke._strokeEnabled = false;
+  return initWithString(text, definition);
+}
+
+bool Texture2D::initWithString(const char* text, const FontDefinition& textDefinition) {
+  if (!text || !*text) return false;
+  // Alignment code: high nibble vertical (1 top, 3 centre, 2 bottom), low
+  // nibble horizontal (1 left, 3 centre, 2 right).
+  int vertical;
+  switch (textDefinition._vertAlignment) {
+    case TextVAlignment::TOP: vertical = 0x10; break;
+    case TextVAlignment::CENTER: vertical = 0x30; break;
+    case TextVAlignment::BOTTOM: vertical = 0x20; break;
+    default:
+      log("Texture2D: unknown vertical alignment %d", static_cast<int>(textDefinition._vertAlignment));
+      return false;
+  }
+  int horizontal = 0x2;
+  if (textDefinition._alignment == TextHAlignment::LEFT) horizontal = 0x1;
+  else if (textDefinition._alignment == TextHAlignment::CENTER) horizontal = 0x3;
+  const auto align = static_cast<Device::TextAlign>(vertical | horizontal);
+
+  const float scale = Director::getInstance()->getContentScaleFactor();
+  FontDefinition definition = textDefinition;
+  definition._fontSize = static_cast<int>(static_cast<float>(definition._fontSize) * scale);
+  definition._dimensions.width *= scale;
+  definition._dimensions.height *= scale;
+  definition._stroke._strokeSize *= scale;
+  definition._shadow._shadowEnabled = false;
+
+  int width = 0;
+  int height = 0;
+  bool premultiplied = false;
+  Data bitmap = Device::getTextureDataForText(text, definition, align, width, height, premultiplied);
+  if (bitmap.isNull()) return false;
+
+  const PixelFormat target = s_defaultAlphaPixelFormat;
+  unsigned char* converted = bitmap.getBytes();
+  ssize_t convertedLen = static_cast<ssize_t>(bitmap.getSize());
+  PixelFormat uploadFormat = PixelFormat::RGBA8888;
+  if (target != PixelFormat::AUTO && target != PixelFormat::RGBA8888) {
+    uploadFormat = convertDataToFormat(bitmap.getBytes(), convertedLen, PixelFormat::RGBA8888, target,
+                                       &converted, &convertedLen);
+  }
+  const bool ok = initWithData(converted, convertedLen, uploadFormat, width, height,
+                               Size(static_cast<float>(width), static_cast<float>(height)));
+  if (converted != bitmap.getBytes()) free(converted);
+  if (ok) _hasPremultipliedAlpha = premultiplied;
   return ok;
 }
 

@@ -12,6 +12,7 @@
 #include "foundation/Geometry.h"
 #include "foundation/PixelFormat.h"
 #include "foundation/Ref.h"
+#include "text/FontDefinition.h"
 
 namespace kite {
 
@@ -55,6 +56,12 @@ class Texture2D : public Ref {
                        int pixelsWide, int pixelsHigh);
   bool initWithImage(Image* image);
   bool initWithImage(Image* image, PixelFormat format);
+  // System-font text drawn into a texture.
+  bool initWithString(const char* text, const std::string& fontName, float fontSize,
+                      const Size& dimensions = Size(0, 0),
+                      TextHAlignment hAlignment = TextHAlignment::CENTER,
+                      TextVAlignment vAlignment = TextVAlignment::TOP);
+  bool initWithString(const char* text, const FontDefinition& textDefinition);
 
   // Replaces a rectangle of level 0 in the texture's own format.
   bool updateWithData(const void* data, int offsetX, int offsetY, int width, int height);

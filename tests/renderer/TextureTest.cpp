@@ -287,3 +287,33 @@ TEST_F(TextureTest, NinePatchInsets) {
 
 }  // namespace
 }  // namespace kite
+
+namespace kite {
+namespace {
+
+// System-font text becomes a premultiplied RGBA texture; empty text and an
+// unknown vertical alignment fail.
+TEST_F(TextureTest, InitWithString) {
+  auto* texture = new Texture2D();
+  ASSERT_TRUE(texture->initWithString("Hello", "DejaVu Sans", 20));
+  EXPECT_GT(texture->getPixelsWide(), 20);
+  EXPECT_GT(texture->getPixelsHigh(), 10);
+  EXPECT_NE(texture->getName(), 0u);
+  EXPECT_TRUE(texture->hasPremultipliedAlpha());
+  EXPECT_EQ(texture->getPixelFormat(), PF::RGBA8888);
+  texture->release();
+
+  auto* empty = new Texture2D();
+  EXPECT_FALSE(empty->initWithString("", "DejaVu Sans", 20));
+  FontDefinition definition;
+  definition._fontName = "DejaVu Sans";
+  definition._fontSize = 12;
+  definition._vertAlignment = static_cast<TextVAlignment>(7);
+  test::LogCapture log;
+  EXPECT_FALSE(empty->initWithString("x", definition));
+  EXPECT_TRUE(log.contains("vertical alignment"));
+  empty->release();
+}
+
+}  // namespace
+}  // namespace kite
