@@ -65,6 +65,11 @@ TEST_F(References, ClassTablesAreMarkedAndShareTheTypeMetatable) {
   lua_setglobal(L, "s");
   EXPECT_TRUE(globalIs("s.getTag == kt.Node.getTag and s:getTag() == 7"));
   EXPECT_TRUE(globalIs("getmetatable(s) == getmetatable(kt.Sprite)"));
+  // A function assigned to a class table is seen by the class, its subclasses and
+  // its objects (this used to overflow the C stack).
+  ASSERT_EQ(0, luaL_dostring(L, "kt.Node.extra = function(self) return 41 end"));
+  EXPECT_TRUE(globalIs("rawget(kt.Node, 'extra') == nil and kt.Node.extra ~= nil"));
+  EXPECT_TRUE(globalIs("kt.Sprite.extra == kt.Node.extra and s:extra() == 41"));
   toluafix_remove_ktobject_by_refid(L, s->_luaID);
   s->release();
 }

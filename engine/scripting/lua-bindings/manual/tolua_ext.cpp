@@ -31,14 +31,32 @@ int classTableIndex(lua_State* L) {
   return 1;
 }
 
-// Puts classTableIndex in front of the type's own __index, once.
-void wrapClassIndex(lua_State* L, const char* name) {
-  luaL_getmetatable(L, name);
-  if (!lua_istable(L, -1)) {
+// __newindex of a type metatable once it serves a class table too. Assigning
+// to a class table stores the entry in the type's metatable, where objects and
+// the class table both find it; anything else goes to the packaged handler.
+int classTableNewIndex(lua_State* L) {
+  if (lua_istable(L, 1)) {
+    lua_pushliteral(L, ".isclass");
+    lua_rawget(L, 1);
+    const bool isClass = lua_toboolean(L, -1);
     lua_pop(L, 1);
-    return;
+    if (isClass && lua_getmetatable(L, 1)) {
+      lua_pushvalue(L, 2);
+      lua_pushvalue(L, 3);
+      lua_rawset(L, -3);
+      lua_pop(L, 1);
+      return 0;
+    }
   }
-  lua_pushliteral(L, "__index");
+  lua_pushvalue(L, lua_upvalueindex(1));
+  lua_insert(L, 1);
+  lua_call(L, lua_gettop(L) - 1, 0);
+  return 0;
+}
+
+// Puts `handler` in front of the packaged metamethod `event`, once.
+void wrapEvent(lua_State* L, const char* event, lua_CFunction handler) {
+  lua_pushstring(L, event);
   lua_rawget(L, -2);
   bool packaged = lua_iscfunction(L, -1);
   if (packaged && lua_getupvalue(L, -1, 1)) {  // already ours
@@ -46,12 +64,24 @@ void wrapClassIndex(lua_State* L, const char* name) {
     packaged = false;
   }
   if (packaged) {
-    lua_pushliteral(L, "__index");
+    lua_pushstring(L, event);
     lua_pushvalue(L, -2);
-    lua_pushcclosure(L, classTableIndex, 1);
+    lua_pushcclosure(L, handler, 1);
     lua_rawset(L, -4);
   }
-  lua_pop(L, 2);
+  lua_pop(L, 1);
+}
+
+// Puts the class-table handlers in front of the type's own lookups, once.
+void wrapClassIndex(lua_State* L, const char* name) {
+  luaL_getmetatable(L, name);
+  if (!lua_istable(L, -1)) {
+    lua_pop(L, 1);
+    return;
+  }
+  wrapEvent(L, "__index", classTableIndex);
+  wrapEvent(L, "__newindex", classTableNewIndex);
+  lua_pop(L, 1);
 }
 
 }  // namespace
