@@ -3,7 +3,6 @@
 #include <array>
 #include <condition_variable>
 #include <mutex>
-#include <thread>
 #include <unistd.h>
 #include <memory>
 
@@ -64,12 +63,21 @@ class LayerRenderTest : public test::GLRenderTest {
   return ::testing::AssertionSuccess();
 }
 
-// A colour layer fills the whole window with its colour, every corner included.
+// A colour layer fills the whole window with its colour, every corner included; a
+// translucent one blends with its alpha (the colour is not premultiplied; the
+// alpha channel blends alike).
 TEST_F(LayerRenderTest, ColourLayerFillsTheWindow) {
-  drawFrame(LayerColor::create(Color4B(200, 40, 90, 255)));
+  auto* root = Node::create();
+  root->addChild(LayerColor::create(Color4B(200, 40, 90, 255)));
+  auto* glaze = LayerColor::create(Color4B(255, 255, 255, 128), kSize / 2, kSize);
+  glaze->setPosition(Vec2(kSize / 2, 0));
+  root->addChild(glaze);
+  drawFrame(root);
   const Pixel want{200, 40, 90, 255};
-  for (auto [x, y] : {std::pair{0, 0}, {kSize - 1, 0}, {0, kSize - 1}, {kSize - 1, kSize - 1}, {32, 32}})
+  for (auto [x, y] : {std::pair{0, 0}, {0, kSize - 1}, {kSize / 2 - 1, kSize / 2}})
     EXPECT_TRUE(pixelIs(*target, x, y, want));
+  for (auto [x, y] : {std::pair{kSize - 1, 0}, {kSize - 1, kSize - 1}, {kSize / 2, kSize / 2}})
+    EXPECT_TRUE(pixelIs(*target, x, y, {228, 148, 173, 191}, 3));
 }
 
 // The default gradient runs from the start colour at the top to the end colour at
