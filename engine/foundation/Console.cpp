@@ -79,21 +79,6 @@ std::string format(const char* fmt, ...) {
   return std::string(buf, std::min(static_cast<size_t>(n), sizeof(buf) - 1));
 }
 
-// Node descriptions come with the full node; until then a node is named by kind.
-template <typename T, typename = void>
-struct HasDescription : std::false_type {};
-template <typename T>
-struct HasDescription<T, std::void_t<decltype(std::declval<const T&>().getDescription())>>
-    : std::true_type {};
-template <typename T>
-std::string describeNode(T* node) {
-  if constexpr (HasDescription<T>::value) {
-    return node->getDescription();
-  } else {
-    return dynamic_cast<Scene*>(node) ? "<Scene>" : "<Node>";
-  }
-}
-
 // Flushing the texture cache needs its removeAllTextures.
 template <typename T, typename = void>
 struct HasRemoveAllTextures : std::false_type {};
@@ -201,7 +186,7 @@ bool isFloat(const std::string& text) {
 int printSceneGraph(int fd, Node* node, int level) {
   if (!node) return 0;
   std::string line(static_cast<size_t>(std::max(level, 0)), '-');
-  line += " " + describeNode(node) + "\n";
+  line += " " + node->getDescription() + "\n";
   sendText(fd, line);
   int total = 1;
   for (Node* child : node->getChildren()) total += printSceneGraph(fd, child, level + 1);

@@ -84,6 +84,8 @@ bool Director::init() {
 
   _console = new Console();
   _scheduler = new Scheduler();
+  // Finished background tasks post their callbacks to this scheduler.
+  AsyncTaskPool::setScheduler(_scheduler);
   _actionManager = new ActionManager();
   _scheduler->scheduleUpdate(_actionManager, Scheduler::PRIORITY_SYSTEM, false);
 
@@ -110,6 +112,7 @@ Director::~Director() {
   _console = nullptr;
   KT_SAFE_RELEASE(_runningScene);
   KT_SAFE_RELEASE(_notificationNode);
+  if (AsyncTaskPool::getScheduler() == _scheduler) AsyncTaskPool::setScheduler(nullptr);
   KT_SAFE_RELEASE(_scheduler);
   KT_SAFE_RELEASE(_actionManager);
 
@@ -385,6 +388,7 @@ void Director::setNotificationNode(Node* node) {
 void Director::setScheduler(Scheduler* scheduler) {
   if (_scheduler == scheduler) return;
   KT_SAFE_RETAIN(scheduler);
+  if (AsyncTaskPool::getScheduler() == _scheduler) AsyncTaskPool::setScheduler(scheduler);
   KT_SAFE_RELEASE(_scheduler);
   _scheduler = scheduler;
 }

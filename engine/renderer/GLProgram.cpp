@@ -157,7 +157,7 @@ std::string logForOpenGLShader(uint32_t shader) {
   return std::string(buffer.data());
 }
 
-GLProgram::GLProgram() : _director(Director::getInstance()) {}
+GLProgram::GLProgram() = default;
 
 GLProgram::~GLProgram() {
   if (_vertShader) glDeleteShader(_vertShader);
@@ -383,12 +383,14 @@ void GLProgram::clearUniformCache() {
 
 void GLProgram::use() { GL::useProgram(_program); }
 
+// The director is read at each draw: programs outlive a director that ends.
 void GLProgram::setUniformsForBuiltins() {
-  setUniformsForBuiltins(_director->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW));
+  setUniformsForBuiltins(Director::getInstance()->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW));
 }
 
 void GLProgram::setUniformsForBuiltins(const Mat4& modelView) {
-  const Mat4& projection = _director->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
+  Director* director = Director::getInstance();
+  const Mat4& projection = director->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
 
   if (_flags.usesP) {
     setUniformLocationWithMatrix4fv(_builtInUniforms[UNIFORM_P_MATRIX], projection.m, 1);
@@ -413,7 +415,7 @@ void GLProgram::setUniformsForBuiltins(const Mat4& modelView) {
   if (_flags.usesTime) {
     // Nominal time: frames drawn times the frame interval, not clock time.
     const float time =
-        static_cast<float>(_director->getTotalFrames()) * _director->getAnimationInterval();
+        static_cast<float>(director->getTotalFrames()) * director->getAnimationInterval();
     setUniformLocationWith4f(_builtInUniforms[UNIFORM_TIME], time / 10.0f, time, time * 2,
                              time * 4);
     setUniformLocationWith4f(_builtInUniforms[UNIFORM_SIN_TIME], time / 8.0f, time / 4.0f,

@@ -12,7 +12,6 @@
 
 namespace kite {
 
-class Director;
 class Mat4;
 
 struct VertexAttrib {
@@ -217,7 +216,6 @@ class GLProgram : public Ref {
   std::unordered_map<std::string, Uniform> _userUniforms;
   std::unordered_map<std::string, VertexAttrib> _vertexAttribs;
   std::unordered_map<int32_t, CachedValue> _hashForUniforms;
-  Director* _director = nullptr;
 };
 
 // The info log of a shader object, empty when it has none.

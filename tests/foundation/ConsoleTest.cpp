@@ -206,14 +206,15 @@ TEST_F(ConsoleTest, SceneGraph) {
   Scene* scene = Scene::create();
   Node* child = Node::create();
   child->addChild(Node::create());
+  child->getChildren().front()->setTag(7);
   scene->addChild(child);
   scene->addChild(Node::create());
   director->runWithScene(scene);
   tick();
   // The scene, its three nodes and the scene's default camera.
   const std::string reply = client.ask("scenegraph\n", "Total Nodes: 5\n> ");
-  EXPECT_NE(reply.find("\n <Scene"), std::string::npos) << reply;
-  EXPECT_NE(reply.find("\n-- <Node"), std::string::npos) << reply;
+  EXPECT_NE(reply.find("\n <Scene | tag = -1>\n"), std::string::npos) << reply;
+  EXPECT_NE(reply.find("\n-- <Node | Tag = 7\n"), std::string::npos) << reply;
 }
 
 struct TouchRecord {

@@ -110,6 +110,26 @@ TEST_F(GLProgramTest, BuiltinsOnlyWhenUsedAndChanged) {
   EXPECT_EQ(calls.count("glUniformMatrix4fv"), 2);
 }
 
+// A program kept past its director's end takes the matrices of the next director.
+TEST_F(GLProgramTest, BuiltinsReadTheCurrentDirector) {
+  GLProgram* program = GLProgram::createWithByteArrays(kVertex, kFragment);
+  ASSERT_NE(program, nullptr);
+  program->retain();
+  Director::getInstance()->end();
+  Director::getInstance()->mainLoop();
+  ASSERT_FALSE(Director::hasInstance());
+
+  Mat4 projection;
+  Mat4::createScale(2, 3, 4, &projection);
+  Director::getInstance()->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION, projection);
+  program->use();
+  program->setUniformsForBuiltins(Mat4());
+  float sent[16] = {};
+  glGetUniformfv(program->getProgram(), glGetUniformLocation(program->getProgram(), "KT_MVPMatrix"), sent);
+  for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(sent[i], projection.m[i]) << i;
+  program->release();
+}
+
 // Every built-in program links, has its GL program and is found without files.
 TEST_F(GLProgramTest, BuiltinProgramsLink) {
   test::LogCapture log;
