@@ -16,6 +16,9 @@ Vec2 convertViewToGL(const Vec2& viewPoint);
 
 class Touch : public Ref {
  public:
+  // How a layer takes touches: every changed touch at once, or one by one.
+  enum class DispatchMode { ALL_AT_ONCE = 0, ONE_BY_ONE = 1 };
+
   Touch() = default;
 
   int getID() const { return _id; }

@@ -1,18 +1,80 @@
 #include "nodes/Node.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "actions/ActionManager.h"
+#include "foundation/Director.h"
 #include "foundation/EventDispatcher.h"
 #include "foundation/Log.h"
+#include "foundation/Scheduler.h"
+#include "foundation/ScriptSupport.h"
+#include "foundation/Touch.h"
+#include "nodes/Component.h"
+#include "nodes/NamePattern.h"
+#include "nodes/Scene.h"
+#include "renderer/Camera.h"
+#include "renderer/GLProgram.h"
 
 namespace kite {
 
+namespace {
+constexpr float kDegToRad = 0.01745329238f;
+constexpr float kRadToDeg = 57.29578f;
+constexpr unsigned int kRepeatForever = 4294967294u;
+
+enum NodeEvent { kEnter = 0, kExit = 1, kEnterTransitionDidFinish = 2, kExitTransitionDidStart = 3, kCleanup = 4 };
+
+size_t hashName(const std::string& name) { return std::hash<std::string>()(name); }
+}  // namespace
+
 int Node::s_globalOrderOfArrival = 1;
 
-Node::Node() = default;
+bool nodeComparisonLess(Node* n1, Node* n2) {
+  return n1->getLocalZOrder() < n2->getLocalZOrder() ||
+         (n1->getLocalZOrder() == n2->getLocalZOrder() && n1->getOrderOfArrival() < n2->getOrderOfArrival());
+}
+
+Node::Node() {
+  _director = Director::getInstance();
+  _actionManager = _director->getActionManager();
+  KT_SAFE_RETAIN(_actionManager);
+  _scheduler = _director->getScheduler();
+  KT_SAFE_RETAIN(_scheduler);
+  _eventDispatcher = _director->getEventDispatcher();
+  KT_SAFE_RETAIN(_eventDispatcher);
+  if (auto* engine = ScriptEngineManager::getInstance()->getScriptEngine()) _scriptType = engine->getScriptType();
+}
+
+Node* Node::create() {
+  auto* node = new (std::nothrow) Node();
+  if (node && node->init()) {
+    node->autorelease();
+    return node;
+  }
+  delete node;
+  return nullptr;
+}
 
 Node::~Node() {
+  if (_updateScriptHandler) {
+    if (auto* engine = ScriptEngineManager::getInstance()->getScriptEngine())
+      engine->removeScriptHandler(_updateScriptHandler);
+  }
+  KT_SAFE_RELEASE_NULL(_userObject);
+  KT_SAFE_RELEASE_NULL(_glProgram);
   for (auto* child : _children) child->_parent = nullptr;
+  removeAllComponents();
+  delete _componentContainer;
+  _componentContainer = nullptr;
+  if (_actionManager) {
+    _actionManager->removeAllActionsFromTarget(this);
+    _actionManager->release();
+  }
+  if (_scheduler) {
+    _scheduler->unscheduleAllForTarget(this);
+    _scheduler->release();
+  }
   if (_eventDispatcher) {
     _eventDispatcher->removeEventListenersForTarget(this);
     _eventDispatcher->release();
@@ -21,49 +83,13 @@ Node::~Node() {
 
 bool Node::init() { return true; }
 
-void Node::addChild(Node* child) { addChild(child, child ? child->_localZOrder : 0); }
-
-void Node::addChild(Node* child, int localZOrder) {
-  if (!child || child == this || child->_parent) {
-    log("Node::addChild: refused a null child, the node itself or a child that has a parent");
-    return;
-  }
-  if (_children.empty()) _children.reserve(4);
-  _reorderChildDirty = true;
-  _children.pushBack(child);
-  child->_setLocalZOrder(localZOrder);
-  child->setParent(this);
-  child->setOrderOfArrival(s_globalOrderOfArrival++);
-  if (_running) child->onEnter();
+std::string Node::getDescription() const {
+  char text[64];
+  snprintf(text, sizeof(text), "<Node | Tag = %d", _tag);
+  return text;
 }
 
-void Node::removeChild(Node* child, bool /*cleanup*/) {
-  ssize_t index = _children.getIndex(child);
-  if (index < 0) return;
-  if (_running) child->onExit();
-  child->setParent(nullptr);
-  _children.erase(index);
-}
-
-void Node::removeFromParent() {
-  if (_parent) _parent->removeChild(this, true);
-}
-
-void Node::reorderChild(Node* child, int localZOrder) {
-  if (!child) return;
-  _reorderChildDirty = true;
-  child->setOrderOfArrival(s_globalOrderOfArrival++);
-  child->_setLocalZOrder(localZOrder);
-}
-
-void Node::sortAllChildren() {
-  if (!_reorderChildDirty) return;
-  std::sort(_children.begin(), _children.end(), [](const Node* a, const Node* b) {
-    return a->getLocalZOrder() < b->getLocalZOrder() ||
-           (a->getLocalZOrder() == b->getLocalZOrder() && a->getOrderOfArrival() < b->getOrderOfArrival());
-  });
-  _reorderChildDirty = false;
-}
+// ----------------------------------------------------------------- z order
 
 void Node::setLocalZOrder(int localZOrder) {
   if (_localZOrder == localZOrder) return;
@@ -78,49 +104,565 @@ void Node::setGlobalZOrder(float globalZOrder) {
   if (_eventDispatcher) _eventDispatcher->setDirtyForNode(this);
 }
 
+// ---------------------------------------------------------------- geometry
+
+void Node::raisePhysicsRefresh() {
+  // No physics world is attached to any node yet; the refresh has no one to ask.
+}
+
+void Node::setScaleX(float scaleX) {
+  if (_scaleX == scaleX) return;
+  _scaleX = scaleX;
+  raiseTransformFlags();
+  raisePhysicsRefresh();
+}
+
+void Node::setScaleY(float scaleY) {
+  if (_scaleY == scaleY) return;
+  _scaleY = scaleY;
+  raiseTransformFlags();
+  raisePhysicsRefresh();
+}
+
+void Node::setScaleZ(float scaleZ) {
+  if (_scaleZ == scaleZ) return;
+  _scaleZ = scaleZ;
+  raiseTransformFlags();
+}
+
+void Node::setScale(float scale) {
+  if (_scaleX == scale && _scaleY == scale && _scaleZ == scale) return;
+  _scaleX = _scaleY = _scaleZ = scale;
+  raiseTransformFlags();
+  raisePhysicsRefresh();
+}
+
+void Node::setScale(float scaleX, float scaleY) {
+  if (_scaleX == scaleX && _scaleY == scaleY) return;
+  _scaleX = scaleX;
+  _scaleY = scaleY;
+  raiseTransformFlags();
+  raisePhysicsRefresh();
+}
+
+void Node::setPosition(const Vec2& position) { setPosition(position.x, position.y); }
+
+void Node::setPosition(float x, float y) {
+  if (_position.x == x && _position.y == y) return;
+  _position.x = x;
+  _position.y = y;
+  raiseTransformFlags();
+  _usingNormalizedPosition = false;
+  raisePhysicsRefresh();
+}
+
+void Node::getPosition(float* x, float* y) const {
+  if (x) *x = _position.x;
+  if (y) *y = _position.y;
+}
+
+void Node::setPositionX(float x) { setPosition(x, _position.y); }
+
+void Node::setPositionY(float y) { setPosition(_position.x, y); }
+
+void Node::setPositionZ(float positionZ) {
+  if (_positionZ == positionZ) return;
+  raiseTransformFlags();
+  _positionZ = positionZ;
+}
+
+void Node::setPosition3D(const Vec3& position) {
+  setPositionZ(position.z);
+  setPosition(position.x, position.y);
+}
+
+void Node::setNormalizedPosition(const Vec2& position) {
+  if (_normalizedPosition.equals(position)) return;
+  _normalizedPosition = position;
+  _usingNormalizedPosition = true;
+  _normalizedPositionDirty = true;
+  raiseTransformFlags();
+  raisePhysicsRefresh();
+}
+
+void Node::setSkewX(float skewX) {
+  if (_skewX == skewX) return;
+  _skewX = skewX;
+  raiseTransformFlags();
+}
+
+void Node::setSkewY(float skewY) {
+  if (_skewY == skewY) return;
+  _skewY = skewY;
+  raiseTransformFlags();
+}
+
+void Node::setAnchorPoint(const Vec2& point) {
+  if (point.equals(_anchorPoint)) return;
+  _anchorPoint = point;
+  _anchorPointInPoints.set(_contentSize.width * _anchorPoint.x, _contentSize.height * _anchorPoint.y);
+  raiseTransformFlags();
+}
+
+void Node::setContentSize(const Size& size) {
+  if (size.equals(_contentSize)) return;
+  _contentSize = size;
+  _anchorPointInPoints.set(_contentSize.width * _anchorPoint.x, _contentSize.height * _anchorPoint.y);
+  raiseTransformFlags();
+  _contentSizeDirty = true;
+}
+
+void Node::setVisible(bool visible) {
+  if (visible == _visible) return;
+  _visible = visible;
+  if (_visible) raiseTransformFlags();
+}
+
+void Node::setRotation(float rotation) {
+  if (_rotationZ_X == rotation) return;
+  _rotationZ_X = _rotationZ_Y = rotation;
+  raiseTransformFlags();
+  raisePhysicsRefresh();
+  updateRotationQuat();
+}
+
+void Node::setRotationSkewX(float rotationX) {
+  if (_rotationZ_X == rotationX) return;
+  _rotationZ_X = rotationX;
+  raiseTransformFlags();
+  updateRotationQuat();
+}
+
+void Node::setRotationSkewY(float rotationY) {
+  if (_rotationZ_Y == rotationY) return;
+  _rotationZ_Y = rotationY;
+  raiseTransformFlags();
+  updateRotationQuat();
+}
+
+void Node::setRotation3D(const Vec3& rotation) {
+  if (_rotationX == rotation.x && _rotationY == rotation.y && _rotationZ_X == rotation.z) return;
+  raiseTransformFlags();
+  _rotationX = rotation.x;
+  _rotationY = rotation.y;
+  _rotationZ_Y = _rotationZ_X = rotation.z;
+  updateRotationQuat();
+}
+
+void Node::setRotationQuat(const Quaternion& quat) {
+  _rotationQuat = quat;
+  updateRotation3D();
+  raiseTransformFlags();
+}
+
+void Node::updateRotationQuat() {
+  float halfRadx = _rotationX * kDegToRad / 2.f;
+  float halfRady = _rotationY * kDegToRad / 2.f;
+  float halfRadz = _rotationZ_X == _rotationZ_Y ? -_rotationZ_X * kDegToRad / 2.f : 0.f;
+  float coshalfRadx = std::cos(halfRadx), sinhalfRadx = std::sin(halfRadx);
+  float coshalfRady = std::cos(halfRady), sinhalfRady = std::sin(halfRady);
+  float coshalfRadz = std::cos(halfRadz), sinhalfRadz = std::sin(halfRadz);
+  _rotationQuat.x = sinhalfRadx * coshalfRady * coshalfRadz - coshalfRadx * sinhalfRady * sinhalfRadz;
+  _rotationQuat.y = coshalfRadx * sinhalfRady * coshalfRadz + sinhalfRadx * coshalfRady * sinhalfRadz;
+  _rotationQuat.z = coshalfRadx * coshalfRady * sinhalfRadz - sinhalfRadx * sinhalfRady * coshalfRadz;
+  _rotationQuat.w = coshalfRadx * coshalfRady * coshalfRadz + sinhalfRadx * sinhalfRady * sinhalfRadz;
+}
+
+void Node::updateRotation3D() {
+  float x = _rotationQuat.x, y = _rotationQuat.y, z = _rotationQuat.z, w = _rotationQuat.w;
+  _rotationX = std::atan2(2.f * (w * x + y * z), 1.f - 2.f * (x * x + y * y));
+  float sy = 2.f * (w * y - z * x);
+  sy = std::max(-1.f, std::min(1.f, sy));
+  _rotationY = std::asin(sy);
+  _rotationZ_X = std::atan2(2.f * (w * z + x * y), 1.f - 2.f * (y * y + z * z));
+  _rotationX *= kRadToDeg;
+  _rotationY *= kRadToDeg;
+  _rotationZ_X = _rotationZ_Y = -_rotationZ_X * kRadToDeg;
+}
+
+void Node::ignoreAnchorPointForPosition(bool ignore) {
+  if (ignore == _ignoreAnchorPointForPosition) return;
+  _ignoreAnchorPointForPosition = ignore;
+  raiseTransformFlags();
+}
+
+// ---------------------------------------------------------------- children
+
+bool Node::canAdopt(const Node* child) const {
+  if (!child) {
+    log("Node::addChild: refused a null child");
+    return false;
+  }
+  if (child->_parent) {
+    log("Node::addChild: refused a child that already has a parent");
+    return false;
+  }
+  for (const Node* node = this; node; node = node->_parent) {
+    if (node == child) {
+      log("Node::addChild: refused adding a node to itself or to one of its descendants");
+      return false;
+    }
+  }
+  return true;
+}
+
+void Node::addChild(Node* child) {
+  if (!canAdopt(child)) return;
+  addChild(child, child->_localZOrder, child->_name);
+}
+
+void Node::addChild(Node* child, int localZOrder) {
+  if (!canAdopt(child)) return;
+  addChild(child, localZOrder, child->_name);
+}
+
+void Node::addChild(Node* child, int localZOrder, int tag) {
+  if (!canAdopt(child)) return;
+  addChildHelper(child, localZOrder, tag, "", true);
+}
+
+void Node::addChild(Node* child, int localZOrder, const std::string& name) {
+  if (!canAdopt(child)) return;
+  addChildHelper(child, localZOrder, INVALID_TAG, name, false);
+}
+
+void Node::addChildHelper(Node* child, int localZOrder, int tag, const std::string& name, bool setTag) {
+  if (_children.empty()) _children.reserve(4);
+  _transformUpdated = true;
+  _reorderChildDirty = true;
+  _children.pushBack(child);
+  child->_setLocalZOrder(localZOrder);
+  if (setTag)
+    child->setTag(tag);
+  else
+    child->setName(name);
+  child->setParent(this);
+  child->setOrderOfArrival(s_globalOrderOfArrival++);
+
+  // Physics bookkeeping: the counts climb to the top of the tree.
+  for (Node* node = this; node; node = node->_parent)
+    node->_physicsBodyAssociatedWith += child->_physicsBodyAssociatedWith;
+  Node* top = this;
+  while (top->_parent) top = top->_parent;
+  if (auto* scene = dynamic_cast<Scene*>(top)) scene->addChildToPhysicsWorld(child);
+
+  if (_running) {
+    child->onEnter();
+    if (_isTransitionFinished) child->onEnterTransitionDidFinish();
+  }
+  if (_cascadeColorEnabled) updateCascadeColor();
+  if (_cascadeOpacityEnabled) updateCascadeOpacity();
+}
+
+Node* Node::getChildByTag(int tag) const {
+  for (auto* child : _children)
+    if (child && child->_tag == tag) return child;
+  return nullptr;
+}
+
+Node* Node::getChildByName(const std::string& name) const {
+  size_t hash = hashName(name);
+  for (auto* child : _children)
+    if (child->_hashOfName == hash && child->_name == name) return child;
+  return nullptr;
+}
+
+void Node::setName(const std::string& name) {
+  _name = name;
+  _hashOfName = hashName(name);
+}
+
+void Node::setUserObject(Ref* userObject) {
+  KT_SAFE_RETAIN(userObject);
+  KT_SAFE_RELEASE(_userObject);
+  _userObject = userObject;
+}
+
+void Node::setParent(Node* parent) {
+  _parent = parent;
+  raiseTransformFlags();
+}
+
+void Node::removeFromParent() { removeFromParentAndCleanup(true); }
+
+void Node::removeFromParentAndCleanup(bool cleanup) {
+  if (_parent) _parent->removeChild(this, cleanup);
+}
+
+void Node::removeChild(Node* child, bool cleanup) {
+  if (_children.empty()) return;
+  ssize_t index = _children.getIndex(child);
+  if (index >= 0) detachChild(child, index, cleanup);
+}
+
+void Node::removeChildByTag(int tag, bool cleanup) {
+  if (Node* child = getChildByTag(tag)) removeChild(child, cleanup);
+}
+
+void Node::removeChildByName(const std::string& name, bool cleanup) {
+  if (Node* child = getChildByName(name)) removeChild(child, cleanup);
+}
+
+void Node::removeAllChildren() { removeAllChildrenWithCleanup(true); }
+
+void Node::removeAllChildrenWithCleanup(bool cleanup) {
+  // The children stay listed (and alive) until every one has left.
+  for (ssize_t i = 0; i < _children.size(); ++i) {
+    Node* child = _children.at(i);
+    if (_running) {
+      child->onExitTransitionDidStart();
+      child->onExit();
+    }
+    child->removeFromPhysicsWorld();
+    if (cleanup) child->cleanup();
+    child->setParent(nullptr);
+  }
+  _children.clear();
+}
+
+void Node::detachChild(Node* child, ssize_t index, bool doCleanup) {
+  child->retain();  // the exit calls may remove it from the list themselves
+  if (_running) {
+    child->onExitTransitionDidStart();
+    child->onExit();
+  }
+  child->removeFromPhysicsWorld();
+  if (doCleanup) child->cleanup();
+  child->setParent(nullptr);
+  if (index >= _children.size() || _children.at(index) != child) index = _children.getIndex(child);
+  if (index >= 0) _children.erase(index);
+  child->release();
+}
+
+void Node::reorderChild(Node* child, int localZOrder) {
+  if (!child) return;
+  _reorderChildDirty = true;
+  child->setOrderOfArrival(s_globalOrderOfArrival++);
+  child->_setLocalZOrder(localZOrder);
+}
+
+void Node::sortAllChildren() {
+  if (!_reorderChildDirty) return;
+  std::sort(_children.begin(), _children.end(), nodeComparisonLess);
+  _reorderChildDirty = false;
+}
+
+Scene* Node::getScene() const {
+  if (!_parent) return nullptr;
+  const Node* top = _parent;
+  while (top->_parent) top = top->_parent;
+  return dynamic_cast<Scene*>(const_cast<Node*>(top));
+}
+
+// ------------------------------------------------------------- name search
+
+void Node::enumerateChildren(const std::string& name, std::function<bool(Node*)> callback) const {
+  if (name.empty() || !callback) {
+    log("Node::enumerateChildren: needs a name and a callback");
+    return;
+  }
+  size_t length = name.length();
+  size_t subStrStartPos = 0;
+  size_t subStrlength = length;
+  bool searchRecursively = false;
+  if (length > 2 && name[0] == '/' && name[1] == '/') {
+    searchRecursively = true;
+    subStrStartPos = 2;
+    subStrlength -= 2;
+  }
+  bool searchFromParent = false;
+  if (length > 3 && name.compare(length - 3, 3, "/..") == 0) {
+    searchFromParent = true;
+    subStrlength -= 3;
+  }
+  std::string newName = name.substr(subStrStartPos, subStrlength);
+  if (searchFromParent) newName.insert(0, "[[:alnum:]]+/");
+  if (searchRecursively)
+    doEnumerateRecursive(this, newName, callback);
+  else
+    doEnumerate(newName, callback);
+}
+
+bool Node::doEnumerateRecursive(const Node* node, const std::string& name,
+                                const std::function<bool(Node*)>& callback) const {
+  if (node->doEnumerate(name, callback)) return true;
+  for (auto* child : node->getChildren())
+    if (doEnumerateRecursive(child, name, callback)) return true;
+  return false;
+}
+
+bool Node::doEnumerate(std::string name, const std::function<bool(Node*)>& callback) const {
+  size_t pos = name.find('/');
+  std::string searchName = name;
+  bool needRecursive = false;
+  if (pos != std::string::npos) {
+    searchName = name.substr(0, pos);
+    name.erase(0, pos + 1);
+    needRecursive = true;
+  }
+  // One compiled step serves every child; an invalid pattern finds nothing.
+  NamePattern pattern(searchName);
+  if (!pattern.isValid()) {
+    log("Node::enumerateChildren: \"%s\" is not a valid regular expression", searchName.c_str());
+    return true;
+  }
+  for (auto* child : getChildren()) {
+    if (!pattern.matches(child->_name)) continue;
+    if (needRecursive) {
+      if (child->doEnumerate(name, callback)) return true;
+    } else if (callback(child)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// --------------------------------------------------------------- lifecycle
+
 void Node::onEnter() {
+  if (_scriptType == kScriptTypeJavascript && ScriptEngineManager::sendNodeEventToJSExtended(this, kEnter)) return;
+  if (_onEnterCallback) _onEnterCallback();
+  if (_componentContainer && !_componentContainer->isEmpty()) _componentContainer->onEnter();
+  _isTransitionFinished = false;
   // A child may leave its parent from its own onEnter; walk a retained copy.
   Vector<Node*> children(_children);
   for (auto* child : children) child->onEnter();
   resume();
   _running = true;
+  if (_scriptType == kScriptTypeLua) ScriptEngineManager::sendNodeEventToLua(this, kEnter);
+}
+
+void Node::onEnterTransitionDidFinish() {
+  if (_scriptType == kScriptTypeJavascript &&
+      ScriptEngineManager::sendNodeEventToJSExtended(this, kEnterTransitionDidFinish))
+    return;
+  if (_onEnterTransitionDidFinishCallback) _onEnterTransitionDidFinishCallback();
+  _isTransitionFinished = true;
+  Vector<Node*> children(_children);
+  for (auto* child : children) child->onEnterTransitionDidFinish();
+  if (_scriptType == kScriptTypeLua) ScriptEngineManager::sendNodeEventToLua(this, kEnterTransitionDidFinish);
+}
+
+void Node::onExitTransitionDidStart() {
+  if (_scriptType == kScriptTypeJavascript &&
+      ScriptEngineManager::sendNodeEventToJSExtended(this, kExitTransitionDidStart))
+    return;
+  if (_onExitTransitionDidStartCallback) _onExitTransitionDidStartCallback();
+  Vector<Node*> children(_children);
+  for (auto* child : children) child->onExitTransitionDidStart();
+  if (_scriptType == kScriptTypeLua) ScriptEngineManager::sendNodeEventToLua(this, kExitTransitionDidStart);
 }
 
 void Node::onExit() {
+  if (_scriptType == kScriptTypeJavascript && ScriptEngineManager::sendNodeEventToJSExtended(this, kExit)) return;
+  if (_onExitCallback) _onExitCallback();
+  if (_componentContainer && !_componentContainer->isEmpty()) _componentContainer->onExit();
   pause();
   _running = false;
   Vector<Node*> children(_children);
   for (auto* child : children) child->onExit();
-}
-
-void Node::onEnterTransitionDidFinish() {
-  Vector<Node*> children(_children);
-  for (auto* child : children) child->onEnterTransitionDidFinish();
-}
-
-void Node::onExitTransitionDidStart() {
-  Vector<Node*> children(_children);
-  for (auto* child : children) child->onExitTransitionDidStart();
+  if (_scriptType == kScriptTypeLua) ScriptEngineManager::sendNodeEventToLua(this, kExit);
 }
 
 void Node::cleanup() {
+  if (_scriptType == kScriptTypeJavascript) {
+    if (ScriptEngineManager::sendNodeEventToJS(this, kCleanup)) return;
+  } else if (_scriptType == kScriptTypeLua) {
+    ScriptEngineManager::sendNodeEventToLua(this, kCleanup);
+  }
+  stopAllActions();
+  unscheduleAllCallbacks();
   Vector<Node*> children(_children);
   for (auto* child : children) child->cleanup();
 }
 
+// --------------------------------------------------------------- traversal
+
+void Node::draw(Renderer* /*renderer*/, const Mat4& /*transform*/, uint32_t /*flags*/) {}
+
+void Node::draw() { draw(_director->getRenderer(), _modelViewTransform, FLAGS_TRANSFORM_DIRTY); }
+
+void Node::visit() {
+  visit(_director->getRenderer(), _director->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW),
+        FLAGS_TRANSFORM_DIRTY);
+}
+
+bool Node::isVisitableByVisitingCamera() const {
+  auto* camera = Camera::getVisitingCamera();
+  return !camera || (static_cast<unsigned short>(camera->getCameraFlag()) & _cameraMask) != 0;
+}
+
+uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFlags) {
+  if (_usingNormalizedPosition && _parent && ((parentFlags & FLAGS_CONTENT_SIZE_DIRTY) || _normalizedPositionDirty)) {
+    const Size& size = _parent->getContentSize();
+    _position.x = _normalizedPosition.x * size.width;
+    _position.y = _normalizedPosition.y * size.height;
+    raiseTransformFlags();
+    _normalizedPositionDirty = false;
+  }
+  uint32_t flags = parentFlags;
+  flags |= (_transformUpdated ? FLAGS_TRANSFORM_DIRTY : 0);
+  flags |= (_contentSizeDirty ? FLAGS_CONTENT_SIZE_DIRTY : 0);
+  if (flags & FLAGS_DIRTY_MASK) _modelViewTransform = transform(parentTransform);
+  if (_updateTransformFromPhysics) {
+    _transformUpdated = false;
+    _contentSizeDirty = false;
+  }
+  return flags;
+}
+
 void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
-  sortAllChildren();
-  Vector<Node*> children(_children);
-  for (auto* child : children) child->visit(renderer, parentTransform, parentFlags);
+  if (!_visible) return;
+  uint32_t flags = processParentFlags(parentTransform, parentFlags);
+
+  _director->pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+  _director->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW, _modelViewTransform);
+
+  bool visibleByCamera = isVisitableByVisitingCamera();
+  if (!_children.empty()) {
+    sortAllChildren();
+    // Indexed, so a child that leaves during the walk ends it early rather
+    // than invalidating it; the visited child is held for its own visit.
+    ssize_t i = 0;
+    for (; i < _children.size(); ++i) {
+      Node* child = _children.at(i);
+      if (child->_localZOrder >= 0) break;
+      child->retain();
+      child->visit(renderer, _modelViewTransform, flags);
+      child->release();
+    }
+    if (visibleByCamera) draw(renderer, _modelViewTransform, flags);
+    for (; i < _children.size(); ++i) {
+      Node* child = _children.at(i);
+      child->retain();
+      child->visit(renderer, _modelViewTransform, flags);
+      child->release();
+    }
+  } else if (visibleByCamera) {
+    draw(renderer, _modelViewTransform, flags);
+  }
+
+  _director->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
 }
 
-void Node::pause() {
-  if (_eventDispatcher) _eventDispatcher->pauseEventListenersForTarget(this);
+void Node::updateTransform() {
+  for (auto* child : _children) child->updateTransform();
 }
 
-void Node::resume() {
-  if (_eventDispatcher) _eventDispatcher->resumeEventListenersForTarget(this);
+void Node::setCameraMask(unsigned short mask, bool applyChildren) {
+  _cameraMask = mask;
+  if (applyChildren)
+    for (auto* child : _children) child->setCameraMask(mask, applyChildren);
 }
+
+void Node::setGLProgram(GLProgram* program) {
+  if (program == _glProgram) return;
+  KT_SAFE_RETAIN(program);
+  KT_SAFE_RELEASE(_glProgram);
+  _glProgram = program;
+}
+
+// ------------------------------------------------- scheduler, actions, events
 
 void Node::setEventDispatcher(EventDispatcher* dispatcher) {
   if (dispatcher == _eventDispatcher) return;
@@ -128,6 +670,402 @@ void Node::setEventDispatcher(EventDispatcher* dispatcher) {
   KT_SAFE_RETAIN(dispatcher);
   KT_SAFE_RELEASE(_eventDispatcher);
   _eventDispatcher = dispatcher;
+}
+
+void Node::setActionManager(ActionManager* actionManager) {
+  if (actionManager == _actionManager) return;
+  if (_actionManager) _actionManager->removeAllActionsFromTarget(this);
+  KT_SAFE_RETAIN(actionManager);
+  KT_SAFE_RELEASE(_actionManager);
+  _actionManager = actionManager;
+}
+
+void Node::stopAllActions() {
+  if (_actionManager) _actionManager->removeAllActionsFromTarget(this);
+}
+
+void Node::setScheduler(Scheduler* scheduler) {
+  if (scheduler == _scheduler) return;
+  if (_scheduler) _scheduler->unscheduleAllForTarget(this);
+  KT_SAFE_RETAIN(scheduler);
+  KT_SAFE_RELEASE(_scheduler);
+  _scheduler = scheduler;
+}
+
+void Node::scheduleUpdate() { scheduleUpdateWithPriority(0); }
+
+void Node::scheduleUpdateWithPriority(int priority) {
+  if (_scheduler) _scheduler->scheduleUpdate(this, priority, !_running);
+}
+
+void Node::scheduleUpdateWithPriorityLua(int handler, int priority) {
+  unscheduleUpdate();
+  _updateScriptHandler = handler;
+  if (_scheduler) _scheduler->scheduleUpdate(this, priority, !_running);
+}
+
+void Node::unscheduleUpdate() {
+  if (_scheduler) _scheduler->unscheduleUpdate(this);
+  if (_updateScriptHandler) {
+    if (auto* engine = ScriptEngineManager::getInstance()->getScriptEngine())
+      engine->removeScriptHandler(_updateScriptHandler);
+    _updateScriptHandler = 0;
+  }
+}
+
+void Node::schedule(SEL_SCHEDULE selector) { schedule(selector, 0.0f, kRepeatForever, 0.0f); }
+
+void Node::schedule(SEL_SCHEDULE selector, float interval) { schedule(selector, interval, kRepeatForever, 0.0f); }
+
+void Node::schedule(SEL_SCHEDULE selector, float interval, unsigned int repeat, float delay) {
+  if (_scheduler) _scheduler->schedule(selector, this, interval, repeat, delay, !_running);
+}
+
+void Node::scheduleOnce(SEL_SCHEDULE selector, float delay) { schedule(selector, 0.0f, 0, delay); }
+
+void Node::unschedule(SEL_SCHEDULE selector) {
+  if (!selector || !_scheduler) return;
+  _scheduler->unschedule(selector, this);
+}
+
+void Node::unscheduleAllCallbacks() {
+  if (_scheduler) _scheduler->unscheduleAllForTarget(this);
+}
+
+bool Node::isScheduled(const std::string& key) const {
+  return _scheduler && _scheduler->isScheduled(key, const_cast<Node*>(this));
+}
+
+void Node::resume() {
+  if (_scheduler) _scheduler->resumeTarget(this);
+  if (_actionManager) _actionManager->resumeTarget(this);
+  if (_eventDispatcher) _eventDispatcher->resumeEventListenersForTarget(this);
+}
+
+void Node::pause() {
+  if (_scheduler) _scheduler->pauseTarget(this);
+  if (_actionManager) _actionManager->pauseTarget(this);
+  if (_eventDispatcher) _eventDispatcher->pauseEventListenersForTarget(this);
+}
+
+void Node::update(float delta) {
+  if (_updateScriptHandler) {
+    if (auto* engine = ScriptEngineManager::getInstance()->getScriptEngine()) {
+      ScriptTimerData data(_updateScriptHandler, delta);
+      ScriptEvent event(kScheduleEvent, &data);
+      engine->sendEvent(&event);
+    }
+  }
+  if (_componentContainer && !_componentContainer->isEmpty()) _componentContainer->visit(delta);
+}
+
+// -------------------------------------------------------------- transforms
+
+const Mat4& Node::getNodeToParentTransform() const {
+  if (!_transformDirty) return _transform;
+
+  float x = _position.x;
+  float y = _position.y;
+  float z = _positionZ;
+  if (_ignoreAnchorPointForPosition) {
+    x += _anchorPointInPoints.x;
+    y += _anchorPointInPoints.y;
+  }
+  bool needsSkewMatrix = (_skewX != 0.0f || _skewY != 0.0f);
+  Vec2 anchorPoint(_anchorPointInPoints.x * _scaleX, _anchorPointInPoints.y * _scaleY);
+  bool anchorNonZero = !(_anchorPointInPoints.x == 0.0f && _anchorPointInPoints.y == 0.0f);
+  if (!needsSkewMatrix && anchorNonZero) {
+    x -= anchorPoint.x;
+    y -= anchorPoint.y;
+  }
+
+  Mat4 translation;
+  Mat4::createRotation(_rotationQuat, &_transform);
+
+  if (_rotationZ_X != _rotationZ_Y) {
+    // Rotational skew: each axis turns by its own angle.
+    float radiansX = -_rotationZ_X * kDegToRad;
+    float radiansY = -_rotationZ_Y * kDegToRad;
+    float cx = std::cos(radiansX), sx = std::sin(radiansX);
+    float cy = std::cos(radiansY), sy = std::sin(radiansY);
+    float m0 = _transform.m[0], m1 = _transform.m[1], m4 = _transform.m[4], m5 = _transform.m[5],
+          m8 = _transform.m[8], m9 = _transform.m[9];
+    _transform.m[0] = cy * m0 - sx * m1;
+    _transform.m[4] = cy * m4 - sx * m5;
+    _transform.m[8] = cy * m8 - sx * m9;
+    _transform.m[1] = sy * m0 + cx * m1;
+    _transform.m[5] = sy * m4 + cx * m5;
+    _transform.m[9] = sy * m8 + cx * m9;
+  }
+
+  Mat4::createTranslation(x + anchorPoint.x, y + anchorPoint.y, z, &translation);
+  _transform = translation * _transform;
+  Mat4::createTranslation(-anchorPoint.x, -anchorPoint.y, 0, &translation);
+  _transform = _transform * translation;
+
+  if (_scaleX != 1.f) {
+    _transform.m[0] *= _scaleX;
+    _transform.m[1] *= _scaleX;
+    _transform.m[2] *= _scaleX;
+  }
+  if (_scaleY != 1.f) {
+    _transform.m[4] *= _scaleY;
+    _transform.m[5] *= _scaleY;
+    _transform.m[6] *= _scaleY;
+  }
+  if (_scaleZ != 1.f) {
+    _transform.m[8] *= _scaleZ;
+    _transform.m[9] *= _scaleZ;
+    _transform.m[10] *= _scaleZ;
+  }
+
+  if (needsSkewMatrix) {
+    Mat4 skew;
+    skew.m[1] = std::tan(_skewY * kDegToRad);
+    skew.m[4] = std::tan(_skewX * kDegToRad);
+    _transform = _transform * skew;
+    if (anchorNonZero) {
+      _transform.m[12] += _transform.m[0] * -_anchorPointInPoints.x + _transform.m[4] * -_anchorPointInPoints.y;
+      _transform.m[13] += _transform.m[1] * -_anchorPointInPoints.x + _transform.m[5] * -_anchorPointInPoints.y;
+    }
+  }
+
+  if (_useAdditionalTransform) _transform = _transform * _additionalTransform;
+  _transformDirty = false;
+  return _transform;
+}
+
+AffineTransform Node::getNodeToParentAffineTransform() const {
+  AffineTransform ret;
+  GLToCGAffine(getNodeToParentTransform().m, &ret);
+  return ret;
+}
+
+Mat4 Node::getNodeToParentTransform(Node* ancestor) const {
+  Mat4 t(getNodeToParentTransform());
+  for (Node* p = _parent; p != nullptr && p != ancestor; p = p->getParent()) t = p->getNodeToParentTransform() * t;
+  return t;
+}
+
+AffineTransform Node::getNodeToParentAffineTransform(Node* ancestor) const {
+  AffineTransform t(getNodeToParentAffineTransform());
+  for (Node* p = _parent; p != nullptr && p != ancestor; p = p->getParent())
+    t = AffineTransformConcat(t, p->getNodeToParentAffineTransform());
+  return t;
+}
+
+void Node::setNodeToParentTransform(const Mat4& transform) {
+  _transform = transform;
+  _transformDirty = false;
+  _transformUpdated = true;
+}
+
+const Mat4& Node::getParentToNodeTransform() const {
+  if (_inverseDirty) {
+    _inverse = getNodeToParentTransform().getInversed();
+    _inverseDirty = false;
+  }
+  return _inverse;
+}
+
+AffineTransform Node::getParentToNodeAffineTransform() const {
+  AffineTransform ret;
+  GLToCGAffine(getParentToNodeTransform().m, &ret);
+  return ret;
+}
+
+Mat4 Node::getNodeToWorldTransform() const { return getNodeToParentTransform(nullptr); }
+
+AffineTransform Node::getNodeToWorldAffineTransform() const { return getNodeToParentAffineTransform(nullptr); }
+
+Mat4 Node::getWorldToNodeTransform() const { return getNodeToWorldTransform().getInversed(); }
+
+AffineTransform Node::getWorldToNodeAffineTransform() const {
+  return AffineTransformInvert(getNodeToWorldAffineTransform());
+}
+
+Mat4 Node::transform(const Mat4& parentTransform) const { return parentTransform * getNodeToParentTransform(); }
+
+void Node::setAdditionalTransform(const AffineTransform& additionalTransform) {
+  CGAffineToGL(additionalTransform, _additionalTransform.m);
+  _useAdditionalTransform = true;
+  raiseTransformFlags();
+}
+
+void Node::setAdditionalTransform(const Mat4* additionalTransform) {
+  if (additionalTransform == nullptr) {
+    _useAdditionalTransform = false;
+  } else {
+    _additionalTransform = *additionalTransform;
+    _useAdditionalTransform = true;
+  }
+  raiseTransformFlags();
+}
+
+namespace {
+Vec2 applyToPoint(const Mat4& m, const Vec2& p) {
+  Vec3 out;
+  m.transformVector(p.x, p.y, 0.0f, 1.0f, &out);
+  return Vec2(out.x, out.y);
+}
+}  // namespace
+
+Vec2 Node::convertToNodeSpace(const Vec2& worldPoint) const {
+  return applyToPoint(getWorldToNodeTransform(), worldPoint);
+}
+
+Vec2 Node::convertToWorldSpace(const Vec2& nodePoint) const {
+  return applyToPoint(getNodeToWorldTransform(), nodePoint);
+}
+
+Vec2 Node::convertToNodeSpaceAR(const Vec2& worldPoint) const {
+  return convertToNodeSpace(worldPoint) - _anchorPointInPoints;
+}
+
+Vec2 Node::convertToWorldSpaceAR(const Vec2& nodePoint) const {
+  return convertToWorldSpace(nodePoint + _anchorPointInPoints);
+}
+
+Vec2 Node::convertTouchToNodeSpace(Touch* touch) const { return convertToNodeSpace(touch->getLocation()); }
+
+Vec2 Node::convertTouchToNodeSpaceAR(Touch* touch) const { return convertToNodeSpaceAR(touch->getLocation()); }
+
+Rect Node::getBoundingBox() const {
+  Rect rect(0, 0, _contentSize.width, _contentSize.height);
+  return RectApplyAffineTransform(rect, getNodeToParentAffineTransform());
+}
+
+bool isScreenPointInRect(const Vec2& pt, const Camera* camera, const Mat4& worldToLocal, const Rect& rect, Vec3* p) {
+  if (!camera || rect.size.width <= 0 || rect.size.height <= 0) return false;
+
+  Vec3 Pn(pt.x, pt.y, -1), Pf(pt.x, pt.y, 1);
+  Pn = camera->unprojectGL(Pn);
+  Pf = camera->unprojectGL(Pf);
+  worldToLocal.transformVector(Pn.x, Pn.y, Pn.z, 1.0f, &Pn);
+  worldToLocal.transformVector(Pf.x, Pf.y, Pf.z, 1.0f, &Pf);
+
+  Vec3 E = Pf - Pn;
+  Vec3 A(rect.origin.x, rect.origin.y, 0);
+  Vec3 B(rect.origin.x + rect.size.width, rect.origin.y, 0);
+  Vec3 C(rect.origin.x, rect.origin.y + rect.size.height, 0);
+  B = B - A;
+  C = C - A;
+  Vec3 N;
+  Vec3::cross(B, C, &N);
+  float EdotN = N.dot(E);
+  if (EdotN == 0.0f) return false;
+  float t = (N.dot(A) - N.dot(Pn)) / EdotN;
+  Vec3 P = Pn + E * t;
+  if (p) *p = P;
+  return rect.containsPoint(Vec2(P.x, P.y));
+}
+
+// -------------------------------------------------------------- components
+
+bool Node::addComponent(Component* component) {
+  if (!_componentContainer) _componentContainer = new (std::nothrow) ComponentContainer(this);
+  return _componentContainer && _componentContainer->add(component);
+}
+
+Component* Node::getComponent(const std::string& name) {
+  return _componentContainer ? _componentContainer->get(name) : nullptr;
+}
+
+bool Node::removeComponent(const std::string& name) {
+  return _componentContainer && _componentContainer->remove(name);
+}
+
+bool Node::removeComponent(Component* component) {
+  return _componentContainer && _componentContainer->remove(component);
+}
+
+void Node::removeAllComponents() {
+  if (_componentContainer) _componentContainer->removeAll();
+}
+
+// ----------------------------------------------------------------- physics
+
+void Node::removeFromPhysicsWorld() {
+  // No body can be attached yet; the walk keeps the shape of the call.
+  for (auto* child : _children) child->removeFromPhysicsWorld();
+}
+
+void Node::updatePhysicsBodyTransform(const Mat4& parentTransform, uint32_t parentFlags, float parentScaleX,
+                                      float parentScaleY) {
+  _updateTransformFromPhysics = false;
+  uint32_t flags = processParentFlags(parentTransform, parentFlags);
+  _updateTransformFromPhysics = true;
+  float scaleX = parentScaleX * _scaleX;
+  float scaleY = parentScaleY * _scaleY;
+  if (_parent) _physicsRotation = _parent->_physicsRotation + _rotationZ_X;
+  for (auto* child : _children) child->updatePhysicsBodyTransform(_modelViewTransform, flags, scaleX, scaleY);
+}
+
+// --------------------------------------------------------- colour, opacity
+
+void Node::setOpacity(uint8_t opacity) {
+  _displayedOpacity = _realOpacity = opacity;
+  updateCascadeOpacity();
+}
+
+void Node::updateDisplayedOpacity(uint8_t parentOpacity) {
+  _displayedOpacity = static_cast<uint8_t>(_realOpacity * parentOpacity / 255.0);
+  updateColor();
+  if (_cascadeOpacityEnabled)
+    for (auto* child : _children) child->updateDisplayedOpacity(_displayedOpacity);
+}
+
+void Node::setCascadeOpacityEnabled(bool cascadeOpacityEnabled) {
+  if (_cascadeOpacityEnabled == cascadeOpacityEnabled) return;
+  _cascadeOpacityEnabled = cascadeOpacityEnabled;
+  if (cascadeOpacityEnabled)
+    updateCascadeOpacity();
+  else
+    disableCascadeOpacity();
+}
+
+void Node::updateCascadeOpacity() {
+  uint8_t parentOpacity = 255;
+  if (_parent && _parent->isCascadeOpacityEnabled()) parentOpacity = _parent->getDisplayedOpacity();
+  updateDisplayedOpacity(parentOpacity);
+}
+
+void Node::disableCascadeOpacity() {
+  _displayedOpacity = _realOpacity;
+  for (auto* child : _children) child->updateDisplayedOpacity(255);
+}
+
+void Node::setColor(const Color3B& color) {
+  _displayedColor = _realColor = color;
+  updateCascadeColor();
+}
+
+void Node::updateDisplayedColor(const Color3B& parentColor) {
+  _displayedColor.r = static_cast<uint8_t>(_realColor.r * parentColor.r / 255.0);
+  _displayedColor.g = static_cast<uint8_t>(_realColor.g * parentColor.g / 255.0);
+  _displayedColor.b = static_cast<uint8_t>(_realColor.b * parentColor.b / 255.0);
+  updateColor();
+  if (_cascadeColorEnabled)
+    for (auto* child : _children) child->updateDisplayedColor(_displayedColor);
+}
+
+void Node::setCascadeColorEnabled(bool cascadeColorEnabled) {
+  if (_cascadeColorEnabled == cascadeColorEnabled) return;
+  _cascadeColorEnabled = cascadeColorEnabled;
+  if (_cascadeColorEnabled)
+    updateCascadeColor();
+  else
+    disableCascadeColor();
+}
+
+void Node::updateCascadeColor() {
+  Color3B parentColor = Color3B::WHITE;
+  if (_parent && _parent->isCascadeColorEnabled()) parentColor = _parent->getDisplayedColor();
+  updateDisplayedColor(parentColor);
+}
+
+void Node::disableCascadeColor() {
+  for (auto* child : _children) child->updateDisplayedColor(Color3B::WHITE);
 }
 
 }  // namespace kite

@@ -1,12 +1,30 @@
 #include "nodes/Scene.h"
 
+#include <algorithm>
 #include <new>
 
 #include "foundation/Director.h"
+#include "foundation/EventDispatcher.h"
+#include "foundation/EventListenerCustom.h"
 #include "foundation/Mat4.h"
+#include "renderer/Camera.h"
 #include "renderer/Renderer.h"
 
 namespace kite {
+
+Scene::Scene() {
+  _ignoreAnchorPointForPosition = true;
+  setAnchorPoint(Vec2(0.5f, 0.5f));
+  _cameraOrderDirty = true;
+  _defaultCamera = Camera::create();
+  addChild(_defaultCamera);
+  if (_eventDispatcher) {
+    _event = _eventDispatcher->addCustomEventListener(
+        Director::EVENT_PROJECTION_CHANGED, [this](EventCustom* event) { onProjectionChanged(event); });
+    KT_SAFE_RETAIN(_event);
+  }
+  Camera::setVisitingCamera(nullptr);
+}
 
 Scene* Scene::create() {
   auto* scene = new (std::nothrow) Scene();
@@ -18,17 +36,94 @@ Scene* Scene::create() {
   return nullptr;
 }
 
-Scene::Scene() = default;
+Scene* Scene::createWithSize(const Size& size) {
+  auto* scene = new (std::nothrow) Scene();
+  if (scene && scene->initWithSize(size)) {
+    scene->autorelease();
+    return scene;
+  }
+  delete scene;
+  return nullptr;
+}
 
-Scene::~Scene() = default;
+Scene::~Scene() {
+  if (_event) {
+    if (_eventDispatcher) _eventDispatcher->removeEventListener(_event);
+    _event->release();
+  }
+}
 
-bool Scene::init() { return Node::init(); }
+bool Scene::init() {
+  setContentSize(_director->getWinSize());
+  return true;
+}
+
+bool Scene::initWithSize(const Size& size) {
+  setContentSize(size);
+  return true;
+}
+
+std::string Scene::getDescription() const {
+  char text[64];
+  snprintf(text, sizeof(text), "<Scene | tag = %d>", _tag);
+  return text;
+}
+
+void Scene::addChild(Node* child, int localZOrder, int tag) {
+  if (!canAdopt(child)) return;
+  Node::addChild(child, localZOrder, tag);
+  addChildToPhysicsWorld(child);
+}
+
+void Scene::addChild(Node* child, int localZOrder, const std::string& name) {
+  if (!canAdopt(child)) return;
+  Node::addChild(child, localZOrder, name);
+  addChildToPhysicsWorld(child);
+}
+
+void Scene::removeAllChildren() {
+  if (_defaultCamera) _defaultCamera->retain();
+  Node::removeAllChildren();
+  if (_defaultCamera) {
+    addChild(_defaultCamera);
+    _defaultCamera->release();
+  }
+}
+
+const std::vector<Camera*>& Scene::getCameras() {
+  if (_cameraOrderDirty) {
+    std::stable_sort(_cameras.begin(), _cameras.end(),
+                     [](const Camera* a, const Camera* b) { return a->getRenderOrder() < b->getRenderOrder(); });
+    _cameraOrderDirty = false;
+  }
+  return _cameras;
+}
 
 void Scene::render(Renderer* renderer) {
-  visit(renderer, Mat4::IDENTITY, 0);
-  renderer->render();
+  Director* director = _director;
+  const Mat4& transform = getNodeToParentTransform();
+  // A camera may leave the scene while it renders; walk a copy.
+  std::vector<Camera*> cameras = getCameras();
+  for (auto* camera : cameras) {
+    if (!camera->isVisible()) continue;
+    Camera::setVisitingCamera(camera);
+    director->pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
+    director->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION, camera->getViewProjectionMatrix());
+    camera->apply();
+    camera->clearBackground();
+    visit(renderer, transform, 0);
+    renderer->render();
+    director->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
+  }
+  Camera::setVisitingCamera(nullptr);
 }
 
 void Scene::stepPhysicsAndNavigation(float /*deltaTime*/) {}
+
+void Scene::addChildToPhysicsWorld(Node* /*child*/) {}
+
+void Scene::onProjectionChanged(EventCustom* /*event*/) {
+  if (_defaultCamera) _defaultCamera->initDefault();
+}
 
 }  // namespace kite

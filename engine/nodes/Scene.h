@@ -1,26 +1,63 @@
-// The root of a node tree the director runs.
+// The root of a node tree the director runs: it draws the tree once per
+// visible camera, in camera order.
 #pragma once
+
+#include <string>
+#include <vector>
 
 #include "nodes/Node.h"
 
 namespace kite {
 
+class Camera;
+class EventCustom;
+class EventListenerCustom;
+class PhysicsWorld;
 class Renderer;
 
 class Scene : public Node {
  public:
   static Scene* create();
+  static Scene* createWithSize(const Size& size);
 
   ~Scene() override;
   bool init() override;
+  bool initWithSize(const Size& size);
 
-  // Draws the tree and lets the renderer draw what it queued.
+  std::string getDescription() const override;
+
+  using Node::addChild;
+  void addChild(Node* child, int localZOrder, int tag) override;
+  void addChild(Node* child, int localZOrder, const std::string& name) override;
+  // Keeps the default camera as the one child left.
+  void removeAllChildren() override;
+
+  // Sorted by render order (stable) when marked dirty.
+  const std::vector<Camera*>& getCameras();
+  Camera* getDefaultCamera() const { return _defaultCamera; }
+  void setCameraOrderDirty() { _cameraOrderDirty = true; }
+
+  // Draws the tree once per visible camera.
   virtual void render(Renderer* renderer);
-  // The director's per-frame step of the scene's physics and navigation.
+  // The director's per-frame step of the scene's physics and navigation;
+  // nothing to step while no world is attached.
   virtual void stepPhysicsAndNavigation(float deltaTime);
+
+  // No physics world is attached yet: offering a subtree does nothing.
+  PhysicsWorld* getPhysicsWorld() const { return _physicsWorld; }
+  void addChildToPhysicsWorld(Node* child);
 
  protected:
   Scene();
+
+  void onProjectionChanged(EventCustom* event);
+
+  friend class Camera;
+  std::vector<Camera*> _cameras;  // not retained
+  Camera* _defaultCamera = nullptr;
+  bool _cameraOrderDirty = true;
+  EventListenerCustom* _event = nullptr;
+  PhysicsWorld* _physicsWorld = nullptr;
 };
 
 }  // namespace kite

@@ -2,6 +2,11 @@
 
 #include <GLES2/gl2.h>
 
+#include <algorithm>
+
+#include "foundation/Log.h"
+#include "renderer/CustomCommand.h"
+
 namespace kite {
 
 Renderer::Renderer() = default;
@@ -30,9 +35,27 @@ void Renderer::setDepthTest(bool enable) {
   _isDepthTestFor2D = enable;
 }
 
+void Renderer::addCommand(RenderCommand* command) {
+  if (!command) {
+    log("Renderer::addCommand: refused a null command");
+    return;
+  }
+  _queue.push_back(command);
+}
+
 void Renderer::render() {
+  if (_isRendering) return;  // a command that renders again finds an empty queue
   _isRendering = true;
-  // The render queues arrive with the render commands.
+  // A command may queue more (a capture renders at once); take the queue first.
+  _drawing.swap(_queue);
+  _queue.clear();
+  std::stable_sort(_drawing.begin(), _drawing.end(), [](const RenderCommand* a, const RenderCommand* b) {
+    return a->getGlobalOrder() < b->getGlobalOrder();
+  });
+  for (auto* command : _drawing) {
+    if (command->getType() == RenderCommand::Type::CUSTOM_COMMAND) static_cast<CustomCommand*>(command)->execute();
+  }
+  _drawing.clear();
   _isRendering = false;
 }
 

@@ -3,10 +3,13 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "foundation/Types.h"
 
 namespace kite {
+
+class RenderCommand;
 
 class Renderer {
  public:
@@ -17,7 +20,11 @@ class Renderer {
   void initGLView();
 
   void clear();
+  // Draws the queued commands by global z (queue order between equals) and
+  // empties the queue. The commands are not owned.
   void render();
+  void addCommand(RenderCommand* command);
+  size_t getQueuedCommandCount() const { return _queue.size(); }
 
   void setClearColor(const Color4F& clearColor) { _clearColor = clearColor; }
   const Color4F& getClearColor() const { return _clearColor; }
@@ -44,6 +51,8 @@ class Renderer {
   bool _isRendering = false;
   bool _isDepthTestFor2D = false;
   bool _glViewAssigned = false;
+  std::vector<RenderCommand*> _queue;
+  std::vector<RenderCommand*> _drawing;  // reused between frames
 };
 
 }  // namespace kite

@@ -290,8 +290,10 @@ TEST_F(DirectorTest, RestartSendsScriptEvent) {
   calls.clear();
   tick();
   EXPECT_EQ(calls, (std::vector<std::string>{"a.exit", "a.cleanup"}));
-  ASSERT_EQ(engine.events.size(), 1u);
-  EXPECT_EQ(engine.events[0].type, 11);
+  // Besides the scene's own lifecycle events, exactly one restart event.
+  int restarts = 0;
+  for (const auto& sent : engine.events) restarts += sent.type == 11 ? 1 : 0;
+  EXPECT_EQ(restarts, 1);
   EXPECT_EQ(director()->getRunningScene(), nullptr);
   unsigned int frames = director()->getTotalFrames();
   tick();

@@ -1,0 +1,208 @@
+#include "nodes/ProtectedNode.h"
+
+#include <algorithm>
+
+#include "foundation/Director.h"
+#include "foundation/Log.h"
+#include "nodes/Scene.h"
+
+namespace kite {
+
+ProtectedNode::ProtectedNode() = default;
+
+ProtectedNode::~ProtectedNode() {
+  for (auto* child : _protectedChildren) child->setParent(nullptr);
+  _protectedChildren.clear();
+}
+
+ProtectedNode* ProtectedNode::create() {
+  auto* node = new (std::nothrow) ProtectedNode();
+  if (node && node->init()) {
+    node->autorelease();
+    return node;
+  }
+  delete node;
+  return nullptr;
+}
+
+void ProtectedNode::addProtectedChild(Node* child) {
+  addProtectedChild(child, child ? child->getLocalZOrder() : 0, child ? child->getTag() : INVALID_TAG);
+}
+
+void ProtectedNode::addProtectedChild(Node* child, int localZOrder) {
+  addProtectedChild(child, localZOrder, child ? child->getTag() : INVALID_TAG);
+}
+
+void ProtectedNode::addProtectedChild(Node* child, int localZOrder, int tag) {
+  if (!canAdopt(child)) return;
+  if (_protectedChildren.empty()) _protectedChildren.reserve(4);
+  _reorderProtectedChildDirty = true;
+  _protectedChildren.pushBack(child);
+  child->setLocalZOrder(localZOrder);
+  child->setTag(tag);
+  child->setParent(this);
+  child->setOrderOfArrival(s_globalOrderOfArrival++);
+
+  for (Node* node = this; node; node = node->getParent()) {
+    auto* scene = dynamic_cast<Scene*>(node);
+    if (scene && scene->getPhysicsWorld()) {
+      scene->addChildToPhysicsWorld(child);
+      break;
+    }
+  }
+  if (_running) {
+    child->onEnter();
+    if (_isTransitionFinished) child->onEnterTransitionDidFinish();
+  }
+  if (_cascadeColorEnabled) updateCascadeColor();
+  if (_cascadeOpacityEnabled) updateCascadeOpacity();
+}
+
+Node* ProtectedNode::getProtectedChildByTag(int tag) {
+  for (auto* child : _protectedChildren)
+    if (child && child->getTag() == tag) return child;
+  return nullptr;
+}
+
+void ProtectedNode::leave(Node* child, bool cleanup) {
+  if (_running) {
+    child->onExitTransitionDidStart();
+    child->onExit();
+  }
+  child->removeFromPhysicsWorld();
+  if (cleanup) child->cleanup();
+  child->setParent(nullptr);
+}
+
+void ProtectedNode::removeProtectedChild(Node* child, bool cleanup) {
+  if (_protectedChildren.empty()) return;
+  ssize_t index = _protectedChildren.getIndex(child);
+  if (index < 0) return;
+  child->retain();
+  leave(child, cleanup);
+  _protectedChildren.eraseObject(child);
+  child->release();
+}
+
+void ProtectedNode::removeProtectedChildByTag(int tag, bool cleanup) {
+  if (Node* child = getProtectedChildByTag(tag)) removeProtectedChild(child, cleanup);
+}
+
+void ProtectedNode::removeAllProtectedChildren() { removeAllProtectedChildrenWithCleanup(true); }
+
+void ProtectedNode::removeAllProtectedChildrenWithCleanup(bool cleanup) {
+  for (ssize_t i = 0; i < _protectedChildren.size(); ++i) leave(_protectedChildren.at(i), cleanup);
+  _protectedChildren.clear();
+}
+
+void ProtectedNode::reorderProtectedChild(Node* child, int localZOrder) {
+  if (!child) return;
+  _reorderProtectedChildDirty = true;
+  child->setOrderOfArrival(s_globalOrderOfArrival++);
+  child->_setLocalZOrder(localZOrder);
+}
+
+void ProtectedNode::sortAllProtectedChildren() {
+  if (!_reorderProtectedChildDirty) return;
+  std::sort(_protectedChildren.begin(), _protectedChildren.end(), nodeComparisonLess);
+  _reorderProtectedChildDirty = false;
+}
+
+void ProtectedNode::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
+  if (!_visible) return;
+  uint32_t flags = processParentFlags(parentTransform, parentFlags);
+  _director->pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+  _director->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW, _modelViewTransform);
+
+  sortAllChildren();
+  sortAllProtectedChildren();
+  auto visitChild = [&](Node* child) {
+    child->retain();
+    child->visit(renderer, _modelViewTransform, flags);
+    child->release();
+  };
+  ssize_t i = 0;
+  for (; i < _children.size(); ++i) {
+    Node* child = _children.at(i);
+    if (child->getLocalZOrder() >= 0) break;
+    visitChild(child);
+  }
+  ssize_t j = 0;
+  for (; j < _protectedChildren.size(); ++j) {
+    Node* child = _protectedChildren.at(j);
+    if (child->getLocalZOrder() >= 0) break;
+    visitChild(child);
+  }
+  if (isVisitableByVisitingCamera()) draw(renderer, _modelViewTransform, flags);
+  for (; j < _protectedChildren.size(); ++j) visitChild(_protectedChildren.at(j));
+  for (; i < _children.size(); ++i) visitChild(_children.at(i));
+
+  _director->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+}
+
+void ProtectedNode::cleanup() {
+  Node::cleanup();
+  Vector<Node*> children(_protectedChildren);
+  for (auto* child : children) child->cleanup();
+}
+
+void ProtectedNode::onEnter() {
+  Node::onEnter();
+  Vector<Node*> children(_protectedChildren);
+  for (auto* child : children) child->onEnter();
+}
+
+void ProtectedNode::onEnterTransitionDidFinish() {
+  Node::onEnterTransitionDidFinish();
+  Vector<Node*> children(_protectedChildren);
+  for (auto* child : children) child->onEnterTransitionDidFinish();
+}
+
+void ProtectedNode::onExit() {
+  Node::onExit();
+  Vector<Node*> children(_protectedChildren);
+  for (auto* child : children) child->onExit();
+}
+
+void ProtectedNode::onExitTransitionDidStart() {
+  Node::onExitTransitionDidStart();
+  Vector<Node*> children(_protectedChildren);
+  for (auto* child : children) child->onExitTransitionDidStart();
+}
+
+void ProtectedNode::updateDisplayedOpacity(uint8_t parentOpacity) {
+  _displayedOpacity = static_cast<uint8_t>(_realOpacity * parentOpacity / 255.0);
+  updateColor();
+  if (_cascadeOpacityEnabled)
+    for (auto* child : _children) child->updateDisplayedOpacity(_displayedOpacity);
+  for (auto* child : _protectedChildren) child->updateDisplayedOpacity(_displayedOpacity);
+}
+
+void ProtectedNode::updateDisplayedColor(const Color3B& parentColor) {
+  _displayedColor.r = static_cast<uint8_t>(_realColor.r * parentColor.r / 255.0);
+  _displayedColor.g = static_cast<uint8_t>(_realColor.g * parentColor.g / 255.0);
+  _displayedColor.b = static_cast<uint8_t>(_realColor.b * parentColor.b / 255.0);
+  updateColor();
+  if (_cascadeColorEnabled)
+    for (auto* child : _children) child->updateDisplayedColor(_displayedColor);
+  for (auto* child : _protectedChildren) child->updateDisplayedColor(_displayedColor);
+}
+
+void ProtectedNode::disableCascadeColor() {
+  for (auto* child : _children) child->updateDisplayedColor(Color3B::WHITE);
+  for (auto* child : _protectedChildren) child->updateDisplayedColor(Color3B::WHITE);
+}
+
+void ProtectedNode::disableCascadeOpacity() {
+  _displayedOpacity = _realOpacity;
+  for (auto* child : _children) child->updateDisplayedOpacity(255);
+  for (auto* child : _protectedChildren) child->updateDisplayedOpacity(255);
+}
+
+void ProtectedNode::setCameraMask(unsigned short mask, bool applyChildren) {
+  Node::setCameraMask(mask, applyChildren);
+  if (applyChildren)
+    for (auto* child : _protectedChildren) child->setCameraMask(mask, true);
+}
+
+}  // namespace kite

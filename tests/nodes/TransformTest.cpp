@@ -1,0 +1,186 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "NodeFixture.h"
+#include "nodes/Node.h"
+#include "renderer/Camera.h"
+#include "renderer/Renderer.h"
+#include "support/TestGLView.h"
+
+using namespace kite;
+
+namespace {
+
+class TransformTest : public kite::test::NodeTest {};
+
+Vec2 apply(const Mat4& m, float x, float y) { return PointApplyTransform(Vec2(x, y), m); }
+
+#define EXPECT_VEC2_NEAR(v, ex, ey)   \
+  do {                                \
+    Vec2 _v = (v);                    \
+    EXPECT_NEAR(_v.x, (ex), 1e-3f);   \
+    EXPECT_NEAR(_v.y, (ey), 1e-3f);   \
+  } while (0)
+
+Node* makeNode() {
+  auto* node = Node::create();
+  node->setPosition(100, 50);
+  node->setContentSize(Size(20, 10));
+  node->setAnchorPoint(Vec2(0.5f, 0.5f));
+  return node;
+}
+
+// Anchor, scale, rotation and ignore-anchor land the points where expected.
+TEST_F(TransformTest, AnchorScaleRotation) {
+  auto* node = makeNode();
+  EXPECT_VEC2_NEAR(apply(node->getNodeToParentTransform(), 0, 0), 90, 45);
+  EXPECT_VEC2_NEAR(apply(node->getNodeToParentTransform(), 10, 5), 100, 50);
+
+  node->setScale(2);
+  EXPECT_VEC2_NEAR(apply(node->getNodeToParentTransform(), 10, 5), 100, 50);
+  EXPECT_VEC2_NEAR(apply(node->getNodeToParentTransform(), 0, 0), 80, 40);
+
+  node->setScale(1);
+  node->setRotation(90);  // clockwise on screen
+  EXPECT_VEC2_NEAR(apply(node->getNodeToParentTransform(), 20, 5), 100, 40);
+  Rect box = node->getBoundingBox();
+  EXPECT_NEAR(box.origin.x, 95, 1e-3f);
+  EXPECT_NEAR(box.origin.y, 40, 1e-3f);
+  EXPECT_NEAR(box.size.width, 10, 1e-3f);
+  EXPECT_NEAR(box.size.height, 20, 1e-3f);
+
+  node->setRotation(0);
+  node->ignoreAnchorPointForPosition(true);
+  EXPECT_VEC2_NEAR(apply(node->getNodeToParentTransform(), 0, 0), 100, 50);
+}
+
+// Rotational skew stays out of the quaternion; 3D rotation and quaternions agree both ways.
+TEST_F(TransformTest, RotationSkewAnd3D) {
+  auto* node = Node::create();
+  node->setRotationSkewX(30);
+  EXPECT_TRUE(node->getRotationQuat().isIdentity());
+  // Only the y axis leans, by 30 degrees clockwise.
+  EXPECT_VEC2_NEAR(apply(node->getNodeToParentTransform(), 1, 0), 1, 0);
+  EXPECT_VEC2_NEAR(apply(node->getNodeToParentTransform(), 0, 1), std::sin(0.5236f), std::cos(0.5236f));
+
+  auto* other = Node::create();
+  other->setRotation3D(Vec3(20, 30, 40));
+  Quaternion q = other->getRotationQuat();
+  auto* fromQuat = Node::create();
+  fromQuat->setRotationQuat(q);
+  Vec3 r = fromQuat->getRotation3D();
+  EXPECT_NEAR(r.x, 20, 1e-3f);
+  EXPECT_NEAR(r.y, 30, 1e-3f);
+  EXPECT_NEAR(r.z, 40, 1e-3f);
+  EXPECT_FLOAT_EQ(fromQuat->getRotationSkewY(), r.z);
+}
+
+// Skew about a non-zero anchor keeps the anchor on the position; the additional transform applies last.
+TEST_F(TransformTest, SkewAndAdditionalTransform) {
+  auto* node = makeNode();
+  node->setSkewX(45);
+  EXPECT_VEC2_NEAR(apply(node->getNodeToParentTransform(), 10, 5), 100, 50);
+  EXPECT_VEC2_NEAR(apply(node->getNodeToParentTransform(), 10, 6), 101, 51);
+
+  node->setSkewX(0);
+  Mat4 shift;
+  Mat4::createTranslation(3, 4, 0, &shift);
+  node->setAdditionalTransform(&shift);
+  EXPECT_VEC2_NEAR(apply(node->getNodeToParentTransform(), 10, 5), 103, 54);
+  node->setAdditionalTransform(static_cast<const Mat4*>(nullptr));
+  EXPECT_VEC2_NEAR(apply(node->getNodeToParentTransform(), 10, 5), 100, 50);
+}
+
+// World and node space round-trip through a parent chain; AR forms add the anchor.
+TEST_F(TransformTest, SpaceConversions) {
+  auto* parent = makeNode();
+  parent->setRotation(30);
+  parent->setScale(1.5f, 0.5f);
+  auto* child = makeNode();
+  child->setSkewY(10);
+  parent->addChild(child);
+  Vec2 p(13, -7);
+  EXPECT_VEC2_NEAR(child->convertToWorldSpace(child->convertToNodeSpace(p)), p.x, p.y);
+  Vec2 ar = child->convertToNodeSpaceAR(p);
+  Vec2 plain = child->convertToNodeSpace(p);
+  EXPECT_VEC2_NEAR(ar, plain.x - 10, plain.y - 5);
+  EXPECT_VEC2_NEAR(child->convertToWorldSpaceAR(ar), p.x, p.y);
+  // The affine walk gives the same world transform as the matrix walk.
+  AffineTransform t = child->getNodeToWorldAffineTransform();
+  Vec2 viaAffine = __KTPointApplyAffineTransform(Vec2(1, 2), t);
+  EXPECT_VEC2_NEAR(child->convertToWorldSpace(Vec2(1, 2)), viaAffine.x, viaAffine.y);
+}
+
+// Setters that change nothing raise nothing; setScale(sx, sy) leaves z; position clears normalized.
+TEST_F(TransformTest, SetterSameness) {
+  auto* node = Node::create();
+  node->setScaleZ(3);
+  node->setScale(2, 2);
+  EXPECT_FLOAT_EQ(node->getScaleZ(), 3);
+  node->setNormalizedPosition(Vec2(0.5f, 0.5f));
+  auto* parent = Node::create();
+  parent->setContentSize(Size(200, 100));
+  parent->addChild(node);
+  parent->visit(director()->getRenderer(), Mat4::IDENTITY, 0);
+  EXPECT_VEC2_NEAR(node->getPosition(), 100, 50);
+  node->setPosition(1, 1);
+  parent->setContentSize(Size(400, 400));
+  parent->visit(director()->getRenderer(), Mat4::IDENTITY, 0);
+  EXPECT_VEC2_NEAR(node->getPosition(), 1, 1);
+}
+
+// A node that records the flags it is drawn with.
+class FlagNode : public Node {
+ public:
+  static FlagNode* create() {
+    auto* node = new FlagNode();
+    node->init();
+    node->autorelease();
+    return node;
+  }
+  void draw(Renderer*, const Mat4& transform, uint32_t flags) override {
+    seen = flags;
+    drawnWith = transform;
+  }
+  uint32_t seen = 0;
+  Mat4 drawnWith;
+};
+
+// Dirty flags pass from parent to child once, then clear; the model view follows.
+TEST_F(TransformTest, DirtyFlagsPassedDown) {
+  auto* parent = FlagNode::create();
+  auto* child = FlagNode::create();
+  parent->addChild(child);
+  Renderer* renderer = director()->getRenderer();
+  parent->visit(renderer, Mat4::IDENTITY, 0);
+  EXPECT_EQ(child->seen & 3u, 3u);  // first frame: transform and content size
+  parent->visit(renderer, Mat4::IDENTITY, 0);
+  EXPECT_EQ(child->seen, 0u);
+  parent->setPosition(10, 20);
+  parent->visit(renderer, Mat4::IDENTITY, 0);
+  EXPECT_EQ(child->seen, 1u);
+  EXPECT_FLOAT_EQ(child->drawnWith.m[12], 10);
+  EXPECT_FLOAT_EQ(child->drawnWith.m[13], 20);
+  parent->visit(renderer, Mat4::IDENTITY, 0);
+  EXPECT_EQ(child->seen, 0u);
+}
+
+// isScreenPointInRect through a 2D camera: inside, outside, empty rectangle.
+TEST_F(TransformTest, ScreenPointInRect) {
+  director()->setOpenGLView(kite::test::TestGLView::create(480, 320));
+  director()->setProjection(Director::Projection::_2D);
+  auto* camera = Camera::create();
+  auto* node = makeNode();
+  Mat4 w2l = node->getWorldToNodeTransform();
+  Rect rect(0, 0, 20, 10);
+  Vec3 hit;
+  EXPECT_TRUE(isScreenPointInRect(Vec2(95, 48), camera, w2l, rect, &hit));
+  EXPECT_NEAR(hit.x, 5, 1e-2f);
+  EXPECT_NEAR(hit.y, 3, 1e-2f);
+  EXPECT_FALSE(isScreenPointInRect(Vec2(50, 48), camera, w2l, rect, nullptr));
+  EXPECT_FALSE(isScreenPointInRect(Vec2(90, 45), camera, w2l, Rect(0, 0, 0, 10), nullptr));
+  EXPECT_FALSE(isScreenPointInRect(Vec2(95, 48), nullptr, w2l, rect, nullptr));
+}
+
+}  // namespace
