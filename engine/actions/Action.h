@@ -124,4 +124,16 @@ class Follow : public Action {
   Rect _worldRect;
 };
 
+// Ends a `create`: autoreleases the new action, or destroys it and returns
+// null when its initialiser failed.
+template <class T>
+T* finishCreate(T* action, bool ok = true) {
+  if (!ok) {
+    action->release();
+    return nullptr;
+  }
+  action->autorelease();
+  return action;
+}
+
 }  // namespace kite

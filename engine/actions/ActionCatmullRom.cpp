@@ -131,22 +131,13 @@ bool validPath(PointArray* points, const char* who) {
   return true;
 }
 
-template <class T>
-T* finish(T* action, bool ok) {
-  if (!ok) {
-    delete action;
-    return nullptr;
-  }
-  action->autorelease();
-  return action;
-}
 }  // namespace
 
 // CardinalSplineTo
 
 CardinalSplineTo* CardinalSplineTo::create(float duration, PointArray* points, float tension) {
   auto* ret = new CardinalSplineTo();
-  return finish(ret, ret->initWithDuration(duration, points, tension));
+  return finishCreate(ret, ret->initWithDuration(duration, points, tension));
 }
 
 CardinalSplineTo::~CardinalSplineTo() { KT_SAFE_RELEASE(_points); }
@@ -216,7 +207,7 @@ void CardinalSplineTo::updatePosition(Vec2& newPos) {
 
 CardinalSplineBy* CardinalSplineBy::create(float duration, PointArray* points, float tension) {
   auto* ret = new CardinalSplineBy();
-  return finish(ret, ret->initWithDuration(duration, points, tension));
+  return finishCreate(ret, ret->initWithDuration(duration, points, tension));
 }
 
 CardinalSplineBy* CardinalSplineBy::clone() const {
@@ -265,7 +256,7 @@ void CardinalSplineBy::updatePosition(Vec2& newPos) {
 
 CatmullRomTo* CatmullRomTo::create(float dt, PointArray* points) {
   auto* ret = new CatmullRomTo();
-  return finish(ret, ret->initWithDuration(dt, points));
+  return finishCreate(ret, ret->initWithDuration(dt, points));
 }
 
 bool CatmullRomTo::initWithDuration(float dt, PointArray* points) {
@@ -282,7 +273,7 @@ CatmullRomTo* CatmullRomTo::reverse() const {
 
 CatmullRomBy* CatmullRomBy::create(float dt, PointArray* points) {
   auto* ret = new CatmullRomBy();
-  return finish(ret, ret->initWithDuration(dt, points));
+  return finishCreate(ret, ret->initWithDuration(dt, points));
 }
 
 bool CatmullRomBy::initWithDuration(float dt, PointArray* points) {

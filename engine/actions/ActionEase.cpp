@@ -6,18 +6,6 @@
 
 namespace kite {
 
-namespace {
-template <class T>
-T* finish(T* ease, bool ok) {
-  if (!ok) {
-    delete ease;
-    return nullptr;
-  }
-  ease->autorelease();
-  return ease;
-}
-}  // namespace
-
 bool ActionEase::initWithAction(ActionInterval* action) {
   if (!action) {
     log("ActionEase: the inner action is null");
@@ -50,7 +38,7 @@ ActionInterval* ActionEase::getInnerAction() { return _inner; }
 
 EaseRateAction* EaseRateAction::create(ActionInterval* action, float rate) {
   auto* ease = new EaseRateAction();
-  return finish(ease, ease->initWithAction(action, rate));
+  return finishCreate(ease, ease->initWithAction(action, rate));
 }
 
 bool EaseRateAction::initWithAction(ActionInterval* action, float rate) {
@@ -67,7 +55,7 @@ bool EaseElastic::initWithAction(ActionInterval* action, float period) {
 
 EaseBezierAction* EaseBezierAction::create(ActionInterval* action) {
   auto* ease = new EaseBezierAction();
-  return finish(ease, ease->initWithAction(action));
+  return finishCreate(ease, ease->initWithAction(action));
 }
 
 void EaseBezierAction::setBezierParamer(float p0, float p1, float p2, float p3) {
@@ -97,7 +85,7 @@ EaseBezierAction* EaseBezierAction::reverse() const {
 
 EaseExponentialIn* EaseExponentialIn::create(ActionInterval* action) {
   auto* ease = new EaseExponentialIn();
-  return finish(ease, ease->initWithAction(action));
+  return finishCreate(ease, ease->initWithAction(action));
 }
 EaseExponentialIn* EaseExponentialIn::clone() const {
   ActionInterval* inner = _inner ? _inner->clone() : nullptr;
@@ -113,7 +101,7 @@ void EaseExponentialIn::update(float t) {
 
 EaseExponentialOut* EaseExponentialOut::create(ActionInterval* action) {
   auto* ease = new EaseExponentialOut();
-  return finish(ease, ease->initWithAction(action));
+  return finishCreate(ease, ease->initWithAction(action));
 }
 EaseExponentialOut* EaseExponentialOut::clone() const {
   ActionInterval* inner = _inner ? _inner->clone() : nullptr;
@@ -129,7 +117,7 @@ void EaseExponentialOut::update(float t) {
 
 EaseExponentialInOut* EaseExponentialInOut::create(ActionInterval* action) {
   auto* ease = new EaseExponentialInOut();
-  return finish(ease, ease->initWithAction(action));
+  return finishCreate(ease, ease->initWithAction(action));
 }
 EaseExponentialInOut* EaseExponentialInOut::clone() const {
   ActionInterval* inner = _inner ? _inner->clone() : nullptr;
@@ -145,7 +133,7 @@ void EaseExponentialInOut::update(float t) {
 
 EaseSineIn* EaseSineIn::create(ActionInterval* action) {
   auto* ease = new EaseSineIn();
-  return finish(ease, ease->initWithAction(action));
+  return finishCreate(ease, ease->initWithAction(action));
 }
 EaseSineIn* EaseSineIn::clone() const {
   ActionInterval* inner = _inner ? _inner->clone() : nullptr;
@@ -161,7 +149,7 @@ void EaseSineIn::update(float t) {
 
 EaseSineOut* EaseSineOut::create(ActionInterval* action) {
   auto* ease = new EaseSineOut();
-  return finish(ease, ease->initWithAction(action));
+  return finishCreate(ease, ease->initWithAction(action));
 }
 EaseSineOut* EaseSineOut::clone() const {
   ActionInterval* inner = _inner ? _inner->clone() : nullptr;
@@ -177,7 +165,7 @@ void EaseSineOut::update(float t) {
 
 EaseSineInOut* EaseSineInOut::create(ActionInterval* action) {
   auto* ease = new EaseSineInOut();
-  return finish(ease, ease->initWithAction(action));
+  return finishCreate(ease, ease->initWithAction(action));
 }
 EaseSineInOut* EaseSineInOut::clone() const {
   ActionInterval* inner = _inner ? _inner->clone() : nullptr;
@@ -193,7 +181,7 @@ void EaseSineInOut::update(float t) {
 
 EaseBackIn* EaseBackIn::create(ActionInterval* action) {
   auto* ease = new EaseBackIn();
-  return finish(ease, ease->initWithAction(action));
+  return finishCreate(ease, ease->initWithAction(action));
 }
 EaseBackIn* EaseBackIn::clone() const {
   ActionInterval* inner = _inner ? _inner->clone() : nullptr;
@@ -209,7 +197,7 @@ void EaseBackIn::update(float t) {
 
 EaseBackOut* EaseBackOut::create(ActionInterval* action) {
   auto* ease = new EaseBackOut();
-  return finish(ease, ease->initWithAction(action));
+  return finishCreate(ease, ease->initWithAction(action));
 }
 EaseBackOut* EaseBackOut::clone() const {
   ActionInterval* inner = _inner ? _inner->clone() : nullptr;
@@ -225,7 +213,7 @@ void EaseBackOut::update(float t) {
 
 EaseBackInOut* EaseBackInOut::create(ActionInterval* action) {
   auto* ease = new EaseBackInOut();
-  return finish(ease, ease->initWithAction(action));
+  return finishCreate(ease, ease->initWithAction(action));
 }
 EaseBackInOut* EaseBackInOut::clone() const {
   ActionInterval* inner = _inner ? _inner->clone() : nullptr;
@@ -241,7 +229,7 @@ void EaseBackInOut::update(float t) {
 
 EaseQuadraticActionIn* EaseQuadraticActionIn::create(ActionInterval* action) {
   auto* ease = new EaseQuadraticActionIn();
-  return finish(ease, ease->initWithAction(action));
+  return finishCreate(ease, ease->initWithAction(action));
 }
 EaseQuadraticActionIn* EaseQuadraticActionIn::clone() const {
   ActionInterval* inner = _inner ? _inner->clone() : nullptr;
@@ -257,7 +245,7 @@ void EaseQuadraticActionIn::update(float t) {
 
 EaseQuadraticActionOut* EaseQuadraticActionOut::create(ActionInterval* action) {
   auto* ease = new EaseQuadraticActionOut();
-  return finish(ease, ease->initWithAction(action));
+  return finishCreate(ease, ease->initWithAction(action));
 }
 EaseQuadraticActionOut* EaseQuadraticActionOut::clone() const {
   ActionInterval* inner = _inner ? _inner->clone() : nullptr;
@@ -273,7 +261,7 @@ void EaseQuadraticActionOut::update(float t) {
 
 EaseQuadraticActionInOut* EaseQuadraticActionInOut::create(ActionInterval* action) {
   auto* ease = new EaseQuadraticActionInOut();
-  return finish(ease, ease->initWithAction(action));
+  return finishCreate(ease, ease->initWithAction(action));
 }
 EaseQuadraticActionInOut* EaseQuadraticActionInOut::clone() const {
   ActionInterval* inner = _inner ? _inner->clone() : nullptr;
@@ -289,7 +277,7 @@ void EaseQuadraticActionInOut::update(float t) {
 
 EaseQuarticActionIn* EaseQuarticActionIn::create(ActionInterval* action) {
   auto* ease = new EaseQuarticActionIn();
-  return finish(ease, ease->initWithAction(action));
+  return finishCreate(ease, ease->initWithAction(action));
 }
 EaseQuarticActionIn* EaseQuarticActionIn::clone() const {
   ActionInterval* inner = _inner ? _inner->clone() : nullptr;
@@ -305,7 +293,7 @@ void EaseQuarticActionIn::update(float t) {
 
 EaseQuarticActionOut* EaseQuarticActionOut::create(ActionInterval* action) {
   auto* ease = new EaseQuarticActionOut();
-  return finish(ease, ease->initWithAction(action));
+  return finishCreate(ease, ease->initWithAction(action));
 }
 EaseQuarticActionOut* EaseQuarticActionOut::clone() const {
   ActionInterval* inner = _inner ? _inner->clone() : nullptr;
@@ -321,7 +309,7 @@ void EaseQuarticActionOut::update(float t) {
 
 EaseQuarticActionInOut* EaseQuarticActionInOut::create(ActionInterval* action) {
   auto* ease = new EaseQuarticActionInOut();
-  return finish(ease, ease->initWithAction(action));
+  return finishCreate(ease, ease->initWithAction(action));
 }
 EaseQuarticActionInOut* EaseQuarticActionInOut::clone() const {
   ActionInterval* inner = _inner ? _inner->clone() : nullptr;
@@ -337,7 +325,7 @@ void EaseQuarticActionInOut::update(float t) {
 
 EaseQuinticActionIn* EaseQuinticActionIn::create(ActionInterval* action) {
   auto* ease = new EaseQuinticActionIn();
-  return finish(ease, ease->initWithAction(action));
+  return finishCreate(ease, ease->initWithAction(action));
 }
 EaseQuinticActionIn* EaseQuinticActionIn::clone() const {
   ActionInterval* inner = _inner ? _inner->clone() : nullptr;
@@ -353,7 +341,7 @@ void EaseQuinticActionIn::update(float t) {
 
 EaseQuinticActionOut* EaseQuinticActionOut::create(ActionInterval* action) {
   auto* ease = new EaseQuinticActionOut();
-  return finish(ease, ease->initWithAction(action));
+  return finishCreate(ease, ease->initWithAction(action));
 }
 EaseQuinticActionOut* EaseQuinticActionOut::clone() const {
   ActionInterval* inner = _inner ? _inner->clone() : nullptr;
@@ -369,7 +357,7 @@ void EaseQuinticActionOut::update(float t) {
 
 EaseQuinticActionInOut* EaseQuinticActionInOut::create(ActionInterval* action) {
   auto* ease = new EaseQuinticActionInOut();
-  return finish(ease, ease->initWithAction(action));
+  return finishCreate(ease, ease->initWithAction(action));
 }
 EaseQuinticActionInOut* EaseQuinticActionInOut::clone() const {
   ActionInterval* inner = _inner ? _inner->clone() : nullptr;
@@ -385,7 +373,7 @@ void EaseQuinticActionInOut::update(float t) {
 
 EaseCircleActionIn* EaseCircleActionIn::create(ActionInterval* action) {
   auto* ease = new EaseCircleActionIn();
-  return finish(ease, ease->initWithAction(action));
+  return finishCreate(ease, ease->initWithAction(action));
 }
 EaseCircleActionIn* EaseCircleActionIn::clone() const {
   ActionInterval* inner = _inner ? _inner->clone() : nullptr;
@@ -401,7 +389,7 @@ void EaseCircleActionIn::update(float t) {
 
 EaseCircleActionOut* EaseCircleActionOut::create(ActionInterval* action) {
   auto* ease = new EaseCircleActionOut();
-  return finish(ease, ease->initWithAction(action));
+  return finishCreate(ease, ease->initWithAction(action));
 }
 EaseCircleActionOut* EaseCircleActionOut::clone() const {
   ActionInterval* inner = _inner ? _inner->clone() : nullptr;
@@ -417,7 +405,7 @@ void EaseCircleActionOut::update(float t) {
 
 EaseCircleActionInOut* EaseCircleActionInOut::create(ActionInterval* action) {
   auto* ease = new EaseCircleActionInOut();
-  return finish(ease, ease->initWithAction(action));
+  return finishCreate(ease, ease->initWithAction(action));
 }
 EaseCircleActionInOut* EaseCircleActionInOut::clone() const {
   ActionInterval* inner = _inner ? _inner->clone() : nullptr;
@@ -433,7 +421,7 @@ void EaseCircleActionInOut::update(float t) {
 
 EaseCubicActionIn* EaseCubicActionIn::create(ActionInterval* action) {
   auto* ease = new EaseCubicActionIn();
-  return finish(ease, ease->initWithAction(action));
+  return finishCreate(ease, ease->initWithAction(action));
 }
 EaseCubicActionIn* EaseCubicActionIn::clone() const {
   ActionInterval* inner = _inner ? _inner->clone() : nullptr;
@@ -449,7 +437,7 @@ void EaseCubicActionIn::update(float t) {
 
 EaseCubicActionOut* EaseCubicActionOut::create(ActionInterval* action) {
   auto* ease = new EaseCubicActionOut();
-  return finish(ease, ease->initWithAction(action));
+  return finishCreate(ease, ease->initWithAction(action));
 }
 EaseCubicActionOut* EaseCubicActionOut::clone() const {
   ActionInterval* inner = _inner ? _inner->clone() : nullptr;
@@ -465,7 +453,7 @@ void EaseCubicActionOut::update(float t) {
 
 EaseCubicActionInOut* EaseCubicActionInOut::create(ActionInterval* action) {
   auto* ease = new EaseCubicActionInOut();
-  return finish(ease, ease->initWithAction(action));
+  return finishCreate(ease, ease->initWithAction(action));
 }
 EaseCubicActionInOut* EaseCubicActionInOut::clone() const {
   ActionInterval* inner = _inner ? _inner->clone() : nullptr;
@@ -481,7 +469,7 @@ void EaseCubicActionInOut::update(float t) {
 
 EaseBounceIn* EaseBounceIn::create(ActionInterval* action) {
   auto* ease = new EaseBounceIn();
-  return finish(ease, ease->initWithAction(action));
+  return finishCreate(ease, ease->initWithAction(action));
 }
 EaseBounceIn* EaseBounceIn::clone() const {
   ActionInterval* inner = _inner ? _inner->clone() : nullptr;
@@ -497,7 +485,7 @@ void EaseBounceIn::update(float t) {
 
 EaseBounceOut* EaseBounceOut::create(ActionInterval* action) {
   auto* ease = new EaseBounceOut();
-  return finish(ease, ease->initWithAction(action));
+  return finishCreate(ease, ease->initWithAction(action));
 }
 EaseBounceOut* EaseBounceOut::clone() const {
   ActionInterval* inner = _inner ? _inner->clone() : nullptr;
@@ -513,7 +501,7 @@ void EaseBounceOut::update(float t) {
 
 EaseBounceInOut* EaseBounceInOut::create(ActionInterval* action) {
   auto* ease = new EaseBounceInOut();
-  return finish(ease, ease->initWithAction(action));
+  return finishCreate(ease, ease->initWithAction(action));
 }
 EaseBounceInOut* EaseBounceInOut::clone() const {
   ActionInterval* inner = _inner ? _inner->clone() : nullptr;
@@ -529,7 +517,7 @@ void EaseBounceInOut::update(float t) {
 
 EaseIn* EaseIn::create(ActionInterval* action, float rate) {
   auto* ease = new EaseIn();
-  return finish(ease, ease->initWithAction(action, rate));
+  return finishCreate(ease, ease->initWithAction(action, rate));
 }
 EaseIn* EaseIn::clone() const {
   ActionInterval* inner = _inner ? _inner->clone() : nullptr;
@@ -545,7 +533,7 @@ void EaseIn::update(float t) {
 
 EaseOut* EaseOut::create(ActionInterval* action, float rate) {
   auto* ease = new EaseOut();
-  return finish(ease, ease->initWithAction(action, rate));
+  return finishCreate(ease, ease->initWithAction(action, rate));
 }
 EaseOut* EaseOut::clone() const {
   ActionInterval* inner = _inner ? _inner->clone() : nullptr;
@@ -561,7 +549,7 @@ void EaseOut::update(float t) {
 
 EaseInOut* EaseInOut::create(ActionInterval* action, float rate) {
   auto* ease = new EaseInOut();
-  return finish(ease, ease->initWithAction(action, rate));
+  return finishCreate(ease, ease->initWithAction(action, rate));
 }
 EaseInOut* EaseInOut::clone() const {
   ActionInterval* inner = _inner ? _inner->clone() : nullptr;
@@ -577,7 +565,7 @@ void EaseInOut::update(float t) {
 
 EaseElasticIn* EaseElasticIn::create(ActionInterval* action, float period) {
   auto* ease = new EaseElasticIn();
-  return finish(ease, ease->initWithAction(action, period));
+  return finishCreate(ease, ease->initWithAction(action, period));
 }
 EaseElasticIn* EaseElasticIn::clone() const {
   ActionInterval* inner = _inner ? _inner->clone() : nullptr;
@@ -593,7 +581,7 @@ void EaseElasticIn::update(float t) {
 
 EaseElasticOut* EaseElasticOut::create(ActionInterval* action, float period) {
   auto* ease = new EaseElasticOut();
-  return finish(ease, ease->initWithAction(action, period));
+  return finishCreate(ease, ease->initWithAction(action, period));
 }
 EaseElasticOut* EaseElasticOut::clone() const {
   ActionInterval* inner = _inner ? _inner->clone() : nullptr;
@@ -609,7 +597,7 @@ void EaseElasticOut::update(float t) {
 
 EaseElasticInOut* EaseElasticInOut::create(ActionInterval* action, float period) {
   auto* ease = new EaseElasticInOut();
-  return finish(ease, ease->initWithAction(action, period));
+  return finishCreate(ease, ease->initWithAction(action, period));
 }
 EaseElasticInOut* EaseElasticInOut::clone() const {
   ActionInterval* inner = _inner ? _inner->clone() : nullptr;

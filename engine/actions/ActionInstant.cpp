@@ -5,35 +5,27 @@
 
 namespace kite {
 
-namespace {
-template <class T>
-T* autoreleased(T* action) {
-  action->autorelease();
-  return action;
-}
-}  // namespace
-
 bool ActionInstant::isDone() const { return true; }
 
 void ActionInstant::step(float /*dt*/) { update(1.0f); }
 
 void ActionInstant::update(float /*t*/) {}
 
-Show* Show::create() { return autoreleased(new Show()); }
+Show* Show::create() { return finishCreate(new Show()); }
 Show* Show::clone() const { return Show::create(); }
 ActionInstant* Show::reverse() const { return Hide::create(); }
 void Show::update(float /*t*/) {
   if (_target) _target->setVisible(true);
 }
 
-Hide* Hide::create() { return autoreleased(new Hide()); }
+Hide* Hide::create() { return finishCreate(new Hide()); }
 Hide* Hide::clone() const { return Hide::create(); }
 ActionInstant* Hide::reverse() const { return Show::create(); }
 void Hide::update(float /*t*/) {
   if (_target) _target->setVisible(false);
 }
 
-ToggleVisibility* ToggleVisibility::create() { return autoreleased(new ToggleVisibility()); }
+ToggleVisibility* ToggleVisibility::create() { return finishCreate(new ToggleVisibility()); }
 ToggleVisibility* ToggleVisibility::clone() const { return ToggleVisibility::create(); }
 ToggleVisibility* ToggleVisibility::reverse() const { return ToggleVisibility::create(); }
 void ToggleVisibility::update(float /*t*/) {
@@ -43,7 +35,7 @@ void ToggleVisibility::update(float /*t*/) {
 RemoveSelf* RemoveSelf::create(bool isNeedCleanUp) {
   auto* ret = new RemoveSelf();
   ret->init(isNeedCleanUp);
-  return autoreleased(ret);
+  return finishCreate(ret);
 }
 bool RemoveSelf::init(bool isNeedCleanUp) {
   _isNeedCleanUp = isNeedCleanUp;
@@ -58,7 +50,7 @@ void RemoveSelf::update(float /*t*/) {
 FlipX* FlipX::create(bool x) {
   auto* ret = new FlipX();
   ret->initWithFlipX(x);
-  return autoreleased(ret);
+  return finishCreate(ret);
 }
 bool FlipX::initWithFlipX(bool x) {
   _flipX = x;
@@ -71,7 +63,7 @@ void FlipX::update(float /*t*/) {}
 FlipY* FlipY::create(bool y) {
   auto* ret = new FlipY();
   ret->initWithFlipY(y);
-  return autoreleased(ret);
+  return finishCreate(ret);
 }
 bool FlipY::initWithFlipY(bool y) {
   _flipY = y;
@@ -84,7 +76,7 @@ void FlipY::update(float /*t*/) {}
 Place* Place::create(const Vec2& pos) {
   auto* ret = new Place();
   ret->initWithPosition(pos);
-  return autoreleased(ret);
+  return finishCreate(ret);
 }
 bool Place::initWithPosition(const Vec2& pos) {
   _position = pos;
@@ -99,7 +91,7 @@ void Place::update(float /*t*/) {
 CallFunc* CallFunc::create(const std::function<void()>& func) {
   auto* ret = new CallFunc();
   ret->_function = func;
-  return autoreleased(ret);
+  return finishCreate(ret);
 }
 CallFunc::~CallFunc() { KT_SAFE_RELEASE(_selectorTarget); }
 bool CallFunc::initWithTarget(Ref* target) {
@@ -119,7 +111,7 @@ CallFunc* CallFunc::clone() const {
   } else {
     ret->_function = _function;
   }
-  return autoreleased(ret);
+  return finishCreate(ret);
 }
 CallFunc* CallFunc::reverse() const { return clone(); }
 void CallFunc::update(float /*t*/) { execute(); }
@@ -130,7 +122,7 @@ void CallFunc::execute() {
 CallFuncN* CallFuncN::create(const std::function<void(Node*)>& func) {
   auto* ret = new CallFuncN();
   ret->_functionN = func;
-  return autoreleased(ret);
+  return finishCreate(ret);
 }
 CallFuncN* CallFuncN::clone() const {
   auto* ret = new CallFuncN();
@@ -139,7 +131,7 @@ CallFuncN* CallFuncN::clone() const {
   } else {
     ret->_functionN = _functionN;
   }
-  return autoreleased(ret);
+  return finishCreate(ret);
 }
 void CallFuncN::execute() {
   if (_functionN) _functionN(_target);

@@ -59,6 +59,39 @@ void ExtraAction::update(float /*t*/) {}
 
 void ExtraAction::step(float /*dt*/) {}
 
+// Pairs of a list, folded from the left: a, b, c becomes ((a, b), c); a
+// single action is padded with an extra action.
+namespace {
+template <class Pair>
+Pair* foldVariableList(FiniteTimeAction* first, va_list args) {
+  if (!first) {
+    log("%s: the first action is null", Pair::kName);
+    return nullptr;
+  }
+  FiniteTimeAction* prev = first;
+  bool oneAction = true;
+  while (FiniteTimeAction* next = va_arg(args, FiniteTimeAction*)) {
+    oneAction = false;
+    prev = Pair::createWithTwoActions(prev, next);
+  }
+  if (oneAction) return Pair::createWithTwoActions(first, ExtraAction::create());
+  return static_cast<Pair*>(prev);
+}
+
+template <class Pair>
+Pair* foldVector(const Vector<FiniteTimeAction*>& actions) {
+  ssize_t count = actions.size();
+  if (count == 0) {
+    log("%s: the list of actions is empty", Pair::kName);
+    return nullptr;
+  }
+  if (count == 1) return Pair::createWithTwoActions(actions.at(0), ExtraAction::create());
+  FiniteTimeAction* prev = actions.at(0);
+  for (ssize_t i = 1; i < count; ++i) prev = Pair::createWithTwoActions(prev, actions.at(i));
+  return static_cast<Pair*>(prev);
+}
+}  // namespace
+
 // Sequence
 
 Sequence* Sequence::create(FiniteTimeAction* action1, ...) {
@@ -70,30 +103,11 @@ Sequence* Sequence::create(FiniteTimeAction* action1, ...) {
 }
 
 Sequence* Sequence::createWithVariableList(FiniteTimeAction* action1, va_list args) {
-  if (!action1) {
-    log("Sequence: the first action is null");
-    return nullptr;
-  }
-  FiniteTimeAction* prev = action1;
-  bool oneAction = true;
-  while (FiniteTimeAction* next = va_arg(args, FiniteTimeAction*)) {
-    oneAction = false;
-    prev = createWithTwoActions(prev, next);
-  }
-  if (oneAction) return createWithTwoActions(action1, ExtraAction::create());
-  return static_cast<Sequence*>(prev);
+  return foldVariableList<Sequence>(action1, args);
 }
 
 Sequence* Sequence::create(const Vector<FiniteTimeAction*>& arrayOfActions) {
-  ssize_t count = arrayOfActions.size();
-  if (count == 0) {
-    log("Sequence: the list of actions is empty");
-    return nullptr;
-  }
-  if (count == 1) return createWithTwoActions(arrayOfActions.at(0), ExtraAction::create());
-  FiniteTimeAction* prev = arrayOfActions.at(0);
-  for (ssize_t i = 1; i < count; ++i) prev = createWithTwoActions(prev, arrayOfActions.at(i));
-  return static_cast<Sequence*>(prev);
+  return foldVector<Sequence>(arrayOfActions);
 }
 
 Sequence* Sequence::createWithTwoActions(FiniteTimeAction* actionOne, FiniteTimeAction* actionTwo) {
@@ -194,30 +208,11 @@ Spawn* Spawn::create(FiniteTimeAction* action1, ...) {
 }
 
 Spawn* Spawn::createWithVariableList(FiniteTimeAction* action1, va_list args) {
-  if (!action1) {
-    log("Spawn: the first action is null");
-    return nullptr;
-  }
-  FiniteTimeAction* prev = action1;
-  bool oneAction = true;
-  while (FiniteTimeAction* next = va_arg(args, FiniteTimeAction*)) {
-    oneAction = false;
-    prev = createWithTwoActions(prev, next);
-  }
-  if (oneAction) return createWithTwoActions(action1, ExtraAction::create());
-  return static_cast<Spawn*>(prev);
+  return foldVariableList<Spawn>(action1, args);
 }
 
 Spawn* Spawn::create(const Vector<FiniteTimeAction*>& arrayOfActions) {
-  ssize_t count = arrayOfActions.size();
-  if (count == 0) {
-    log("Spawn: the list of actions is empty");
-    return nullptr;
-  }
-  if (count == 1) return createWithTwoActions(arrayOfActions.at(0), ExtraAction::create());
-  FiniteTimeAction* prev = arrayOfActions.at(0);
-  for (ssize_t i = 1; i < count; ++i) prev = createWithTwoActions(prev, arrayOfActions.at(i));
-  return static_cast<Spawn*>(prev);
+  return foldVector<Spawn>(arrayOfActions);
 }
 
 Spawn* Spawn::createWithTwoActions(FiniteTimeAction* action1, FiniteTimeAction* action2) {

@@ -46,6 +46,7 @@ class ExtraAction : public FiniteTimeAction {
 
 class Sequence : public ActionInterval {
  public:
+  static constexpr const char* kName = "Sequence";
   // Null-terminated list.
   static Sequence* create(FiniteTimeAction* action1, ...);
   static Sequence* create(const Vector<FiniteTimeAction*>& arrayOfActions);
@@ -71,6 +72,7 @@ class Sequence : public ActionInterval {
 
 class Spawn : public ActionInterval {
  public:
+  static constexpr const char* kName = "Spawn";
   // Null-terminated list.
   static Spawn* create(FiniteTimeAction* action1, ...);
   static Spawn* create(const Vector<FiniteTimeAction*>& arrayOfActions);

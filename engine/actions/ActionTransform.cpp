@@ -8,11 +8,6 @@
 namespace kite {
 
 namespace {
-template <class T>
-T* autoreleased(T* action) {
-  action->autorelease();
-  return action;
-}
 
 // Truncates toward zero and keeps the low 8 bits; values beyond the 32-bit
 // range, or not numbers, give 0.
@@ -36,7 +31,7 @@ V stack(V& start, V& previous, const V& current, const V& offset) {
 RotateTo* RotateTo::create(float duration, float dstAngleX, float dstAngleY) {
   auto* ret = new RotateTo();
   ret->initWithDuration(duration, dstAngleX, dstAngleY);
-  return autoreleased(ret);
+  return finishCreate(ret);
 }
 
 RotateTo* RotateTo::create(float duration, float dstAngle) {
@@ -46,7 +41,7 @@ RotateTo* RotateTo::create(float duration, float dstAngle) {
 RotateTo* RotateTo::create(float duration, const Vec3& dstAngle3D) {
   auto* ret = new RotateTo();
   ret->initWithDuration(duration, dstAngle3D);
-  return autoreleased(ret);
+  return finishCreate(ret);
 }
 
 bool RotateTo::initWithDuration(float duration, float dstAngleX, float dstAngleY) {
@@ -110,13 +105,13 @@ RotateBy* RotateBy::create(float duration, float deltaAngle) {
 RotateBy* RotateBy::create(float duration, float deltaAngleZ_X, float deltaAngleZ_Y) {
   auto* ret = new RotateBy();
   ret->initWithDuration(duration, deltaAngleZ_X, deltaAngleZ_Y);
-  return autoreleased(ret);
+  return finishCreate(ret);
 }
 
 RotateBy* RotateBy::create(float duration, const Vec3& deltaAngle3D) {
   auto* ret = new RotateBy();
   ret->initWithDuration(duration, deltaAngle3D);
-  return autoreleased(ret);
+  return finishCreate(ret);
 }
 
 bool RotateBy::initWithDuration(float duration, float deltaAngleZ_X, float deltaAngleZ_Y) {
@@ -173,7 +168,7 @@ MoveBy* MoveBy::create(float duration, const Vec2& deltaPosition) {
 MoveBy* MoveBy::create(float duration, const Vec3& deltaPosition) {
   auto* ret = new MoveBy();
   ret->initWithDuration(duration, deltaPosition);
-  return autoreleased(ret);
+  return finishCreate(ret);
 }
 
 bool MoveBy::initWithDuration(float duration, const Vec2& deltaPosition) {
@@ -211,7 +206,7 @@ MoveTo* MoveTo::create(float duration, const Vec2& position) {
 MoveTo* MoveTo::create(float duration, const Vec3& position) {
   auto* ret = new MoveTo();
   ret->initWithDuration(duration, position);
-  return autoreleased(ret);
+  return finishCreate(ret);
 }
 
 bool MoveTo::initWithDuration(float duration, const Vec2& position) {
@@ -239,7 +234,7 @@ void MoveTo::startWithTarget(Node* target) {
 SkewTo* SkewTo::create(float t, float sx, float sy) {
   auto* ret = new SkewTo();
   ret->initWithDuration(t, sx, sy);
-  return autoreleased(ret);
+  return finishCreate(ret);
 }
 
 bool SkewTo::initWithDuration(float t, float sx, float sy) {
@@ -283,7 +278,7 @@ void SkewTo::update(float t) {
 SkewBy* SkewBy::create(float t, float deltaSkewX, float deltaSkewY) {
   auto* ret = new SkewBy();
   ret->initWithDuration(t, deltaSkewX, deltaSkewY);
-  return autoreleased(ret);
+  return finishCreate(ret);
 }
 
 bool SkewBy::initWithDuration(float t, float deltaSkewX, float deltaSkewY) {
@@ -311,7 +306,7 @@ void SkewBy::startWithTarget(Node* target) {
 JumpBy* JumpBy::create(float duration, const Vec2& position, float height, int jumps) {
   auto* ret = new JumpBy();
   ret->initWithDuration(duration, position, height, jumps);
-  return autoreleased(ret);
+  return finishCreate(ret);
 }
 
 bool JumpBy::initWithDuration(float duration, const Vec2& position, float height, int jumps) {
@@ -346,7 +341,7 @@ void JumpBy::update(float t) {
 JumpTo* JumpTo::create(float duration, const Vec2& position, float height, int jumps) {
   auto* ret = new JumpTo();
   ret->initWithDuration(duration, position, height, jumps);
-  return autoreleased(ret);
+  return finishCreate(ret);
 }
 
 bool JumpTo::initWithDuration(float duration, const Vec2& position, float height, int jumps) {
@@ -380,7 +375,7 @@ float bezierAt(float a, float b, float c, float d, float t) {
 BezierBy* BezierBy::create(float t, const _ktBezierConfig& c) {
   auto* ret = new BezierBy();
   ret->initWithDuration(t, c);
-  return autoreleased(ret);
+  return finishCreate(ret);
 }
 
 bool BezierBy::initWithDuration(float t, const _ktBezierConfig& c) {
@@ -418,7 +413,7 @@ void BezierBy::update(float t) {
 BezierTo* BezierTo::create(float t, const _ktBezierConfig& c) {
   auto* ret = new BezierTo();
   ret->initWithDuration(t, c);
-  return autoreleased(ret);
+  return finishCreate(ret);
 }
 
 bool BezierTo::initWithDuration(float t, const _ktBezierConfig& c) {
@@ -444,19 +439,19 @@ void BezierTo::startWithTarget(Node* target) {
 ScaleTo* ScaleTo::create(float duration, float s) {
   auto* ret = new ScaleTo();
   ret->initWithDuration(duration, s);
-  return autoreleased(ret);
+  return finishCreate(ret);
 }
 
 ScaleTo* ScaleTo::create(float duration, float sx, float sy) {
   auto* ret = new ScaleTo();
   ret->initWithDuration(duration, sx, sy);
-  return autoreleased(ret);
+  return finishCreate(ret);
 }
 
 ScaleTo* ScaleTo::create(float duration, float sx, float sy, float sz) {
   auto* ret = new ScaleTo();
   ret->initWithDuration(duration, sx, sy, sz);
-  return autoreleased(ret);
+  return finishCreate(ret);
 }
 
 bool ScaleTo::initWithDuration(float duration, float s) {
@@ -504,19 +499,19 @@ void ScaleTo::update(float t) {
 ScaleBy* ScaleBy::create(float duration, float s) {
   auto* ret = new ScaleBy();
   ret->initWithDuration(duration, s);
-  return autoreleased(ret);
+  return finishCreate(ret);
 }
 
 ScaleBy* ScaleBy::create(float duration, float sx, float sy) {
   auto* ret = new ScaleBy();
   ret->initWithDuration(duration, sx, sy);
-  return autoreleased(ret);
+  return finishCreate(ret);
 }
 
 ScaleBy* ScaleBy::create(float duration, float sx, float sy, float sz) {
   auto* ret = new ScaleBy();
   ret->initWithDuration(duration, sx, sy, sz);
-  return autoreleased(ret);
+  return finishCreate(ret);
 }
 
 ScaleBy* ScaleBy::clone() const {
@@ -540,7 +535,7 @@ void ScaleBy::startWithTarget(Node* target) {
 Blink* Blink::create(float duration, int blinks) {
   auto* ret = new Blink();
   ret->initWithDuration(duration, blinks);
-  return autoreleased(ret);
+  return finishCreate(ret);
 }
 
 bool Blink::initWithDuration(float duration, int blinks) {
@@ -582,7 +577,7 @@ void Blink::update(float t) {
 FadeTo* FadeTo::create(float duration, uint8_t opacity) {
   auto* ret = new FadeTo();
   ret->initWithDuration(duration, opacity);
-  return autoreleased(ret);
+  return finishCreate(ret);
 }
 
 bool FadeTo::initWithDuration(float duration, uint8_t opacity) {
@@ -607,20 +602,25 @@ void FadeTo::update(float t) {
 
 // FadeIn
 
+namespace {
+// The partner is retained so that starting the reversed fade can read it.
+void holdPartner(FadeTo*& slot, FadeTo* partner) {
+  if (partner == slot) return;
+  KT_SAFE_RETAIN(partner);
+  KT_SAFE_RELEASE(slot);
+  slot = partner;
+}
+}  // namespace
+
 FadeIn* FadeIn::create(float d) {
   auto* ret = new FadeIn();
   ret->initWithDuration(d, 255);
-  return autoreleased(ret);
+  return finishCreate(ret);
 }
 
 FadeIn::~FadeIn() { KT_SAFE_RELEASE(_reverseAction); }
 
-void FadeIn::setReverseAction(FadeTo* ac) {
-  if (ac == _reverseAction) return;
-  KT_SAFE_RETAIN(ac);
-  KT_SAFE_RELEASE(_reverseAction);
-  _reverseAction = ac;
-}
+void FadeIn::setReverseAction(FadeTo* ac) { holdPartner(_reverseAction, ac); }
 
 FadeIn* FadeIn::clone() const { return FadeIn::create(_duration); }
 
@@ -640,17 +640,12 @@ void FadeIn::startWithTarget(Node* target) {
 FadeOut* FadeOut::create(float d) {
   auto* ret = new FadeOut();
   ret->initWithDuration(d, 0);
-  return autoreleased(ret);
+  return finishCreate(ret);
 }
 
 FadeOut::~FadeOut() { KT_SAFE_RELEASE(_reverseAction); }
 
-void FadeOut::setReverseAction(FadeTo* ac) {
-  if (ac == _reverseAction) return;
-  KT_SAFE_RETAIN(ac);
-  KT_SAFE_RELEASE(_reverseAction);
-  _reverseAction = ac;
-}
+void FadeOut::setReverseAction(FadeTo* ac) { holdPartner(_reverseAction, ac); }
 
 FadeOut* FadeOut::clone() const { return FadeOut::create(_duration); }
 
@@ -670,7 +665,7 @@ void FadeOut::startWithTarget(Node* target) {
 TintTo* TintTo::create(float duration, uint8_t red, uint8_t green, uint8_t blue) {
   auto* ret = new TintTo();
   ret->initWithDuration(duration, red, green, blue);
-  return autoreleased(ret);
+  return finishCreate(ret);
 }
 
 TintTo* TintTo::create(float duration, const Color3B& color) {
@@ -704,7 +699,7 @@ void TintTo::update(float t) {
 TintBy* TintBy::create(float duration, int16_t deltaRed, int16_t deltaGreen, int16_t deltaBlue) {
   auto* ret = new TintBy();
   ret->initWithDuration(duration, deltaRed, deltaGreen, deltaBlue);
-  return autoreleased(ret);
+  return finishCreate(ret);
 }
 
 bool TintBy::initWithDuration(float duration, int16_t deltaRed, int16_t deltaGreen,
@@ -745,7 +740,7 @@ ActionFloat* ActionFloat::create(float duration, float from, float to,
                                  ActionFloatCallback callback) {
   auto* ret = new ActionFloat();
   ret->initWithDuration(duration, from, to, std::move(callback));
-  return autoreleased(ret);
+  return finishCreate(ret);
 }
 
 bool ActionFloat::initWithDuration(float duration, float from, float to,

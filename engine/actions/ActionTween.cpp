@@ -6,12 +6,7 @@ namespace kite {
 
 ActionTween* ActionTween::create(float duration, const std::string& key, float from, float to) {
   auto* ret = new ActionTween();
-  if (!ret->initWithDuration(duration, key, from, to)) {
-    delete ret;
-    return nullptr;
-  }
-  ret->autorelease();
-  return ret;
+  return finishCreate(ret, ret->initWithDuration(duration, key, from, to));
 }
 
 bool ActionTween::initWithDuration(float duration, const std::string& key, float from, float to) {
