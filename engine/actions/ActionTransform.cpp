@@ -26,6 +26,26 @@ V stack(V& start, V& previous, const V& current, const V& offset) {
 }
 }  // namespace
 
+// Rotations read and write both skew angles in 2D, or the three angles in 3D;
+// a 2D turn of both axes together goes through setRotation.
+namespace {
+Vec3 startAngles(Node* target, bool is3D) {
+  if (is3D) return target->getRotation3D();
+  return Vec3(target->getRotationSkewX(), target->getRotationSkewY(), 0.0f);
+}
+
+void applyRotation(Node* target, bool is3D, const Vec3& start, const Vec3& delta, float t) {
+  if (is3D) {
+    target->setRotation3D(start + delta * t);
+  } else if (start.x == start.y && delta.x == delta.y) {
+    target->setRotation(start.x + delta.x * t);
+  } else {
+    target->setRotationSkewX(start.x + delta.x * t);
+    target->setRotationSkewY(start.y + delta.y * t);
+  }
+}
+}  // namespace
+
 // RotateTo
 
 RotateTo* RotateTo::create(float duration, float dstAngleX, float dstAngleY) {
@@ -74,26 +94,14 @@ void RotateTo::calculateAngles(float& startAngle, float& diffAngle, float dstAng
 void RotateTo::startWithTarget(Node* target) {
   ActionInterval::startWithTarget(target);
   if (!target) return;
-  if (_is3D) {
-    _startAngle = target->getRotation3D();
-  } else {
-    _startAngle = Vec3(target->getRotationSkewX(), target->getRotationSkewY(), 0.0f);
-  }
+  _startAngle = startAngles(target, _is3D);
   calculateAngles(_startAngle.x, _diffAngle.x, _dstAngle.x);
   calculateAngles(_startAngle.y, _diffAngle.y, _dstAngle.y);
   calculateAngles(_startAngle.z, _diffAngle.z, _dstAngle.z);
 }
 
 void RotateTo::update(float t) {
-  if (!_target) return;
-  if (_is3D) {
-    _target->setRotation3D(_startAngle + _diffAngle * t);
-  } else if (_startAngle.x == _startAngle.y && _diffAngle.x == _diffAngle.y) {
-    _target->setRotation(_startAngle.x + _diffAngle.x * t);
-  } else {
-    _target->setRotationSkewX(_startAngle.x + _diffAngle.x * t);
-    _target->setRotationSkewY(_startAngle.y + _diffAngle.y * t);
-  }
+  if (_target) applyRotation(_target, _is3D, _startAngle, _diffAngle, t);
 }
 
 // RotateBy
@@ -140,23 +148,11 @@ RotateBy* RotateBy::reverse() const {
 void RotateBy::startWithTarget(Node* target) {
   ActionInterval::startWithTarget(target);
   if (!target) return;
-  if (_is3D) {
-    _startAngle = target->getRotation3D();
-  } else {
-    _startAngle = Vec3(target->getRotationSkewX(), target->getRotationSkewY(), 0.0f);
-  }
+  _startAngle = startAngles(target, _is3D);
 }
 
 void RotateBy::update(float t) {
-  if (!_target) return;
-  if (_is3D) {
-    _target->setRotation3D(_startAngle + _deltaAngle * t);
-  } else if (_startAngle.x == _startAngle.y && _deltaAngle.x == _deltaAngle.y) {
-    _target->setRotation(_startAngle.x + _deltaAngle.x * t);
-  } else {
-    _target->setRotationSkewX(_startAngle.x + _deltaAngle.x * t);
-    _target->setRotationSkewY(_startAngle.y + _deltaAngle.y * t);
-  }
+  if (_target) applyRotation(_target, _is3D, _startAngle, _deltaAngle, t);
 }
 
 // MoveBy

@@ -370,3 +370,23 @@ TEST_F(IntervalTest, Eases) {
   EXPECT_EQ(inner->stops, 1);
   EXPECT_EQ(EaseRateAction::create(DelayTime::create(1), 2)->clone(), nullptr);
 }
+
+// Rotations of unequal axes go through the skew angles; zero-length composites end cleanly.
+TEST_F(IntervalTest, SkewRotationAndZeroLengths) {
+  Node* n = node();
+  auto* rot = RotateBy::create(1, 30, 60);
+  rot->startWithTarget(n);
+  rot->update(1.0f);
+  EXPECT_FLOAT_EQ(n->getRotationSkewX(), 30.0f);
+  EXPECT_FLOAT_EQ(n->getRotationSkewY(), 60.0f);
+
+  run(Sequence::create(MoveBy::create(0, Vec2(5, 0)), MoveBy::create(0, Vec2(0, 5)), nullptr), n);
+  run(Repeat::create(ExtraAction::create(), 2), n);
+  run(Spawn::create(DelayTime::create(0), nullptr), n);
+  mgr()->update(0.0f);
+  mgr()->update(0.0f);
+  mgr()->update(0.01f);
+  EXPECT_EQ(mgr()->getNumberOfRunningActionsInTarget(n), 0);
+  EXPECT_FLOAT_EQ(n->getPositionX(), 5.0f);
+  EXPECT_FLOAT_EQ(n->getPositionY(), 5.0f);
+}
