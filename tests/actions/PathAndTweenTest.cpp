@@ -1,4 +1,8 @@
 #include "ActionFixture.h"
+#include <cfloat>
+#include <cmath>
+
+#include "actions/ActionCamera.h"
 #include "actions/ActionCatmullRom.h"
 #include "actions/ActionTransform.h"
 #include "actions/ActionTween.h"
@@ -109,4 +113,33 @@ TEST_F(PathTest, SplineByReverse) {
   back->startWithTarget(n);
   back->update(1.0f);
   EXPECT_EQ(n->getPosition(), Vec2(10, 10));
+}
+
+// The orbit turns the node half a turn about y; the last transform stays after stop.
+TEST_F(PathTest, OrbitCamera) {
+  Node* n = node();
+  auto* orbit = OrbitCamera::create(1, 1, 0, 0, 180, 0, 0);
+  orbit->startWithTarget(n);
+  orbit->update(0.0f);
+  EXPECT_NEAR(orbit->getEye().z, FLT_EPSILON, 1e-12);
+  orbit->update(1.0f);
+  orbit->stop();
+  EXPECT_NEAR(orbit->getEye().z, -FLT_EPSILON, 1e-12);
+  Mat4 m = n->getNodeToParentTransform();
+  EXPECT_NEAR(m.m[0], -1.0f, 1e-4);  // x maps to -x: half a turn about y
+
+  // NaN parameters start from the current eye.
+  auto* keep = OrbitCamera::create(1, NAN, 0, NAN, 0, NAN, 0);
+  keep->startWithTarget(node());
+  keep->update(0.0f);
+  EXPECT_NEAR(keep->getEye().z, FLT_EPSILON, 1e-12);
+  EXPECT_NEAR(keep->getEye().x, 0.0f, 1e-12);
+
+  // Never started: the eye is stored and no node changes.
+  Node* plain = node();
+  OrbitCamera* idle = OrbitCamera::create(1, 1, 0, 0, 0, 0, 0);
+  idle->setEye(1, 2, 3);
+  EXPECT_EQ(idle->getEye(), Vec3(1, 2, 3));
+  EXPECT_NE(dynamic_cast<ReverseTime*>(orbit->reverse()), nullptr);
+  EXPECT_FLOAT_EQ(plain->getNodeToParentTransform().m[0], 1.0f);
 }
