@@ -27,6 +27,8 @@
 #include "platform/ios/Application.h"
 #include "platform/ios/GLView.h"
 #include "renderer/FrameBuffer.h"
+#include "renderer/GLProgramCache.h"
+#include "renderer/GLProgramStateCache.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
@@ -101,6 +103,9 @@ bool Director::init() {
 }
 
 Director::~Director() {
+  // The console's listener uses the director; it ends first.
+  delete _console;
+  _console = nullptr;
   KT_SAFE_RELEASE(_runningScene);
   KT_SAFE_RELEASE(_notificationNode);
   KT_SAFE_RELEASE(_scheduler);
@@ -112,7 +117,6 @@ Director::~Director() {
   delete _eventAfterVisit;
   delete _eventProjectionChanged;
   delete _renderer;
-  delete _console;
 
   KT_SAFE_RELEASE(_eventDispatcher);
   delete _lastUpdate;
@@ -201,6 +205,8 @@ void Director::drawScene() {
   if (!_paused) {
     _scheduler->update(_deltaTime);
     _eventDispatcher->dispatchEvent(_eventAfterUpdate);
+  } else {
+    _scheduler->runFunctionsToPerform();  // so work from other threads can resume the director
   }
 
   _renderer->clear();
@@ -610,6 +616,8 @@ void Director::reset() {
   FileUtils::destroyInstance();
   AsyncTaskPool::destoryInstance();
   UserDefault::destroyInstance();
+  GLProgramStateCache::destroyInstance();
+  GLProgramCache::destroyInstance();
   GL::invalidateStateCache();
 
   destroyTextureCache();
@@ -683,6 +691,8 @@ void DisplayLinkDirector::mainLoop() {
   } else if (!_invalid) {
     drawScene();
     PoolManager::getInstance()->getCurrentPool()->clear();
+  } else {
+    _scheduler->runFunctionsToPerform();  // so work from other threads can restart the animation
   }
 }
 

@@ -443,6 +443,10 @@ void Scheduler::update(float dt) {
     }
   }
 
+  runFunctionsToPerform();
+}
+
+void Scheduler::runFunctionsToPerform() {
   // Functions from other threads, run outside the lock in posting order.
   if (_hasFunctionsToPerform.load(std::memory_order_acquire)) {
     {

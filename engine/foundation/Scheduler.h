@@ -133,6 +133,9 @@ class Scheduler : public Ref {
   // Callable from any thread: the function runs on the main thread at the end
   // of the next update.
   void performFunctionInKiteThread(const std::function<void()>& function);
+  // Runs the functions posted so far; update ends with it, and the director
+  // calls it alone while paused or stopped.
+  void runFunctionsToPerform();
 
  private:
   void setTargetPaused(void* target, bool paused);

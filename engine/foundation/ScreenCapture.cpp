@@ -17,7 +17,7 @@
 #include "foundation/Utils.h"
 #include "nodes/Node.h"
 #include "platform/ios/GLView.h"
-#include "renderer/CustomCommand.h"
+#include "renderer/RenderCommand.h"
 #include "renderer/Renderer.h"
 
 namespace kite {

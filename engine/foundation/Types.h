@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "foundation/Vec3.h"
+
 namespace kite {
 
 struct Color4B;
@@ -101,5 +103,26 @@ struct BlendFunc {
 };
 
 extern const std::string STD_STRING_EMPTY;
+
+// Texture coordinate (u, v).
+struct Tex2F {
+  float u = 0.0f;
+  float v = 0.0f;
+};
+
+// One batched vertex: position, colour, texture coordinate (24 bytes).
+struct V3F_C4B_T2F {
+  Vec3 vertices;
+  Color4B colors;
+  Tex2F texCoords;
+};
+
+// Four vertices: top-left, bottom-left, top-right, bottom-right.
+struct V3F_C4B_T2F_Quad {
+  V3F_C4B_T2F tl;
+  V3F_C4B_T2F bl;
+  V3F_C4B_T2F tr;
+  V3F_C4B_T2F br;
+};
 
 }  // namespace kite

@@ -10,7 +10,7 @@
 #include "foundation/Touch.h"
 #include "nodes/BlendProtocol.h"
 #include "nodes/Node.h"
-#include "renderer/CustomCommand.h"
+#include "renderer/RenderCommand.h"
 
 namespace kite {
 

@@ -4,6 +4,7 @@
 #include "foundation/Director.h"
 #include "foundation/Log.h"
 #include "platform/GL.h"
+#include "renderer/RenderState.h"
 
 namespace kite {
 namespace GL {
@@ -22,12 +23,20 @@ uint32_t s_currentBoundTexture[MAX_ACTIVE_TEXTURE] = {NONE, NONE, NONE, NONE, NO
 uint32_t s_attributeFlags = 0;
 uint32_t s_VAO = 0;
 
+// Also recorded in the default state block, which mirrors GL's blend state.
 void setBlending(GLenum sfactor, GLenum dfactor) {
+  RenderState::StateBlock* mirror = RenderState::StateBlock::_defaultState;
   if (sfactor == GL_ONE && dfactor == GL_ZERO) {
     glDisable(GL_BLEND);
+    if (mirror) mirror->_blendEnabled = false;
   } else {
     glEnable(GL_BLEND);
     glBlendFunc(sfactor, dfactor);
+    if (mirror) {
+      mirror->_blendEnabled = true;
+      mirror->_blendSrc = static_cast<RenderState::Blend>(sfactor);
+      mirror->_blendDst = static_cast<RenderState::Blend>(dfactor);
+    }
   }
 }
 

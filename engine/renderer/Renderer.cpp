@@ -1,19 +1,291 @@
 #include "renderer/Renderer.h"
 
-#include <GLES2/gl2.h>
-
 #include <algorithm>
+#include <new>
 
+#include "foundation/Configuration.h"
 #include "foundation/Log.h"
-#include "renderer/CustomCommand.h"
+#include "platform/GL.h"
+#include "renderer/GLStateCache.h"
+#include "renderer/GLProgram.h"
+#include "renderer/GroupCommand.h"
+#include "renderer/PrimitiveCommand.h"
+#include "renderer/RenderCommand.h"
+#include "renderer/RenderState.h"
+#include "renderer/TrianglesCommand.h"
 
 namespace kite {
 
-Renderer::Renderer() = default;
+namespace {
 
-Renderer::~Renderer() = default;
+using StateBlock = RenderState::StateBlock;
 
-void Renderer::initGLView() { _glViewAssigned = true; }
+void recordDepthAndBlend(bool depthTest, bool depthWrite, bool blend) {
+  if (StateBlock* mirror = StateBlock::_defaultState) {
+    mirror->_depthTestEnabled = depthTest;
+    mirror->_depthWriteEnabled = depthWrite;
+    mirror->_blendEnabled = blend;
+  }
+}
+
+void setCap(GLenum cap, bool on) {
+  if (on) {
+    glEnable(cap);
+  } else {
+    glDisable(cap);
+  }
+}
+
+void pointAttributes() {
+  glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE,
+                        sizeof(V3F_C4B_T2F),
+                        reinterpret_cast<const void*>(offsetof(V3F_C4B_T2F, vertices)));
+  glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE,
+                        sizeof(V3F_C4B_T2F),
+                        reinterpret_cast<const void*>(offsetof(V3F_C4B_T2F, colors)));
+  glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE,
+                        sizeof(V3F_C4B_T2F),
+                        reinterpret_cast<const void*>(offsetof(V3F_C4B_T2F, texCoords)));
+}
+
+bool compareRenderCommand(RenderCommand* a, RenderCommand* b) {
+  return a->getGlobalOrder() < b->getGlobalOrder();
+}
+
+bool compare3DCommand(RenderCommand* a, RenderCommand* b) {
+  return a->getDepth() > b->getDepth();
+}
+
+void transformInto(V3F_C4B_T2F* dst, const V3F_C4B_T2F* src, ssize_t count, const Mat4& mv) {
+  for (ssize_t i = 0; i < count; ++i) {
+    dst[i] = src[i];
+    const Vec3& p = src[i].vertices;
+    mv.transformVector(p.x, p.y, p.z, 1.0f, &dst[i].vertices);
+  }
+}
+
+}  // namespace
+
+// Queue placement and order.
+
+void RenderQueue::push_back(RenderCommand* command) {
+  const float z = command->getGlobalOrder();
+  if (z < 0) {
+    _commands[GLOBALZ_NEG].push_back(command);
+  } else if (z > 0) {
+    _commands[GLOBALZ_POS].push_back(command);
+  } else if (command->is3D()) {
+    _commands[command->isTransparent() ? TRANSPARENT_3D : OPAQUE_3D].push_back(command);
+  } else {
+    _commands[GLOBALZ_ZERO].push_back(command);
+  }
+}
+
+ssize_t RenderQueue::size() const {
+  ssize_t total = 0;
+  for (const auto& group : _commands) total += static_cast<ssize_t>(group.size());
+  return total;
+}
+
+void RenderQueue::sort() {
+  std::sort(_commands[TRANSPARENT_3D].begin(), _commands[TRANSPARENT_3D].end(),
+            compare3DCommand);
+  std::sort(_commands[GLOBALZ_NEG].begin(), _commands[GLOBALZ_NEG].end(), compareRenderCommand);
+  std::sort(_commands[GLOBALZ_POS].begin(), _commands[GLOBALZ_POS].end(), compareRenderCommand);
+}
+
+void RenderQueue::clear() {
+  for (auto& group : _commands) group.clear();
+}
+
+void RenderQueue::realloc(size_t reserveSize) {
+  for (auto& group : _commands) {
+    group.clear();
+    group.reserve(reserveSize);
+  }
+}
+
+void RenderQueue::saveRenderState() {
+  _isDepthEnabled = glIsEnabled(GL_DEPTH_TEST) != GL_FALSE;
+  _isCullEnabled = glIsEnabled(GL_CULL_FACE) != GL_FALSE;
+  GLboolean writeMask = GL_FALSE;
+  glGetBooleanv(GL_DEPTH_WRITEMASK, &writeMask);
+  _isDepthWrite = writeMask != GL_FALSE;
+}
+
+void RenderQueue::restoreRenderState() {
+  StateBlock* mirror = StateBlock::_defaultState;
+  setCap(GL_CULL_FACE, _isCullEnabled);
+  setCap(GL_DEPTH_TEST, _isDepthEnabled);
+  glDepthMask(_isDepthWrite ? GL_TRUE : GL_FALSE);
+  if (mirror) {
+    mirror->_cullFaceEnabled = _isCullEnabled;
+    mirror->_depthTestEnabled = _isDepthEnabled;
+    mirror->_depthWriteEnabled = _isDepthWrite;
+  }
+}
+
+// Renderer.
+
+Renderer::Renderer() {
+  _groupCommandManager = new (std::nothrow) GroupCommandManager(this);
+  _commandGroupStack.push(DEFAULT_RENDER_QUEUE);
+  _renderGroups.emplace_back();
+  _batchedCommands.reserve(BATCH_QUADCOMMAND_RESERVED_SIZE);
+  _batchQuadCommands.reserve(BATCH_QUADCOMMAND_RESERVED_SIZE);
+  _verts = new V3F_C4B_T2F[VBO_SIZE];
+  _indices = new uint16_t[INDEX_VBO_SIZE];
+  _quadVerts = new V3F_C4B_T2F[VBO_SIZE];
+  _quadIndices = new uint16_t[INDEX_VBO_SIZE];
+  RenderState::initialize();
+}
+
+Renderer::~Renderer() {
+  _renderGroups.clear();
+  if (_groupCommandManager) _groupCommandManager->release();
+  if (_glViewAssigned) {
+    glDeleteBuffers(2, _buffersVBO);
+    glDeleteBuffers(2, _quadbuffersVBO);
+    if (_useVAO) {
+      glDeleteVertexArraysOES(1, &_buffersVAO);
+      glDeleteVertexArraysOES(1, &_quadVAO);
+      GL::bindVAO(0);
+    }
+  }
+  delete[] _verts;
+  delete[] _indices;
+  delete[] _quadVerts;
+  delete[] _quadIndices;
+}
+
+void Renderer::initGLView() {
+  if (_glViewAssigned) return;
+  for (int i = 0; i < VBO_SIZE / 4; ++i) {
+    _quadIndices[i * 6 + 0] = static_cast<uint16_t>(i * 4 + 0);
+    _quadIndices[i * 6 + 1] = static_cast<uint16_t>(i * 4 + 1);
+    _quadIndices[i * 6 + 2] = static_cast<uint16_t>(i * 4 + 2);
+    _quadIndices[i * 6 + 3] = static_cast<uint16_t>(i * 4 + 3);
+    _quadIndices[i * 6 + 4] = static_cast<uint16_t>(i * 4 + 2);
+    _quadIndices[i * 6 + 5] = static_cast<uint16_t>(i * 4 + 1);
+  }
+  setupBuffer();
+  _glViewAssigned = true;
+}
+
+void Renderer::setupBuffer() {
+  _useVAO = Configuration::getInstance()->supportsShareableVAO();
+  if (_useVAO) {
+    setupVBOAndVAO();
+  } else {
+    setupVBO();
+  }
+}
+
+void Renderer::setupVBOAndVAO() {
+  struct Set {
+    uint32_t* vao;
+    uint32_t* buffers;
+    const V3F_C4B_T2F* verts;
+    const uint16_t* indices;
+  } sets[2] = {{&_buffersVAO, _buffersVBO, _verts, _indices},
+               {&_quadVAO, _quadbuffersVBO, _quadVerts, _quadIndices}};
+  for (const Set& set : sets) {
+    glGenVertexArraysOES(1, set.vao);
+    GL::bindVAO(*set.vao);
+    glGenBuffers(2, set.buffers);
+    glBindBuffer(GL_ARRAY_BUFFER, set.buffers[0]);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(V3F_C4B_T2F) * VBO_SIZE, set.verts, GL_DYNAMIC_DRAW);
+    for (GLuint i = 0; i < 3; ++i) glEnableVertexAttribArray(i);
+    pointAttributes();
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, set.buffers[1]);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(uint16_t) * INDEX_VBO_SIZE, set.indices,
+                 GL_STATIC_DRAW);
+  }
+  GL::bindVAO(0);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+void Renderer::setupVBO() {
+  glGenBuffers(2, _buffersVBO);
+  glGenBuffers(2, _quadbuffersVBO);
+  mapBuffers();
+}
+
+void Renderer::mapBuffers() {
+  GL::bindVAO(0);
+  glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
+  glBufferData(GL_ARRAY_BUFFER, sizeof(V3F_C4B_T2F) * VBO_SIZE, _verts, GL_DYNAMIC_DRAW);
+  glBindBuffer(GL_ARRAY_BUFFER, _quadbuffersVBO[0]);
+  glBufferData(GL_ARRAY_BUFFER, sizeof(V3F_C4B_T2F) * VBO_SIZE, _quadVerts, GL_DYNAMIC_DRAW);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(uint16_t) * INDEX_VBO_SIZE, _indices,
+               GL_STATIC_DRAW);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _quadbuffersVBO[1]);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(uint16_t) * INDEX_VBO_SIZE, _quadIndices,
+               GL_STATIC_DRAW);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+}
+
+void Renderer::addCommand(RenderCommand* command) {
+  addCommand(command, _commandGroupStack.top());
+}
+
+void Renderer::addCommand(RenderCommand* command, int renderQueue) {
+  if (!command) {
+    log("Renderer: a null command cannot be added");
+    return;
+  }
+  if (_isRendering) {
+    log("Renderer: commands cannot be added while rendering");
+    return;
+  }
+  if (renderQueue < 0 || static_cast<size_t>(renderQueue) >= _renderGroups.size()) {
+    log("Renderer: no render queue %d", renderQueue);
+    return;
+  }
+  _renderGroups[renderQueue].push_back(command);
+}
+
+void Renderer::pushGroup(int renderQueueID) {
+  if (_isRendering) {
+    log("Renderer: groups cannot be pushed while rendering");
+    return;
+  }
+  _commandGroupStack.push(renderQueueID);
+}
+
+void Renderer::popGroup() {
+  // The default queue stays at the bottom.
+  if (_commandGroupStack.size() > 1) _commandGroupStack.pop();
+}
+
+int Renderer::createRenderQueue() {
+  _renderGroups.emplace_back();
+  return static_cast<int>(_renderGroups.size()) - 1;
+}
+
+void Renderer::render() {
+  _isRendering = true;
+  if (_glViewAssigned) {
+    for (auto& queue : _renderGroups) queue.sort();
+    visitRenderQueue(_renderGroups[0]);
+  }
+  clean();
+  _isRendering = false;
+}
+
+void Renderer::clean() {
+  for (auto& queue : _renderGroups) queue.clear();
+  _batchedCommands.clear();
+  _batchQuadCommands.clear();
+  _filledVertex = 0;
+  _filledIndex = 0;
+  _numberQuads = 0;
+  _lastMaterialID = 0;
+  _lastBatchedMeshCommand = nullptr;
+}
 
 void Renderer::clear() {
   // Without a view there is no context to clear.
@@ -22,41 +294,266 @@ void Renderer::clear() {
   glClearColor(_clearColor.r, _clearColor.g, _clearColor.b, _clearColor.a);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glDepthMask(GL_FALSE);
+  if (StateBlock::_defaultState) StateBlock::_defaultState->_depthWriteEnabled = false;
 }
 
 void Renderer::setDepthTest(bool enable) {
+  StateBlock* mirror = StateBlock::_defaultState;
   if (enable) {
     glClearDepthf(1.0f);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
+    if (mirror) {
+      mirror->_depthTestEnabled = true;
+      mirror->_depthFunction = RenderState::DEPTH_LEQUAL;
+    }
   } else {
     glDisable(GL_DEPTH_TEST);
+    if (mirror) mirror->_depthTestEnabled = false;
   }
   _isDepthTestFor2D = enable;
 }
 
-void Renderer::addCommand(RenderCommand* command) {
-  if (!command) {
-    log("Renderer::addCommand: refused a null command");
-    return;
-  }
-  _queue.push_back(command);
+bool Renderer::checkVisibility(const Mat4& /*transform*/, const Size& /*size*/) {
+  // Culling is done only through the running scene's default camera; until
+  // cameras visit, nothing is culled.
+  return true;
 }
 
-void Renderer::render() {
-  if (_isRendering) return;  // a command that renders again finds an empty queue
-  _isRendering = true;
-  // A command may queue more (a capture renders at once); take the queue first.
-  _drawing.swap(_queue);
-  _queue.clear();
-  std::stable_sort(_drawing.begin(), _drawing.end(), [](const RenderCommand* a, const RenderCommand* b) {
-    return a->getGlobalOrder() < b->getGlobalOrder();
-  });
-  for (auto* command : _drawing) {
-    if (command->getType() == RenderCommand::Type::CUSTOM_COMMAND) static_cast<CustomCommand*>(command)->execute();
+void Renderer::visitRenderQueue(RenderQueue& queue) {
+  queue.saveRenderState();
+  for (int g = 0; g < RenderQueue::QUEUE_COUNT; ++g) {
+    auto group = static_cast<RenderQueue::QUEUE_GROUP>(g);
+    auto& commands = queue.getSubQueue(group);
+    if (commands.empty()) continue;
+    if (group == RenderQueue::OPAQUE_3D) {
+      glEnable(GL_DEPTH_TEST);
+      glDepthMask(GL_TRUE);
+      glDisable(GL_BLEND);
+      recordDepthAndBlend(true, true, false);
+    } else if (group == RenderQueue::TRANSPARENT_3D) {
+      glEnable(GL_DEPTH_TEST);
+      glDepthMask(GL_FALSE);
+      glEnable(GL_BLEND);
+      recordDepthAndBlend(true, false, true);
+    } else {
+      setCap(GL_DEPTH_TEST, _isDepthTestFor2D);
+      glDepthMask(_isDepthTestFor2D ? GL_TRUE : GL_FALSE);
+      glEnable(GL_BLEND);
+      recordDepthAndBlend(_isDepthTestFor2D, _isDepthTestFor2D, true);
+    }
+    // Indexing: a command may add nothing, but the list must not be walked
+    // by iterator while nested queues are drawn.
+    for (size_t i = 0; i < commands.size(); ++i) processRenderCommand(commands[i]);
+    flush();
   }
-  _drawing.clear();
-  _isRendering = false;
+  queue.restoreRenderState();
+}
+
+void Renderer::processRenderCommand(RenderCommand* command) {
+  switch (command->getType()) {
+    case RenderCommand::Type::TRIANGLES_COMMAND: {
+      flush3D();
+      if (_numberQuads > 0) {
+        drawBatchedQuads();
+        _lastMaterialID = 0;
+      }
+      auto* cmd = static_cast<TrianglesCommand*>(command);
+      if (cmd->getVertexCount() > VBO_SIZE || cmd->getIndexCount() > INDEX_VBO_SIZE ||
+          cmd->getVertexCount() < 0 || cmd->getIndexCount() < 0) {
+        log("Renderer: a triangles command of %lld vertices and %lld indices is larger than "
+            "the batch buffers (%d, %d); not drawn",
+            static_cast<long long>(cmd->getVertexCount()),
+            static_cast<long long>(cmd->getIndexCount()), VBO_SIZE, INDEX_VBO_SIZE);
+        return;
+      }
+      if (cmd->isSkipBatching() || _filledVertex + cmd->getVertexCount() > VBO_SIZE ||
+          _filledIndex + cmd->getIndexCount() > INDEX_VBO_SIZE) {
+        drawBatchedTriangles();
+      }
+      _batchedCommands.push_back(cmd);
+      fillVerticesAndIndices(cmd);
+      if (cmd->isSkipBatching()) drawBatchedTriangles();
+      break;
+    }
+    case RenderCommand::Type::QUAD_COMMAND: {
+      flush3D();
+      if (_filledIndex > 0) {
+        drawBatchedTriangles();
+        _lastMaterialID = 0;
+      }
+      auto* cmd = static_cast<QuadCommand*>(command);
+      if (cmd->getQuadCount() > VBO_SIZE / 4 || cmd->getQuadCount() < 0) {
+        log("Renderer: a quad command of %lld quads is larger than the batch buffer (%d); "
+            "not drawn",
+            static_cast<long long>(cmd->getQuadCount()), VBO_SIZE / 4);
+        return;
+      }
+      if (cmd->isSkipBatching() || (_numberQuads + cmd->getQuadCount()) * 4 > VBO_SIZE) {
+        drawBatchedQuads();
+      }
+      _batchQuadCommands.push_back(cmd);
+      fillQuads(cmd);
+      if (cmd->isSkipBatching()) drawBatchedQuads();
+      break;
+    }
+    case RenderCommand::Type::GROUP_COMMAND: {
+      flush();
+      const int id = static_cast<GroupCommand*>(command)->getRenderQueueID();
+      if (id <= 0 || static_cast<size_t>(id) >= _renderGroups.size()) {
+        log("Renderer: a group command names no render queue of its own (%d)", id);
+        return;
+      }
+      visitRenderQueue(_renderGroups[id]);
+      break;
+    }
+    case RenderCommand::Type::CUSTOM_COMMAND:
+      flush();
+      static_cast<CustomCommand*>(command)->execute();
+      break;
+    case RenderCommand::Type::BATCH_COMMAND:
+      flush();
+      static_cast<BatchCommand*>(command)->execute();
+      break;
+    case RenderCommand::Type::PRIMITIVE_COMMAND:
+      flush();
+      static_cast<PrimitiveCommand*>(command)->execute();
+      break;
+    default:
+      // Meshes arrive with the 3D support; anything else is ignored.
+      break;
+  }
+}
+
+void Renderer::fillQuads(const QuadCommand* command) {
+  const ssize_t count = command->getQuadCount() * 4;
+  transformInto(_quadVerts + _numberQuads * 4,
+                reinterpret_cast<const V3F_C4B_T2F*>(command->getQuads()), count,
+                command->getModelView());
+  _numberQuads += static_cast<int>(command->getQuadCount());
+}
+
+void Renderer::fillVerticesAndIndices(const TrianglesCommand* command) {
+  transformInto(_verts + _filledVertex, command->getVertices(), command->getVertexCount(),
+                command->getModelView());
+  const unsigned short* indices = command->getIndices();
+  const ssize_t indexCount = command->getIndexCount();
+  for (ssize_t i = 0; i < indexCount; ++i) {
+    _indices[_filledIndex + i] = static_cast<uint16_t>(_filledVertex + indices[i]);
+  }
+  _filledVertex += static_cast<int>(command->getVertexCount());
+  _filledIndex += static_cast<int>(indexCount);
+}
+
+void Renderer::uploadVertices(uint32_t vao, uint32_t vbo, const void* data, size_t bytes) {
+  if (_useVAO) {
+    GL::bindVAO(vao);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    // Orphan the buffer so the driver need not wait for the previous draw.
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), nullptr, GL_DYNAMIC_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), data);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+  } else {
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), data, GL_DYNAMIC_DRAW);
+    GL::enableVertexAttribs(7);
+    pointAttributes();
+  }
+}
+
+namespace {
+
+// Walks batched commands, drawing one call per run of one material.
+template <typename Command, typename IndexCount>
+void drawRuns(std::vector<Command*>& commands, uint32_t* lastMaterialID, Renderer* renderer,
+              IndexCount indexCount) {
+  int pending = 0;
+  int start = 0;
+  auto drawPending = [&]() {
+    if (pending <= 0) return;
+    glDrawElements(GL_TRIANGLES, pending, GL_UNSIGNED_SHORT,
+                   reinterpret_cast<const void*>(static_cast<intptr_t>(start) * 2));
+    renderer->addDrawnBatches(1);
+    renderer->addDrawnVertices(pending);
+    start += pending;
+    pending = 0;
+  };
+  for (Command* cmd : commands) {
+    const uint32_t id = cmd->getMaterialID();
+    if (id != *lastMaterialID || id == 0) {
+      drawPending();
+      *lastMaterialID = id;
+      cmd->useMaterial();
+    }
+    pending += indexCount(cmd);
+  }
+  drawPending();
+}
+
+}  // namespace
+
+void Renderer::drawBatchedQuads() {
+  if (_numberQuads <= 0 || _batchQuadCommands.empty()) return;
+  uploadVertices(_quadVAO, _quadbuffersVBO[0], _quadVerts,
+                 sizeof(V3F_C4B_T2F) * 4 * static_cast<size_t>(_numberQuads));
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _quadbuffersVBO[1]);
+  drawRuns(_batchQuadCommands, &_lastMaterialID, this,
+           [](const QuadCommand* cmd) { return static_cast<int>(cmd->getQuadCount()) * 6; });
+  if (_useVAO) {
+    GL::bindVAO(0);
+  } else {
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+  }
+  _batchQuadCommands.clear();
+  _numberQuads = 0;
+}
+
+void Renderer::drawBatchedTriangles() {
+  if (_filledVertex <= 0 || _filledIndex <= 0 || _batchedCommands.empty()) {
+    // Commands with vertices but no indices draw nothing and must not linger.
+    _batchedCommands.clear();
+    _filledVertex = 0;
+    _filledIndex = 0;
+    return;
+  }
+  uploadVertices(_buffersVAO, _buffersVBO[0], _verts,
+                 sizeof(V3F_C4B_T2F) * static_cast<size_t>(_filledVertex));
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(uint16_t)) * _filledIndex,
+               _indices, GL_STATIC_DRAW);
+  drawRuns(_batchedCommands, &_lastMaterialID, this,
+           [](const TrianglesCommand* cmd) { return static_cast<int>(cmd->getIndexCount()); });
+  if (_useVAO) {
+    GL::bindVAO(0);
+  } else {
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+  }
+  _batchedCommands.clear();
+  _filledVertex = 0;
+  _filledIndex = 0;
+}
+
+void Renderer::flush2D() {
+  if (_numberQuads > 0) {
+    drawBatchedQuads();
+    _lastMaterialID = 0;
+  }
+  if (_filledIndex > 0) {
+    drawBatchedTriangles();
+    _lastMaterialID = 0;
+  }
+}
+
+void Renderer::flush3D() {
+  // Mesh batches arrive with the 3D support.
+  _lastBatchedMeshCommand = nullptr;
+}
+
+void Renderer::flush() {
+  flush2D();
+  flush3D();
 }
 
 }  // namespace kite

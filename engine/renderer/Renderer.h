@@ -1,30 +1,77 @@
-// The director's frame renderer: clears the frame, keeps the frame's draw
-// statistics and draws the queued commands.
+// The director's frame renderer: render queues filled while the scene is
+// visited, sorted and drawn at the end of the frame, with consecutive quad
+// and triangle commands of one material merged into one draw call.
 #pragma once
 
 #include <cstdint>
+#include <stack>
 #include <vector>
 
+#include "foundation/Geometry.h"
+#include "foundation/Mat4.h"
 #include "foundation/Types.h"
 
 namespace kite {
 
+class GroupCommandManager;
+class QuadCommand;
 class RenderCommand;
+class TrianglesCommand;
+
+class RenderQueue {
+ public:
+  enum QUEUE_GROUP {
+    GLOBALZ_NEG = 0,
+    OPAQUE_3D = 1,
+    TRANSPARENT_3D = 2,
+    GLOBALZ_ZERO = 3,
+    GLOBALZ_POS = 4,
+    QUEUE_COUNT = 5,
+  };
+
+  void push_back(RenderCommand* command);
+  ssize_t size() const;
+  void sort();
+  void clear();
+  void realloc(size_t reserveSize);
+  std::vector<RenderCommand*>& getSubQueue(QUEUE_GROUP group) { return _commands[group]; }
+  ssize_t getSubQueueSize(QUEUE_GROUP group) const {
+    return static_cast<ssize_t>(_commands[group].size());
+  }
+
+  void saveRenderState();
+  void restoreRenderState();
+
+ protected:
+  std::vector<RenderCommand*> _commands[QUEUE_COUNT];
+  bool _isCullEnabled = false;
+  bool _isDepthEnabled = false;
+  bool _isDepthWrite = false;
+};
 
 class Renderer {
  public:
+  static constexpr int VBO_SIZE = 65536;
+  static constexpr int INDEX_VBO_SIZE = VBO_SIZE * 6 / 4;
+  static constexpr int BATCH_QUADCOMMAND_RESERVED_SIZE = 64;
+  static constexpr int MATERIAL_ID_DO_NOT_BATCH = 0;
+  static constexpr int DEFAULT_RENDER_QUEUE = 0;
+
   Renderer();
   ~Renderer();
 
-  // Fills the shared GL buffers and marks the view as set.
+  // Fills the shared GL buffers and marks the view as set; once.
   void initGLView();
 
-  void clear();
-  // Draws the queued commands by global z (queue order between equals) and
-  // empties the queue. The commands are not owned.
-  void render();
   void addCommand(RenderCommand* command);
-  size_t getQueuedCommandCount() const { return _queue.size(); }
+  void addCommand(RenderCommand* command, int renderQueue);
+  void pushGroup(int renderQueueID);
+  void popGroup();
+  int createRenderQueue();
+
+  void render();
+  void clean();
+  void clear();
 
   void setClearColor(const Color4F& clearColor) { _clearColor = clearColor; }
   const Color4F& getClearColor() const { return _clearColor; }
@@ -43,16 +90,65 @@ class Renderer {
   int64_t getDrawnVertices() const { return _drawnVertices; }
 
   bool isRendering() const { return _isRendering; }
+  GroupCommandManager* getGroupCommandManager() const { return _groupCommandManager; }
 
- private:
+  // Whether a node of the size under the transform can be seen.
+  bool checkVisibility(const Mat4& transform, const Size& size);
+
+  // Render queues the renderer owns (queue 0 and those of group commands).
+  size_t getRenderQueueCount() const { return _renderGroups.size(); }
+  // Commands waiting in the main queue for the next render().
+  size_t getQueuedCommandCount() const {
+    return _renderGroups.empty() ? 0 : static_cast<size_t>(_renderGroups[0].size());
+  }
+
+ protected:
+  void setupBuffer();
+  void setupVBOAndVAO();
+  void setupVBO();
+  void mapBuffers();
+
+  void visitRenderQueue(RenderQueue& queue);
+  void processRenderCommand(RenderCommand* command);
+  void fillQuads(const QuadCommand* command);
+  void fillVerticesAndIndices(const TrianglesCommand* command);
+  void drawBatchedQuads();
+  void drawBatchedTriangles();
+  void flush();
+  void flush2D();
+  void flush3D();
+  void uploadVertices(uint32_t vao, uint32_t vbo, const void* data, size_t bytes);
+
   Color4F _clearColor{0.0f, 0.0f, 0.0f, 0.0f};
+  std::stack<int, std::vector<int>> _commandGroupStack;
+  std::vector<RenderQueue> _renderGroups;
+
+  uint32_t _lastMaterialID = 0;
+  void* _lastBatchedMeshCommand = nullptr;
+  std::vector<TrianglesCommand*> _batchedCommands;
+  std::vector<QuadCommand*> _batchQuadCommands;
+
+  V3F_C4B_T2F* _verts = nullptr;
+  uint16_t* _indices = nullptr;
+  uint32_t _buffersVAO = 0;
+  uint32_t _buffersVBO[2] = {0, 0};
+  int _filledVertex = 0;
+  int _filledIndex = 0;
+
+  V3F_C4B_T2F* _quadVerts = nullptr;
+  uint16_t* _quadIndices = nullptr;
+  uint32_t _quadVAO = 0;
+  uint32_t _quadbuffersVBO[2] = {0, 0};
+  int _numberQuads = 0;
+
+  bool _glViewAssigned = false;
   int64_t _drawnBatches = 0;
   int64_t _drawnVertices = 0;
   bool _isRendering = false;
   bool _isDepthTestFor2D = false;
-  bool _glViewAssigned = false;
-  std::vector<RenderCommand*> _queue;
-  std::vector<RenderCommand*> _drawing;  // reused between frames
+  bool _useVAO = false;
+
+  GroupCommandManager* _groupCommandManager = nullptr;
 };
 
 }  // namespace kite

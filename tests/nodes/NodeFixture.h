@@ -9,6 +9,7 @@
 
 #include "foundation/Director.h"
 #include "nodes/Node.h"
+#include "renderer/GLProgramCache.h"
 
 namespace kite::test {
 
@@ -18,6 +19,8 @@ class NodeTest : public ::testing::Test {
     if (!Director::hasInstance()) return;
     Director::getInstance()->end();
     Director::getInstance()->mainLoop();
+    // The programs keep the director they were made with; the next test makes both anew.
+    GLProgramCache::destroyInstance();
   }
   static Director* director() { return Director::getInstance(); }
 };

@@ -84,3 +84,19 @@ KT_INTERPOSE(glUniform3fv, (GLint l, GLsizei n, const GLfloat* v), (l, n, v))
 KT_INTERPOSE(glUniform4fv, (GLint l, GLsizei n, const GLfloat* v), (l, n, v))
 KT_INTERPOSE(glUniformMatrix3fv, (GLint l, GLsizei n, GLboolean t, const GLfloat* v), (l, n, t, v))
 KT_INTERPOSE(glUniformMatrix4fv, (GLint l, GLsizei n, GLboolean t, const GLfloat* v), (l, n, t, v))
+KT_INTERPOSE(glDrawElements, (GLenum m, GLsizei n, GLenum t, const void* p), (m, n, t, p))
+KT_INTERPOSE(glDrawArrays, (GLenum m, GLint f, GLsizei n), (m, f, n))
+KT_INTERPOSE(glCullFace, (GLenum mode), (mode))
+KT_INTERPOSE(glDepthMask, (GLboolean flag), (flag))
+KT_INTERPOSE(glDepthFunc, (GLenum func), (func))
+KT_INTERPOSE(glPixelStorei, (GLenum p, GLint v), (p, v))
+KT_INTERPOSE(glTexParameteri, (GLenum t, GLenum p, GLint v), (t, p, v))
+KT_INTERPOSE(glDeleteTextures, (GLsizei n, const GLuint* t), (n, t))
+KT_INTERPOSE(glTexImage2D,
+             (GLenum t, GLint l, GLint i, GLsizei w, GLsizei h, GLint b, GLenum f, GLenum y,
+              const void* p),
+             (t, l, i, w, h, b, f, y, p))
+KT_INTERPOSE(glClear, (GLbitfield mask), (mask))
+KT_INTERPOSE(glVertexAttribPointer,
+             (GLuint i, GLint s, GLenum t, GLboolean n, GLsizei st, const void* p),
+             (i, s, t, n, st, p))

@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "foundation/Configuration.h"
+#include "foundation/Director.h"
 #include "platform/GL.h"
 #include "platform/host/GLContext.h"
 #include "renderer/GLStateCache.h"
@@ -18,6 +20,15 @@ void GLTest::SetUp() {
   if (!context) GTEST_SKIP() << "no headless GL context";
   ASSERT_TRUE(context->makeCurrent());
   GL::invalidateStateCache();
+}
+
+void GLRenderTest::SetUp() {
+  GLTest::SetUp();
+  if (IsSkipped()) return;
+  Configuration::getInstance()->gatherGPUInfo();
+  Director* director = Director::getInstance();
+  director->loadIdentityMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
+  director->loadIdentityMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
 }
 
 OffscreenTarget::OffscreenTarget(int width, int height) {

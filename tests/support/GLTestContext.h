@@ -22,6 +22,13 @@ class GLTest : public ::testing::Test {
   void SetUp() override;
 };
 
+// A GL test that draws: the configuration holds the GL's capabilities and
+// the director's projection and model-view matrices are the identity.
+class GLRenderTest : public GLTest {
+ protected:
+  void SetUp() override;
+};
+
 // An off-screen frame buffer with RGBA8 colour and D24S8 depth-stencil
 // render buffers, bound (with a full viewport) while alive.
 class OffscreenTarget {

@@ -1,0 +1,74 @@
+// Building, sorting and batching a frame of sprite-sized triangle commands
+// with one texture; reports draw calls and heap allocations per warm frame.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "foundation/Director.h"
+#include "platform/host/GLContext.h"
+#include "renderer/GLProgram.h"
+#include "renderer/GLProgramCache.h"
+#include "renderer/Renderer.h"
+#include "renderer/TrianglesCommand.h"
+
+namespace {
+std::atomic<long> s_allocations{0};
+}
+
+void* operator new(size_t size) {
+  ++s_allocations;
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+// The replacement pair allocates with malloc, so free is the matching release.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
+
+namespace {
+
+using namespace kite;
+
+void BM_RenderFrame(benchmark::State& state) {
+  static std::unique_ptr<host::GLContext> context = host::GLContext::createHeadless();
+  if (!context || !context->makeCurrent()) {
+    state.SkipWithError("no headless GL context");
+    return;
+  }
+  Renderer* renderer = Director::getInstance()->getRenderer();
+  renderer->initGLView();
+  GLProgram* program =
+      GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_COLOR_NO_MVP);
+  const auto count = static_cast<size_t>(state.range(0));
+  V3F_C4B_T2F_Quad quad{};
+  unsigned short indices[6] = {0, 1, 2, 3, 2, 1};
+  std::vector<TrianglesCommand> commands(count);
+  auto frame = [&] {
+    for (size_t i = 0; i < count; ++i) {
+      commands[i].init(0, 1, program, BlendFunc::ALPHA_PREMULTIPLIED,
+                       TrianglesCommand::Triangles{&quad.tl, indices, 4, 6}, Mat4::IDENTITY, 0);
+      renderer->addCommand(&commands[i]);
+    }
+    renderer->clearDrawStats();
+    renderer->render();
+  };
+  frame();  // warm: lists reach their capacity
+  long allocations = 0;
+  int64_t frames = 0;
+  for (auto _ : state) {
+    const long before = s_allocations.load();
+    frame();
+    allocations += s_allocations.load() - before;
+    ++frames;
+  }
+  state.counters["draw_calls"] = static_cast<double>(renderer->getDrawnBatches());
+  state.counters["allocs_per_frame"] =
+      frames ? static_cast<double>(allocations) / static_cast<double>(frames) : 0.0;
+}
+BENCHMARK(BM_RenderFrame)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,102 @@
+#include "renderer/RenderCommand.h"
+
+#include <xxhash.h>
+
+#include "foundation/Log.h"
+#include "renderer/GLProgram.h"
+#include "renderer/GLStateCache.h"
+#include "renderer/TextureAtlas.h"
+
+namespace kite {
+
+uint32_t hashMaterial(uint32_t program, uint32_t texture, const BlendFunc& blend) {
+  const int32_t key[4] = {static_cast<int32_t>(program), static_cast<int32_t>(texture),
+                          static_cast<int32_t>(blend.src), static_cast<int32_t>(blend.dst)};
+  return XXH32(key, sizeof(key), 0);
+}
+
+RenderCommand::~RenderCommand() = default;
+
+void RenderCommand::init(float globalOrder, const Mat4& /*modelView*/, uint32_t flags) {
+  _globalOrder = globalOrder;
+  if (flags & FLAGS_RENDER_AS_3D) {
+    // The depth in the visiting camera's view comes with cameras; with no
+    // camera visiting the depth keeps its value.
+    _is3D = true;
+  } else {
+    _is3D = false;
+    _depth = 0.0f;
+  }
+}
+
+QuadCommand::QuadCommand() { _type = Type::QUAD_COMMAND; }
+QuadCommand::~QuadCommand() = default;
+
+void QuadCommand::init(float globalOrder, uint32_t textureID, CommandProgram* programState,
+                       const BlendFunc& blend, V3F_C4B_T2F_Quad* quads, ssize_t quadCount,
+                       const Mat4& modelView, uint32_t flags) {
+  RenderCommand::init(globalOrder, modelView, flags);
+  _quads = quads;
+  _quadsCount = quadCount;
+  _mv = modelView;
+  if (_textureID != textureID || _blendType.src != blend.src || _blendType.dst != blend.dst ||
+      _programState != programState) {
+    _textureID = textureID;
+    _blendType = blend;
+    _programState = programState;
+    generateMaterialID();
+  }
+}
+
+void QuadCommand::generateMaterialID() {
+  _skipBatching = false;
+  if (material::uniformCount(_programState) != 0) {
+    // Its uniform values belong to this quad alone.
+    _materialID = 0;
+    _skipBatching = true;
+    return;
+  }
+  _materialID = hashMaterial(material::programName(_programState), _textureID, _blendType);
+}
+
+void QuadCommand::useMaterial() const {
+  GL::bindTexture2D(_textureID);
+  GL::blendFunc(_blendType.src, _blendType.dst);
+  material::apply(_programState, _mv);
+}
+
+CustomCommand::CustomCommand() { _type = Type::CUSTOM_COMMAND; }
+CustomCommand::~CustomCommand() = default;
+
+void CustomCommand::init(float globalOrder) { _globalOrder = globalOrder; }
+
+void CustomCommand::execute() {
+  if (func) func();
+}
+
+BatchCommand::BatchCommand() { _type = Type::BATCH_COMMAND; }
+BatchCommand::~BatchCommand() = default;
+
+void BatchCommand::init(float globalOrder, GLProgram* program, BlendFunc blend,
+                        TextureAtlas* textureAtlas, const Mat4& modelView, uint32_t flags) {
+  RenderCommand::init(globalOrder, modelView, flags);
+  _textureID = textureAtlas ? material::textureName(textureAtlas->getTexture()) : 0;
+  _shader = program;
+  _blendType = blend;
+  _textureAtlas = textureAtlas;
+  _mv = modelView;
+}
+
+void BatchCommand::execute() {
+  if (!_textureAtlas || !_shader) {
+    log("BatchCommand: nothing to draw without an atlas and a program");
+    return;
+  }
+  _shader->use();
+  _shader->setUniformsForBuiltins(_mv);
+  GL::bindTexture2D(_textureID);
+  GL::blendFunc(_blendType.src, _blendType.dst);
+  _textureAtlas->drawQuads();
+}
+
+}  // namespace kite

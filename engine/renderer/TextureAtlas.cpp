@@ -1,0 +1,344 @@
+#include "renderer/TextureAtlas.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "foundation/Configuration.h"
+#include "foundation/Director.h"
+#include "foundation/Log.h"
+#include "foundation/StringUtils.h"
+#include "platform/GL.h"
+#include "renderer/GLProgram.h"
+#include "renderer/GLStateCache.h"
+#include "renderer/MaterialSeam.h"
+#include "renderer/Renderer.h"
+#include "renderer/Texture2D.h"
+
+namespace kite {
+
+namespace {
+
+constexpr size_t kQuadBytes = sizeof(V3F_C4B_T2F_Quad);
+
+void pointAttributes() {
+  glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE,
+                        sizeof(V3F_C4B_T2F), reinterpret_cast<const void*>(0));
+  glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE,
+                        sizeof(V3F_C4B_T2F), reinterpret_cast<const void*>(12));
+  glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE,
+                        sizeof(V3F_C4B_T2F), reinterpret_cast<const void*>(16));
+}
+
+bool refuse(const char* operation, ssize_t a, ssize_t b, ssize_t limit) {
+  log("TextureAtlas: %s(%lld, %lld) is outside the %lld quads it may touch", operation,
+      static_cast<long long>(a), static_cast<long long>(b), static_cast<long long>(limit));
+  return true;
+}
+
+}  // namespace
+
+TextureAtlas* TextureAtlas::createWithTexture(Texture2D* texture, ssize_t capacity) {
+  auto* atlas = new TextureAtlas();
+  if (atlas->initWithTexture(texture, capacity)) {
+    atlas->autorelease();
+    return atlas;
+  }
+  delete atlas;
+  return nullptr;
+}
+
+TextureAtlas::TextureAtlas() = default;
+
+TextureAtlas::~TextureAtlas() {
+  free(_quads);
+  free(_indices);
+  if (_buffersVBO[0] || _buffersVBO[1]) glDeleteBuffers(2, _buffersVBO);
+  if (_useVAO && _VAOname) {
+    glDeleteVertexArraysOES(1, &_VAOname);
+    GL::bindVAO(0);
+  }
+  if (_texture) _texture->release();
+}
+
+bool TextureAtlas::initWithTexture(Texture2D* texture, ssize_t capacity) {
+  if (capacity < 0) {
+    log("TextureAtlas: a capacity of %lld quads is refused", static_cast<long long>(capacity));
+    return false;
+  }
+  _totalQuads = 0;
+  _capacity = capacity;
+  if (texture) texture->retain();
+  if (_texture) _texture->release();
+  _texture = texture;
+  _quads = static_cast<V3F_C4B_T2F_Quad*>(malloc(static_cast<size_t>(capacity) * kQuadBytes));
+  _indices = static_cast<uint16_t*>(malloc(static_cast<size_t>(capacity) * 6 * sizeof(uint16_t)));
+  if ((!_quads || !_indices) && capacity > 0) {
+    free(_quads);
+    free(_indices);
+    _quads = nullptr;
+    _indices = nullptr;
+    if (_texture) _texture->release();
+    _texture = nullptr;
+    return false;
+  }
+  if (_quads) memset(static_cast<void*>(_quads), 0, static_cast<size_t>(capacity) * kQuadBytes);
+  if (_indices) memset(_indices, 0, static_cast<size_t>(capacity) * 6 * sizeof(uint16_t));
+  setupIndices();
+  _useVAO = Configuration::getInstance()->supportsShareableVAO();
+  if (_useVAO) {
+    setupVBOandVAO();
+  } else {
+    setupVBO();
+  }
+  _dirty = true;
+  return true;
+}
+
+void TextureAtlas::setupIndices() {
+  if (_capacity < 1) return;
+  for (ssize_t i = 0; i < _capacity; ++i) {
+    _indices[i * 6 + 0] = static_cast<uint16_t>(i * 4 + 0);
+    _indices[i * 6 + 1] = static_cast<uint16_t>(i * 4 + 1);
+    _indices[i * 6 + 2] = static_cast<uint16_t>(i * 4 + 2);
+    _indices[i * 6 + 3] = static_cast<uint16_t>(i * 4 + 3);
+    _indices[i * 6 + 4] = static_cast<uint16_t>(i * 4 + 2);
+    _indices[i * 6 + 5] = static_cast<uint16_t>(i * 4 + 1);
+  }
+}
+
+void TextureAtlas::setupVBOandVAO() {
+  glGenVertexArraysOES(1, &_VAOname);
+  GL::bindVAO(_VAOname);
+  glGenBuffers(2, _buffersVBO);
+  glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(kQuadBytes * _capacity), _quads,
+               GL_DYNAMIC_DRAW);
+  for (GLuint i = 0; i < 3; ++i) glEnableVertexAttribArray(i);
+  pointAttributes();
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(12 * _capacity), _indices,
+               GL_STATIC_DRAW);
+  GL::bindVAO(0);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+void TextureAtlas::setupVBO() {
+  glGenBuffers(2, _buffersVBO);
+  mapBuffers();
+}
+
+void TextureAtlas::mapBuffers() {
+  GL::bindVAO(0);
+  glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(kQuadBytes * _capacity), _quads,
+               GL_DYNAMIC_DRAW);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(12 * _capacity), _indices,
+               GL_STATIC_DRAW);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+}
+
+void TextureAtlas::setTexture(Texture2D* texture) {
+  if (texture) texture->retain();
+  if (_texture) _texture->release();
+  _texture = texture;
+}
+
+V3F_C4B_T2F_Quad* TextureAtlas::getQuads() {
+  _dirty = true;
+  return _quads;
+}
+
+void TextureAtlas::updateQuad(V3F_C4B_T2F_Quad* quad, ssize_t index) {
+  if (!quad || index < 0 || index >= _capacity) {
+    refuse("updateQuad", index, 1, _capacity);
+    return;
+  }
+  if (index + 1 > _totalQuads) _totalQuads = index + 1;
+  _quads[index] = *quad;
+  _dirty = true;
+}
+
+void TextureAtlas::insertQuad(V3F_C4B_T2F_Quad* quad, ssize_t index) {
+  if (!quad || index < 0 || index > _totalQuads || _totalQuads >= _capacity) {
+    refuse("insertQuad", index, 1, _capacity);
+    return;
+  }
+  ++_totalQuads;
+  const ssize_t moved = _totalQuads - 1 - index;
+  if (moved > 0) {
+    memmove(static_cast<void*>(&_quads[index + 1]), &_quads[index], kQuadBytes * moved);
+  }
+  _quads[index] = *quad;
+  _dirty = true;
+}
+
+void TextureAtlas::removeQuadAtIndex(ssize_t index) {
+  if (index < 0 || index >= _totalQuads) {
+    refuse("removeQuadAtIndex", index, 1, _totalQuads);
+    return;
+  }
+  const ssize_t moved = _totalQuads - 1 - index;
+  if (moved > 0) {
+    memmove(static_cast<void*>(&_quads[index]), &_quads[index + 1], kQuadBytes * moved);
+  }
+  --_totalQuads;
+  _dirty = true;
+}
+
+void TextureAtlas::removeQuadsAtIndex(ssize_t index, ssize_t amount) {
+  if (index < 0 || amount < 0 || index + amount > _totalQuads) {
+    refuse("removeQuadsAtIndex", index, amount, _totalQuads);
+    return;
+  }
+  const ssize_t moved = _totalQuads - (index + amount);
+  _totalQuads -= amount;
+  if (moved > 0) {
+    memmove(static_cast<void*>(&_quads[index]), &_quads[index + amount], kQuadBytes * moved);
+  }
+  _dirty = true;
+}
+
+void TextureAtlas::removeAllQuads() { _totalQuads = 0; }
+
+bool TextureAtlas::resizeCapacity(ssize_t newCapacity) {
+  if (newCapacity < 0) {
+    refuse("resizeCapacity", newCapacity, 0, _capacity);
+    return false;
+  }
+  if (newCapacity == _capacity) return true;
+  const ssize_t oldCapacity = _capacity;
+  _totalQuads = std::min(_totalQuads, newCapacity);
+  _capacity = newCapacity;
+
+  auto* quads = static_cast<V3F_C4B_T2F_Quad*>(
+      _quads ? realloc(_quads, kQuadBytes * newCapacity) : calloc(newCapacity, kQuadBytes));
+  if (quads && _quads && newCapacity > oldCapacity) {
+    memset(static_cast<void*>(quads + oldCapacity), 0, kQuadBytes * (newCapacity - oldCapacity));
+  }
+  if (quads || newCapacity == 0) _quads = nullptr;
+  auto* indices = static_cast<uint16_t*>(
+      _indices ? realloc(_indices, 12 * newCapacity) : calloc(newCapacity * 6, sizeof(uint16_t)));
+  if (indices || newCapacity == 0) _indices = nullptr;
+
+  if ((!quads || !indices) && newCapacity > 0) {
+    free(quads);
+    free(indices);
+    free(_quads);
+    free(_indices);
+    _quads = nullptr;
+    _indices = nullptr;
+    _totalQuads = 0;
+    _capacity = 0;
+    return false;
+  }
+  _quads = quads;
+  _indices = indices;
+  setupIndices();
+  mapBuffers();
+  _dirty = true;
+  return true;
+}
+
+void TextureAtlas::increaseTotalQuadsWith(ssize_t amount) {
+  if (amount < 0 || _totalQuads + amount > _capacity) {
+    refuse("increaseTotalQuadsWith", _totalQuads, amount, _capacity);
+    return;
+  }
+  _totalQuads += amount;
+}
+
+void TextureAtlas::moveQuadsFromIndex(ssize_t oldIndex, ssize_t amount, ssize_t newIndex) {
+  if (oldIndex < 0 || newIndex < 0 || amount < 0 || oldIndex + amount > _totalQuads ||
+      newIndex + amount > _totalQuads) {
+    refuse("moveQuadsFromIndex", oldIndex, newIndex, _totalQuads);
+    return;
+  }
+  if (oldIndex == newIndex || amount == 0) return;
+  auto* block = static_cast<V3F_C4B_T2F_Quad*>(malloc(kQuadBytes * amount));
+  if (!block) {
+    log("TextureAtlas: no memory to move %lld quads", static_cast<long long>(amount));
+    return;
+  }
+  memcpy(static_cast<void*>(block), &_quads[oldIndex], kQuadBytes * amount);
+  if (newIndex < oldIndex) {
+    memmove(static_cast<void*>(&_quads[newIndex + amount]), &_quads[newIndex],
+            kQuadBytes * (oldIndex - newIndex));
+  } else {
+    memmove(static_cast<void*>(&_quads[oldIndex]), &_quads[oldIndex + amount],
+            kQuadBytes * (newIndex - oldIndex));
+  }
+  memcpy(static_cast<void*>(&_quads[newIndex]), block, kQuadBytes * amount);
+  free(block);
+  _dirty = true;
+}
+
+void TextureAtlas::moveQuadsFromIndex(ssize_t index, ssize_t newIndex) {
+  const ssize_t amount = _totalQuads - index;
+  if (index < 0 || index > _totalQuads || newIndex < 0 || newIndex + amount > _capacity) {
+    refuse("moveQuadsFromIndex", index, newIndex, _capacity);
+    return;
+  }
+  if (amount > 0) {
+    memmove(static_cast<void*>(&_quads[newIndex]), &_quads[index], kQuadBytes * amount);
+  }
+}
+
+void TextureAtlas::fillWithEmptyQuadsFromIndex(ssize_t index, ssize_t amount) {
+  if (index < 0 || amount < 0 || index + amount > _capacity) {
+    refuse("fillWithEmptyQuadsFromIndex", index, amount, _capacity);
+    return;
+  }
+  if (amount > 0) memset(static_cast<void*>(&_quads[index]), 0, kQuadBytes * amount);
+}
+
+void TextureAtlas::drawQuads() { drawNumberOfQuads(_totalQuads, 0); }
+
+void TextureAtlas::drawNumberOfQuads(ssize_t numberOfQuads, ssize_t start) {
+  if (numberOfQuads == 0) return;
+  if (numberOfQuads < 0 || start < 0 || start + numberOfQuads > _capacity) {
+    refuse("drawNumberOfQuads", numberOfQuads, start, _capacity);
+    return;
+  }
+  GL::bindTexture2D(material::textureName(_texture));
+  const void* offset = reinterpret_cast<const void*>(static_cast<intptr_t>(start) * 12);
+  const GLsizei count = static_cast<GLsizei>(numberOfQuads * 6);
+  if (_useVAO) {
+    if (_dirty) {
+      glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
+      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(kQuadBytes * _capacity), nullptr,
+                   GL_DYNAMIC_DRAW);
+      glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(kQuadBytes * _totalQuads),
+                      _quads);
+      glBindBuffer(GL_ARRAY_BUFFER, 0);
+      _dirty = false;
+    }
+    GL::bindVAO(_VAOname);
+    glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_SHORT, offset);
+    GL::bindVAO(0);
+  } else {
+    glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
+    if (_dirty) {
+      glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(kQuadBytes * _totalQuads),
+                      _quads);
+      _dirty = false;
+    }
+    GL::enableVertexAttribs(7);
+    pointAttributes();
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
+    glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_SHORT, offset);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+  }
+  Renderer* renderer = Director::getInstance()->getRenderer();
+  renderer->addDrawnBatches(1);
+  renderer->addDrawnVertices(numberOfQuads * 6);
+}
+
+std::string TextureAtlas::getDescription() const {
+  return StringUtils::format("<TextureAtlas | totalQuads = %d>", static_cast<int>(_totalQuads));
+}
+
+}  // namespace kite

@@ -1,0 +1,68 @@
+// A growable array of quads over one texture, with the static index array
+// and the GL buffers that mirror them; any run of quads draws in one call.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <sys/types.h>
+
+#include "foundation/Ref.h"
+#include "foundation/Types.h"
+
+namespace kite {
+
+class Texture2D;
+
+class TextureAtlas : public Ref {
+ public:
+  static TextureAtlas* createWithTexture(Texture2D* texture, ssize_t capacity);
+
+  TextureAtlas();
+  ~TextureAtlas() override;
+
+  bool initWithTexture(Texture2D* texture, ssize_t capacity);
+
+  // Index arguments outside the quads they may touch are refused with a log line.
+  void updateQuad(V3F_C4B_T2F_Quad* quad, ssize_t index);
+  void insertQuad(V3F_C4B_T2F_Quad* quad, ssize_t index);
+  void removeQuadAtIndex(ssize_t index);
+  void removeQuadsAtIndex(ssize_t index, ssize_t amount);
+  void removeAllQuads();
+  bool resizeCapacity(ssize_t capacity);
+  void increaseTotalQuadsWith(ssize_t amount);
+  void moveQuadsFromIndex(ssize_t oldIndex, ssize_t amount, ssize_t newIndex);
+  void moveQuadsFromIndex(ssize_t index, ssize_t newIndex);
+  void fillWithEmptyQuadsFromIndex(ssize_t index, ssize_t amount);
+
+  void drawQuads();
+  void drawNumberOfQuads(ssize_t numberOfQuads, ssize_t start);
+
+  ssize_t getTotalQuads() const { return _totalQuads; }
+  ssize_t getCapacity() const { return _capacity; }
+  Texture2D* getTexture() const { return _texture; }
+  void setTexture(Texture2D* texture);
+  // The caller may write into the quads, so they count as changed.
+  V3F_C4B_T2F_Quad* getQuads();
+  bool isDirty() const { return _dirty; }
+  void setDirty(bool dirty) { _dirty = dirty; }
+
+  virtual std::string getDescription() const;
+
+ protected:
+  void setupIndices();
+  void mapBuffers();
+  void setupVBOandVAO();
+  void setupVBO();
+
+  uint16_t* _indices = nullptr;
+  uint32_t _VAOname = 0;
+  uint32_t _buffersVBO[2] = {0, 0};
+  bool _dirty = false;
+  ssize_t _totalQuads = 0;
+  ssize_t _capacity = 0;
+  Texture2D* _texture = nullptr;
+  V3F_C4B_T2F_Quad* _quads = nullptr;
+  bool _useVAO = false;
+};
+
+}  // namespace kite

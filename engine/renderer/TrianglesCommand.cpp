@@ -1,0 +1,40 @@
+#include "renderer/TrianglesCommand.h"
+
+#include "renderer/GLStateCache.h"
+
+namespace kite {
+
+TrianglesCommand::TrianglesCommand() { _type = Type::TRIANGLES_COMMAND; }
+TrianglesCommand::~TrianglesCommand() = default;
+
+void TrianglesCommand::init(float globalOrder, uint32_t textureID, CommandProgram* programState,
+                            const BlendFunc& blendType, const Triangles& triangles,
+                            const Mat4& modelView, uint32_t flags) {
+  RenderCommand::init(globalOrder, modelView, flags);
+  _triangles = triangles;
+  if (_triangles.indexCount % 3 != 0) _triangles.indexCount -= _triangles.indexCount % 3;
+  _mv = modelView;
+  if (_textureID != textureID || _blendType.src != blendType.src ||
+      _blendType.dst != blendType.dst || _programState != programState) {
+    _textureID = textureID;
+    _blendType = blendType;
+    _programState = programState;
+    generateMaterialID();
+  }
+}
+
+void TrianglesCommand::generateMaterialID() {
+  if (material::uniformCount(_programState) > 0) {
+    _materialID = 0;
+    return;
+  }
+  _materialID = hashMaterial(material::programName(_programState), _textureID, _blendType);
+}
+
+void TrianglesCommand::useMaterial() const {
+  GL::bindTexture2D(_textureID);
+  GL::blendFunc(_blendType.src, _blendType.dst);
+  material::apply(_programState, _mv);
+}
+
+}  // namespace kite

@@ -1,0 +1,241 @@
+#include "renderer/Renderer.h"
+
+#include <vector>
+
+#include "foundation/Director.h"
+#include "platform/GL.h"
+#include "renderer/GLProgram.h"
+#include "renderer/GLProgramCache.h"
+#include "renderer/GroupCommand.h"
+#include "renderer/RenderCommand.h"
+#include "renderer/TrianglesCommand.h"
+#include "support/GLCallRecorder.h"
+#include "support/GLTestContext.h"
+#include "support/LogCapture.h"
+
+namespace kite {
+namespace {
+
+using test::GLCallRecorder;
+
+// A custom command whose depth the test sets, recording when it runs.
+class Probe : public CustomCommand {
+ public:
+  Probe(std::vector<int>* log, int id, float order, bool is3D = false, bool transparent = true,
+        float depth = 0) {
+    init(order);
+    set3D(is3D);
+    setTransparent(transparent);
+    _depth = depth;
+    func = [log, id] { log->push_back(id); };
+  }
+};
+
+class RendererTest : public test::GLTest {
+ protected:
+  void SetUp() override {
+    test::GLTest::SetUp();
+    if (IsSkipped()) return;
+    renderer = Director::getInstance()->getRenderer();
+    renderer->initGLView();
+    renderer->clearDrawStats();
+    program = GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_COLOR_NO_MVP);
+    ASSERT_NE(program, nullptr);
+  }
+
+  // A quad in clip space covering x in [x0, x1], all y, in one colour.
+  static V3F_C4B_T2F_Quad quad(float x0, float x1, Color4B color) {
+    V3F_C4B_T2F_Quad q;
+    q.tl = {{x0, 1, 0}, color, {}};
+    q.bl = {{x0, -1, 0}, color, {}};
+    q.tr = {{x1, 1, 0}, color, {}};
+    q.br = {{x1, -1, 0}, color, {}};
+    return q;
+  }
+
+  Renderer* renderer = nullptr;
+  GLProgram* program = nullptr;
+};
+
+// Groups run in the order negative, opaque 3D, transparent 3D (farthest
+// first), zero, positive, whatever the order of adding.
+TEST_F(RendererTest, QueueOrder) {
+  std::vector<int> ran;
+  Probe pos(&ran, 6, 1), zero(&ran, 5, 0), near3D(&ran, 4, 0, true, true, 1),
+      far3D(&ran, 3, 0, true, true, 9), opaque(&ran, 2, 0, true, false), neg2(&ran, 0, -2),
+      neg1(&ran, 1, -1);
+  for (RenderCommand* c : std::initializer_list<RenderCommand*>{&pos, &zero, &near3D, &far3D,
+                                                                &opaque, &neg1, &neg2}) {
+    renderer->addCommand(c);
+  }
+  renderer->render();
+  EXPECT_EQ(ran, (std::vector<int>{0, 1, 2, 3, 4, 5, 6}));
+  ran.clear();
+  renderer->render();  // the queues were emptied
+  EXPECT_TRUE(ran.empty());
+}
+
+// A group's queue is drawn where the group command falls; its id is reused.
+TEST_F(RendererTest, GroupCommands) {
+  std::vector<int> ran;
+  const size_t queues = renderer->getRenderQueueCount();
+  {
+    GroupCommand group;
+    group.init(0);
+    Probe before(&ran, 0, 0), inner(&ran, 1, 0), after(&ran, 2, 0);
+    renderer->addCommand(&before);
+    renderer->addCommand(&group);
+    renderer->pushGroup(group.getRenderQueueID());
+    renderer->addCommand(&inner);
+    renderer->popGroup();
+    renderer->addCommand(&after);
+    renderer->render();
+    EXPECT_EQ(ran, (std::vector<int>{0, 1, 2}));
+  }
+  auto* first = new GroupCommand();
+  auto* second = new GroupCommand();
+  const int firstID = first->getRenderQueueID();
+  const size_t before = renderer->getRenderQueueCount();
+  delete first;
+  GroupCommand third;
+  EXPECT_EQ(third.getRenderQueueID(), firstID);
+  EXPECT_EQ(renderer->getRenderQueueCount(), before);
+  EXPECT_GE(before, queues);
+  delete second;
+}
+
+// Equal materials share one call; a custom command or another material splits it.
+TEST_F(RendererTest, QuadBatching) {
+  test::OffscreenTarget target(8, 8);
+  ASSERT_TRUE(target.isComplete());
+  V3F_C4B_T2F_Quad left = quad(-1, 0, Color4B(255, 0, 0, 255));
+  V3F_C4B_T2F_Quad right = quad(0, 1, Color4B(0, 0, 255, 255));
+  QuadCommand a, b;
+  a.init(0, 0, program, BlendFunc::DISABLE, &left, 1, Mat4::IDENTITY, 0);
+  b.init(0, 0, program, BlendFunc::DISABLE, &right, 1, Mat4::IDENTITY, 0);
+  ASSERT_NE(a.getMaterialID(), 0u);
+  ASSERT_EQ(a.getMaterialID(), b.getMaterialID());
+  {
+    GLCallRecorder calls;
+    renderer->addCommand(&a);
+    renderer->addCommand(&b);
+    renderer->render();
+    EXPECT_EQ(calls.count("glDrawElements"), 1);
+  }
+  EXPECT_EQ(renderer->getDrawnBatches(), 1);
+  EXPECT_EQ(renderer->getDrawnVertices(), 12);
+  EXPECT_EQ(target.pixel(1, 4)[0], 255);
+  EXPECT_EQ(target.pixel(6, 4)[2], 255);
+
+  CustomCommand custom;
+  renderer->clearDrawStats();
+  renderer->addCommand(&a);
+  renderer->addCommand(&custom);
+  renderer->addCommand(&b);
+  renderer->render();
+  EXPECT_EQ(renderer->getDrawnBatches(), 2);
+
+  QuadCommand blended;
+  blended.init(0, 0, program, BlendFunc::ALPHA_PREMULTIPLIED, &right, 1, Mat4::IDENTITY, 0);
+  renderer->clearDrawStats();
+  renderer->addCommand(&a);
+  renderer->addCommand(&blended);
+  renderer->render();
+  EXPECT_EQ(renderer->getDrawnBatches(), 2);
+}
+
+// Triangle commands: world-space vertices, offset indices, one call per material
+// run, index counts cut to whole triangles, and a split when the buffer is full.
+TEST_F(RendererTest, TriangleBatching) {
+  test::OffscreenTarget target(8, 8);
+  V3F_C4B_T2F_Quad q = quad(-1, 0, Color4B(0, 255, 0, 255));
+  unsigned short indices[7] = {0, 1, 2, 3, 2, 1, 0};
+  TrianglesCommand::Triangles tris{&q.tl, indices, 4, 7};
+  Mat4 shift;
+  shift.m[12] = 1.0f;  // moves the left half to the right
+  TrianglesCommand a, b;
+  a.init(0, 0, program, BlendFunc::DISABLE, tris, Mat4::IDENTITY, 0);
+  b.init(0, 0, program, BlendFunc::DISABLE, tris, shift, 0);
+  EXPECT_EQ(a.getIndexCount(), 6);
+  renderer->addCommand(&a);
+  renderer->addCommand(&b);
+  renderer->render();
+  EXPECT_EQ(renderer->getDrawnBatches(), 1);
+  EXPECT_EQ(renderer->getDrawnVertices(), 12);
+  EXPECT_EQ(target.pixel(1, 4)[1], 255);
+  EXPECT_EQ(target.pixel(6, 4)[1], 255);
+
+  // 16,384 quads fill the vertex buffer; one more starts a second call.
+  std::vector<V3F_C4B_T2F_Quad> many(Renderer::VBO_SIZE / 4 + 1, q);
+  std::vector<unsigned short> manyIndices(many.size() * 6);
+  const unsigned short pattern[6] = {0, 1, 2, 3, 2, 1};
+  for (size_t i = 0; i < manyIndices.size(); ++i) manyIndices[i] = pattern[i % 6];
+  std::vector<TrianglesCommand> commands(many.size());
+  for (size_t i = 0; i < many.size(); ++i) {
+    commands[i].init(0, 0, program, BlendFunc::DISABLE,
+                     TrianglesCommand::Triangles{&many[i].tl, &manyIndices[i * 6], 4, 6},
+                     Mat4::IDENTITY, 0);
+    renderer->addCommand(&commands[i]);
+  }
+  renderer->clearDrawStats();
+  GLCallRecorder calls;
+  renderer->render();
+  EXPECT_EQ(renderer->getDrawnBatches(), 2);
+  EXPECT_EQ(renderer->getDrawnVertices(), static_cast<int64_t>(many.size()) * 6);
+  EXPECT_EQ(calls.count("glDrawElements"), 2);
+}
+
+// A command larger than a whole batch buffer is refused with a log line.
+TEST_F(RendererTest, OversizedCommandsAreRefused) {
+  std::vector<V3F_C4B_T2F> verts(Renderer::VBO_SIZE + 1);
+  std::vector<unsigned short> indices(3);
+  TrianglesCommand big;
+  big.init(0, 0, program, BlendFunc::DISABLE,
+           TrianglesCommand::Triangles{verts.data(), indices.data(),
+                                       static_cast<ssize_t>(verts.size()), 3},
+           Mat4::IDENTITY, 0);
+  std::vector<V3F_C4B_T2F_Quad> quads(Renderer::VBO_SIZE / 4 + 1);
+  QuadCommand bigQuads;
+  bigQuads.init(0, 0, program, BlendFunc::DISABLE, quads.data(),
+                static_cast<ssize_t>(quads.size()), Mat4::IDENTITY, 0);
+  test::LogCapture log;
+  renderer->addCommand(&big);
+  renderer->addCommand(&bigQuads);
+  renderer->render();
+  EXPECT_EQ(renderer->getDrawnBatches(), 0);
+  EXPECT_TRUE(log.contains("larger than the batch buffers"));
+  EXPECT_TRUE(log.contains("larger than the batch buffer ("));
+}
+
+// Material ids: kept on an equal re-init, recomputed on a change, 0 with user uniforms.
+TEST_F(RendererTest, MaterialIDs) {
+  V3F_C4B_T2F_Quad q = quad(0, 1, Color4B::WHITE);
+  QuadCommand a;
+  a.init(0, 7, program, BlendFunc::DISABLE, &q, 1, Mat4::IDENTITY, 0);
+  const uint32_t id = a.getMaterialID();
+  a.init(0, 7, program, BlendFunc::DISABLE, &q, 1, Mat4::IDENTITY, 0);
+  EXPECT_EQ(a.getMaterialID(), id);
+  a.init(0, 8, program, BlendFunc::DISABLE, &q, 1, Mat4::IDENTITY, 0);
+  EXPECT_NE(a.getMaterialID(), id);
+  EXPECT_EQ(id, hashMaterial(program->getProgram(), 7, BlendFunc::DISABLE));
+
+  GLProgram* uniforms = GLProgramCache::getInstance()->getGLProgram(
+      GLProgram::SHADER_NAME_POSITION_U_COLOR);
+  ASSERT_NE(uniforms, nullptr);
+  ASSERT_FALSE(uniforms->getUniforms().empty());
+  a.init(0, 8, uniforms, BlendFunc::DISABLE, &q, 1, Mat4::IDENTITY, 0);
+  EXPECT_EQ(a.getMaterialID(), 0u);
+  EXPECT_TRUE(a.isSkipBatching());
+
+  // 3D without a visiting camera keeps the depth; 2D resets it.
+  CustomCommand c;
+  c.init(0, Mat4::IDENTITY, RenderCommand::FLAGS_RENDER_AS_3D);
+  EXPECT_TRUE(c.is3D());
+  c.init(5.0f);
+  EXPECT_TRUE(c.is3D());
+  c.init(0, Mat4::IDENTITY, 0);
+  EXPECT_FALSE(c.is3D());
+}
+
+}  // namespace
+}  // namespace kite

@@ -1,0 +1,132 @@
+#include "renderer/TextureAtlas.h"
+
+#include <string>
+
+#include "platform/GL.h"
+#include "renderer/RenderState.h"
+#include "support/GLCallRecorder.h"
+#include "support/GLTestContext.h"
+#include "support/LogCapture.h"
+
+namespace kite {
+namespace {
+
+using TextureAtlasTest = test::GLTest;
+
+V3F_C4B_T2F_Quad tagged(char tag) {
+  V3F_C4B_T2F_Quad q{};
+  q.tl.vertices.x = static_cast<float>(tag);
+  return q;
+}
+
+std::string tags(TextureAtlas* atlas) {
+  std::string out;
+  V3F_C4B_T2F_Quad* quads = atlas->getQuads();
+  for (ssize_t i = 0; i < atlas->getTotalQuads(); ++i) {
+    out += static_cast<char>(quads[i].tl.vertices.x);
+  }
+  return out;
+}
+
+TextureAtlas* filled(const std::string& text, ssize_t capacity) {
+  TextureAtlas* atlas = TextureAtlas::createWithTexture(nullptr, capacity);
+  for (size_t i = 0; i < text.size(); ++i) {
+    V3F_C4B_T2F_Quad q = tagged(text[i]);
+    atlas->updateQuad(&q, static_cast<ssize_t>(i));
+  }
+  return atlas;
+}
+
+// Insert, remove and the two moves keep every other quad in place.
+TEST_F(TextureAtlasTest, QuadOperations) {
+  EXPECT_EQ(tags(filled("ABCDEFG", 10)), "ABCDEFG");
+  TextureAtlas* atlas = filled("ABCDEFG", 10);
+  atlas->moveQuadsFromIndex(5, 2, 1);
+  EXPECT_EQ(tags(atlas), "AFGBCDE");
+  atlas = filled("ABCDEFG", 10);
+  atlas->moveQuadsFromIndex(1, 2, 3);
+  EXPECT_EQ(tags(atlas), "ADEBCFG");
+
+  V3F_C4B_T2F_Quad x = tagged('X');
+  atlas = filled("ABC", 10);
+  atlas->insertQuad(&x, 3);  // at the total: appends
+  atlas->insertQuad(&x, 0);
+  EXPECT_EQ(tags(atlas), "XABCX");
+  atlas->removeQuadAtIndex(4);
+  atlas->removeQuadsAtIndex(0, 2);
+  EXPECT_EQ(tags(atlas), "BC");
+
+  atlas = TextureAtlas::createWithTexture(nullptr, 10);
+  atlas->updateQuad(&x, 5);
+  EXPECT_EQ(atlas->getTotalQuads(), 6);
+
+  atlas = filled("ABCDE", 5);
+  atlas->moveQuadsFromIndex(3, 1);  // D E to 1, total unchanged
+  EXPECT_EQ(tags(atlas), "ADEDE");
+  ASSERT_TRUE(atlas->resizeCapacity(3));
+  EXPECT_EQ(atlas->getCapacity(), 3);
+  EXPECT_EQ(tags(atlas), "ADE");
+  ASSERT_TRUE(atlas->resizeCapacity(8));
+  EXPECT_EQ(tags(atlas), "ADE");
+  EXPECT_EQ(atlas->getDescription(), "<TextureAtlas | totalQuads = 3>");
+}
+
+// Index arguments beyond the quads an operation may touch are refused.
+TEST_F(TextureAtlasTest, OutOfRangeIsRefused) {
+  TextureAtlas* atlas = filled("ABC", 4);
+  V3F_C4B_T2F_Quad x = tagged('X');
+  test::LogCapture log;
+  atlas->updateQuad(&x, 4);
+  atlas->updateQuad(&x, -1);
+  atlas->insertQuad(&x, 5);
+  atlas->removeQuadAtIndex(3);
+  atlas->removeQuadsAtIndex(2, 2);
+  atlas->moveQuadsFromIndex(0, 2, 2);
+  atlas->moveQuadsFromIndex(1, 3);
+  atlas->fillWithEmptyQuadsFromIndex(3, 2);
+  atlas->increaseTotalQuadsWith(2);
+  EXPECT_EQ(tags(atlas), "ABC");
+  EXPECT_EQ(log.lines().size(), 9u);
+}
+
+// Drawing 0 quads makes no GL call; drawing counts one batch.
+TEST_F(TextureAtlasTest, DrawCounts) {
+  TextureAtlas* atlas = filled("AB", 2);
+  test::GLCallRecorder calls;
+  atlas->drawNumberOfQuads(0, 0);
+  EXPECT_EQ(calls.total(), 0);
+  atlas->drawQuads();
+  EXPECT_EQ(calls.count("glDrawElements"), 1);
+}
+
+// A block issues GL calls only for values that differ from the GL mirror,
+// and restore puts back only what an earlier bind changed.
+TEST_F(TextureAtlasTest, StateBlocksCallOnlyOnChange) {
+  RenderState::initialize();
+  RenderState::StateBlock::restore(0);
+  auto* block = RenderState::StateBlock::create();
+  test::GLCallRecorder calls;
+  block->bind();
+  EXPECT_EQ(calls.total(), 0);
+
+  block->setCullFace(true);
+  block->setState("depthFunc", "lequal");
+  EXPECT_EQ(block->_depthFunction, RenderState::DEPTH_LEQUAL);
+  block->setState("blend", "TRUE");
+  EXPECT_FALSE(block->_blendEnabled);
+  block->setBlend(true);
+  block->bind();
+  EXPECT_EQ(calls.count("glEnable"), 1);
+  EXPECT_EQ(calls.count("glDepthFunc"), 1);
+  calls.clear();
+  block->bind();
+  EXPECT_EQ(calls.total(), 0);
+  RenderState::StateBlock::restore(0);
+  EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
+  EXPECT_EQ(RenderState::StateBlock::_defaultState->_bits & RenderState::StateBlock::RS_CULL_FACE,
+            0);
+  EXPECT_EQ(parseBlend("nothing"), RenderState::BLEND_ONE);
+}
+
+}  // namespace
+}  // namespace kite

@@ -1,0 +1,289 @@
+#include "renderer/Texture2D.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "foundation/Configuration.h"
+#include "foundation/Director.h"
+#include "foundation/Image.h"
+#include "platform/GL.h"
+#include "renderer/GLProgram.h"
+#include "support/GLCallRecorder.h"
+#include "support/GLTestContext.h"
+#include "support/LogCapture.h"
+
+namespace kite {
+namespace {
+
+using PF = Texture2D::PixelFormat;
+using Bytes = std::vector<uint8_t>;
+
+class TextureTest : public test::GLRenderTest {
+ protected:
+  void SetUp() override {
+    test::GLRenderTest::SetUp();
+    if (IsSkipped()) return;
+    Texture2D::setDefaultAlphaPixelFormat(PF::AUTO);
+  }
+  void TearDown() override { Texture2D::setDefaultAlphaPixelFormat(PF::AUTO); }
+
+  static Image* rgbaImage(int w, int h, const Bytes& pixel, bool premultiplied = false) {
+    Bytes data;
+    for (int i = 0; i < w * h; ++i) data.insert(data.end(), pixel.begin(), pixel.end());
+    auto* image = new Image();
+    image->autorelease();
+    EXPECT_TRUE(image->initWithRawData(data.data(), ssize_t(data.size()), w, h, 8, premultiplied));
+    return image;
+  }
+
+  // Draws the texture over the whole target and reads the pixel in the middle.
+  static std::array<uint8_t, 4> drawn(Texture2D* texture) {
+    test::OffscreenTarget target(8, 8);
+    glDisable(GL_BLEND);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    texture->drawInRect(Rect(-1, -1, 2, 2));
+    return target.pixel(4, 4);
+  }
+};
+
+Bytes shortBytes(uint16_t v) {
+  Bytes out(2);
+  std::memcpy(out.data(), &v, 2);
+  return out;
+}
+
+struct ConversionCase {
+  PF from;
+  PF to;
+  Bytes in;
+  Bytes out;
+  PF result;
+};
+
+// Every conversion pair the formats offer, with the exact bytes each makes;
+// pairs not offered give the input back in its own format.
+TEST(TextureConversion, TableOfFormats) {
+  const ConversionCase cases[] = {
+      {PF::RGBA8888, PF::RGBA4444, {255, 255, 255, 128}, shortBytes(0xFFF8), PF::RGBA4444},
+      {PF::RGBA8888, PF::RGB5A1, {255, 255, 255, 128}, shortBytes(0xFFFF), PF::RGB5A1},
+      {PF::RGBA8888, PF::RGB5A1, {255, 255, 255, 127}, shortBytes(0xFFFE), PF::RGB5A1},
+      {PF::RGBA8888, PF::RGB565, {0x12, 0x34, 0x56, 9}, shortBytes(0x11AA), PF::RGB565},
+      {PF::RGBA8888, PF::RGB888, {1, 2, 3, 4}, {1, 2, 3}, PF::RGB888},
+      {PF::RGBA8888, PF::A8, {1, 2, 3, 4}, {4}, PF::A8},
+      {PF::RGBA8888, PF::I8, {255, 0, 0, 4}, {76}, PF::I8},
+      {PF::RGBA8888, PF::AI88, {0, 255, 0, 7}, {150, 7}, PF::AI88},
+      {PF::RGB888, PF::RGB565, {255, 0, 0}, shortBytes(0xF800), PF::RGB565},
+      {PF::RGB888, PF::I8, {255, 0, 0}, {76}, PF::I8},
+      {PF::RGB888, PF::RGBA8888, {1, 2, 3}, {1, 2, 3, 255}, PF::RGBA8888},
+      {PF::RGB888, PF::AI88, {0, 0, 255}, {29, 255}, PF::AI88},
+      {PF::RGB888, PF::RGBA4444, {0x10, 0x20, 0x30}, shortBytes(0x123F), PF::RGBA4444},
+      {PF::RGB888, PF::RGB5A1, {0, 0, 0}, shortBytes(0x0001), PF::RGB5A1},
+      {PF::I8, PF::RGBA8888, {9}, {9, 9, 9, 255}, PF::RGBA8888},
+      {PF::I8, PF::RGB888, {9}, {9, 9, 9}, PF::RGB888},
+      {PF::I8, PF::RGB565, {255}, shortBytes(0xFFFF), PF::RGB565},
+      {PF::I8, PF::AI88, {9}, {9, 255}, PF::AI88},
+      {PF::I8, PF::RGBA4444, {0x80}, shortBytes(0x888F), PF::RGBA4444},
+      {PF::AI88, PF::RGBA8888, {9, 8}, {9, 9, 9, 8}, PF::RGBA8888},
+      {PF::AI88, PF::RGB888, {9, 8}, {9, 9, 9}, PF::RGB888},
+      {PF::AI88, PF::A8, {9, 8}, {8}, PF::A8},
+      {PF::AI88, PF::I8, {9, 8}, {9}, PF::I8},
+      {PF::AI88, PF::RGB5A1, {255, 0}, shortBytes(0xFFFE), PF::RGB5A1},
+      {PF::AI88, PF::RGBA4444, {0xF0, 0x80}, shortBytes(0xFFF8), PF::RGBA4444},
+      // Not offered: A8 from sources without alpha, 16-bit sources, AUTO.
+      {PF::RGB888, PF::A8, {1, 2, 3}, {1, 2, 3}, PF::RGB888},
+      {PF::I8, PF::A8, {1}, {1}, PF::I8},
+      {PF::RGB565, PF::RGBA8888, {1, 2}, {1, 2}, PF::RGB565},
+      {PF::RGBA8888, PF::AUTO, {1, 2, 3, 4}, {1, 2, 3, 4}, PF::RGBA8888},
+      {PF::RGBA8888, PF::BGRA8888, {1, 2, 3, 4}, {1, 2, 3, 4}, PF::RGBA8888},
+      // A trailing partial pixel is dropped.
+      {PF::RGB888, PF::I8, {255, 0, 0, 7, 7}, {76}, PF::I8},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << int(c.from) << " -> " << int(c.to));
+    unsigned char* out = nullptr;
+    ssize_t outLen = 0;
+    const PF result =
+        Texture2D::convertDataToFormat(c.in.data(), ssize_t(c.in.size()), c.from, c.to, &out, &outLen);
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(Bytes(out, out + outLen), c.out);
+    if (out != c.in.data()) free(out);
+  }
+}
+
+// The format table, the names and the bits agree with the formats' layouts.
+TEST(TextureConversion, FormatNamesAndBits) {
+  EXPECT_EQ(Texture2D::getPixelFormatInfoMap().size(), 13u);
+  EXPECT_FALSE(Texture2D::getPixelFormatInfoMap().at(PF::A8).alpha);
+  EXPECT_EQ(Texture2D::getBitsPerPixelForFormat(PF::RGB888), 24u);
+  EXPECT_EQ(Texture2D::getBitsPerPixelForFormat(PF::PVRTC2A), 2u);
+  EXPECT_EQ(Texture2D::getBitsPerPixelForFormat(PF::AUTO), 0u);
+  EXPECT_EQ(Texture2D::getBitsPerPixelForFormat(PF::ETC), 0u);
+  Texture2D texture;
+  EXPECT_EQ(texture.getStringForFormat(), nullptr);  // AUTO
+}
+
+// The unpack alignment follows the bytes per row of a single level.
+TEST_F(TextureTest, UnpackAlignmentFromRowBytes) {
+  struct Case {
+    PF format;
+    int width;
+    int bytesPerPixel;
+    int alignment;
+  };
+  const Case cases[] = {{PF::RGB888, 3, 3, 1}, {PF::RGBA8888, 4, 4, 8}, {PF::RGB565, 2, 2, 4},
+                        {PF::A8, 2, 1, 2},     {PF::AI88, 1, 2, 2},     {PF::I8, 8, 1, 8}};
+  for (const auto& c : cases) {
+    Bytes data(size_t(c.width) * 2 * c.bytesPerPixel, 0x40);
+    Texture2D texture;
+    ASSERT_TRUE(texture.initWithData(data.data(), ssize_t(data.size()), c.format, c.width, 2,
+                                     Size(float(c.width), 2)));
+    GLint alignment = 0;
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+    EXPECT_EQ(alignment, c.alignment) << int(c.format);
+    EXPECT_EQ(texture.getPixelFormat(), c.format);
+    EXPECT_NE(texture.getName(), 0u);
+  }
+}
+
+// An RGBA image uploaded in each target format shows the converted colour
+// when drawn (tolerance for the 4- and 5-bit channels).
+TEST_F(TextureTest, EveryFormatFromImageDraws) {
+  struct Case {
+    PF format;
+    std::array<int, 4> expected;
+    int tolerance;
+  };
+  const Case cases[] = {
+      {PF::RGBA8888, {200, 100, 50, 255}, 1}, {PF::RGB888, {200, 100, 50, 255}, 1},
+      {PF::RGB565, {200, 100, 50, 255}, 9},   {PF::RGBA4444, {200, 100, 50, 255}, 17},
+      {PF::RGB5A1, {200, 100, 50, 255}, 9},   {PF::A8, {0, 0, 0, 255}, 1},
+      {PF::I8, {124, 124, 124, 255}, 1},      {PF::AI88, {124, 124, 124, 255}, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.format));
+    Texture2D texture;
+    ASSERT_TRUE(texture.initWithImage(rgbaImage(2, 2, {200, 100, 50, 255}), c.format));
+    EXPECT_EQ(texture.getPixelFormat(), c.format);
+    ASSERT_NE(texture.getGLProgram(), nullptr);
+    const auto rgba = drawn(&texture);
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(rgba[i], c.expected[i], c.tolerance) << "channel " << i;
+  }
+}
+
+// Targets an image's format cannot reach keep that format; AUTO keeps it too;
+// the premultiplied mark comes from the image.
+TEST_F(TextureTest, ImageFormatChoice) {
+  Texture2D autoTexture;
+  ASSERT_TRUE(autoTexture.initWithImage(rgbaImage(2, 2, {1, 2, 3, 4}, true)));
+  EXPECT_EQ(autoTexture.getPixelFormat(), PF::RGBA8888);
+  EXPECT_TRUE(autoTexture.hasPremultipliedAlpha());
+  EXPECT_STREQ(autoTexture.getStringForFormat(), "RGBA8888");
+  EXPECT_FLOAT_EQ(autoTexture.getMaxS(), 1.0f);
+
+  Texture2D::setDefaultAlphaPixelFormat(PF::RGBA4444);
+  Texture2D fromDefault;
+  ASSERT_TRUE(fromDefault.initWithImage(rgbaImage(2, 2, {1, 2, 3, 4})));
+  EXPECT_EQ(fromDefault.getPixelFormat(), PF::RGBA4444);
+
+  Texture2D nothing;
+  EXPECT_FALSE(nothing.initWithImage(nullptr));
+  Image tooLarge;
+  const int max = Configuration::getInstance()->getMaxTextureSize();
+  Bytes row(size_t(max + 1) * 4, 0);
+  ASSERT_TRUE(tooLarge.initWithRawData(row.data(), ssize_t(row.size()), max + 1, 1, 8));
+  EXPECT_FALSE(nothing.initWithImage(&tooLarge));
+  EXPECT_EQ(nothing.getName(), 0u);
+}
+
+// Several levels get mipmap filtering; a 5 x 3 base takes 2 x 1 and 1 x 1 levels.
+TEST_F(TextureTest, MipmapsAndFilters) {
+  Bytes base(5 * 3 * 4, 1), second(2 * 1 * 4, 2), third(4, 3);
+  MipmapInfo levels[3];
+  levels[0].address = base.data(), levels[0].len = int(base.size());
+  levels[1].address = second.data(), levels[1].len = int(second.size());
+  levels[2].address = third.data(), levels[2].len = int(third.size());
+  Texture2D texture;
+  ASSERT_TRUE(texture.initWithMipmaps(levels, 3, PF::RGBA8888, 5, 3));
+  EXPECT_TRUE(texture.hasMipmaps());
+  GLint filter = 0;
+  glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &filter);
+  EXPECT_EQ(filter, GL_LINEAR_MIPMAP_NEAREST);
+
+  texture.setAliasTexParameters();
+  glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &filter);
+  EXPECT_EQ(filter, GL_NEAREST_MIPMAP_NEAREST);
+
+  // Without a GL name only the flag changes; the next upload filters nearest.
+  Texture2D empty;
+  test::GLCallRecorder calls;
+  empty.setAliasTexParameters();
+  EXPECT_EQ(calls.total(), 0);
+  ASSERT_TRUE(empty.initWithData(base.data(), ssize_t(base.size()), PF::RGBA8888, 5, 3, Size()));
+  glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &filter);
+  EXPECT_EQ(filter, GL_NEAREST);
+
+  Texture2D generated;
+  Bytes square(4 * 4 * 4, 9);
+  ASSERT_TRUE(generated.initWithData(square.data(), ssize_t(square.size()), PF::RGBA8888, 4, 4, Size()));
+  EXPECT_FALSE(generated.hasMipmaps());
+  generated.generateMipmap();
+  EXPECT_TRUE(generated.hasMipmaps());
+}
+
+// A level shorter than GL would read is refused before any GL call is made.
+TEST_F(TextureTest, ShortLevelRefused) {
+  test::LogCapture log;
+  Bytes data(3 * 2 * 3 - 1, 0);
+  Texture2D texture;
+  test::GLCallRecorder calls;
+  EXPECT_FALSE(texture.initWithData(data.data(), ssize_t(data.size()), PF::RGB888, 3, 2, Size()));
+  EXPECT_EQ(calls.count("glTexImage2D"), 0);
+  EXPECT_EQ(texture.getName(), 0u);
+  EXPECT_TRUE(log.contains("needs"));
+}
+
+// A level GL refuses fails the upload and deletes the GL name it made.
+TEST_F(TextureTest, FailedUploadDeletesItsName) {
+  test::LogCapture log;
+  Texture2D texture;
+  const int tooWide = Configuration::getInstance()->getMaxTextureSize() * 2;
+  test::GLCallRecorder calls;
+  EXPECT_FALSE(texture.initWithData(nullptr, 0, PF::RGBA8888, tooWide, 1, Size()));
+  EXPECT_EQ(calls.count("glDeleteTextures"), 1);
+  EXPECT_EQ(texture.getName(), 0u);
+  EXPECT_EQ(texture.getPixelsWide(), 0);
+  EXPECT_TRUE(log.contains("failed to upload"));
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// Sub-rectangle updates need a GL name and land in the texture.
+TEST_F(TextureTest, UpdateWithData) {
+  Texture2D texture;
+  const uint8_t red[4] = {255, 0, 0, 255};
+  EXPECT_FALSE(texture.updateWithData(red, 0, 0, 1, 1));
+  ASSERT_TRUE(texture.initWithImage(rgbaImage(1, 1, {0, 0, 255, 255})));
+  EXPECT_TRUE(texture.updateWithData(red, 0, 0, 1, 1));
+  const auto rgba = drawn(&texture);
+  EXPECT_EQ(rgba[0], 255);
+  EXPECT_EQ(rgba[2], 0);
+}
+
+// Frame insets fall back to the texture-wide insets; none recorded is no crash.
+TEST_F(TextureTest, NinePatchInsets) {
+  Texture2D texture;
+  auto* frame = reinterpret_cast<SpriteFrame*>(0x10);
+  EXPECT_FALSE(texture.isContain9PatchInfo());
+  EXPECT_EQ(texture.getSpriteFrameCapInset(frame).size.width, 0.0f);
+  texture.addSpriteFrameCapInset(nullptr, Rect(1, 1, 2, 2));
+  texture.addSpriteFrameCapInset(frame, Rect(3, 3, 4, 4));
+  EXPECT_EQ(texture.getSpriteFrameCapInset(frame).origin.x, 3.0f);
+  texture.removeSpriteFrameCapInset(frame);
+  EXPECT_EQ(texture.getSpriteFrameCapInset(frame).origin.x, 1.0f);
+  EXPECT_EQ(texture.getDescription(),
+            "<Texture2D | Name = 0 | Dimensions = 0 x 0 | Coordinates = (0.00, 0.00)>");
+}
+
+}  // namespace
+}  // namespace kite
