@@ -4,6 +4,7 @@
 #include "Probe.h"
 #include "actions/ActionInstant.h"
 #include "actions/ActionTransform.h"
+#include "foundation/Scheduler.h"
 #include "support/LogCapture.h"
 
 using namespace kite;
@@ -187,4 +188,16 @@ TEST_F(ManagerTest, AddDuringUpdate) {
   mgr()->update(0.1f);
   EXPECT_TRUE(other->isVisible());
   EXPECT_EQ(mgr()->getNumberOfRunningActionsInTarget(other), 0);
+}
+
+// The director's scheduler steps the action manager with its scaled delta time.
+TEST_F(ManagerTest, SteppedByScheduler) {
+  Node* n = node();
+  run(MoveBy::create(1, Vec2(100, 0)), n);
+  Scheduler* scheduler = director()->getScheduler();
+  scheduler->setTimeScale(2.0f);
+  scheduler->update(0.0f);
+  scheduler->update(0.25f);
+  scheduler->setTimeScale(1.0f);
+  EXPECT_FLOAT_EQ(n->getPositionX(), 50.0f);
 }
