@@ -680,8 +680,45 @@ void Node::setActionManager(ActionManager* actionManager) {
   _actionManager = actionManager;
 }
 
+Action* Node::runAction(Action* action) {
+  if (!action) {
+    log("Node::runAction: null action refused");
+    return nullptr;
+  }
+  if (!_actionManager) {
+    log("Node::runAction: no action manager");
+    return action;
+  }
+  _actionManager->addAction(action, this, !_running);
+  return action;
+}
+
 void Node::stopAllActions() {
   if (_actionManager) _actionManager->removeAllActionsFromTarget(this);
+}
+
+void Node::stopAction(Action* action) {
+  if (_actionManager && action) _actionManager->removeAction(action);
+}
+
+void Node::stopActionByTag(int tag) {
+  if (_actionManager) _actionManager->removeActionByTag(tag, this);
+}
+
+void Node::stopAllActionsByTag(int tag) {
+  if (_actionManager) _actionManager->removeAllActionsByTag(tag, this);
+}
+
+void Node::stopActionsByFlags(unsigned int flags) {
+  if (_actionManager && flags != 0) _actionManager->removeActionsByFlags(flags, this);
+}
+
+Action* Node::getActionByTag(int tag) {
+  return _actionManager ? _actionManager->getActionByTag(tag, this) : nullptr;
+}
+
+ssize_t Node::getNumberOfRunningActions() const {
+  return _actionManager ? _actionManager->getNumberOfRunningActionsInTarget(this) : 0;
 }
 
 void Node::setScheduler(Scheduler* scheduler) {

@@ -22,6 +22,7 @@
 
 namespace kite {
 
+class Action;
 class ActionManager;
 class Camera;
 class Component;
@@ -207,7 +208,16 @@ class Node : public Ref {
   virtual void setActionManager(ActionManager* actionManager);
   virtual ActionManager* getActionManager() { return _actionManager; }
   virtual const ActionManager* getActionManager() const { return _actionManager; }
+  // Actions run through the node's action manager; added paused while the
+  // node is not running.
+  virtual Action* runAction(Action* action);
   void stopAllActions();
+  void stopAction(Action* action);
+  void stopActionByTag(int tag);
+  void stopAllActionsByTag(int tag);
+  void stopActionsByFlags(unsigned int flags);
+  Action* getActionByTag(int tag);
+  ssize_t getNumberOfRunningActions() const;
   virtual void setScheduler(Scheduler* scheduler);
   virtual Scheduler* getScheduler() { return _scheduler; }
   virtual const Scheduler* getScheduler() const { return _scheduler; }

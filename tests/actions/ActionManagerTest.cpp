@@ -201,3 +201,30 @@ TEST_F(ManagerTest, SteppedByScheduler) {
   scheduler->setTimeScale(1.0f);
   EXPECT_FLOAT_EQ(n->getPositionX(), 50.0f);
 }
+
+// Node::runAction goes through the manager: paused while the node is not
+// running, resumed by onEnter; the stop and query calls reach the same actions.
+TEST_F(ManagerTest, NodeRunsActions) {
+  Node* n = node();
+  n->setActionManager(mgr());
+  kite::test::LogCapture log;
+  EXPECT_EQ(n->runAction(nullptr), nullptr);
+  EXPECT_TRUE(log.contains("null action"));
+
+  Action* move = n->runAction(MoveBy::create(1.0f, Vec2(10, 0)));
+  move->setTag(3);
+  EXPECT_EQ(n->getNumberOfRunningActions(), 1);
+  EXPECT_EQ(n->getActionByTag(3), move);
+  mgr()->update(0.0f);
+  mgr()->update(0.5f);
+  EXPECT_FLOAT_EQ(n->getPositionX(), 0.0f);  // not running: paused
+  n->onEnter();
+  mgr()->update(0.0f);  // the first step of an action skips its delta
+  mgr()->update(0.5f);
+  EXPECT_FLOAT_EQ(n->getPositionX(), 5.0f);
+  n->stopActionsByFlags(0);  // zero flags stop nothing
+  EXPECT_EQ(n->getNumberOfRunningActions(), 1);
+  n->stopActionByTag(3);
+  EXPECT_EQ(n->getNumberOfRunningActions(), 0);
+  n->onExit();
+}
