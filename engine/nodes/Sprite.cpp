@@ -206,25 +206,21 @@ void Sprite::setTextureCoords(const Rect& rect) {
   const auto w = static_cast<float>(_texture->getPixelsWide());
   const auto h = static_cast<float>(_texture->getPixelsHigh());
   if (w <= 0 || h <= 0) return;
-  float left, right, top, bottom;
+  // A rotated rectangle lies in the texture with its width and height swapped.
+  const float across = _rectRotated ? r.size.height : r.size.width;
+  const float down = _rectRotated ? r.size.width : r.size.height;
+  float left = r.origin.x / w;
+  float right = (r.origin.x + across) / w;
+  float top = r.origin.y / h;
+  float bottom = (r.origin.y + down) / h;
+  if (_rectRotated ? _flippedY : _flippedX) std::swap(left, right);
+  if (_rectRotated ? _flippedX : _flippedY) std::swap(top, bottom);
   if (_rectRotated) {
-    left = r.origin.x / w;
-    right = (r.origin.x + r.size.height) / w;
-    top = r.origin.y / h;
-    bottom = (r.origin.y + r.size.width) / h;
-    if (_flippedX) std::swap(top, bottom);
-    if (_flippedY) std::swap(left, right);
     _quad.bl.texCoords = {left, top};
     _quad.br.texCoords = {left, bottom};
     _quad.tl.texCoords = {right, top};
     _quad.tr.texCoords = {right, bottom};
   } else {
-    left = r.origin.x / w;
-    right = (r.origin.x + r.size.width) / w;
-    top = r.origin.y / h;
-    bottom = (r.origin.y + r.size.height) / h;
-    if (_flippedX) std::swap(left, right);
-    if (_flippedY) std::swap(top, bottom);
     _quad.bl.texCoords = {left, bottom};
     _quad.br.texCoords = {right, bottom};
     _quad.tl.texCoords = {left, top};

@@ -26,6 +26,10 @@ TextureCache::AsyncStruct::~AsyncStruct() { KT_SAFE_RELEASE(image); }
 TextureCache::TextureCache() = default;
 
 TextureCache::~TextureCache() {
+  if (_asyncRefCount > 0 && Director::hasInstance()) {
+    Director::getInstance()->getScheduler()->unschedule(
+        KT_SCHEDULE_SELECTOR(TextureCache::addImageAsyncCallBack), this);
+  }
   for (auto& entry : _textures) entry.second->release();
   _textures.clear();
   // The owner has called waitForQuit; join here when it has not.

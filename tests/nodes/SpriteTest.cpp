@@ -154,6 +154,11 @@ TEST_F(SpriteTest, RotatedTextureCoords) {
   EXPECT_FLOAT_EQ(q.br.texCoords.v, 50 / 256.f);
   EXPECT_FLOAT_EQ(q.tl.texCoords.u, 60 / 256.f);
   EXPECT_FLOAT_EQ(q.tr.texCoords.v, 50 / 256.f);
+  // Flipped Y swaps a rotated rectangle's left and right.
+  sprite->setFlippedY(true);
+  sprite->setTextureRect(Rect(10, 20, 30, 50), true, Size(30, 50));
+  EXPECT_FLOAT_EQ(sprite->getQuad().bl.texCoords.u, 60 / 256.f);
+  EXPECT_FLOAT_EQ(sprite->getQuad().bl.texCoords.v, 20 / 256.f);
 }
 
 // Drawn for real: the texture rectangle picks the texels; flipping mirrors them.
@@ -161,22 +166,19 @@ TEST_F(SpriteTest, DrawsTextureRectAndFlips) {
   Texture2D* t = texture("/t4", 3, {RED, GREEN, BLUE});
   Sprite* sprite = Sprite::createWithTexture(t, Rect(1, 0, 2, 1));
   ASSERT_NE(sprite, nullptr);
-  auto plain = drawn(sprite);
-  EXPECT_TRUE(same(plain.first, GREEN));
-  EXPECT_TRUE(same(plain.second, BLUE));
-
+  auto expectDrawn = [&](const Color4B& left, const Color4B& right) {
+    auto pixels = drawn(sprite);
+    EXPECT_TRUE(same(pixels.first, left));
+    EXPECT_TRUE(same(pixels.second, right));
+  };
+  expectDrawn(GREEN, BLUE);
   sprite->setFlippedX(true);
-  auto mirrored = drawn(sprite);
-  EXPECT_TRUE(same(mirrored.first, BLUE));
-  EXPECT_TRUE(same(mirrored.second, GREEN));
+  expectDrawn(BLUE, GREEN);
   // Rebuilding the rectangle after flipping shows the same mirrored image.
   sprite->setTextureRect(Rect(1, 0, 2, 1));
-  auto rebuilt = drawn(sprite);
-  EXPECT_TRUE(same(rebuilt.first, BLUE));
-  EXPECT_TRUE(same(rebuilt.second, GREEN));
+  expectDrawn(BLUE, GREEN);
   sprite->setFlippedX(false);
-  auto restored = drawn(sprite);
-  EXPECT_TRUE(same(restored.first, GREEN));
+  expectDrawn(GREEN, BLUE);
 }
 
 // Flipping the same way twice mirrors once; flipping back restores the vertices.

@@ -183,6 +183,18 @@ TEST_F(TextureCacheTest, UnboundRequestStillCaches) {
   EXPECT_NE(_cache->getTextureForKey(path), nullptr);
 }
 
+// A cache released with loads pending stops its worker and its per-frame function.
+TEST_F(TextureCacheTest, ReleasedWithPendingLoads) {
+  int calls = 0;
+  for (const char* name : {"o.png", "p.png", "q.png"}) {
+    _cache->addImageAsync(png(name, 2, 2), [&](Texture2D*) { ++calls; });
+  }
+  _cache->release();
+  _cache = nullptr;
+  frame();
+  EXPECT_EQ(calls, 0);
+}
+
 // Removal releases the cache's reference; textures held elsewhere survive.
 TEST_F(TextureCacheTest, RemovalKeepsTexturesOthersHold) {
   Texture2D* kept = _cache->addImage(png("k.png", 2, 2));
