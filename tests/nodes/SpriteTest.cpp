@@ -1,5 +1,7 @@
 #include "nodes/Sprite.h"
 
+#include <png.h>
+
 #include <vector>
 
 #include "foundation/Director.h"
@@ -10,7 +12,9 @@
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
 #include "support/GLTestContext.h"
+#include "support/ImageFixtures.h"
 #include "support/LogCapture.h"
+#include "support/TempDir.h"
 
 namespace kite {
 namespace {
@@ -116,6 +120,30 @@ TEST_F(SpriteTest, EmptySpriteUsesWhiteTexture) {
   EXPECT_EQ(sprite->getBlendFunc().src, BlendFunc::ALPHA_NON_PREMULTIPLIED.src);
   EXPECT_FALSE(sprite->isOpacityModifyRGB());
   EXPECT_EQ(Sprite::create()->getTexture(), sprite->getTexture());
+}
+
+// Files load through the texture cache, whole or by rectangle.
+TEST_F(SpriteTest, FromFiles) {
+  test::TempDir dir;
+  const std::string path = dir.path() + "s.png";
+  ASSERT_TRUE(test::writeFile(
+      path, test::encodePng(4, 2, PNG_COLOR_TYPE_RGBA, 8, test::Bytes(4 * 2 * 4, 0xFF))));
+  Sprite* whole = Sprite::create(path);
+  ASSERT_NE(whole, nullptr);
+  EXPECT_EQ(whole->getTexture(), cache->getTextureForKey(path));
+  EXPECT_TRUE(whole->getContentSize().equals(Size(4, 2)));
+  Sprite* part = Sprite::create(path, Rect(1, 0, 2, 2));
+  ASSERT_NE(part, nullptr);
+  EXPECT_EQ(part->getTexture(), whole->getTexture());
+  EXPECT_FLOAT_EQ(part->getQuad().bl.texCoords.u, 0.25f);
+  Sprite* later = Sprite::create();
+  later->setTexture(path);
+  EXPECT_TRUE(later->getTextureRect().equals(Rect(0, 0, 4, 2)));
+  // Without a stored frame, the frame is made from what is shown, in pixels.
+  Director::getInstance()->setContentScaleFactor(2);
+  SpriteFrame* frame = part->getSpriteFrame();
+  EXPECT_EQ(frame->getTexture(), part->getTexture());
+  EXPECT_TRUE(frame->getRectInPixels().equals(Rect(2, 0, 4, 4)));
 }
 
 // Missing files, null textures and null frames fail creation.
