@@ -12,6 +12,7 @@
 #include "platform/host/GLContext.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
+#include "renderer/GLProgramState.h"
 #include "renderer/Renderer.h"
 #include "renderer/TrianglesCommand.h"
 
@@ -41,8 +42,8 @@ void BM_RenderFrame(benchmark::State& state) {
   }
   Renderer* renderer = Director::getInstance()->getRenderer();
   renderer->initGLView();
-  GLProgram* program =
-      GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_COLOR_NO_MVP);
+  GLProgramState* program = GLProgramState::getOrCreateWithGLProgram(
+      GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_COLOR_NO_MVP));
   const auto count = static_cast<size_t>(state.range(0));
   V3F_C4B_T2F_Quad quad{};
   unsigned short indices[6] = {0, 1, 2, 3, 2, 1};

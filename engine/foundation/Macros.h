@@ -32,3 +32,21 @@
 #define KT_DISALLOW_COPY_AND_ASSIGN(T) \
   T(const T&) = delete;                \
   T& operator=(const T&) = delete
+
+// Points and pixels by the director's content scale factor; the caller
+// includes "foundation/Director.h".
+#define KT_CONTENT_SCALE_FACTOR() kite::Director::getInstance()->getContentScaleFactor()
+#define KT_RECT_PIXELS_TO_POINTS(r)                                                    \
+  kite::Rect((r).origin.x / KT_CONTENT_SCALE_FACTOR(),                                 \
+             (r).origin.y / KT_CONTENT_SCALE_FACTOR(),                                 \
+             (r).size.width / KT_CONTENT_SCALE_FACTOR(),                               \
+             (r).size.height / KT_CONTENT_SCALE_FACTOR())
+#define KT_RECT_POINTS_TO_PIXELS(r)                                                    \
+  kite::Rect((r).origin.x * KT_CONTENT_SCALE_FACTOR(),                                 \
+             (r).origin.y * KT_CONTENT_SCALE_FACTOR(),                                 \
+             (r).size.width * KT_CONTENT_SCALE_FACTOR(),                               \
+             (r).size.height * KT_CONTENT_SCALE_FACTOR())
+#define KT_SIZE_PIXELS_TO_POINTS(s) ((s) / KT_CONTENT_SCALE_FACTOR())
+#define KT_SIZE_POINTS_TO_PIXELS(s) ((s) * KT_CONTENT_SCALE_FACTOR())
+#define KT_POINT_PIXELS_TO_POINTS(p) ((p) / KT_CONTENT_SCALE_FACTOR())
+#define KT_POINT_POINTS_TO_PIXELS(p) ((p) * KT_CONTENT_SCALE_FACTOR())

@@ -1,6 +1,7 @@
 #include "renderer/PrimitiveCommand.h"
 
 #include "foundation/Director.h"
+#include "renderer/GLProgramState.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/Primitive.h"
 #include "renderer/Renderer.h"
@@ -10,7 +11,7 @@ namespace kite {
 PrimitiveCommand::PrimitiveCommand() { _type = Type::PRIMITIVE_COMMAND; }
 PrimitiveCommand::~PrimitiveCommand() = default;
 
-void PrimitiveCommand::init(float globalOrder, uint32_t textureID, CommandProgram* programState,
+void PrimitiveCommand::init(float globalOrder, uint32_t textureID, GLProgramState* programState,
                             const BlendFunc& blendType, Primitive* primitive,
                             const Mat4& modelView, uint32_t flags) {
   RenderCommand::init(globalOrder, modelView, flags);
@@ -27,7 +28,7 @@ void PrimitiveCommand::init(float globalOrder, uint32_t textureID, CommandProgra
 void PrimitiveCommand::execute() const {
   GL::bindTexture2D(_textureID);
   GL::blendFunc(_blendType.src, _blendType.dst);
-  material::apply(_programState, _mv);
+  if (_programState) _programState->apply(_mv);
   if (!_primitive) return;
   _primitive->draw();
   Renderer* renderer = Director::getInstance()->getRenderer();

@@ -12,21 +12,21 @@ class PrimitiveCommand : public RenderCommand {
   PrimitiveCommand();
   ~PrimitiveCommand() override;
 
-  void init(float globalOrder, uint32_t textureID, CommandProgram* programState,
+  void init(float globalOrder, uint32_t textureID, GLProgramState* programState,
             const BlendFunc& blendType, Primitive* primitive, const Mat4& modelView,
             uint32_t flags);
   void execute() const;
 
   uint32_t getMaterialID() const { return _materialID; }
   uint32_t getTextureID() const { return _textureID; }
-  CommandProgram* getGLProgramState() const { return _programState; }
+  GLProgramState* getGLProgramState() const { return _programState; }
   const BlendFunc& getBlendType() const { return _blendType; }
   const Mat4& getModelView() const { return _mv; }
 
  protected:
   uint32_t _materialID = 0;
   uint32_t _textureID = 0;
-  CommandProgram* _programState = nullptr;
+  GLProgramState* _programState = nullptr;
   BlendFunc _blendType = BlendFunc::DISABLE;
   Primitive* _primitive = nullptr;
   Mat4 _mv;

@@ -4,7 +4,9 @@
 
 #include "foundation/Log.h"
 #include "renderer/GLProgram.h"
+#include "renderer/GLProgramState.h"
 #include "renderer/GLStateCache.h"
+#include "renderer/Texture2D.h"
 #include "renderer/TextureAtlas.h"
 
 namespace kite {
@@ -13,6 +15,11 @@ uint32_t hashMaterial(uint32_t program, uint32_t texture, const BlendFunc& blend
   const int32_t key[4] = {static_cast<int32_t>(program), static_cast<int32_t>(texture),
                           static_cast<int32_t>(blend.src), static_cast<int32_t>(blend.dst)};
   return XXH32(key, sizeof(key), 0);
+}
+
+uint32_t programNameOf(const GLProgramState* state) {
+  const GLProgram* program = state ? state->getGLProgram() : nullptr;
+  return program ? program->getProgram() : 0;
 }
 
 RenderCommand::~RenderCommand() = default;
@@ -32,7 +39,7 @@ void RenderCommand::init(float globalOrder, const Mat4& /*modelView*/, uint32_t 
 QuadCommand::QuadCommand() { _type = Type::QUAD_COMMAND; }
 QuadCommand::~QuadCommand() = default;
 
-void QuadCommand::init(float globalOrder, uint32_t textureID, CommandProgram* programState,
+void QuadCommand::init(float globalOrder, uint32_t textureID, GLProgramState* programState,
                        const BlendFunc& blend, V3F_C4B_T2F_Quad* quads, ssize_t quadCount,
                        const Mat4& modelView, uint32_t flags) {
   RenderCommand::init(globalOrder, modelView, flags);
@@ -50,19 +57,21 @@ void QuadCommand::init(float globalOrder, uint32_t textureID, CommandProgram* pr
 
 void QuadCommand::generateMaterialID() {
   _skipBatching = false;
-  if (material::uniformCount(_programState) != 0) {
+  if (_programState && _programState->getUniformCount() != 0) {
     // Its uniform values belong to this quad alone.
     _materialID = 0;
     _skipBatching = true;
     return;
   }
-  _materialID = hashMaterial(material::programName(_programState), _textureID, _blendType);
+  _materialID = hashMaterial(programNameOf(_programState), _textureID, _blendType);
 }
 
 void QuadCommand::useMaterial() const {
   GL::bindTexture2D(_textureID);
   GL::blendFunc(_blendType.src, _blendType.dst);
-  material::apply(_programState, _mv);
+  if (!_programState) return;
+  _programState->applyGLProgram(_mv);
+  _programState->applyUniforms();
 }
 
 CustomCommand::CustomCommand() { _type = Type::CUSTOM_COMMAND; }
@@ -80,7 +89,8 @@ BatchCommand::~BatchCommand() = default;
 void BatchCommand::init(float globalOrder, GLProgram* program, BlendFunc blend,
                         TextureAtlas* textureAtlas, const Mat4& modelView, uint32_t flags) {
   RenderCommand::init(globalOrder, modelView, flags);
-  _textureID = textureAtlas ? material::textureName(textureAtlas->getTexture()) : 0;
+  Texture2D* texture = textureAtlas ? textureAtlas->getTexture() : nullptr;
+  _textureID = texture ? texture->getName() : 0;
   _shader = program;
   _blendType = blend;
   _textureAtlas = textureAtlas;

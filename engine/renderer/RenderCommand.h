@@ -8,12 +8,13 @@
 
 #include "foundation/Mat4.h"
 #include "foundation/Types.h"
-#include "renderer/MaterialSeam.h"
 
 #include <sys/types.h>
 
 namespace kite {
 
+class GLProgram;
+class GLProgramState;
 class TextureAtlas;
 
 class RenderCommand {
@@ -63,7 +64,7 @@ class QuadCommand : public RenderCommand {
   QuadCommand();
   ~QuadCommand() override;
 
-  void init(float globalOrder, uint32_t textureID, CommandProgram* programState,
+  void init(float globalOrder, uint32_t textureID, GLProgramState* programState,
             const BlendFunc& blend, V3F_C4B_T2F_Quad* quads, ssize_t quadCount,
             const Mat4& modelView, uint32_t flags);
   void generateMaterialID();
@@ -71,7 +72,7 @@ class QuadCommand : public RenderCommand {
 
   uint32_t getMaterialID() const { return _materialID; }
   uint32_t getTextureID() const { return _textureID; }
-  CommandProgram* getGLProgramState() const { return _programState; }
+  GLProgramState* getGLProgramState() const { return _programState; }
   const BlendFunc& getBlendType() const { return _blendType; }
   V3F_C4B_T2F_Quad* getQuads() const { return _quads; }
   ssize_t getQuadCount() const { return _quadsCount; }
@@ -80,7 +81,7 @@ class QuadCommand : public RenderCommand {
  protected:
   uint32_t _materialID = 0;
   uint32_t _textureID = 0;
-  CommandProgram* _programState = nullptr;
+  GLProgramState* _programState = nullptr;
   BlendFunc _blendType = BlendFunc::DISABLE;
   V3F_C4B_T2F_Quad* _quads = nullptr;
   ssize_t _quadsCount = 0;
@@ -123,5 +124,7 @@ class BatchCommand : public RenderCommand {
 
 // The 32-bit hash of (program, texture, blend source, blend destination).
 uint32_t hashMaterial(uint32_t program, uint32_t texture, const BlendFunc& blend);
+// The GL name of the state's program; 0 for a null state or program.
+uint32_t programNameOf(const GLProgramState* state);
 
 }  // namespace kite

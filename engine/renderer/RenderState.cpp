@@ -5,7 +5,6 @@
 
 #include "platform/GL.h"
 #include "renderer/GLStateCache.h"
-#include "renderer/MaterialSeam.h"
 #include "renderer/Texture2D.h"
 
 namespace kite {
@@ -273,7 +272,7 @@ void RenderState::setTexture(Texture2D* texture) {
 }
 
 void RenderState::bind(Pass* /*pass*/) {
-  if (_texture) GL::bindTexture2D(material::textureName(_texture));
+  if (_texture) GL::bindTexture2D(_texture->getName());
   long overrideBits = 0;
   for (RenderState* level = this; level; level = level->_parent) {
     if (level->_state) overrideBits |= level->_state->_bits;

@@ -10,7 +10,6 @@
 #include "platform/GL.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLStateCache.h"
-#include "renderer/MaterialSeam.h"
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
 
@@ -302,7 +301,7 @@ void TextureAtlas::drawNumberOfQuads(ssize_t numberOfQuads, ssize_t start) {
     refuse("drawNumberOfQuads", numberOfQuads, start, _capacity);
     return;
   }
-  GL::bindTexture2D(material::textureName(_texture));
+  GL::bindTexture2D(_texture ? _texture->getName() : 0);
   const void* offset = reinterpret_cast<const void*>(static_cast<intptr_t>(start) * 12);
   const GLsizei count = static_cast<GLsizei>(numberOfQuads * 6);
   if (_useVAO) {

@@ -1,5 +1,6 @@
 #include "renderer/TrianglesCommand.h"
 
+#include "renderer/GLProgramState.h"
 #include "renderer/GLStateCache.h"
 
 namespace kite {
@@ -7,7 +8,7 @@ namespace kite {
 TrianglesCommand::TrianglesCommand() { _type = Type::TRIANGLES_COMMAND; }
 TrianglesCommand::~TrianglesCommand() = default;
 
-void TrianglesCommand::init(float globalOrder, uint32_t textureID, CommandProgram* programState,
+void TrianglesCommand::init(float globalOrder, uint32_t textureID, GLProgramState* programState,
                             const BlendFunc& blendType, const Triangles& triangles,
                             const Mat4& modelView, uint32_t flags) {
   RenderCommand::init(globalOrder, modelView, flags);
@@ -24,17 +25,17 @@ void TrianglesCommand::init(float globalOrder, uint32_t textureID, CommandProgra
 }
 
 void TrianglesCommand::generateMaterialID() {
-  if (material::uniformCount(_programState) > 0) {
+  if (_programState && _programState->getUniformCount() > 0) {
     _materialID = 0;
     return;
   }
-  _materialID = hashMaterial(material::programName(_programState), _textureID, _blendType);
+  _materialID = hashMaterial(programNameOf(_programState), _textureID, _blendType);
 }
 
 void TrianglesCommand::useMaterial() const {
   GL::bindTexture2D(_textureID);
   GL::blendFunc(_blendType.src, _blendType.dst);
-  material::apply(_programState, _mv);
+  if (_programState) _programState->apply(_mv);
 }
 
 }  // namespace kite

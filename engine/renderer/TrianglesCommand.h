@@ -18,14 +18,14 @@ class TrianglesCommand : public RenderCommand {
   TrianglesCommand();
   ~TrianglesCommand() override;
 
-  void init(float globalOrder, uint32_t textureID, CommandProgram* programState,
+  void init(float globalOrder, uint32_t textureID, GLProgramState* programState,
             const BlendFunc& blendType, const Triangles& triangles, const Mat4& modelView,
             uint32_t flags);
   void useMaterial() const;
 
   uint32_t getMaterialID() const { return _materialID; }
   uint32_t getTextureID() const { return _textureID; }
-  CommandProgram* getGLProgramState() const { return _programState; }
+  GLProgramState* getGLProgramState() const { return _programState; }
   const BlendFunc& getBlendType() const { return _blendType; }
   const Triangles& getTriangles() const { return _triangles; }
   const V3F_C4B_T2F* getVertices() const { return _triangles.verts; }
@@ -39,7 +39,7 @@ class TrianglesCommand : public RenderCommand {
 
   uint32_t _materialID = 0;
   uint32_t _textureID = 0;
-  CommandProgram* _programState = nullptr;
+  GLProgramState* _programState = nullptr;
   BlendFunc _blendType = BlendFunc::DISABLE;
   Triangles _triangles;
   Mat4 _mv;

@@ -6,8 +6,11 @@
 #include "platform/GL.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
+#include "renderer/GLProgramState.h"
 #include "renderer/GroupCommand.h"
 #include "renderer/RenderCommand.h"
+#include "renderer/Texture2D.h"
+#include "renderer/TextureAtlas.h"
 #include "renderer/TrianglesCommand.h"
 #include "support/GLCallRecorder.h"
 #include "support/GLTestContext.h"
@@ -41,6 +44,8 @@ class RendererTest : public test::GLTest {
     renderer->clearDrawStats();
     program = GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_COLOR_NO_MVP);
     ASSERT_NE(program, nullptr);
+    state = GLProgramState::getOrCreateWithGLProgram(program);
+    ASSERT_NE(state, nullptr);
   }
 
   // A quad in clip space covering x in [x0, x1], all y, in one colour.
@@ -55,6 +60,7 @@ class RendererTest : public test::GLTest {
 
   Renderer* renderer = nullptr;
   GLProgram* program = nullptr;
+  GLProgramState* state = nullptr;
 };
 
 // Groups run in the order negative, opaque 3D, transparent 3D (farthest
@@ -111,8 +117,8 @@ TEST_F(RendererTest, QuadBatching) {
   V3F_C4B_T2F_Quad left = quad(-1, 0, Color4B(255, 0, 0, 255));
   V3F_C4B_T2F_Quad right = quad(0, 1, Color4B(0, 0, 255, 255));
   QuadCommand a, b;
-  a.init(0, 0, program, BlendFunc::DISABLE, &left, 1, Mat4::IDENTITY, 0);
-  b.init(0, 0, program, BlendFunc::DISABLE, &right, 1, Mat4::IDENTITY, 0);
+  a.init(0, 0, state, BlendFunc::DISABLE, &left, 1, Mat4::IDENTITY, 0);
+  b.init(0, 0, state, BlendFunc::DISABLE, &right, 1, Mat4::IDENTITY, 0);
   ASSERT_NE(a.getMaterialID(), 0u);
   ASSERT_EQ(a.getMaterialID(), b.getMaterialID());
   {
@@ -136,7 +142,7 @@ TEST_F(RendererTest, QuadBatching) {
   EXPECT_EQ(renderer->getDrawnBatches(), 2);
 
   QuadCommand blended;
-  blended.init(0, 0, program, BlendFunc::ALPHA_PREMULTIPLIED, &right, 1, Mat4::IDENTITY, 0);
+  blended.init(0, 0, state, BlendFunc::ALPHA_PREMULTIPLIED, &right, 1, Mat4::IDENTITY, 0);
   renderer->clearDrawStats();
   renderer->addCommand(&a);
   renderer->addCommand(&blended);
@@ -154,8 +160,8 @@ TEST_F(RendererTest, TriangleBatching) {
   Mat4 shift;
   shift.m[12] = 1.0f;  // moves the left half to the right
   TrianglesCommand a, b;
-  a.init(0, 0, program, BlendFunc::DISABLE, tris, Mat4::IDENTITY, 0);
-  b.init(0, 0, program, BlendFunc::DISABLE, tris, shift, 0);
+  a.init(0, 0, state, BlendFunc::DISABLE, tris, Mat4::IDENTITY, 0);
+  b.init(0, 0, state, BlendFunc::DISABLE, tris, shift, 0);
   EXPECT_EQ(a.getIndexCount(), 6);
   renderer->addCommand(&a);
   renderer->addCommand(&b);
@@ -172,7 +178,7 @@ TEST_F(RendererTest, TriangleBatching) {
   for (size_t i = 0; i < manyIndices.size(); ++i) manyIndices[i] = pattern[i % 6];
   std::vector<TrianglesCommand> commands(many.size());
   for (size_t i = 0; i < many.size(); ++i) {
-    commands[i].init(0, 0, program, BlendFunc::DISABLE,
+    commands[i].init(0, 0, state, BlendFunc::DISABLE,
                      TrianglesCommand::Triangles{&many[i].tl, &manyIndices[i * 6], 4, 6},
                      Mat4::IDENTITY, 0);
     renderer->addCommand(&commands[i]);
@@ -190,13 +196,13 @@ TEST_F(RendererTest, OversizedCommandsAreRefused) {
   std::vector<V3F_C4B_T2F> verts(Renderer::VBO_SIZE + 1);
   std::vector<unsigned short> indices(3);
   TrianglesCommand big;
-  big.init(0, 0, program, BlendFunc::DISABLE,
+  big.init(0, 0, state, BlendFunc::DISABLE,
            TrianglesCommand::Triangles{verts.data(), indices.data(),
                                        static_cast<ssize_t>(verts.size()), 3},
            Mat4::IDENTITY, 0);
   std::vector<V3F_C4B_T2F_Quad> quads(Renderer::VBO_SIZE / 4 + 1);
   QuadCommand bigQuads;
-  bigQuads.init(0, 0, program, BlendFunc::DISABLE, quads.data(),
+  bigQuads.init(0, 0, state, BlendFunc::DISABLE, quads.data(),
                 static_cast<ssize_t>(quads.size()), Mat4::IDENTITY, 0);
   test::LogCapture log;
   renderer->addCommand(&big);
@@ -211,11 +217,11 @@ TEST_F(RendererTest, OversizedCommandsAreRefused) {
 TEST_F(RendererTest, MaterialIDs) {
   V3F_C4B_T2F_Quad q = quad(0, 1, Color4B::WHITE);
   QuadCommand a;
-  a.init(0, 7, program, BlendFunc::DISABLE, &q, 1, Mat4::IDENTITY, 0);
+  a.init(0, 7, state, BlendFunc::DISABLE, &q, 1, Mat4::IDENTITY, 0);
   const uint32_t id = a.getMaterialID();
-  a.init(0, 7, program, BlendFunc::DISABLE, &q, 1, Mat4::IDENTITY, 0);
+  a.init(0, 7, state, BlendFunc::DISABLE, &q, 1, Mat4::IDENTITY, 0);
   EXPECT_EQ(a.getMaterialID(), id);
-  a.init(0, 8, program, BlendFunc::DISABLE, &q, 1, Mat4::IDENTITY, 0);
+  a.init(0, 8, state, BlendFunc::DISABLE, &q, 1, Mat4::IDENTITY, 0);
   EXPECT_NE(a.getMaterialID(), id);
   EXPECT_EQ(id, hashMaterial(program->getProgram(), 7, BlendFunc::DISABLE));
 
@@ -223,9 +229,10 @@ TEST_F(RendererTest, MaterialIDs) {
       GLProgram::SHADER_NAME_POSITION_U_COLOR);
   ASSERT_NE(uniforms, nullptr);
   ASSERT_FALSE(uniforms->getUniforms().empty());
-  a.init(0, 8, uniforms, BlendFunc::DISABLE, &q, 1, Mat4::IDENTITY, 0);
+  a.init(0, 8, GLProgramState::getOrCreateWithGLProgram(uniforms), BlendFunc::DISABLE, &q, 1, Mat4::IDENTITY, 0);
   EXPECT_EQ(a.getMaterialID(), 0u);
   EXPECT_TRUE(a.isSkipBatching());
+  EXPECT_EQ(programNameOf(nullptr), 0u);
 
   // 3D without a visiting camera keeps the depth; 2D resets it.
   CustomCommand c;
@@ -235,6 +242,53 @@ TEST_F(RendererTest, MaterialIDs) {
   EXPECT_TRUE(c.is3D());
   c.init(0, Mat4::IDENTITY, 0);
   EXPECT_FALSE(c.is3D());
+}
+
+// A textured quad samples the texture the command names; another name in the
+// same batch gets its own call and its own texture.
+TEST_F(RendererTest, TexturedQuadsDrawTheirTextures) {
+  GLProgram* textured = GLProgramCache::getInstance()->getGLProgram(
+      GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP);
+  ASSERT_NE(textured, nullptr);
+  GLProgramState* texturedState = GLProgramState::getOrCreateWithGLProgram(textured);
+  ASSERT_EQ(texturedState->getUniformCount(), 0);
+  const uint8_t red[4] = {255, 0, 0, 255};
+  const uint8_t green[4] = {0, 255, 0, 255};
+  Texture2D redTexture, greenTexture;
+  ASSERT_TRUE(redTexture.initWithData(red, 4, Texture2D::PixelFormat::RGBA8888, 1, 1, Size(1, 1)));
+  ASSERT_TRUE(
+      greenTexture.initWithData(green, 4, Texture2D::PixelFormat::RGBA8888, 1, 1, Size(1, 1)));
+  ASSERT_NE(redTexture.getName(), 0u);
+
+  test::OffscreenTarget target(8, 8);
+  V3F_C4B_T2F_Quad left = quad(-1, 0, Color4B::WHITE);
+  V3F_C4B_T2F_Quad right = quad(0, 1, Color4B::WHITE);
+  for (V3F_C4B_T2F_Quad* q : {&left, &right}) {
+    q->tl.texCoords = {0, 0};
+    q->bl.texCoords = {0, 1};
+    q->tr.texCoords = {1, 0};
+    q->br.texCoords = {1, 1};
+  }
+  QuadCommand a, b;
+  a.init(0, redTexture.getName(), texturedState, BlendFunc::DISABLE, &left, 1, Mat4::IDENTITY, 0);
+  b.init(0, greenTexture.getName(), texturedState, BlendFunc::DISABLE, &right, 1, Mat4::IDENTITY,
+         0);
+  EXPECT_NE(a.getMaterialID(), b.getMaterialID());
+  renderer->addCommand(&a);
+  renderer->addCommand(&b);
+  renderer->render();
+  EXPECT_EQ(renderer->getDrawnBatches(), 2);
+  const auto l = target.pixel(1, 4);
+  const auto r = target.pixel(6, 4);
+  EXPECT_EQ((std::vector<int>{l[0], l[1], l[2]}), (std::vector<int>{255, 0, 0}));
+  EXPECT_EQ((std::vector<int>{r[0], r[1], r[2]}), (std::vector<int>{0, 255, 0}));
+
+  // A batch command takes the atlas texture's name.
+  TextureAtlas* atlas = TextureAtlas::createWithTexture(&greenTexture, 1);
+  ASSERT_NE(atlas, nullptr);
+  BatchCommand batch;
+  batch.init(0, textured, BlendFunc::DISABLE, atlas, Mat4::IDENTITY, 0);
+  EXPECT_EQ(batch.getTextureID(), greenTexture.getName());
 }
 
 }  // namespace

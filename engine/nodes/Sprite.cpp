@@ -1,0 +1,315 @@
+#include "nodes/Sprite.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <utility>
+
+#include "foundation/Director.h"
+#include "foundation/Image.h"
+#include "foundation/Macros.h"
+#include "nodes/SpriteFrame.h"
+#include "renderer/Camera.h"
+#include "renderer/GLProgram.h"
+#include "renderer/GLProgramState.h"
+#include "renderer/Renderer.h"
+#include "renderer/Texture2D.h"
+#include "renderer/TextureCache.h"
+
+namespace kite {
+
+const char* const Sprite::WHITE_TEXTURE_KEY = "/kt_2x2_white_image";
+
+namespace {
+
+template <typename Init>
+Sprite* makeSprite(Init init) {
+  auto* sprite = new (std::nothrow) Sprite();
+  if (sprite && init(sprite)) {
+    sprite->autorelease();
+    return sprite;
+  }
+  delete sprite;
+  return nullptr;
+}
+
+TextureCache* textureCache() { return Director::getInstance()->getTextureCache(); }
+
+// The cache's 2 x 2 white texture, made on first use.
+Texture2D* whiteTexture() {
+  TextureCache* cache = textureCache();
+  if (!cache) return nullptr;
+  Texture2D* texture = cache->getTextureForKey(Sprite::WHITE_TEXTURE_KEY);
+  if (texture) return texture;
+  unsigned char pixels[16];
+  std::memset(pixels, 0xFF, sizeof(pixels));
+  auto* image = new (std::nothrow) Image();
+  if (!image) return nullptr;
+  if (image->initWithRawData(pixels, sizeof(pixels), 2, 2, 8, false)) {
+    texture = cache->addImage(image, Sprite::WHITE_TEXTURE_KEY);
+  }
+  image->release();
+  return texture;
+}
+
+}  // namespace
+
+Sprite* Sprite::create() {
+  return makeSprite([](Sprite* s) { return s->init(); });
+}
+
+Sprite* Sprite::create(const std::string& filename) {
+  return makeSprite([&](Sprite* s) { return s->initWithFile(filename); });
+}
+
+Sprite* Sprite::create(const std::string& filename, const Rect& rect) {
+  return makeSprite([&](Sprite* s) { return s->initWithFile(filename, rect); });
+}
+
+Sprite* Sprite::createWithTexture(Texture2D* texture) {
+  return makeSprite([&](Sprite* s) { return s->initWithTexture(texture); });
+}
+
+Sprite* Sprite::createWithTexture(Texture2D* texture, const Rect& rect, bool rotated) {
+  return makeSprite([&](Sprite* s) { return s->initWithTexture(texture, rect, rotated); });
+}
+
+Sprite* Sprite::createWithSpriteFrame(SpriteFrame* spriteFrame) {
+  if (!spriteFrame) return nullptr;
+  return makeSprite([&](Sprite* s) { return s->initWithSpriteFrame(spriteFrame); });
+}
+
+Sprite::Sprite() = default;
+
+Sprite::~Sprite() {
+  KT_SAFE_RELEASE(_spriteFrame);
+  KT_SAFE_RELEASE(_texture);
+  KT_SAFE_RELEASE(_glProgramState);
+}
+
+bool Sprite::init() { return initWithTexture(nullptr, Rect::ZERO, false); }
+
+bool Sprite::initWithTexture(Texture2D* texture) {
+  if (!texture) return false;
+  Rect rect;
+  rect.size = texture->getContentSize();
+  return initWithTexture(texture, rect);
+}
+
+bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect) {
+  return initWithTexture(texture, rect, false);
+}
+
+bool Sprite::initWithFile(const std::string& filename) {
+  TextureCache* cache = textureCache();
+  Texture2D* texture = cache ? cache->addImage(filename) : nullptr;
+  return texture && initWithTexture(texture);
+}
+
+bool Sprite::initWithFile(const std::string& filename, const Rect& rect) {
+  TextureCache* cache = textureCache();
+  Texture2D* texture = cache ? cache->addImage(filename) : nullptr;
+  return texture && initWithTexture(texture, rect);
+}
+
+bool Sprite::initWithSpriteFrame(SpriteFrame* spriteFrame) {
+  if (!spriteFrame) return false;
+  const bool result = initWithTexture(spriteFrame->getTexture(), spriteFrame->getRect());
+  setSpriteFrame(spriteFrame);
+  return result;
+}
+
+bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect, bool rotated) {
+  bool result = false;
+  if (Node::init()) {
+    setDirty(false);
+    _opacityModifyRGB = true;
+    _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
+    _flippedX = _flippedY = false;
+    setAnchorPoint(Vec2(0.5f, 0.5f));
+    _offsetPosition = Vec2::ZERO;
+    _quad = V3F_C4B_T2F_Quad();
+    _quad.bl.colors = _quad.br.colors = _quad.tl.colors = _quad.tr.colors = Color4B::WHITE;
+    setGLProgramState(GLProgramState::getOrCreateWithGLProgramName(
+        GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP));
+    setTexture(texture);
+    setTextureRect(rect, rotated, rect.size);
+    result = true;
+  }
+  setDirty(true);
+  return result;
+}
+
+void Sprite::setGLProgramState(GLProgramState* state) {
+  if (state == _glProgramState) return;
+  KT_SAFE_RETAIN(state);
+  KT_SAFE_RELEASE(_glProgramState);
+  _glProgramState = state;
+}
+
+void Sprite::setTexture(Texture2D* texture) {
+  if (!texture) texture = whiteTexture();
+  if (texture == _texture) return;
+  KT_SAFE_RETAIN(texture);
+  KT_SAFE_RELEASE(_texture);
+  _texture = texture;
+  updateBlendFunc();
+}
+
+void Sprite::setTexture(const std::string& filename) {
+  TextureCache* cache = textureCache();
+  Texture2D* texture = cache ? cache->addImage(filename) : nullptr;
+  setTexture(texture);
+  Rect rect;
+  if (texture) rect.size = texture->getContentSize();
+  setTextureRect(rect);
+}
+
+void Sprite::updateBlendFunc() {
+  if (_texture && _texture->hasPremultipliedAlpha()) {
+    _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
+    setOpacityModifyRGB(true);
+  } else {
+    _blendFunc = BlendFunc::ALPHA_NON_PREMULTIPLIED;
+    setOpacityModifyRGB(false);
+  }
+}
+
+void Sprite::setTextureRect(const Rect& rect) { setTextureRect(rect, false, rect.size); }
+
+void Sprite::setTextureRect(const Rect& rect, bool rotated, const Size& untrimmedSize) {
+  _rectRotated = rotated;
+  setContentSize(untrimmedSize);
+  setVertexRect(rect);
+  setTextureCoords(rect);
+
+  const Vec2& u = _unflippedOffsetPositionFromCenter;
+  _offsetPosition.x = (_flippedX ? -u.x : u.x) + (_contentSize.width - _rect.size.width) / 2;
+  _offsetPosition.y = (_flippedY ? -u.y : u.y) + (_contentSize.height - _rect.size.height) / 2;
+  rebuildQuadPositions();
+}
+
+void Sprite::rebuildQuadPositions() {
+  const float x1 = _offsetPosition.x;
+  const float y1 = _offsetPosition.y;
+  const float x2 = x1 + _rect.size.width;
+  const float y2 = y1 + _rect.size.height;
+  _quad.bl.vertices = Vec3(x1, y1, 0);
+  _quad.br.vertices = Vec3(x2, y1, 0);
+  _quad.tl.vertices = Vec3(x1, y2, 0);
+  _quad.tr.vertices = Vec3(x2, y2, 0);
+}
+
+void Sprite::setTextureCoords(const Rect& rect) {
+  if (!_texture) return;
+  const Rect r = KT_RECT_POINTS_TO_PIXELS(rect);
+  const auto w = static_cast<float>(_texture->getPixelsWide());
+  const auto h = static_cast<float>(_texture->getPixelsHigh());
+  if (w <= 0 || h <= 0) return;
+  // A rotated rectangle lies in the texture with its width and height swapped.
+  const float across = _rectRotated ? r.size.height : r.size.width;
+  const float down = _rectRotated ? r.size.width : r.size.height;
+  float left = r.origin.x / w;
+  float right = (r.origin.x + across) / w;
+  float top = r.origin.y / h;
+  float bottom = (r.origin.y + down) / h;
+  if (_rectRotated ? _flippedY : _flippedX) std::swap(left, right);
+  if (_rectRotated ? _flippedX : _flippedY) std::swap(top, bottom);
+  if (_rectRotated) {
+    _quad.bl.texCoords = {left, top};
+    _quad.br.texCoords = {left, bottom};
+    _quad.tl.texCoords = {right, top};
+    _quad.tr.texCoords = {right, bottom};
+  } else {
+    _quad.bl.texCoords = {left, bottom};
+    _quad.br.texCoords = {right, bottom};
+    _quad.tl.texCoords = {left, top};
+    _quad.tr.texCoords = {right, top};
+  }
+}
+
+void Sprite::setSpriteFrame(SpriteFrame* spriteFrame) {
+  if (!spriteFrame) return;
+  if (spriteFrame != _spriteFrame) {
+    spriteFrame->retain();
+    KT_SAFE_RELEASE(_spriteFrame);
+    _spriteFrame = spriteFrame;
+  }
+  _unflippedOffsetPositionFromCenter = spriteFrame->getOffset();
+  Texture2D* texture = spriteFrame->getTexture();
+  if (texture != _texture) setTexture(texture);
+  _rectRotated = spriteFrame->isRotated();
+  setTextureRect(spriteFrame->getRect(), _rectRotated, spriteFrame->getOriginalSize());
+}
+
+bool Sprite::isFrameDisplayed(SpriteFrame* frame) const {
+  if (!frame) return false;
+  Texture2D* texture = frame->getTexture();
+  return frame->getRect().equals(_rect) && texture && _texture &&
+         texture->getName() == _texture->getName() &&
+         frame->getOffset().equals(_unflippedOffsetPositionFromCenter);
+}
+
+SpriteFrame* Sprite::getSpriteFrame() const {
+  if (_spriteFrame) return _spriteFrame;
+  return SpriteFrame::createWithTexture(
+      _texture, KT_RECT_POINTS_TO_PIXELS(_rect), _rectRotated,
+      KT_POINT_POINTS_TO_PIXELS(_unflippedOffsetPositionFromCenter),
+      KT_SIZE_POINTS_TO_PIXELS(_contentSize));
+}
+
+void Sprite::setFlippedX(bool flippedX) {
+  if (_flippedX == flippedX) return;
+  _flippedX = flippedX;
+  for (V3F_C4B_T2F* v : {&_quad.tl, &_quad.bl, &_quad.tr, &_quad.br}) {
+    v->vertices.x = _contentSize.width - v->vertices.x;
+  }
+}
+
+void Sprite::setFlippedY(bool flippedY) {
+  if (_flippedY == flippedY) return;
+  _flippedY = flippedY;
+  for (V3F_C4B_T2F* v : {&_quad.tl, &_quad.bl, &_quad.tr, &_quad.br}) {
+    v->vertices.y = _contentSize.height - v->vertices.y;
+  }
+}
+
+void Sprite::setOpacityModifyRGB(bool modify) {
+  if (_opacityModifyRGB == modify) return;
+  _opacityModifyRGB = modify;
+  updateColor();
+}
+
+void Sprite::updateColor() {
+  Color4B color(_displayedColor.r, _displayedColor.g, _displayedColor.b, _displayedOpacity);
+  if (_opacityModifyRGB) {
+    const float alpha = _displayedOpacity / 255.0f;
+    color.r = static_cast<uint8_t>(color.r * alpha);
+    color.g = static_cast<uint8_t>(color.g * alpha);
+    color.b = static_cast<uint8_t>(color.b * alpha);
+  }
+  _quad.bl.colors = _quad.br.colors = _quad.tl.colors = _quad.tr.colors = color;
+}
+
+void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
+  if (!renderer || !_texture) return;
+  Camera* visiting = Camera::getVisitingCamera();
+  if (visiting && visiting != Camera::getDefaultCamera()) {
+    _insideBounds = renderer->checkVisibility(transform, _contentSize);
+  } else if (flags & FLAGS_TRANSFORM_DIRTY) {
+    _insideBounds = renderer->checkVisibility(transform, _contentSize);
+  }
+  if (!_insideBounds) return;
+  _quadCommand.init(_globalZOrder, _texture->getName(), _glProgramState, _blendFunc, &_quad, 1,
+                    transform, flags);
+  renderer->addCommand(&_quadCommand);
+}
+
+std::string Sprite::getDescription() const {
+  char buffer[96];
+  snprintf(buffer, sizeof(buffer), "<Sprite | Tag = %d, TextureID = %d>", _tag,
+           _texture ? static_cast<int>(_texture->getName()) : 0);
+  return buffer;
+}
+
+}  // namespace kite

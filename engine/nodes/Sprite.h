@@ -1,0 +1,110 @@
+// The textured node: a rectangle of a texture (possibly stored rotated,
+// possibly trimmed) tinted by the node's displayed colour and opacity,
+// drawn with one quad command per frame.
+#pragma once
+
+#include <string>
+
+#include "foundation/Types.h"
+#include "nodes/BlendProtocol.h"
+#include "nodes/Node.h"
+#include "renderer/RenderCommand.h"
+
+namespace kite {
+
+class GLProgramState;
+class SpriteFrame;
+class Texture2D;
+
+class Sprite : public Node, public TextureProtocol {
+ public:
+  // The texture cache's key of the texture of sprites given none.
+  static const char* const WHITE_TEXTURE_KEY;
+
+  static Sprite* create();
+  static Sprite* create(const std::string& filename);
+  static Sprite* create(const std::string& filename, const Rect& rect);
+  static Sprite* createWithTexture(Texture2D* texture);
+  static Sprite* createWithTexture(Texture2D* texture, const Rect& rect, bool rotated = false);
+  static Sprite* createWithSpriteFrame(SpriteFrame* spriteFrame);
+
+  Sprite();
+  ~Sprite() override;
+
+  bool init() override;
+  virtual bool initWithTexture(Texture2D* texture);
+  virtual bool initWithTexture(Texture2D* texture, const Rect& rect);
+  // The designated initialiser.
+  virtual bool initWithTexture(Texture2D* texture, const Rect& rect, bool rotated);
+  virtual bool initWithSpriteFrame(SpriteFrame* spriteFrame);
+  virtual bool initWithFile(const std::string& filename);
+  virtual bool initWithFile(const std::string& filename, const Rect& rect);
+
+  // A null texture stands for the 2 x 2 white one.
+  void setTexture(Texture2D* texture) override;
+  virtual void setTexture(const std::string& filename);
+  Texture2D* getTexture() const override { return _texture; }
+
+  // Rectangles in points.
+  virtual void setTextureRect(const Rect& rect);
+  virtual void setTextureRect(const Rect& rect, bool rotated, const Size& untrimmedSize);
+  virtual void setVertexRect(const Rect& rect) { _rect = rect; }
+
+  virtual void setSpriteFrame(SpriteFrame* spriteFrame);
+  virtual void setDisplayFrame(SpriteFrame* spriteFrame) { setSpriteFrame(spriteFrame); }
+  virtual bool isFrameDisplayed(SpriteFrame* frame) const;
+  // The frame last set, else one made from what is shown.
+  virtual SpriteFrame* getSpriteFrame() const;
+  virtual SpriteFrame* getDisplayFrame() const { return getSpriteFrame(); }
+  virtual SpriteFrame* displayFrame() const { return getSpriteFrame(); }
+
+  void setBlendFunc(const BlendFunc& blendFunc) override { _blendFunc = blendFunc; }
+  const BlendFunc& getBlendFunc() const override { return _blendFunc; }
+
+  // The program state drawn with ("ShaderPositionTextureColor_noMVP" by default).
+  void setGLProgramState(GLProgramState* state);
+  GLProgramState* getGLProgramState() const { return _glProgramState; }
+
+  void setFlippedX(bool flippedX);
+  bool isFlippedX() const { return _flippedX; }
+  void setFlippedY(bool flippedY);
+  bool isFlippedY() const { return _flippedY; }
+
+  void setOpacityModifyRGB(bool modify) override;
+  bool isOpacityModifyRGB() const override { return _opacityModifyRGB; }
+
+  virtual bool isDirty() const { return _dirty; }
+  virtual void setDirty(bool dirty) { _dirty = dirty; }
+
+  const Rect& getTextureRect() const { return _rect; }
+  bool isTextureRectRotated() const { return _rectRotated; }
+  const Vec2& getOffsetPosition() const { return _offsetPosition; }
+  const V3F_C4B_T2F_Quad& getQuad() const { return _quad; }
+
+  std::string getDescription() const override;
+  void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
+  void updateColor() override;
+
+ protected:
+  virtual void setTextureCoords(const Rect& rect);
+  virtual void updateBlendFunc();
+  void rebuildQuadPositions();
+
+  bool _dirty = false;
+  BlendFunc _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
+  Texture2D* _texture = nullptr;
+  SpriteFrame* _spriteFrame = nullptr;
+  GLProgramState* _glProgramState = nullptr;
+  QuadCommand _quadCommand;
+  Rect _rect;
+  bool _rectRotated = false;
+  Vec2 _offsetPosition;
+  Vec2 _unflippedOffsetPositionFromCenter;
+  V3F_C4B_T2F_Quad _quad;
+  bool _opacityModifyRGB = false;
+  bool _flippedX = false;
+  bool _flippedY = false;
+  bool _insideBounds = true;
+};
+
+}  // namespace kite
