@@ -141,7 +141,6 @@ Renderer::Renderer() {
   _indices = new uint16_t[INDEX_VBO_SIZE];
   _quadVerts = new V3F_C4B_T2F[VBO_SIZE];
   _quadIndices = new uint16_t[INDEX_VBO_SIZE];
-  RenderState::initialize();
 }
 
 Renderer::~Renderer() {
