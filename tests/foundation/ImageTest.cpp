@@ -5,7 +5,7 @@
 #include <cstring>
 #include <functional>
 
-#include "ImageFixtures.h"
+#include "support/ImageFixtures.h"
 #include "foundation/Image.h"
 #include "foundation/RenderEnvironment.h"
 #include "foundation/TGAlib.h"

@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "ImageFixtures.h"
+#include "support/ImageFixtures.h"
 #include "foundation/ZipUtils.h"
 #include "support/LogCapture.h"
 

@@ -1,4 +1,4 @@
-// Builders for the image and container fixtures the foundation tests need.
+// Builders of encoded image and container fixtures.
 #pragma once
 
 #include <cstdint>
