@@ -30,6 +30,7 @@
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramStateCache.h"
 #include "renderer/GLStateCache.h"
+#include "renderer/RenderState.h"
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
 #include "text/FontFNT.h"
@@ -103,6 +104,7 @@ bool Director::init() {
   initTextureCache();
   initMatrixStack();
   _renderer = new Renderer();
+  RenderState::initialize();
   return true;
 }
 
@@ -629,6 +631,7 @@ void Director::reset() {
   GLProgramStateCache::destroyInstance();
   GLProgramCache::destroyInstance();
   GL::invalidateStateCache();
+  RenderState::finalize();
 
   destroyTextureCache();
 }
@@ -647,6 +650,7 @@ void Director::purgeDirector() {
 
 void Director::restartDirector() {
   reset();
+  RenderState::initialize();
 
   initTextureCache();
   _scheduler->scheduleUpdate(_actionManager, Scheduler::PRIORITY_SYSTEM, false);

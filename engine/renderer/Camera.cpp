@@ -4,14 +4,29 @@
 #include <cstring>
 
 #include "foundation/Director.h"
+#include "foundation/Log.h"
+#include "foundation/Macros.h"
+#include "platform/GL.h"
 #include "foundation/Vec4.h"
 #include "nodes/Scene.h"
 
 namespace kite {
 
 Camera* Camera::_visitingCamera = nullptr;
+experimental::Viewport Camera::_defaultViewport(0, 0, 0, 0);
 
 Camera::Camera() = default;
+
+Camera::~Camera() { KT_SAFE_RELEASE(_fbo); }
+
+Camera* Camera::createPerspective(float fieldOfView, float aspectRatio, float nearPlane,
+                                  float farPlane) {
+  auto* camera = new (std::nothrow) Camera();
+  if (!camera) return nullptr;
+  camera->initPerspective(fieldOfView, aspectRatio, nearPlane, farPlane);
+  camera->autorelease();
+  return camera;
+}
 
 Camera* Camera::create() {
   auto* camera = new (std::nothrow) Camera();
@@ -60,6 +75,10 @@ bool Camera::initDefault() {
 }
 
 bool Camera::initOrthographic(float zoomX, float zoomY, float nearPlane, float farPlane) {
+  _zoom[0] = zoomX;
+  _zoom[1] = zoomY;
+  _nearPlane = nearPlane;
+  _farPlane = farPlane;
   Mat4::createOrthographicOffCenter(0, zoomX, 0, zoomY, nearPlane, farPlane, &_projection);
   _viewProjectionDirty = true;
   _type = Type::ORTHOGRAPHIC;
@@ -67,6 +86,10 @@ bool Camera::initOrthographic(float zoomX, float zoomY, float nearPlane, float f
 }
 
 bool Camera::initPerspective(float fieldOfView, float aspectRatio, float nearPlane, float farPlane) {
+  _fieldOfView = fieldOfView;
+  _aspectRatio = aspectRatio;
+  _nearPlane = nearPlane;
+  _farPlane = farPlane;
   Mat4::createPerspective(fieldOfView, aspectRatio, nearPlane, farPlane, &_projection);
   _viewProjectionDirty = true;
   _type = Type::PERSPECTIVE;
@@ -90,6 +113,12 @@ const Mat4& Camera::getViewProjectionMatrix() const {
     Mat4::multiply(_projection, _view, &_viewProjection);
   }
   return _viewProjection;
+}
+
+void Camera::setAdditionalProjection(const Mat4& m) {
+  _projection = m * _projection;
+  _viewProjectionDirty = true;
+  getViewProjectionMatrix();
 }
 
 void Camera::lookAt(const Vec3& lookAtPos, const Vec3& up) {
@@ -121,9 +150,56 @@ void Camera::lookAt(const Vec3& lookAtPos, const Vec3& up) {
   setRotationQuat(quaternion);
 }
 
-Vec3 Camera::unprojectGL(const Vec3& src) const {
+namespace {
+
+// World point to normalised device x, y.
+Vec2 toDeviceXY(const Mat4& viewProjection, const Vec3& src) {
+  Vec4 clip;
+  viewProjection.transformVector(Vec4(src.x, src.y, src.z, 1.0f), &clip);
+  if (clip.w == 0.0f) return Vec2(0.0f, 0.0f);
+  return Vec2(clip.x / clip.w, clip.y / clip.w);
+}
+
+}  // namespace
+
+Vec2 Camera::project(const Vec3& src) const {
   const Size& size = Director::getInstance()->getWinSize();
-  Vec4 screen(src.x / size.width, src.y / size.height, src.z, 1.0f);
+  const Vec2 ndc = toDeviceXY(getViewProjectionMatrix(), src);
+  return Vec2((ndc.x + 1.0f) * 0.5f * size.width, (1.0f - (ndc.y + 1.0f) * 0.5f) * size.height);
+}
+
+Vec2 Camera::projectGL(const Vec3& src) const {
+  const Size& size = Director::getInstance()->getWinSize();
+  const Vec2 ndc = toDeviceXY(getViewProjectionMatrix(), src);
+  return Vec2((ndc.x + 1.0f) * 0.5f * size.width, (ndc.y + 1.0f) * 0.5f * size.height);
+}
+
+Vec3 Camera::unproject(const Vec3& src) const {
+  Vec3 dst;
+  unproject(Director::getInstance()->getWinSize(), &src, &dst);
+  return dst;
+}
+
+Vec3 Camera::unprojectGL(const Vec3& src) const {
+  Vec3 dst;
+  unprojectGL(Director::getInstance()->getWinSize(), &src, &dst);
+  return dst;
+}
+
+void Camera::unproject(const Size& viewport, const Vec3* src, Vec3* dst) const {
+  if (!src || !dst) return;
+  const Vec3 flipped(src->x, viewport.height - src->y, src->z);
+  unprojectGL(viewport, &flipped, dst);
+}
+
+void Camera::unprojectGL(const Size& viewport, const Vec3* src, Vec3* dst) const {
+  if (!src || !dst) return;
+  if (viewport.width == 0.0f || viewport.height == 0.0f) {
+    log("Camera: cannot unproject over an empty viewport");
+    *dst = Vec3(0.0f, 0.0f, 0.0f);
+    return;
+  }
+  Vec4 screen(src->x / viewport.width, src->y / viewport.height, src->z, 1.0f);
   screen.x = screen.x * 2.0f - 1.0f;
   screen.y = screen.y * 2.0f - 1.0f;
   screen.z = screen.z * 2.0f - 1.0f;
@@ -133,7 +209,55 @@ Vec3 Camera::unprojectGL(const Vec3& src) const {
     screen.y /= screen.w;
     screen.z /= screen.w;
   }
-  return Vec3(screen.x, screen.y, screen.z);
+  *dst = Vec3(screen.x, screen.y, screen.z);
+}
+
+float Camera::getDepthInView(const Mat4& transform) const {
+  const Mat4 view = getNodeToWorldTransform().getInversed();
+  const float* t = &transform.m[12];
+  return -(view.m[2] * t[0] + view.m[6] * t[1] + view.m[10] * t[2] + view.m[14]);
+}
+
+void Camera::setFrameBufferObject(experimental::FrameBuffer* frameBuffer) {
+  if (frameBuffer) frameBuffer->retain();
+  KT_SAFE_RELEASE(_fbo);
+  _fbo = frameBuffer;
+  if (_scene) _scene->setCameraOrderDirty();
+}
+
+void Camera::applyFrameBufferObject() {
+  if (_fbo) {
+    _fbo->applyFBO();
+  } else {
+    experimental::FrameBuffer::applyDefaultFBO();
+  }
+}
+
+void Camera::applyViewport() {
+  if (!_fbo) {
+    // Until the GL view reports its viewport the current one stands.
+    if (_defaultViewport._width <= 0 || _defaultViewport._height <= 0) return;
+    glViewport(static_cast<GLint>(_defaultViewport._left),
+               static_cast<GLint>(_defaultViewport._bottom),
+               static_cast<GLsizei>(_defaultViewport._width),
+               static_cast<GLsizei>(_defaultViewport._height));
+    return;
+  }
+  const float w = static_cast<float>(_fbo->getWidth());
+  const float h = static_cast<float>(_fbo->getHeight());
+  glViewport(static_cast<GLint>(_viewport._left * w), static_cast<GLint>(_viewport._bottom * h),
+             static_cast<GLsizei>(w * _viewport._width),
+             static_cast<GLsizei>(h * _viewport._height));
+}
+
+void Camera::apply() {
+  applyFrameBufferObject();
+  applyViewport();
+}
+
+void Camera::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
+  _viewProjectionUpdated = _transformUpdated;
+  Node::visit(renderer, parentTransform, parentFlags);
 }
 
 void Camera::setDepth(int8_t depth) {
@@ -142,7 +266,10 @@ void Camera::setDepth(int8_t depth) {
   if (_scene) _scene->setCameraOrderDirty();
 }
 
-int Camera::getRenderOrder() const { return 127 * 256 + _depth; }
+int Camera::getRenderOrder() const {
+  const int target = _fbo ? static_cast<int>(_fbo->getFID()) : 127;
+  return target * 256 + _depth;
+}
 
 void Camera::setScene(Scene* scene) {
   if (_scene == scene) return;

@@ -7,6 +7,7 @@
 #include "foundation/Mat4.h"
 #include "foundation/Vec3.h"
 #include "nodes/Node.h"
+#include "renderer/FrameBuffer.h"
 
 namespace kite {
 
@@ -30,12 +31,19 @@ class Camera : public Node {
 
   // Set up for the window with the director's projection; depth 0.
   static Camera* create();
+  static Camera* createPerspective(float fieldOfView, float aspectRatio, float nearPlane,
+                                   float farPlane);
   static Camera* createOrthographic(float zoomX, float zoomY, float nearPlane, float farPlane);
 
   static Camera* getVisitingCamera() { return _visitingCamera; }
   static void setVisitingCamera(Camera* camera) { _visitingCamera = camera; }
   // The running scene's default camera.
   static Camera* getDefaultCamera();
+  // The screen's viewport in pixels; the GL view keeps it current.
+  static const experimental::Viewport& getDefaultViewport() { return _defaultViewport; }
+  static void setDefaultViewport(const experimental::Viewport& viewport) {
+    _defaultViewport = viewport;
+  }
 
   bool initDefault();
   bool initOrthographic(float zoomX, float zoomY, float nearPlane, float farPlane);
@@ -44,11 +52,22 @@ class Camera : public Node {
   const Mat4& getProjectionMatrix() const { return _projection; }
   const Mat4& getViewMatrix() const;
   const Mat4& getViewProjectionMatrix() const;
+  // Projection becomes m x projection.
+  void setAdditionalProjection(const Mat4& m);
   virtual void lookAt(const Vec3& target, const Vec3& up = Vec3(0, 1, 0));
 
-  // A window point in GL coordinates (origin bottom left; depth -1 near to 1
-  // far) to world space, over the director's window size.
+  // World to window: origin top left (project) or bottom left (projectGL),
+  // over the director's window size.
+  Vec2 project(const Vec3& src) const;
+  Vec2 projectGL(const Vec3& src) const;
+  // Window point (z from 0 near to 1 far) to world space.
+  Vec3 unproject(const Vec3& src) const;
   Vec3 unprojectGL(const Vec3& src) const;
+  void unproject(const Size& viewport, const Vec3* src, Vec3* dst) const;
+  void unprojectGL(const Size& viewport, const Vec3* src, Vec3* dst) const;
+
+  // How far in front of the camera the transform's origin lies.
+  float getDepthInView(const Mat4& transform) const;
 
   void setDepth(int8_t depth);
   int8_t getDepth() const { return _depth; }
@@ -56,20 +75,31 @@ class Camera : public Node {
   CameraFlag getCameraFlag() const { return _cameraFlag; }
   void setCameraFlag(CameraFlag flag) { _cameraFlag = flag; }
   Type getType() const { return _type; }
+  float getNearPlane() const { return _nearPlane; }
+  float getFarPlane() const { return _farPlane; }
+  bool isViewProjectionUpdated() const { return _viewProjectionUpdated; }
 
-  // Binds the frame buffer and viewport: the screen's are already bound.
-  void apply() {}
-  // The background brush arrives with the brushes; nothing to clear yet.
+  void setFrameBufferObject(experimental::FrameBuffer* frameBuffer);
+  experimental::FrameBuffer* getFrameBufferObject() const { return _fbo; }
+  void setViewport(const experimental::Viewport& viewport) { _viewport = viewport; }
+  void applyFrameBufferObject();
+  void applyViewport();
+  void apply();
+  // No background brush is set by default; nothing to clear.
   void clearBackground() {}
 
   void setScene(Scene* scene);
   void onEnter() override;
   void onExit() override;
+  void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
+  using Node::visit;
 
  protected:
   Camera();
+  ~Camera() override;
 
   static Camera* _visitingCamera;
+  static experimental::Viewport _defaultViewport;
 
   Scene* _scene = nullptr;  // not retained
   Mat4 _projection;
@@ -78,6 +108,14 @@ class Camera : public Node {
   mutable Mat4 _viewProjection;
   mutable bool _viewProjectionDirty = true;
   Type _type = Type::ORTHOGRAPHIC;
+  float _fieldOfView = 0.0f;
+  float _zoom[2] = {0.0f, 0.0f};
+  float _aspectRatio = 0.0f;
+  float _nearPlane = 0.0f;
+  float _farPlane = 0.0f;
+  bool _viewProjectionUpdated = false;
+  experimental::Viewport _viewport;
+  experimental::FrameBuffer* _fbo = nullptr;  // retained
   CameraFlag _cameraFlag = CameraFlag::DEFAULT;
   int8_t _depth = -1;
 };

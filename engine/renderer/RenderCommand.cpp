@@ -3,6 +3,7 @@
 #include <xxhash.h>
 
 #include "foundation/Log.h"
+#include "renderer/Camera.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/GLStateCache.h"
@@ -24,11 +25,11 @@ uint32_t programNameOf(const GLProgramState* state) {
 
 RenderCommand::~RenderCommand() = default;
 
-void RenderCommand::init(float globalOrder, const Mat4& /*modelView*/, uint32_t flags) {
+void RenderCommand::init(float globalOrder, const Mat4& modelView, uint32_t flags) {
   _globalOrder = globalOrder;
   if (flags & FLAGS_RENDER_AS_3D) {
-    // The depth in the visiting camera's view comes with cameras; with no
-    // camera visiting the depth keeps its value.
+    // With no camera visiting the depth keeps its value.
+    if (Camera* camera = Camera::getVisitingCamera()) _depth = camera->getDepthInView(modelView);
     _is3D = true;
   } else {
     _is3D = false;

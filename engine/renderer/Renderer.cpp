@@ -1,11 +1,15 @@
 #include "renderer/Renderer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 
 #include "foundation/Configuration.h"
+#include "foundation/Director.h"
 #include "foundation/Log.h"
 #include "platform/GL.h"
+#include "nodes/Scene.h"
+#include "renderer/Camera.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GroupCommand.h"
@@ -137,7 +141,6 @@ Renderer::Renderer() {
   _indices = new uint16_t[INDEX_VBO_SIZE];
   _quadVerts = new V3F_C4B_T2F[VBO_SIZE];
   _quadIndices = new uint16_t[INDEX_VBO_SIZE];
-  RenderState::initialize();
 }
 
 Renderer::~Renderer() {
@@ -314,10 +317,26 @@ void Renderer::setDepthTest(bool enable) {
   _isDepthTestFor2D = enable;
 }
 
-bool Renderer::checkVisibility(const Mat4& /*transform*/, const Size& /*size*/) {
-  // Culling is done only through the running scene's default camera; until
-  // cameras visit, nothing is culled.
-  return true;
+bool Renderer::checkVisibility(const Mat4& transform, const Size& size) {
+  // Culling is done only through the running scene's default camera.
+  Director* director = Director::getInstance();
+  Scene* scene = director->getRunningScene();
+  Camera* camera = Camera::getVisitingCamera();
+  if (!scene || !camera || camera != scene->getDefaultCamera()) return true;
+  Rect visible(director->getVisibleOrigin(), director->getVisibleSize());
+  const float hw = size.width / 2;
+  const float hh = size.height / 2;
+  Vec3 centre;
+  transform.transformVector(hw, hh, 0.0f, 1.0f, &centre);
+  const Vec2 screen = camera->projectGL(centre);
+  const float* m = transform.m;
+  const float ex = std::max(std::fabs(hw * m[0] + hh * m[4]), std::fabs(hw * m[0] - hh * m[4]));
+  const float ey = std::max(std::fabs(hw * m[1] + hh * m[5]), std::fabs(hw * m[1] - hh * m[5]));
+  visible.origin.x -= ex;
+  visible.origin.y -= ey;
+  visible.size.width += ex * 2;
+  visible.size.height += ey * 2;
+  return visible.containsPoint(screen);
 }
 
 void Renderer::visitRenderQueue(RenderQueue& queue) {

@@ -12,6 +12,7 @@
 #include "foundation/EventDispatcher.h"
 #include "foundation/Scheduler.h"
 #include "nodes/Scene.h"
+#include "renderer/RenderState.h"
 #include "renderer/Texture2D.h"
 #include "support/FakeClock.h"
 #include "support/LogCapture.h"
@@ -303,6 +304,10 @@ TEST_F(DirectorTest, RestartSendsScriptEvent) {
   tick();
   EXPECT_EQ(director()->getTotalFrames(), frames + 1);
   EXPECT_EQ(director()->getRunningScene()->getReferenceCount(), 2u);
+  // The restart made the default render state anew; ending releases it.
+  EXPECT_NE(RenderState::StateBlock::_defaultState, nullptr);
+  endDirector();
+  EXPECT_EQ(RenderState::StateBlock::_defaultState, nullptr);
 }
 
 // Matrix stacks: balanced pushes restore the top; the first matrix cannot be popped.

@@ -8,6 +8,7 @@
 #include "foundation/EventTouch.h"
 #include "foundation/Touch.h"
 #include "platform/GL.h"
+#include "renderer/Camera.h"
 
 namespace kite {
 
@@ -129,6 +130,9 @@ Rect GLView::getVisibleRect() const {
 }
 
 void GLView::setViewPortInPoints(float x, float y, float w, float h) {
+  Camera::setDefaultViewport(experimental::Viewport(x * _scaleX + _viewPortRect.origin.x,
+                                                    y * _scaleY + _viewPortRect.origin.y,
+                                                    w * _scaleX, h * _scaleY));
   glViewport(static_cast<GLint>(x * _scaleX + _viewPortRect.origin.x),
              static_cast<GLint>(y * _scaleY + _viewPortRect.origin.y),
              static_cast<GLsizei>(w * _scaleX), static_cast<GLsizei>(h * _scaleY));

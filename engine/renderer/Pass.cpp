@@ -1,0 +1,74 @@
+#include "renderer/Pass.h"
+
+#include <new>
+
+#include "foundation/Log.h"
+#include "foundation/Macros.h"
+#include "renderer/GLProgram.h"
+#include "renderer/GLProgramState.h"
+#include "renderer/Technique.h"
+#include "renderer/Texture2D.h"
+
+namespace kite {
+
+Pass* Pass::create(Technique* technique) { return createWithGLProgramState(technique, nullptr); }
+
+Pass* Pass::createWithGLProgramState(Technique* technique, GLProgramState* programState) {
+  auto* pass = new (std::nothrow) Pass();
+  if (!pass) return nullptr;
+  pass->setParent(technique);
+  pass->setGLProgramState(programState);
+  pass->autorelease();
+  return pass;
+}
+
+Pass::~Pass() { KT_SAFE_RELEASE(_glProgramState); }
+
+void Pass::setGLProgramState(GLProgramState* programState) {
+  if (_glProgramState == programState) return;
+  if (programState) programState->retain();
+  KT_SAFE_RELEASE(_glProgramState);
+  _glProgramState = programState;
+  _hashDirty = true;
+}
+
+uint32_t Pass::getHash() {
+  if (_hashDirty || _state->isDirty()) {
+    const GLProgram* program = _glProgramState ? _glProgramState->getGLProgram() : nullptr;
+    const uint32_t programName = program ? program->getProgram() : 0;
+    const uint32_t textureName = _texture ? _texture->getName() : 0xFFFFFFFFu;
+    _hash = programName ^ textureName ^ _state->getHash();
+    _hashDirty = false;
+  }
+  return _hash;
+}
+
+void Pass::bind(const Mat4& modelView) { bind(modelView, true); }
+
+void Pass::bind(const Mat4& modelView, bool /*bindAttributes*/) {
+  if (_glProgramState) {
+    _glProgramState->applyGLProgram(modelView);
+    _glProgramState->applyUniforms();
+  } else {
+    log("Pass: no program state to draw with");
+  }
+  RenderState::bind(this);
+}
+
+void Pass::unbind() { RenderState::StateBlock::restore(0); }
+
+Pass* Pass::clone() const {
+  auto* pass = new (std::nothrow) Pass();
+  if (!pass) return nullptr;
+  cloneInto(pass);
+  if (_glProgramState) {
+    GLProgramState* copy = _glProgramState->clone();
+    pass->setGLProgramState(copy);
+    // clone() hands over a reference the pass now holds twice.
+    if (copy) copy->release();
+  }
+  pass->autorelease();
+  return pass;
+}
+
+}  // namespace kite
