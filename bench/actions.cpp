@@ -2,6 +2,8 @@
 // fades and sequences on 25,000 nodes), and the heap allocations per step.
 #include <benchmark/benchmark.h>
 
+#include "AllocationCounter.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -13,23 +15,6 @@
 #include "foundation/AutoreleasePool.h"
 #include "foundation/Director.h"
 #include "nodes/Node.h"
-
-namespace {
-std::atomic<long> g_allocations{0};
-}  // namespace
-
-// Counts every heap allocation, to show that a warm step makes none.
-void* operator new(std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-// The pair is malloc/free on purpose; the compiler cannot see that.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 static void BM_ActionManagerStep(benchmark::State& state) {
   using namespace kite;
@@ -55,10 +40,10 @@ static void BM_ActionManagerStep(benchmark::State& state) {
   PoolManager::getInstance()->getCurrentPool()->clear();
   for (int i = 0; i < 120; ++i) manager->update(1.0f / 60.0f);  // warm
 
-  long before = g_allocations.load();
+  long before = kite::bench::g_allocations.load();
   for (auto _ : state) manager->update(1.0f / 60.0f);
   state.counters["allocs_per_step"] = benchmark::Counter(
-      static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations()));
+      static_cast<double>(kite::bench::g_allocations.load() - before) / static_cast<double>(state.iterations()));
   state.counters["actions"] = 4.0 * kNodes;
 
   manager->release();

@@ -2,6 +2,8 @@
 // with one texture; reports draw calls and heap allocations per warm frame.
 #include <benchmark/benchmark.h>
 
+#include "AllocationCounter.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <memory>
@@ -15,20 +17,6 @@
 #include "renderer/GLProgramState.h"
 #include "renderer/Renderer.h"
 #include "renderer/TrianglesCommand.h"
-
-namespace {
-std::atomic<long> s_allocations{0};
-}
-
-void* operator new(size_t size) {
-  ++s_allocations;
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-// The replacement pair allocates with malloc, so free is the matching release.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -61,9 +49,9 @@ void BM_RenderFrame(benchmark::State& state) {
   long allocations = 0;
   int64_t frames = 0;
   for (auto _ : state) {
-    const long before = s_allocations.load();
+    const long before = kite::bench::g_allocations.load();
     frame();
-    allocations += s_allocations.load() - before;
+    allocations += kite::bench::g_allocations.load() - before;
     ++frames;
   }
   state.counters["draw_calls"] = static_cast<double>(renderer->getDrawnBatches());

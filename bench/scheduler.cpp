@@ -1,6 +1,8 @@
 // One scheduler tick with 10,000 per-frame updates and 10,000 timers.
 #include <benchmark/benchmark.h>
 
+#include "AllocationCounter.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -9,8 +11,6 @@
 #include "foundation/Scheduler.h"
 
 namespace {
-
-std::atomic<long> g_allocations{0};
 
 class BenchTarget : public kite::Ref {
  public:
@@ -21,19 +21,6 @@ class BenchTarget : public kite::Ref {
 };
 
 }  // namespace
-
-// Counts every heap allocation, to show that a running tick makes none.
-void* operator new(std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-// The pair is malloc/free on purpose; the compiler cannot see that.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 static void BM_SchedulerTick(benchmark::State& state) {
   constexpr int kTargets = 10000;
@@ -47,10 +34,10 @@ static void BM_SchedulerTick(benchmark::State& state) {
   }
   scheduler->update(0);  // timers start
 
-  long before = g_allocations.load();
+  long before = kite::bench::g_allocations.load();
   for (auto _ : state) scheduler->update(1.0f / 60.0f);
   state.counters["allocs_per_tick"] =
-      benchmark::Counter(static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations()));
+      benchmark::Counter(static_cast<double>(kite::bench::g_allocations.load() - before) / static_cast<double>(state.iterations()));
 
   scheduler->release();
   for (auto* t : updated) t->release();
