@@ -204,7 +204,10 @@ bool FontAtlas::prepareLetterDefinitions(const std::u16string& utf16String) {
       definition.offsetX = rect.origin.x + padding / 2 + extend / 2;
       definition.offsetY = _fontAscender + rect.origin.y - padding / 2 - extend / 2;
 
-      const bool newRow = _currentPageOrigX + definition.width > width;
+      // What the font writes may be a pixel larger than the box it reports.
+      const float extentWidth = std::max(static_cast<float>(bitmapWidth), rect.size.width) + padding + extend;
+      const float extentHeight = std::max(static_cast<float>(bitmapHeight), rect.size.height) + padding + extend;
+      const bool newRow = _currentPageOrigX + extentWidth > width;
       if (newRow) {
         _currentPageOrigY += _currLineHeight;
         _currLineHeight = 0;
@@ -212,7 +215,7 @@ bool FontAtlas::prepareLetterDefinitions(const std::u16string& utf16String) {
       }
       // A full page, or a cell that would run past its bottom, moves on to a new page.
       if ((newRow && _currentPageOrigY + _lineHeight >= height) ||
-          _currentPageOrigY + definition.height > height) {
+          _currentPageOrigY + extentHeight > height) {
         uploadRows(startY, CacheTextureHeight - startY);
         _currentPageOrigX = 0;
         _currentPageOrigY = 0;
@@ -227,8 +230,7 @@ bool FontAtlas::prepareLetterDefinitions(const std::u16string& utf16String) {
         startY = 0;
       }
       // The row is as tall as its tallest cell, whether the box or the bitmap decides it.
-      const int cellHeight =
-          static_cast<int>(std::max(static_cast<float>(bitmapHeight), rect.size.height)) + padding + extend + 1;
+      const int cellHeight = static_cast<int>(extentHeight) + 1;
       if (cellHeight > _currLineHeight) _currLineHeight = cellHeight;
 
       _fontFreeType->renderCharAt(_currentPageData, static_cast<int>(_currentPageOrigX) + extend / 2,

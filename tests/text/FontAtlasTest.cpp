@@ -53,6 +53,7 @@ class FontAtlasTest : public test::GLRenderTest {
     if (atlas) _held.push_back(atlas);
     return atlas;
   }
+  void checkPages(FontAtlas* atlas);
   std::vector<FontAtlas*> _held;
 };
 
@@ -119,12 +120,26 @@ TEST_F(FontAtlasTest, GlyphsInsertedWithDefinitions) {
   EXPECT_FLOAT_EQ(b.v, 0);
 }
 
-// A full page moves on to a second one; cells stay inside their page and never overlap.
+// A full page moves on to a second one; cells stay inside their page and never
+// overlap, with the padding of a distance field or an outline as well.
 TEST_F(FontAtlasTest, SecondPageWhenFirstIsFull) {
-  FontAtlas* atlas = ttf(90);
-  ASSERT_NE(atlas, nullptr);
+  struct Case {
+    int size, outline;
+    bool distanceField;
+  };
+  for (const Case& c : {Case{90, 0, false}, Case{80, 0, true}, Case{80, 3, false}}) {
+    SCOPED_TRACE(c.size);
+    FontAtlas* atlas = ttf(c.size, c.outline, c.distanceField);
+    ASSERT_NE(atlas, nullptr);
+    checkPages(atlas);
+  }
+}
+
+void FontAtlasTest::checkPages(FontAtlas* atlas) {
   const std::u16string text = alphanumerics();
+  test::LogCapture log;
   ASSERT_TRUE(atlas->prepareLetterDefinitions(text));
+  EXPECT_FALSE(log.contains("runs past"));
   ASSERT_EQ(atlas->getTextureCount(), 2u);
   ASSERT_NE(atlas->getTexture(1), nullptr);
 
