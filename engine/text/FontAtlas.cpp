@@ -223,7 +223,9 @@ bool FontAtlas::prepareLetterDefinitions(const std::u16string& utf16String) {
         memset(_currentPageData, 0, _currentPageDataSize);
         ++_currentPage;
         if (!addPage(_currentPage)) {
+          // The last page stays full, so later glyphs try for a new one again.
           --_currentPage;
+          _currentPageOrigY = height;
           if (_fontFreeType->getOutlineSize() > 0) free(bitmap);
           return true;
         }
