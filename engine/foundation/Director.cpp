@@ -33,6 +33,7 @@
 #include "renderer/RenderState.h"
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
+#include "text/FontAtlasCache.h"
 #include "text/FontFNT.h"
 #include "text/FontFreeType.h"
 #include "renderer/TextureCache.h"
@@ -679,6 +680,7 @@ void Director::resume() {
 
 void Director::purgeCachedData() {
   FontFNT::purgeCachedData();
+  FontAtlasCache::purgeCachedData();
   if (_openGLView) {
     _textureCache->removeUnusedTextures();
     log("%s\n", _textureCache->getCachedTextureInfo().c_str());

@@ -9,6 +9,9 @@
 #include "foundation/FileUtils.h"
 #include "foundation/Log.h"
 #include "foundation/Map.h"
+#include "renderer/Texture2D.h"
+#include "renderer/TextureCache.h"
+#include "text/FontAtlas.h"
 
 namespace kite {
 
@@ -255,8 +258,8 @@ void BMFontConfiguration::parseKerningEntry(const std::string& line) {
 FontFNT* FontFNT::create(const std::string& fntFilePath, const Vec2& imageOffset) {
   BMFontConfiguration* configuration = FNTConfigLoadFile(fntFilePath);
   if (!configuration) return nullptr;
-  // The page must exist; the atlas loads it as a texture.
-  if (configuration->getAtlasName().empty() || !FileUtils::getInstance()->isFileExist(configuration->getAtlasName()))
+  if (configuration->getAtlasName().empty() ||
+      !Director::getInstance()->getTextureCache()->addImage(configuration->getAtlasName()))
     return nullptr;
   auto* font = new (std::nothrow) FontFNT(configuration, imageOffset);
   if (!font) return nullptr;
@@ -278,9 +281,37 @@ FontFNT::FontFNT(BMFontConfiguration* configuration, const Vec2& imageOffset)
 FontFNT::~FontFNT() { _configuration->release(); }
 
 FontAtlas* FontFNT::createFontAtlas() {
-  // The atlas and its page texture come later.
-  log("FontFNT: no font atlas can be made for %s", _configuration->getAtlasName().c_str());
-  return nullptr;
+  auto* atlas = new (std::nothrow) FontAtlas(*this);
+  if (!atlas) return nullptr;
+  if (_configuration->_fontDefDictionary.empty() || !_configuration->getCharacterSet() ||
+      _configuration->getCharacterSet()->empty() || _configuration->_commonHeight == 0) {
+    atlas->release();
+    return nullptr;
+  }
+  atlas->setLineHeight(static_cast<float>(_configuration->_commonHeight));
+  const float scale = Director::getInstance()->getContentScaleFactor();
+  for (const _BMFontDef* fontDef : _configuration->getFontDefinitions()) {
+    const Rect rect(fontDef->rect.origin.x / scale, fontDef->rect.origin.y / scale, fontDef->rect.size.width / scale,
+                    fontDef->rect.size.height / scale);
+    FontLetterDefinition letter;
+    letter.u = rect.origin.x + _imageOffset.x;
+    letter.v = rect.origin.y + _imageOffset.y;
+    letter.width = rect.size.width;
+    letter.height = rect.size.height;
+    letter.offsetX = fontDef->xOffset;
+    letter.offsetY = fontDef->yOffset;
+    letter.textureID = 0;
+    letter.validDefinition = true;
+    letter.xAdvance = fontDef->xAdvance;
+    atlas->addLetterDefinition(static_cast<char16_t>(fontDef->charID & 0xFFFF), letter);
+  }
+  Texture2D* texture = Director::getInstance()->getTextureCache()->addImage(_configuration->getAtlasName());
+  if (!texture) {
+    atlas->release();
+    return nullptr;
+  }
+  atlas->addTexture(texture, 0);
+  return atlas;
 }
 
 int* FontFNT::getHorizontalKerningForTextUTF16(const std::u16string& text, int& outNumLetters) const {

@@ -13,7 +13,9 @@
 #include "foundation/Director.h"
 #include "foundation/FileUtils.h"
 #include "foundation/Log.h"
+#include "foundation/StringUtils.h"
 #include "text/DistanceMap.h"
+#include "text/FontAtlas.h"
 
 namespace kite {
 
@@ -163,10 +165,27 @@ bool FontFreeType::createFontObject(const std::string& fontName, int fontSize) {
 }
 
 FontAtlas* FontFreeType::createFontAtlas() {
-  // Pages and letter definitions are made by the atlas, which comes later.
   if (_fontAtlas) return _fontAtlas;
-  log("FontFreeType: no font atlas can be made for %s", _fontName.c_str());
-  return nullptr;
+  auto* atlas = new (std::nothrow) FontAtlas(*this);
+  if (!atlas || !atlas->getTexture(0)) {
+    log("FontFreeType: no font atlas can be made for %s", _fontName.c_str());
+    if (atlas) atlas->release();
+    release();
+    return nullptr;
+  }
+  _fontAtlas = atlas;
+  const char* glyphs = nullptr;
+  switch (_usedGlyphs) {
+    case GlyphCollection::NEHE: glyphs = _glyphNEHE; break;
+    case GlyphCollection::ASCII: glyphs = _glyphASCII; break;
+    case GlyphCollection::CUSTOM: glyphs = _customGlyphs.c_str(); break;
+    case GlyphCollection::DYNAMIC: break;
+  }
+  std::u16string utf16;
+  if (glyphs && StringUtils::UTF8ToUTF16(glyphs, utf16)) atlas->prepareLetterDefinitions(utf16);
+  // The reference this font was created with passes to the atlas.
+  release();
+  return atlas;
 }
 
 int FontFreeType::getFontAscender() const {

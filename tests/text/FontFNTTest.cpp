@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "foundation/Director.h"
+#include "renderer/TextureCache.h"
+#include "support/GLTestContext.h"
+#include "support/ImageFixtures.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 #include "text/FontFNT.h"
@@ -209,11 +213,29 @@ TEST_F(FontFNTTest, ConfigurationCache) {
   EXPECT_EQ(FNTConfigLoadFile(path)->_commonHeight, 20);
 }
 
-// The font needs its page file; it keeps the offset in points and answers kerning.
-TEST_F(FontFNTTest, FontFromConfiguration) {
+namespace {
+
+// The font loads its page through the texture cache, which needs GL.
+class FontFNTPageTest : public test::GLRenderTest {
+ protected:
+  void TearDown() override {
+    FontFNT::purgeCachedData();
+    Director::getInstance()->getTextureCache()->removeAllTextures();
+    Director::getInstance()->setContentScaleFactor(1.0f);
+  }
+  test::TempDir dir;
+};
+
+}  // namespace
+
+// The font needs a page image the texture cache can load; it keeps the offset
+// in points and answers kerning.
+TEST_F(FontFNTPageTest, FontFromConfiguration) {
   const std::string path = dir.write("k.fnt", kTextFnt);
   EXPECT_EQ(FontFNT::create(path), nullptr);  // page.png missing
   dir.write("page.png", "");
+  EXPECT_EQ(FontFNT::create(path), nullptr);  // not an image
+  test::writeFile(dir.path() + "page.png", test::encodePng(4, 4, PNG_COLOR_TYPE_GRAY, 8, test::Bytes(16, 0x80)));
   Director::getInstance()->setContentScaleFactor(2.0f);
   FontFNT* font = FontFNT::create(path, Vec2(10, 20));
   ASSERT_NE(font, nullptr);
