@@ -200,7 +200,7 @@ CameraBackgroundSkyBoxBrush::~CameraBackgroundSkyBoxBrush() {
   if (_vertexBuffer) glDeleteBuffers(1, &_vertexBuffer);
   if (_indexBuffer) glDeleteBuffers(1, &_indexBuffer);
   _vertexBuffer = _indexBuffer = 0;
-  if (_vao && supportsVAO()) {
+  if (_vao) {
     glDeleteVertexArraysOES(1, &_vao);
     GL::bindVAO(0);
   }
@@ -261,7 +261,7 @@ void CameraBackgroundSkyBoxBrush::initBuffer() {
   if (_vertexBuffer) glDeleteBuffers(1, &_vertexBuffer);
   if (_indexBuffer) glDeleteBuffers(1, &_indexBuffer);
   _vertexBuffer = _indexBuffer = 0;
-  if (vao && _vao) {
+  if (_vao) {
     glDeleteVertexArraysOES(1, &_vao);
     GL::bindVAO(0);
     _vao = 0;

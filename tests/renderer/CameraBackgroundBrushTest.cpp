@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/Configuration.h"
 #include "foundation/Director.h"
 #include "foundation/Image.h"
 #include "foundation/Mat4.h"
@@ -226,27 +227,37 @@ class SkyBoxBrushTest : public CameraBackgroundBrushTest {
 };
 
 // The sky box shows the face the camera looks at, follows the camera's
-// rotation from the first frame on, and counts one draw of 8 vertices.
+// rotation from the first frame on, and counts one draw of 8 vertices; with
+// and without vertex array objects.
 TEST_F(SkyBoxBrushTest, DrawsTheFaceInView) {
-  auto* brush = CameraBackgroundBrush::createSkyboxBrush(faces[0], faces[1], faces[2], faces[3],
-                                                         faces[4], faces[5]);
-  ASSERT_NE(brush, nullptr);
-  EXPECT_NE(brush->getTexture(), nullptr);
-  Renderer* renderer = Director::getInstance()->getRenderer();
-  renderer->clearDrawStats();
+  Configuration* conf = Configuration::getInstance();
+  for (bool vao : {true, false}) {
+    if (!vao) {
+      conf->setGLInfo("v", "r", "OpenGL ES 2.0", "GL_OES_depth24", 2048, 8, 0);
+      ASSERT_FALSE(conf->supportsShareableVAO());
+    }
+    auto* brush = CameraBackgroundBrush::createSkyboxBrush(faces[0], faces[1], faces[2],
+                                                           faces[3], faces[4], faces[5]);
+    ASSERT_NE(brush, nullptr);
+    EXPECT_NE(brush->getTexture(), nullptr);
+    EXPECT_EQ(brush->getVAO() != 0, vao);
+    Renderer* renderer = Director::getInstance()->getRenderer();
+    renderer->clearDrawStats();
 
-  Camera* camera = Camera::createPerspective(60, 1, 1, 100);
-  clearTo(1.0f);
-  brush->drawBackground(camera);
-  EXPECT_EQ(target->pixel(kSize / 2, kSize / 2), face(5));  // looking down -Z
-  EXPECT_EQ(renderer->getDrawnBatches(), 1);
-  EXPECT_EQ(renderer->getDrawnVertices(), 8);
+    Camera* camera = Camera::createPerspective(60, 1, 1, 100);
+    clearTo(1.0f);
+    brush->drawBackground(camera);
+    EXPECT_EQ(target->pixel(kSize / 2, kSize / 2), face(5));  // looking down -Z
+    EXPECT_EQ(renderer->getDrawnBatches(), 1);
+    EXPECT_EQ(renderer->getDrawnVertices(), 8);
 
-  camera->setRotation3D(Vec3(0, 90, 0));
-  brush->drawBackground(camera);
-  const Pixel side = target->pixel(kSize / 2, kSize / 2);
-  EXPECT_TRUE(side == face(0) || side == face(1));
-  glDisable(GL_CULL_FACE);
+    camera->setRotation3D(Vec3(0, 90, 0));
+    brush->drawBackground(camera);
+    const Pixel side = target->pixel(kSize / 2, kSize / 2);
+    EXPECT_TRUE(side == face(0) || side == face(1));
+    glDisable(GL_CULL_FACE);
+  }
+  conf->gatherGPUInfo();
 }
 
 // A missing face still gives a brush that draws.
