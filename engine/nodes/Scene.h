@@ -9,6 +9,7 @@
 
 namespace kite {
 
+class BaseLight;
 class Camera;
 class EventCustom;
 class EventListenerCustom;
@@ -36,6 +37,8 @@ class Scene : public Node {
   const std::vector<Camera*>& getCameras();
   Camera* getDefaultCamera() const { return _defaultCamera; }
   void setCameraOrderDirty() { _cameraOrderDirty = true; }
+  // The lights in the running tree, in the order they entered; not retained.
+  const std::vector<BaseLight*>& getLights() const { return _lights; }
 
   // Draws the tree once per visible camera.
   virtual void render(Renderer* renderer);
@@ -52,11 +55,13 @@ class Scene : public Node {
 
   void onProjectionChanged(EventCustom* event);
 
+  friend class BaseLight;
   friend class Camera;
   std::vector<Camera*> _cameras;  // not retained
   Camera* _defaultCamera = nullptr;
   bool _cameraOrderDirty = true;
   EventListenerCustom* _event = nullptr;
+  std::vector<BaseLight*> _lights;  // not retained
   PhysicsWorld* _physicsWorld = nullptr;
 };
 

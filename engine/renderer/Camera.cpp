@@ -9,15 +9,32 @@
 #include "platform/GL.h"
 #include "foundation/Vec4.h"
 #include "nodes/Scene.h"
+#include "renderer/CameraBackgroundBrush.h"
 
 namespace kite {
 
 Camera* Camera::_visitingCamera = nullptr;
 experimental::Viewport Camera::_defaultViewport(0, 0, 0, 0);
 
-Camera::Camera() = default;
+Camera::Camera() {
+  _clearBrush = CameraBackgroundBrush::createDepthBrush(1.0f);
+  KT_SAFE_RETAIN(_clearBrush);
+}
 
-Camera::~Camera() { KT_SAFE_RELEASE(_fbo); }
+Camera::~Camera() {
+  KT_SAFE_RELEASE(_fbo);
+  KT_SAFE_RELEASE(_clearBrush);
+}
+
+void Camera::clearBackground() {
+  if (_clearBrush) _clearBrush->drawBackground(this);
+}
+
+void Camera::setBackgroundBrush(CameraBackgroundBrush* brush) {
+  KT_SAFE_RETAIN(brush);
+  KT_SAFE_RELEASE(_clearBrush);
+  _clearBrush = brush;
+}
 
 Camera* Camera::createPerspective(float fieldOfView, float aspectRatio, float nearPlane,
                                   float farPlane) {

@@ -11,6 +11,7 @@
 
 namespace kite {
 
+class CameraBackgroundBrush;
 class Scene;
 
 enum class CameraFlag : unsigned short {
@@ -85,8 +86,11 @@ class Camera : public Node {
   void applyFrameBufferObject();
   void applyViewport();
   void apply();
-  // No background brush is set by default; nothing to clear.
-  void clearBackground() {}
+  // Paints the background brush, when there is one, over the viewport.
+  void clearBackground();
+  // Retains the new brush (null: none) and releases the old one.
+  void setBackgroundBrush(CameraBackgroundBrush* brush);
+  CameraBackgroundBrush* getBackgroundBrush() const { return _clearBrush; }
 
   void setScene(Scene* scene);
   void onEnter() override;
@@ -116,6 +120,7 @@ class Camera : public Node {
   bool _viewProjectionUpdated = false;
   experimental::Viewport _viewport;
   experimental::FrameBuffer* _fbo = nullptr;  // retained
+  CameraBackgroundBrush* _clearBrush = nullptr;  // retained
   CameraFlag _cameraFlag = CameraFlag::DEFAULT;
   int8_t _depth = -1;
 };
