@@ -20,6 +20,7 @@ class Scene : public Node {
   static Scene* create();
   static Scene* createWithSize(const Size& size);
 
+  Scene();
   ~Scene() override;
   bool init() override;
   bool initWithSize(const Size& size);
@@ -47,11 +48,10 @@ class Scene : public Node {
   PhysicsWorld* getPhysicsWorld() const { return _physicsWorld; }
   void addChildToPhysicsWorld(Node* child);
 
- protected:
-  Scene();
-
+  // Refreshes the default camera after the projection changed.
   void onProjectionChanged(EventCustom* event);
 
+ protected:
   friend class Camera;
   std::vector<Camera*> _cameras;  // not retained
   Camera* _defaultCamera = nullptr;
