@@ -157,6 +157,11 @@ TEST_F(NodeTableTest, ErrorTexts) {
       {"n.runAction, n, c", "invalid arguments in function 'lua_kite_Node_runAction'"},
       {"n.setVisible, n, 'yes'", "invalid arguments in function 'lua_kite_Node_setVisible'"},
       {"n.setParent, n, {}", "invalid arguments in function 'lua_kite_Node_setParent'"},
+      // Objects the engine would dereference refuse nil.
+      {"n.convertTouchToNodeSpace, n, nil", "invalid arguments in function 'lua_kite_Node_convertTouchToNodeSpace'"},
+      {"n.visit, n, nil, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 0",
+       "kt.Node:visit has wrong number of arguments: 3, was expecting 3 \n"},
+      {"kt.Scene:create().render, kt.Scene:create(), nil", "invalid arguments in function 'lua_kite_Scene_render'"},
   };
   for (const auto& c : cases) EXPECT_EQ(errorOf(setup, c.call), c.message) << c.call;
 }

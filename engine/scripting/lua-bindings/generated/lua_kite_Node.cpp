@@ -15,6 +15,8 @@
 
 namespace kite {
 
+// Entries whose engine method dereferences its object argument refuse nil
+// (notNull) instead of passing a null pointer.
 const LuaClass& luaClassNode() {
   using B = LuaClassBuilder<Node>;
   using N = Node;
@@ -64,6 +66,7 @@ const LuaClass& luaClassNode() {
           .member("setNormalizedPosition", &N::setNormalizedPosition)
           .member("setonExitTransitionDidStartCallback", &N::setonExitTransitionDidStartCallback)
           .member("convertTouchToNodeSpace", &N::convertTouchToNodeSpace)
+          .notNull(0)
           .memberOverloads("removeAllChildren", &N::removeAllChildrenWithCleanup, &N::removeAllChildren)
           .function("removeAllChildrenWithCleanup")
           .memberOverloads("getNodeToParentAffineTransform",
@@ -77,6 +80,7 @@ const LuaClass& luaClassNode() {
           .memberOverloads("getNodeToParentTransform", B::of<Mat4(N*) const>(&N::getNodeToParentTransform),
                            B::of<const Mat4&() const>(&N::getNodeToParentTransform))
           .member("convertTouchToNodeSpaceAR", &N::convertTouchToNodeSpaceAR)
+          .notNull(0)
           .member("convertToNodeSpace", &N::convertToNodeSpace)
           .memberOverloads("setPosition", B::of<void(float, float)>(&N::setPosition),
                            B::of<void(const Vec2&)>(&N::setPosition))
@@ -98,6 +102,7 @@ const LuaClass& luaClassNode() {
           .member("runAction", &N::runAction)
           .memberOverloads("visit", B::of<void()>(&N::visit),
                            B::of<void(Renderer*, const Mat4&, uint32_t)>(&N::visit))
+          .notNull(0)
           .member("isOpacityModifyRGB", &N::isOpacityModifyRGB)
           .member("getRotation", &N::getRotation)
           .member("getAnchorPointInPoints", &N::getAnchorPointInPoints)
@@ -149,6 +154,7 @@ const LuaClass& luaClassNode() {
           .member("getGlobalZOrder", &N::getGlobalZOrder)
           .memberOverloads("draw", B::of<void()>(&N::draw),
                            B::of<void(Renderer*, const Mat4&, uint32_t)>(&N::draw))
+          .notNull(0)
           .member("setUserObject", &N::setUserObject)
           .memberOverloads("removeFromParent", &N::removeFromParentAndCleanup, &N::removeFromParent)
           .function("removeFromParentAndCleanup")

@@ -14,6 +14,7 @@ const LuaClass& luaClassScene() {
                                     .constructor<>()
                                     .member("setCameraOrderDirty", &Scene::setCameraOrderDirty)
                                     .member("render", &Scene::render)
+                                    .notNull(0)
                                     .member("onProjectionChanged", &Scene::onProjectionChanged)
                                     .member("initWithSize", &Scene::initWithSize)
                                     .member("getDefaultCamera", &Scene::getDefaultCamera)
