@@ -56,6 +56,8 @@ class Node : public Ref {
 
   static Node* create();
 
+  // Plain construction, no init (scripts' "new" builds nodes this way).
+  Node();
   ~Node() override;
 
   virtual std::string getDescription() const;
@@ -305,8 +307,6 @@ class Node : public Ref {
   virtual bool init();
 
  protected:
-  Node();
-
   virtual void updateCascadeOpacity();
   virtual void disableCascadeOpacity();
   virtual void updateCascadeColor();

@@ -21,6 +21,7 @@ class Scene : public Node {
   static Scene* create();
   static Scene* createWithSize(const Size& size);
 
+  Scene();
   ~Scene() override;
   bool init() override;
   bool initWithSize(const Size& size);
@@ -50,11 +51,10 @@ class Scene : public Node {
   PhysicsWorld* getPhysicsWorld() const { return _physicsWorld; }
   void addChildToPhysicsWorld(Node* child);
 
- protected:
-  Scene();
-
+  // Refreshes the default camera after the projection changed.
   void onProjectionChanged(EventCustom* event);
 
+ protected:
   friend class BaseLight;
   friend class Camera;
   std::vector<Camera*> _cameras;  // not retained

@@ -143,6 +143,8 @@ const LuaClass& nodeClass() {
           .memberAs("getId", "getID", &BNode::getID)
           .member("setKids", &BNode::setKids)
           .member("describe", &BNode::describe)
+          .memberAs("setOpacityQuietly", "setOpacity", &BNode::setOpacity)
+          .noResult()
           .statics("setDefaultFormat", &BNode::setDefaultFormat)
           .statics("getDefaultFormat", &BNode::getDefaultFormat)
           .statics("getInstance", &BNode::getInstance)
@@ -351,6 +353,9 @@ TEST_F(BindingToolkitTest, ResultsAndChaining) {
   EXPECT_EQ(eval("kt.BNode:make(2)"), "206");
   EXPECT_EQ(eval("kt.BNode:make(2, 0.3)"), "204");
   EXPECT_EQ(eval("kt.BNode:make(2, 0.3, 5)"), "208");
+  // An entry marked as returning nothing returns no value at all.
+  EXPECT_EQ(eval("select('#', n:setOpacityQuietly(7))"), "0");
+  EXPECT_EQ(node->opacity, 7);
   // A result with no conversion pushes nothing: the caller sees argument 1.
   EXPECT_EQ(eval("n:getAttrs() == n"), "true");
 }

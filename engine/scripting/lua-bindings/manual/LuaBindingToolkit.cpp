@@ -59,7 +59,7 @@ int call(lua_State* L) {
   const auto& e = *static_cast<const LuaEntry*>(lua_touserdata(L, lua_upvalueindex(1)));
   int argc = 0;
   switch (dispatch(L, e, &argc)) {
-    case Outcome::Done: return 1;
+    case Outcome::Done: return e.results;
     case Outcome::WrongCount: return luaL_error(L, wrongCountFormat(e), e.messageName.c_str(), argc, e.expected);
     case Outcome::InvalidArguments:
       return luaL_error(L, "invalid arguments in function '%s'", e.functionName.c_str());

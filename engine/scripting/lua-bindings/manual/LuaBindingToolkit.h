@@ -470,6 +470,7 @@ struct LuaEntry {
   LuaEntryKind kind = LuaEntryKind::Member;
   bool overloaded = false;
   int expected = 0;                // count the wrong-count error reports
+  int results = 1;                 // 0: the call returns no value, not even index 1
   std::string messageName;         // "kt.Node:addChild"
   std::string functionName;        // "lua_kite_Node_addChild"
   std::string receiverType;        // Lua type a member's receiver must have
@@ -570,6 +571,11 @@ class LuaClassBuilder {
     last().expected = count;
     return *this;
   }
+  // The call returns no value (calls cannot chain behind it).
+  LuaClassBuilder& noResult() {
+    last().results = 0;
+    return *this;
+  }
   // Object parameter index (0-based) cannot take nil: a nil argument fails
   // its conversion.
   LuaClassBuilder& notNull(int index) {
@@ -578,6 +584,18 @@ class LuaClassBuilder {
   }
 
   LuaClass build() { return std::move(*_class); }
+
+  // One overload of a member, chosen by its signature:
+  // of<void(Node*, int)>(&Node::addChild), of<Node*() const>(&Node::getParent).
+  template <class Sig>
+  static constexpr Sig C::*of(Sig C::*fn) {
+    return fn;
+  }
+  // One overload of a static function.
+  template <class Sig>
+  static constexpr Sig* of(Sig* fn) {
+    return fn;
+  }
 
  private:
   LuaEntry& add(const char* luaName, const std::string& engineName, LuaEntryKind kind) {
