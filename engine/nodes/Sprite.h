@@ -13,8 +13,10 @@
 namespace kite {
 
 class GLProgramState;
+class SpriteBatchNode;
 class SpriteFrame;
 class Texture2D;
+class TextureAtlas;
 
 class Sprite : public Node, public TextureProtocol {
  public:
@@ -82,6 +84,43 @@ class Sprite : public Node, public TextureProtocol {
   const V3F_C4B_T2F_Quad& getQuad() const { return _quad; }
 
   std::string getDescription() const override;
+
+  // Batching: while a batch node draws this sprite its quad lives in the
+  // batch's atlas and is refreshed by updateTransform while dirty.
+  virtual SpriteBatchNode* getBatchNode() const { return _batchNode; }
+  virtual void setBatchNode(SpriteBatchNode* batchNode);
+  ssize_t getAtlasIndex() const { return _atlasIndex; }
+  void setAtlasIndex(ssize_t atlasIndex) { _atlasIndex = atlasIndex; }
+  TextureAtlas* getTextureAtlas() const { return _textureAtlas; }
+  void setTextureAtlas(TextureAtlas* textureAtlas) { _textureAtlas = textureAtlas; }
+  virtual void setReorderChildDirtyRecursively();
+  virtual void setDirtyRecursively(bool value);
+  void updateTransform() override;
+
+  void setPosition(const Vec2& position) override;
+  void setPosition(float x, float y) override;
+  void setPositionZ(float positionZ) override;
+  void setRotation(float rotation) override;
+  void setRotationSkewX(float rotationX) override;
+  void setRotationSkewY(float rotationY) override;
+  void setSkewX(float skewX) override;
+  void setSkewY(float skewY) override;
+  void setScaleX(float scaleX) override;
+  void setScaleY(float scaleY) override;
+  void setScale(float scale) override;
+  void setScale(float scaleX, float scaleY) override;
+  void setAnchorPoint(const Vec2& anchorPoint) override;
+  void setVisible(bool visible) override;
+
+  using Node::addChild;
+  // A batched sprite takes only sprites as children.
+  void addChild(Node* child, int localZOrder, int tag) override;
+  void addChild(Node* child, int localZOrder, const std::string& name) override;
+  void removeChild(Node* child, bool cleanup = true) override;
+  void removeAllChildrenWithCleanup(bool cleanup) override;
+  void reorderChild(Node* child, int localZOrder) override;
+  void sortAllChildren() override;
+
   void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
   void updateColor() override;
 
@@ -89,6 +128,16 @@ class Sprite : public Node, public TextureProtocol {
   virtual void setTextureCoords(const Rect& rect);
   virtual void updateBlendFunc();
   void rebuildQuadPositions();
+  // Marks this sprite and its sprite subtree dirty once, after a transform change.
+  void markTransformDirty();
+  bool adoptInBatch(Node* child);
+
+  TextureAtlas* _textureAtlas = nullptr;     // the batch's, not retained
+  ssize_t _atlasIndex = -1;
+  SpriteBatchNode* _batchNode = nullptr;     // not retained
+  bool _recursiveDirty = false;
+  bool _shouldBeHidden = false;
+  Mat4 _transformToBatch;
 
   bool _dirty = false;
   BlendFunc _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
