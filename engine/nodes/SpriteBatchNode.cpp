@@ -46,6 +46,8 @@ SpriteBatchNode* SpriteBatchNode::createWithTexture(Texture2D* texture, ssize_t 
 SpriteBatchNode::SpriteBatchNode() = default;
 
 SpriteBatchNode::~SpriteBatchNode() {
+  // Sprites that outlive the batch must not keep pointing at it.
+  for (Sprite* sprite : _descendants) sprite->setBatchNode(nullptr);
   KT_SAFE_RELEASE(_textureAtlas);
   KT_SAFE_RELEASE(_glProgramState);
 }

@@ -286,6 +286,21 @@ TEST_F(SpriteBatchNodeTest, RefusesForeignChildren) {
   EXPECT_EQ(SpriteBatchNode::create("no-such-image.png"), nullptr);
 }
 
+// A sprite that outlives its batch becomes self-rendering instead of keeping a dangling batch.
+TEST_F(SpriteBatchNodeTest, SpritesOutliveTheirBatch) {
+  auto* batch = new SpriteBatchNode();
+  ASSERT_TRUE(batch->initWithTexture(texture, 0));
+  Sprite* s = texel(0);
+  s->retain();
+  batch->addChild(s, 0, 0);
+  batch->release();
+  EXPECT_EQ(s->getBatchNode(), nullptr);
+  EXPECT_EQ(s->getAtlasIndex(), -1);
+  s->addChild(texel(1), 0);
+  EXPECT_EQ(s->getChildrenCount(), 1);
+  s->release();
+}
+
 // A frame of 64 batched sprites is one draw call with every pixel where the
 // atlas order puts it; an empty batch draws nothing.
 TEST_F(SpriteBatchNodeTest, ManySpritesDrawInOneCall) {
