@@ -231,6 +231,16 @@ TEST_F(SpriteBatchNodeTest, DirtySpritesRefreshTheirQuads) {
     EXPECT_EQ(v.y, 0);
   }
 
+  // Colour goes straight into the atlas; flipping waits for the next refresh.
+  parent->setVisible(true);
+  parent->setOpacity(0);
+  EXPECT_EQ(atlas->getQuads()[0].tl.colors.a, 0);
+  parent->setFlippedX(true);
+  EXPECT_TRUE(parent->isDirty());
+  visitOnto8x8(batch);
+  EXPECT_FLOAT_EQ(atlas->getQuads()[0].bl.vertices.x, 5.5f);
+  EXPECT_FLOAT_EQ(atlas->getQuads()[0].br.vertices.x, 4.5f);
+
   // A batched sprite shows the batch's texture whatever it is given.
   Texture2D* before = child->getTexture();
   child->setTexture(nullptr);
