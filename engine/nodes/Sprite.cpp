@@ -8,10 +8,10 @@
 
 #include "foundation/Director.h"
 #include "foundation/Image.h"
-#include "foundation/Log.h"
 #include "foundation/Macros.h"
-#include "nodes/SpriteBatchNode.h"
+#include "foundation/Log.h"
 #include "nodes/SpriteFrame.h"
+#include "nodes/SpriteBatchNode.h"
 #include "renderer/Camera.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
