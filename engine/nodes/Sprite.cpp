@@ -10,8 +10,11 @@
 #include "foundation/Image.h"
 #include "foundation/Macros.h"
 #include "foundation/Log.h"
+#include "nodes/Animation.h"
+#include "nodes/AnimationCache.h"
 #include "nodes/SpriteBatchNode.h"
 #include "nodes/SpriteFrame.h"
+#include "nodes/SpriteFrameCache.h"
 #include "renderer/Camera.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
@@ -83,6 +86,21 @@ Sprite* Sprite::createWithSpriteFrame(SpriteFrame* spriteFrame) {
   return makeSprite([&](Sprite* s) { return s->initWithSpriteFrame(spriteFrame); });
 }
 
+namespace {
+
+SpriteFrame* cachedFrame(const std::string& spriteFrameName) {
+  SpriteFrame* frame = SpriteFrameCache::getInstance()->getSpriteFrameByName(spriteFrameName);
+  if (!frame) log("Sprite: sprite frame \"%s\" is not in the sprite-frame cache",
+                  spriteFrameName.c_str());
+  return frame;
+}
+
+}  // namespace
+
+Sprite* Sprite::createWithSpriteFrameName(const std::string& spriteFrameName) {
+  return createWithSpriteFrame(cachedFrame(spriteFrameName));
+}
+
 Sprite::Sprite() = default;
 
 Sprite::~Sprite() {
@@ -121,6 +139,10 @@ bool Sprite::initWithSpriteFrame(SpriteFrame* spriteFrame) {
   const bool result = initWithTexture(spriteFrame->getTexture(), spriteFrame->getRect());
   setSpriteFrame(spriteFrame);
   return result;
+}
+
+bool Sprite::initWithSpriteFrameName(const std::string& spriteFrameName) {
+  return initWithSpriteFrame(cachedFrame(spriteFrameName));
 }
 
 bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect, bool rotated) {
@@ -240,6 +262,25 @@ void Sprite::setTextureCoords(const Rect& rect) {
     _quad.tl.texCoords = {left, top};
     _quad.tr.texCoords = {right, top};
   }
+}
+
+void Sprite::setSpriteFrame(const std::string& spriteFrameName) {
+  if (SpriteFrame* frame = cachedFrame(spriteFrameName)) setSpriteFrame(frame);
+}
+
+void Sprite::setDisplayFrameWithAnimationName(const std::string& animationName,
+                                              ssize_t frameIndex) {
+  Animation* animation = AnimationCache::getInstance()->getAnimation(animationName);
+  if (!animation) {
+    log("Sprite: animation \"%s\" is not in the animation cache", animationName.c_str());
+    return;
+  }
+  const auto& frames = animation->getFrames();
+  if (frameIndex < 0 || frameIndex >= frames.size()) {
+    log("Sprite: animation \"%s\" has no frame %zd", animationName.c_str(), frameIndex);
+    return;
+  }
+  setSpriteFrame(frames.at(frameIndex)->getSpriteFrame());
 }
 
 void Sprite::setSpriteFrame(SpriteFrame* spriteFrame) {

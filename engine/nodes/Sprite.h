@@ -29,6 +29,8 @@ class Sprite : public Node, public TextureProtocol {
   static Sprite* createWithTexture(Texture2D* texture);
   static Sprite* createWithTexture(Texture2D* texture, const Rect& rect, bool rotated = false);
   static Sprite* createWithSpriteFrame(SpriteFrame* spriteFrame);
+  // A frame of the sprite-frame cache; null when the cache has no such name.
+  static Sprite* createWithSpriteFrameName(const std::string& spriteFrameName);
 
   Sprite();
   ~Sprite() override;
@@ -39,6 +41,7 @@ class Sprite : public Node, public TextureProtocol {
   // The designated initialiser.
   virtual bool initWithTexture(Texture2D* texture, const Rect& rect, bool rotated);
   virtual bool initWithSpriteFrame(SpriteFrame* spriteFrame);
+  virtual bool initWithSpriteFrameName(const std::string& spriteFrameName);
   virtual bool initWithFile(const std::string& filename);
   virtual bool initWithFile(const std::string& filename, const Rect& rect);
 
@@ -52,6 +55,8 @@ class Sprite : public Node, public TextureProtocol {
   virtual void setTextureRect(const Rect& rect, bool rotated, const Size& untrimmedSize);
   virtual void setVertexRect(const Rect& rect) { _rect = rect; }
 
+  // A name the sprite-frame cache does not hold leaves the sprite as it was.
+  virtual void setSpriteFrame(const std::string& spriteFrameName);
   virtual void setSpriteFrame(SpriteFrame* spriteFrame);
   virtual void setDisplayFrame(SpriteFrame* spriteFrame) { setSpriteFrame(spriteFrame); }
   virtual bool isFrameDisplayed(SpriteFrame* frame) const;
@@ -59,6 +64,10 @@ class Sprite : public Node, public TextureProtocol {
   virtual SpriteFrame* getSpriteFrame() const;
   virtual SpriteFrame* getDisplayFrame() const { return getSpriteFrame(); }
   virtual SpriteFrame* displayFrame() const { return getSpriteFrame(); }
+  // Shows frame frameIndex of the named animation of the animation cache;
+  // an unknown name or an index outside its frames changes nothing.
+  virtual void setDisplayFrameWithAnimationName(const std::string& animationName,
+                                                ssize_t frameIndex);
 
   void setBlendFunc(const BlendFunc& blendFunc) override { _blendFunc = blendFunc; }
   const BlendFunc& getBlendFunc() const override { return _blendFunc; }
