@@ -294,6 +294,11 @@ TEST_F(SpriteBatchNodeTest, RefusesForeignChildren) {
   EXPECT_EQ(theirs->getBatchNode(), other);
   EXPECT_EQ(batch->getDescription(), "<SpriteBatchNode | tag = -1>");
   EXPECT_EQ(SpriteBatchNode::create("no-such-image.png"), nullptr);
+  // The bare form draws from an empty texture.
+  auto* bare = new SpriteBatchNode();
+  EXPECT_TRUE(bare->init());
+  EXPECT_EQ(bare->getTextureAtlas()->getCapacity(), 29);
+  bare->release();
 }
 
 // A sprite that outlives its batch becomes self-rendering instead of keeping a dangling batch.
