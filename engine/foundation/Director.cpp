@@ -23,7 +23,9 @@
 #include "foundation/Value.h"
 #include "foundation/Vec3.h"
 #include "foundation/Vec4.h"
+#include "nodes/AnimationCache.h"
 #include "nodes/Scene.h"
+#include "nodes/SpriteFrameCache.h"
 #include "platform/ios/Application.h"
 #include "platform/ios/GLView.h"
 #include "renderer/FrameBuffer.h"
@@ -626,6 +628,8 @@ void Director::reset() {
   // Closes FreeType now, or when the last live font goes.
   FontFreeType::shutdownFreeType();
 
+  AnimationCache::destroyInstance();
+  SpriteFrameCache::destroyInstance();
   FileUtils::destroyInstance();
   AsyncTaskPool::destoryInstance();
   UserDefault::destroyInstance();
@@ -682,6 +686,7 @@ void Director::purgeCachedData() {
   FontFNT::purgeCachedData();
   FontAtlasCache::purgeCachedData();
   if (_openGLView) {
+    SpriteFrameCache::getInstance()->removeUnusedSpriteFrames();
     _textureCache->removeUnusedTextures();
     log("%s\n", _textureCache->getCachedTextureInfo().c_str());
   }

@@ -1,5 +1,6 @@
 #include "nodes/Sprite.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -8,12 +9,18 @@
 #include "foundation/Director.h"
 #include "foundation/Image.h"
 #include "foundation/Macros.h"
+#include "foundation/Log.h"
+#include "nodes/Animation.h"
+#include "nodes/AnimationCache.h"
+#include "nodes/SpriteBatchNode.h"
 #include "nodes/SpriteFrame.h"
+#include "nodes/SpriteFrameCache.h"
 #include "renderer/Camera.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
+#include "renderer/TextureAtlas.h"
 #include "renderer/TextureCache.h"
 
 namespace kite {
@@ -79,6 +86,21 @@ Sprite* Sprite::createWithSpriteFrame(SpriteFrame* spriteFrame) {
   return makeSprite([&](Sprite* s) { return s->initWithSpriteFrame(spriteFrame); });
 }
 
+namespace {
+
+SpriteFrame* cachedFrame(const std::string& spriteFrameName) {
+  SpriteFrame* frame = SpriteFrameCache::getInstance()->getSpriteFrameByName(spriteFrameName);
+  if (!frame) log("Sprite: sprite frame \"%s\" is not in the sprite-frame cache",
+                  spriteFrameName.c_str());
+  return frame;
+}
+
+}  // namespace
+
+Sprite* Sprite::createWithSpriteFrameName(const std::string& spriteFrameName) {
+  return createWithSpriteFrame(cachedFrame(spriteFrameName));
+}
+
 Sprite::Sprite() = default;
 
 Sprite::~Sprite() {
@@ -119,9 +141,15 @@ bool Sprite::initWithSpriteFrame(SpriteFrame* spriteFrame) {
   return result;
 }
 
+bool Sprite::initWithSpriteFrameName(const std::string& spriteFrameName) {
+  return initWithSpriteFrame(cachedFrame(spriteFrameName));
+}
+
 bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect, bool rotated) {
   bool result = false;
   if (Node::init()) {
+    _batchNode = nullptr;
+    _recursiveDirty = false;
     setDirty(false);
     _opacityModifyRGB = true;
     _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
@@ -134,8 +162,10 @@ bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect, bool rotated)
         GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP));
     setTexture(texture);
     setTextureRect(rect, rotated, rect.size);
+    setBatchNode(nullptr);
     result = true;
   }
+  _recursiveDirty = true;
   setDirty(true);
   return result;
 }
@@ -149,7 +179,8 @@ void Sprite::setGLProgramState(GLProgramState* state) {
 
 void Sprite::setTexture(Texture2D* texture) {
   if (!texture) texture = whiteTexture();
-  if (texture == _texture) return;
+  // A batched sprite shows its batch's texture.
+  if (_batchNode || texture == _texture) return;
   KT_SAFE_RETAIN(texture);
   KT_SAFE_RELEASE(_texture);
   _texture = texture;
@@ -186,7 +217,11 @@ void Sprite::setTextureRect(const Rect& rect, bool rotated, const Size& untrimme
   const Vec2& u = _unflippedOffsetPositionFromCenter;
   _offsetPosition.x = (_flippedX ? -u.x : u.x) + (_contentSize.width - _rect.size.width) / 2;
   _offsetPosition.y = (_flippedY ? -u.y : u.y) + (_contentSize.height - _rect.size.height) / 2;
-  rebuildQuadPositions();
+  if (_batchNode) {
+    setDirty(true);
+  } else {
+    rebuildQuadPositions();
+  }
 }
 
 void Sprite::rebuildQuadPositions() {
@@ -201,10 +236,11 @@ void Sprite::rebuildQuadPositions() {
 }
 
 void Sprite::setTextureCoords(const Rect& rect) {
-  if (!_texture) return;
+  Texture2D* texture = _batchNode ? (_textureAtlas ? _textureAtlas->getTexture() : nullptr) : _texture;
+  if (!texture) return;
   const Rect r = KT_RECT_POINTS_TO_PIXELS(rect);
-  const auto w = static_cast<float>(_texture->getPixelsWide());
-  const auto h = static_cast<float>(_texture->getPixelsHigh());
+  const auto w = static_cast<float>(texture->getPixelsWide());
+  const auto h = static_cast<float>(texture->getPixelsHigh());
   if (w <= 0 || h <= 0) return;
   // A rotated rectangle lies in the texture with its width and height swapped.
   const float across = _rectRotated ? r.size.height : r.size.width;
@@ -226,6 +262,25 @@ void Sprite::setTextureCoords(const Rect& rect) {
     _quad.tl.texCoords = {left, top};
     _quad.tr.texCoords = {right, top};
   }
+}
+
+void Sprite::setSpriteFrame(const std::string& spriteFrameName) {
+  if (SpriteFrame* frame = cachedFrame(spriteFrameName)) setSpriteFrame(frame);
+}
+
+void Sprite::setDisplayFrameWithAnimationName(const std::string& animationName,
+                                              ssize_t frameIndex) {
+  Animation* animation = AnimationCache::getInstance()->getAnimation(animationName);
+  if (!animation) {
+    log("Sprite: animation \"%s\" is not in the animation cache", animationName.c_str());
+    return;
+  }
+  const auto& frames = animation->getFrames();
+  if (frameIndex < 0 || frameIndex >= frames.size()) {
+    log("Sprite: animation \"%s\" has no frame %zd", animationName.c_str(), frameIndex);
+    return;
+  }
+  setSpriteFrame(frames.at(frameIndex)->getSpriteFrame());
 }
 
 void Sprite::setSpriteFrame(SpriteFrame* spriteFrame) {
@@ -264,6 +319,7 @@ void Sprite::setFlippedX(bool flippedX) {
   for (V3F_C4B_T2F* v : {&_quad.tl, &_quad.bl, &_quad.tr, &_quad.br}) {
     v->vertices.x = _contentSize.width - v->vertices.x;
   }
+  if (_textureAtlas) setDirty(true);
 }
 
 void Sprite::setFlippedY(bool flippedY) {
@@ -272,6 +328,7 @@ void Sprite::setFlippedY(bool flippedY) {
   for (V3F_C4B_T2F* v : {&_quad.tl, &_quad.bl, &_quad.tr, &_quad.br}) {
     v->vertices.y = _contentSize.height - v->vertices.y;
   }
+  if (_textureAtlas) setDirty(true);
 }
 
 void Sprite::setOpacityModifyRGB(bool modify) {
@@ -289,6 +346,12 @@ void Sprite::updateColor() {
     color.b = static_cast<uint8_t>(color.b * alpha);
   }
   _quad.bl.colors = _quad.br.colors = _quad.tl.colors = _quad.tr.colors = color;
+  if (!_batchNode) return;
+  if (_atlasIndex != -1 && _textureAtlas) {
+    _textureAtlas->updateQuad(&_quad, _atlasIndex);
+  } else {
+    setDirty(true);
+  }
 }
 
 void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
@@ -307,9 +370,212 @@ void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
 
 std::string Sprite::getDescription() const {
   char buffer[96];
+  Texture2D* texture = _batchNode && _textureAtlas ? _textureAtlas->getTexture() : _texture;
   snprintf(buffer, sizeof(buffer), "<Sprite | Tag = %d, TextureID = %d>", _tag,
-           _texture ? static_cast<int>(_texture->getName()) : 0);
+           texture ? static_cast<int>(texture->getName()) : 0);
   return buffer;
+}
+
+// ---------------------------------------------------------------- batching
+
+void Sprite::setBatchNode(SpriteBatchNode* batchNode) {
+  _batchNode = batchNode;
+  if (batchNode) {
+    _transformToBatch = Mat4::IDENTITY;
+    _textureAtlas = batchNode->getTextureAtlas();
+    return;
+  }
+  _atlasIndex = -1;
+  _textureAtlas = nullptr;
+  _recursiveDirty = false;
+  setDirty(false);
+  rebuildQuadPositions();
+}
+
+void Sprite::setDirtyRecursively(bool value) {
+  _recursiveDirty = value;
+  setDirty(value);
+  for (Node* child : _children) {
+    if (auto* sprite = dynamic_cast<Sprite*>(child)) sprite->setDirtyRecursively(true);
+  }
+}
+
+void Sprite::setReorderChildDirtyRecursively() {
+  if (_reorderChildDirty) return;
+  _reorderChildDirty = true;
+  for (Node* node = _parent; node && node != _batchNode; node = node->getParent()) {
+    auto* sprite = dynamic_cast<Sprite*>(node);
+    if (!sprite) break;
+    sprite->setReorderChildDirtyRecursively();
+  }
+}
+
+void Sprite::markTransformDirty() {
+  if (_recursiveDirty) return;
+  _recursiveDirty = true;
+  setDirty(true);
+  if (!_children.empty()) setDirtyRecursively(true);
+}
+
+void Sprite::setPosition(const Vec2& position) {
+  Node::setPosition(position);
+  markTransformDirty();
+}
+
+void Sprite::setPosition(float x, float y) {
+  Node::setPosition(x, y);
+  markTransformDirty();
+}
+
+void Sprite::setPositionZ(float positionZ) {
+  Node::setPositionZ(positionZ);
+  markTransformDirty();
+}
+
+void Sprite::setRotation(float rotation) {
+  Node::setRotation(rotation);
+  markTransformDirty();
+}
+
+void Sprite::setRotationSkewX(float rotationX) {
+  Node::setRotationSkewX(rotationX);
+  markTransformDirty();
+}
+
+void Sprite::setRotationSkewY(float rotationY) {
+  Node::setRotationSkewY(rotationY);
+  markTransformDirty();
+}
+
+void Sprite::setSkewX(float skewX) {
+  Node::setSkewX(skewX);
+  markTransformDirty();
+}
+
+void Sprite::setSkewY(float skewY) {
+  Node::setSkewY(skewY);
+  markTransformDirty();
+}
+
+void Sprite::setScaleX(float scaleX) {
+  Node::setScaleX(scaleX);
+  markTransformDirty();
+}
+
+void Sprite::setScaleY(float scaleY) {
+  Node::setScaleY(scaleY);
+  markTransformDirty();
+}
+
+void Sprite::setScale(float scale) {
+  Node::setScale(scale);
+  markTransformDirty();
+}
+
+void Sprite::setScale(float scaleX, float scaleY) {
+  Node::setScale(scaleX, scaleY);
+  markTransformDirty();
+}
+
+void Sprite::setAnchorPoint(const Vec2& anchorPoint) {
+  Node::setAnchorPoint(anchorPoint);
+  markTransformDirty();
+}
+
+void Sprite::setVisible(bool visible) {
+  Node::setVisible(visible);
+  markTransformDirty();
+}
+
+void Sprite::updateTransform() {
+  // Only a batched sprite's quad is held in batch space.
+  if (_dirty && _batchNode) {
+    auto* parentSprite = _parent != _batchNode ? dynamic_cast<Sprite*>(_parent) : nullptr;
+    if (!_visible || (parentSprite && parentSprite->_shouldBeHidden)) {
+      _quad.bl.vertices = _quad.br.vertices = _quad.tl.vertices = _quad.tr.vertices = Vec3();
+      _shouldBeHidden = true;
+    } else {
+      _shouldBeHidden = false;
+      if (!_parent || _parent == _batchNode || !parentSprite) {
+        _transformToBatch = getNodeToParentTransform();
+      } else {
+        _transformToBatch = parentSprite->_transformToBatch * getNodeToParentTransform();
+      }
+      float x1 = _offsetPosition.x;
+      float y1 = _offsetPosition.y;
+      float x2 = x1 + _rect.size.width;
+      float y2 = y1 + _rect.size.height;
+      if (_flippedX) std::swap(x1, x2);
+      if (_flippedY) std::swap(y1, y2);
+      const float* m = _transformToBatch.m;
+      auto at = [&](float px, float py) {
+        return Vec3(px * m[0] + py * m[4] + m[12], px * m[1] + py * m[5] + m[13], _positionZ);
+      };
+      _quad.bl.vertices = at(x1, y1);
+      _quad.br.vertices = at(x2, y1);
+      _quad.tl.vertices = at(x1, y2);
+      _quad.tr.vertices = at(x2, y2);
+    }
+    if (_textureAtlas) _textureAtlas->updateQuad(&_quad, _atlasIndex);
+    _recursiveDirty = false;
+    setDirty(false);
+  }
+  Node::updateTransform();
+}
+
+bool Sprite::adoptInBatch(Node* child) {
+  if (!canAdopt(child)) return false;
+  if (!_batchNode) return true;
+  auto* sprite = dynamic_cast<Sprite*>(child);
+  if (!sprite) {
+    log("Sprite::addChild: a sprite inside a batch node takes only sprites as children");
+    return false;
+  }
+  _batchNode->appendChild(sprite);
+  if (!_reorderChildDirty) setReorderChildDirtyRecursively();
+  return true;
+}
+
+void Sprite::addChild(Node* child, int localZOrder, int tag) {
+  if (adoptInBatch(child)) Node::addChild(child, localZOrder, tag);
+}
+
+void Sprite::addChild(Node* child, int localZOrder, const std::string& name) {
+  if (adoptInBatch(child)) Node::addChild(child, localZOrder, name);
+}
+
+void Sprite::removeChild(Node* child, bool cleanup) {
+  if (_batchNode && child && _children.contains(child)) {
+    if (auto* sprite = dynamic_cast<Sprite*>(child)) _batchNode->removeSpriteFromAtlas(sprite);
+  }
+  Node::removeChild(child, cleanup);
+}
+
+void Sprite::removeAllChildrenWithCleanup(bool cleanup) {
+  if (_batchNode) {
+    for (Node* child : _children) {
+      if (auto* sprite = dynamic_cast<Sprite*>(child)) _batchNode->removeSpriteFromAtlas(sprite);
+    }
+  }
+  Node::removeAllChildrenWithCleanup(cleanup);
+}
+
+void Sprite::reorderChild(Node* child, int localZOrder) {
+  if (!child) return;
+  if (_batchNode && !_reorderChildDirty) {
+    setReorderChildDirtyRecursively();
+    _batchNode->reorderBatch(true);
+  }
+  Node::reorderChild(child, localZOrder);
+}
+
+void Sprite::sortAllChildren() {
+  if (!_reorderChildDirty) return;
+  std::sort(_children.begin(), _children.end(), nodeComparisonLess);
+  if (_batchNode) {
+    for (Node* child : _children) child->sortAllChildren();
+  }
+  _reorderChildDirty = false;
 }
 
 }  // namespace kite

@@ -13,8 +13,10 @@
 namespace kite {
 
 class GLProgramState;
+class SpriteBatchNode;
 class SpriteFrame;
 class Texture2D;
+class TextureAtlas;
 
 class Sprite : public Node, public TextureProtocol {
  public:
@@ -27,6 +29,8 @@ class Sprite : public Node, public TextureProtocol {
   static Sprite* createWithTexture(Texture2D* texture);
   static Sprite* createWithTexture(Texture2D* texture, const Rect& rect, bool rotated = false);
   static Sprite* createWithSpriteFrame(SpriteFrame* spriteFrame);
+  // A frame of the sprite-frame cache; null when the cache has no such name.
+  static Sprite* createWithSpriteFrameName(const std::string& spriteFrameName);
 
   Sprite();
   ~Sprite() override;
@@ -37,6 +41,7 @@ class Sprite : public Node, public TextureProtocol {
   // The designated initialiser.
   virtual bool initWithTexture(Texture2D* texture, const Rect& rect, bool rotated);
   virtual bool initWithSpriteFrame(SpriteFrame* spriteFrame);
+  virtual bool initWithSpriteFrameName(const std::string& spriteFrameName);
   virtual bool initWithFile(const std::string& filename);
   virtual bool initWithFile(const std::string& filename, const Rect& rect);
 
@@ -50,6 +55,8 @@ class Sprite : public Node, public TextureProtocol {
   virtual void setTextureRect(const Rect& rect, bool rotated, const Size& untrimmedSize);
   virtual void setVertexRect(const Rect& rect) { _rect = rect; }
 
+  // A name the sprite-frame cache does not hold leaves the sprite as it was.
+  virtual void setSpriteFrame(const std::string& spriteFrameName);
   virtual void setSpriteFrame(SpriteFrame* spriteFrame);
   virtual void setDisplayFrame(SpriteFrame* spriteFrame) { setSpriteFrame(spriteFrame); }
   virtual bool isFrameDisplayed(SpriteFrame* frame) const;
@@ -57,6 +64,10 @@ class Sprite : public Node, public TextureProtocol {
   virtual SpriteFrame* getSpriteFrame() const;
   virtual SpriteFrame* getDisplayFrame() const { return getSpriteFrame(); }
   virtual SpriteFrame* displayFrame() const { return getSpriteFrame(); }
+  // Shows frame frameIndex of the named animation of the animation cache;
+  // an unknown name or an index outside its frames changes nothing.
+  virtual void setDisplayFrameWithAnimationName(const std::string& animationName,
+                                                ssize_t frameIndex);
 
   void setBlendFunc(const BlendFunc& blendFunc) override { _blendFunc = blendFunc; }
   const BlendFunc& getBlendFunc() const override { return _blendFunc; }
@@ -82,6 +93,43 @@ class Sprite : public Node, public TextureProtocol {
   const V3F_C4B_T2F_Quad& getQuad() const { return _quad; }
 
   std::string getDescription() const override;
+
+  // Batching: while a batch node draws this sprite its quad lives in the
+  // batch's atlas and is refreshed by updateTransform while dirty.
+  virtual SpriteBatchNode* getBatchNode() const { return _batchNode; }
+  virtual void setBatchNode(SpriteBatchNode* batchNode);
+  ssize_t getAtlasIndex() const { return _atlasIndex; }
+  void setAtlasIndex(ssize_t atlasIndex) { _atlasIndex = atlasIndex; }
+  TextureAtlas* getTextureAtlas() const { return _textureAtlas; }
+  void setTextureAtlas(TextureAtlas* textureAtlas) { _textureAtlas = textureAtlas; }
+  virtual void setReorderChildDirtyRecursively();
+  virtual void setDirtyRecursively(bool value);
+  void updateTransform() override;
+
+  void setPosition(const Vec2& position) override;
+  void setPosition(float x, float y) override;
+  void setPositionZ(float positionZ) override;
+  void setRotation(float rotation) override;
+  void setRotationSkewX(float rotationX) override;
+  void setRotationSkewY(float rotationY) override;
+  void setSkewX(float skewX) override;
+  void setSkewY(float skewY) override;
+  void setScaleX(float scaleX) override;
+  void setScaleY(float scaleY) override;
+  void setScale(float scale) override;
+  void setScale(float scaleX, float scaleY) override;
+  void setAnchorPoint(const Vec2& anchorPoint) override;
+  void setVisible(bool visible) override;
+
+  using Node::addChild;
+  // A batched sprite takes only sprites as children.
+  void addChild(Node* child, int localZOrder, int tag) override;
+  void addChild(Node* child, int localZOrder, const std::string& name) override;
+  void removeChild(Node* child, bool cleanup = true) override;
+  void removeAllChildrenWithCleanup(bool cleanup) override;
+  void reorderChild(Node* child, int localZOrder) override;
+  void sortAllChildren() override;
+
   void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
   void updateColor() override;
 
@@ -89,6 +137,16 @@ class Sprite : public Node, public TextureProtocol {
   virtual void setTextureCoords(const Rect& rect);
   virtual void updateBlendFunc();
   void rebuildQuadPositions();
+  // Marks this sprite and its sprite subtree dirty once, after a transform change.
+  void markTransformDirty();
+  bool adoptInBatch(Node* child);
+
+  TextureAtlas* _textureAtlas = nullptr;     // the batch's, not retained
+  ssize_t _atlasIndex = -1;
+  SpriteBatchNode* _batchNode = nullptr;     // not retained
+  bool _recursiveDirty = false;
+  bool _shouldBeHidden = false;
+  Mat4 _transformToBatch;
 
   bool _dirty = false;
   BlendFunc _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
