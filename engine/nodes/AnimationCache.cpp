@@ -106,8 +106,7 @@ void AnimationCache::addAnimationsWithDictionary(const ValueMap& dictionary,
       parseVersion2(animations);
       break;
     default:
-      log("AnimationCache: %s has animation format %d, which is not known", plist.c_str(),
-          version);
+      log("AnimationCache: %s has animation format %d, which is not known", plist.c_str(), version);
       break;
   }
 }
@@ -138,8 +137,7 @@ void AnimationCache::parseVersion1(const ValueMap& animations) {
       frames.pushBack(AnimationFrame::create(spriteFrame, 1, ValueMap()));
     }
     if (frames.empty()) {
-      log("AnimationCache: none of the frames of animation %s are known; not added",
-          name.c_str());
+      log("AnimationCache: none of the frames of animation %s are known; not added", name.c_str());
       continue;
     }
     Animation* animation = Animation::create(frames, delay.asFloat(), 1);
@@ -184,12 +182,12 @@ void AnimationCache::parseVersion2(const ValueMap& animations) {
       const Value& units = entry(frameDict, "delayUnits");
       float delayUnits = units.getType() == Value::Type::NONE ? 0.f : units.asFloat();
       const Value& notification = entry(frameDict, "notification");
-      const ValueMap& userInfo = notification.getType() == Value::Type::MAP
-                                     ? notification.asValueMap()
-                                     : ValueMapNull;
+      const ValueMap& userInfo =
+          notification.getType() == Value::Type::MAP ? notification.asValueMap() : ValueMapNull;
       frames.pushBack(AnimationFrame::create(spriteFrame, delayUnits, userInfo));
     }
-    Animation* animation = Animation::create(frames, delayPerUnit, static_cast<unsigned int>(loops));
+    Animation* animation =
+        Animation::create(frames, delayPerUnit, static_cast<unsigned int>(loops));
     animation->setRestoreOriginalFrame(restoreOriginalFrame);
     AnimationCache::getInstance()->addAnimation(animation, name);
   }

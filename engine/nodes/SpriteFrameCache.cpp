@@ -236,8 +236,8 @@ void SpriteFrameCache::addSpriteFramesWithDictionary(ValueMap& dictionary, Textu
           }
         }
         frame = SpriteFrame::createWithTexture(
-            texture, Rect(textureRect.origin.x, textureRect.origin.y, spriteSize.width,
-                          spriteSize.height),
+            texture,
+            Rect(textureRect.origin.x, textureRect.origin.y, spriteSize.width, spriteSize.height),
             rotated, offset, original);
         break;
       }
@@ -256,17 +256,10 @@ void SpriteFrameCache::addSpriteFramesWithDictionary(ValueMap& dictionary, Textu
           image = nullptr;
         }
       }
-      const Rect& r = frame->getRectInPixels();
-      float w = frame->isRotated() ? r.size.height : r.size.width;
-      float h = frame->isRotated() ? r.size.width : r.size.height;
-      bool inside = image && image->getRenderFormat() == PixelFormat::RGBA8888 &&
-                    r.origin.x >= 0 && r.origin.y >= 0 && r.origin.x + w <= image->getWidth() &&
-                    r.origin.y + h <= image->getHeight();
-      if (inside) {
-        NinePatchImageParser parser(image, r, frame->isRotated());
+      // The parser checks the image and the frame itself.
+      if (image) {
+        NinePatchImageParser parser(image, frame->getRectInPixels(), frame->isRotated());
         texture->addSpriteFrameCapInset(frame, parser.parseCapInset());
-      } else if (image) {
-        log("SpriteFrameCache: nine-slice frame %s does not lie in its image", name.c_str());
       }
     }
     _spriteFrames.insert(name, frame);

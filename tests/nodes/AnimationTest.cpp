@@ -1,10 +1,9 @@
-#include "nodes/Animation.h"
-
 #include <png.h>
 
 #include "SheetFixtures.h"
 #include "foundation/Director.h"
 #include "foundation/Image.h"
+#include "nodes/Animation.h"
 #include "nodes/AnimationCache.h"
 #include "nodes/Sprite.h"
 #include "nodes/SpriteFrame.h"
@@ -35,7 +34,8 @@ TEST(AnimationTest, DelayUnitsAndDuration) {
   EXPECT_FLOAT_EQ(even->getFrames().at(2)->getDelayUnits(), 1);
 
   Vector<AnimationFrame*> units;
-  for (float u : {1.f, 2.f, 0.5f}) units.pushBack(AnimationFrame::create(frameNamed("a.png"), u, {}));
+  for (float u : {1.f, 2.f, 0.5f})
+    units.pushBack(AnimationFrame::create(frameNamed("a.png"), u, {}));
   Animation* uneven = Animation::create(units, 0.2f, 3);
   EXPECT_FLOAT_EQ(uneven->getDuration(), 0.7f);
   EXPECT_EQ(uneven->getLoops(), 3u);
@@ -108,13 +108,12 @@ TEST_F(AnimationCacheTest, Version1) {
   handFrames();
   test::TempDir dir;
   animations->addAnimationsWithFile(dir.write(
-      "a.plist",
-      animationFile(dict({
-          {"walk", dict({{"frames", array({str("f1"), str("missing"), str("f2")})},
-                         {"delay", real(0.25)}})},
-          {"ghost", dict({{"frames", array({str("missing")})}, {"delay", real(0.1)}})},
-          {"empty", dict({{"frames", array({})}, {"delay", real(0.1)}})},
-      }))));
+      "a.plist", animationFile(dict({
+                     {"walk", dict({{"frames", array({str("f1"), str("missing"), str("f2")})},
+                                    {"delay", real(0.25)}})},
+                     {"ghost", dict({{"frames", array({str("missing")})}, {"delay", real(0.1)}})},
+                     {"empty", dict({{"frames", array({})}, {"delay", real(0.1)}})},
+                 }))));
   Animation* walk = animations->getAnimation("walk");
   ASSERT_NE(walk, nullptr);
   ASSERT_EQ(walk->getFrames().size(), 2);
@@ -136,13 +135,14 @@ TEST_F(AnimationCacheTest, Version2) {
       "b.plist",
       animationFile(
           dict({
-              {"once", dict({{"frames", array({dict({{"spriteframe", str("f1")},
-                                                      {"delayUnits", real(2)},
-                                                      {"notification", dict({{"hit", integer(1)}})}}),
-                                                dict({{"spriteframe", str("f2")},
-                                                      {"notification", str("text")}})})},
-                             {"delayPerUnit", real(0.5)},
-                             {"restoreOriginalFrame", boolean(true)}})},
+              {"once",
+               dict({{"frames",
+                      array({dict({{"spriteframe", str("f1")},
+                                   {"delayUnits", real(2)},
+                                   {"notification", dict({{"hit", integer(1)}})}}),
+                             dict({{"spriteframe", str("f2")}, {"notification", str("text")}})})},
+                     {"delayPerUnit", real(0.5)},
+                     {"restoreOriginalFrame", boolean(true)}})},
               {"still", dict({{"frames", array({dict({{"spriteframe", str("f1")}})})},
                               {"loops", integer(0)}})},
               {"gone", dict({{"frames", array({dict({{"spriteframe", str("missing")}})})}})},
@@ -170,18 +170,18 @@ TEST_F(AnimationCacheTest, Version2) {
 // bad files add nothing and say so.
 TEST_F(AnimationCacheTest, SheetsAndBadFiles) {
   test::TempDir dir;
-  ASSERT_TRUE(test::writeFile(dir.write("anim/s.png", ""),
-                              test::encodePng(8, 8, PNG_COLOR_TYPE_RGBA, 8,
-                                              test::Bytes(8 * 8 * 4, 0xFF))));
+  ASSERT_TRUE(
+      test::writeFile(dir.write("anim/s.png", ""),
+                      test::encodePng(8, 8, PNG_COLOR_TYPE_RGBA, 8, test::Bytes(8 * 8 * 4, 0xFF))));
   dir.write("anim/s.plist",
-            document(dict({{"frames", dict({{"s1", dict({{"width", real(8)},
-                                                          {"height", real(8)}})}})}})));
+            document(dict(
+                {{"frames", dict({{"s1", dict({{"width", real(8)}, {"height", real(8)}})}})}})));
   const std::string animation =
       dict({{"a", dict({{"frames", array({dict({{"spriteframe", str("s1")}})})}})}});
   animations->addAnimationsWithFile(dir.write(
       "anim/v3.plist",
-      animationFile(animation, dict({{"format", integer(3)},
-                                     {"spritesheets", array({str("s.plist")})}}))));
+      animationFile(animation,
+                    dict({{"format", integer(3)}, {"spritesheets", array({str("s.plist")})}}))));
   EXPECT_NE(frames->getSpriteFrameByName("s1"), nullptr);
   EXPECT_EQ(animations->getAnimation("a"), nullptr);
 
@@ -194,8 +194,8 @@ TEST_F(AnimationCacheTest, SheetsAndBadFiles) {
       {"missing.plist", "", "could not be read"},
       {"noanimations.plist", document(dict({{"x", integer(1)}})), "no \"animations\""},
       {"noformat.plist", animationFile(animation, dict({})), "no \"format\""},
-      {"v1nodelay.plist",
-       animationFile(dict({{"a", dict({{"frames", array({str("s1")})}})}})), "\"delay\""},
+      {"v1nodelay.plist", animationFile(dict({{"a", dict({{"frames", array({str("s1")})}})}})),
+       "\"delay\""},
       {"v2noframes.plist", animationFile(dict({{"a", dict({})}}), dict({{"format", integer(2)}})),
        "\"frames\""},
   };

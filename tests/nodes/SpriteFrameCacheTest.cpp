@@ -1,5 +1,3 @@
-#include "nodes/SpriteFrameCache.h"
-
 #include <png.h>
 
 #include <vector>
@@ -11,6 +9,7 @@
 #include "foundation/Image.h"
 #include "nodes/Sprite.h"
 #include "nodes/SpriteFrame.h"
+#include "nodes/SpriteFrameCache.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
 #include "support/GLTestContext.h"
@@ -48,8 +47,8 @@ class SpriteFrameCacheTest : public test::GLRenderTest {
     return t;
   }
   static bool writePng(const std::string& path) {
-    return test::writeFile(path,
-                           test::encodePng(8, 8, PNG_COLOR_TYPE_RGBA, 8, test::Bytes(8 * 8 * 4, 0xFF)));
+    return test::writeFile(
+        path, test::encodePng(8, 8, PNG_COLOR_TYPE_RGBA, 8, test::Bytes(8 * 8 * 4, 0xFF)));
   }
   // A sheet of frames (name, frame dictionary) with optional metadata.
   static std::string sheet(const std::vector<std::pair<std::string, std::string>>& entries,
@@ -76,25 +75,37 @@ TEST_F(SpriteFrameCacheTest, FormatsMakeFrames) {
   };
   const std::vector<Case> cases = {
       {"format 0", 0,
-       dict({{"x", real(1)}, {"y", real(2)}, {"width", real(10)}, {"height", real(12)},
-             {"offsetX", real(1.5)}, {"offsetY", real(-2)}, {"originalWidth", integer(-40)},
+       dict({{"x", real(1)},
+             {"y", real(2)},
+             {"width", real(10)},
+             {"height", real(12)},
+             {"offsetX", real(1.5)},
+             {"offsetY", real(-2)},
+             {"originalWidth", integer(-40)},
              {"originalHeight", integer(20)}}),
        Rect(1, 2, 10, 12), false, Vec2(1.5f, -2), Size(40, 20)},
       {"no metadata reads as format 0", -1,
        dict({{"x", real(3)}, {"width", real(4)}, {"height", real(5)}}), Rect(3, 0, 4, 5), false,
        Vec2(0, 0), Size(0, 0)},
       {"format 1 ignores rotated", 1,
-       dict({{"frame", str("{{2,4},{8,6}}")}, {"offset", str("{1,-1}")},
-             {"sourceSize", str("{10,8}")}, {"rotated", boolean(true)}}),
+       dict({{"frame", str("{{2,4},{8,6}}")},
+             {"offset", str("{1,-1}")},
+             {"sourceSize", str("{10,8}")},
+             {"rotated", boolean(true)}}),
        Rect(2, 4, 8, 6), false, Vec2(1, -1), Size(10, 8)},
       {"format 2 honours rotated", 2,
-       dict({{"frame", str("{{2,4},{8,6}}")}, {"offset", str("{0,0}")},
-             {"sourceSize", str("{8,6}")}, {"rotated", boolean(true)}}),
+       dict({{"frame", str("{{2,4},{8,6}}")},
+             {"offset", str("{0,0}")},
+             {"sourceSize", str("{8,6}")},
+             {"rotated", boolean(true)}}),
        Rect(2, 4, 8, 6), true, Vec2(0, 0), Size(8, 6)},
       {"format 3 takes its size from spriteSize", 3,
-       dict({{"spriteSize", str("{7,9}")}, {"spriteOffset", str("{2,3}")},
-             {"spriteSourceSize", str("{11,13}")}, {"textureRect", str("{{5,6},{50,50}}")},
-             {"textureRotated", boolean(true)}, {"aliases", array({})}}),
+       dict({{"spriteSize", str("{7,9}")},
+             {"spriteOffset", str("{2,3}")},
+             {"spriteSourceSize", str("{11,13}")},
+             {"textureRect", str("{{5,6},{50,50}}")},
+             {"textureRotated", boolean(true)},
+             {"aliases", array({})}}),
        Rect(5, 6, 7, 9), true, Vec2(2, 3), Size(11, 13)},
   };
   Texture2D* t = texture("atlas");
@@ -117,11 +128,11 @@ TEST_F(SpriteFrameCacheTest, FormatsMakeFrames) {
 // Sheets are in pixels; the frames hold points by the content scale factor.
 TEST_F(SpriteFrameCacheTest, PixelsBecomePoints) {
   Director::getInstance()->setContentScaleFactor(2);
-  frames->addSpriteFramesWithFileContent(
-      sheet({{"f", dict({{"frame", str("{{4,8},{10,6}}")}, {"offset", str("{2,2}")},
-                         {"sourceSize", str("{12,8}")}})}},
-            dict({{"format", integer(1)}})),
-      texture("atlas"));
+  frames->addSpriteFramesWithFileContent(sheet({{"f", dict({{"frame", str("{{4,8},{10,6}}")},
+                                                            {"offset", str("{2,2}")},
+                                                            {"sourceSize", str("{12,8}")}})}},
+                                               dict({{"format", integer(1)}})),
+                                         texture("atlas"));
   SpriteFrame* f = frames->getSpriteFrameByName("f");
   ASSERT_NE(f, nullptr);
   EXPECT_TRUE(f->getRect().equals(Rect(2, 4, 5, 3)));
@@ -136,8 +147,8 @@ TEST_F(SpriteFrameCacheTest, AliasesAndExistingNames) {
   SpriteFrame* kept = SpriteFrame::createWithTexture(t, Rect(0, 0, 1, 1));
   frames->addSpriteFrame(kept, "other.png");
   auto f3 = [](const char* rect, const std::vector<std::string>& aliases) {
-    return dict({{"spriteSize", str("{4,4}")}, {"textureRect", str(rect)},
-                 {"aliases", array(aliases)}});
+    return dict(
+        {{"spriteSize", str("{4,4}")}, {"textureRect", str(rect)}, {"aliases", array(aliases)}});
   };
   frames->addSpriteFramesWithFileContent(
       sheet({{"hero.png", f3("{{0,0},{4,4}}", {str("h1"), str("h2")})},
@@ -166,8 +177,8 @@ TEST_F(SpriteFrameCacheTest, TextureBesideTheSheet) {
   const std::string frame = dict({{"width", real(2)}, {"height", real(2)}});
   ASSERT_TRUE(writePng(dir.write("ui/sheet.png", "")));
   ASSERT_TRUE(writePng(dir.write("ui/b.png", "")));
-  const std::string a = dir.write(
-      "ui/a.plist", sheet({{"a", frame}}, dict({{"textureFileName", str("sheet.png")}})));
+  const std::string a =
+      dir.write("ui/a.plist", sheet({{"a", frame}}, dict({{"textureFileName", str("sheet.png")}})));
   const std::string b = dir.write("ui/b.plist", sheet({{"b", frame}}));
 
   frames->addSpriteFramesWithFile(a);
@@ -181,8 +192,8 @@ TEST_F(SpriteFrameCacheTest, TextureBesideTheSheet) {
   EXPECT_TRUE(frames->isSpriteFramesWithFileLoaded(a));
 
   // The set of read sheets: loaded once, again after unused frames went.
-  dir.write("ui/a.plist", sheet({{"a", frame}, {"a2", frame}},
-                                dict({{"textureFileName", str("sheet.png")}})));
+  dir.write("ui/a.plist",
+            sheet({{"a", frame}, {"a2", frame}}, dict({{"textureFileName", str("sheet.png")}})));
   frames->addSpriteFramesWithFile(a);
   EXPECT_EQ(frames->getSpriteFrameByName("a2"), nullptr);
   Sprite* user = Sprite::createWithSpriteFrameName("b");
@@ -233,8 +244,8 @@ TEST_F(SpriteFrameCacheTest, BadSheetsAddNothing) {
       {"abs.plist",
        sheet({{"x", frame}}, dict({{"textureFileName", str(outside.path() + "secret.png")}})),
        "refused"},
-      {"notexture.plist",
-       sheet({{"x", frame}}, dict({{"textureFileName", str("none.png")}})), "could not be loaded"},
+      {"notexture.plist", sheet({{"x", frame}}, dict({{"textureFileName", str("none.png")}})),
+       "could not be loaded"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -255,11 +266,41 @@ TEST_F(SpriteFrameCacheTest, BadSheetsAddNothing) {
   EXPECT_FALSE(logs.lines().empty());
 }
 
+// A nine-slice frame's markers become cap insets on its texture, dropped with the frame.
+TEST_F(SpriteFrameCacheTest, NineSliceFrames) {
+  test::TempDir dir;
+  test::Bytes rgba(6 * 6 * 4, 0);
+  for (int x : {2, 3}) rgba[size_t(x) * 4 + 3] = 255;         // top row
+  for (int y : {1, 2, 3}) rgba[size_t(y) * 6 * 4 + 3] = 255;  // left column
+  ASSERT_TRUE(test::writeFile(dir.write("nine.png", ""),
+                              test::encodePng(6, 6, PNG_COLOR_TYPE_RGBA, 8, rgba)));
+  const std::string whole = dict({{"width", real(6)}, {"height", real(6)}});
+  frames->addSpriteFramesWithFile(
+      dir.write("nine.plist", sheet({{"btn.9.png", whole}, {"plain.png", whole}},
+                                    dict({{"textureFileName", str("nine.png")}}))));
+  SpriteFrame* nine = frames->getSpriteFrameByName("btn.9.png");
+  SpriteFrame* plain = frames->getSpriteFrameByName("plain.png");
+  ASSERT_NE(nine, nullptr);
+  ASSERT_NE(plain, nullptr);
+  Texture2D* t = nine->getTexture();
+  ASSERT_TRUE(t->isContain9PatchInfo());
+  EXPECT_TRUE(t->getSpriteFrameCapInset(nine).equals(Rect(2, 1, 2, 3)));
+  EXPECT_TRUE(t->getSpriteFrameCapInset(plain).equals(Rect::ZERO));
+  t->retain();
+  PoolManager::getInstance()->getCurrentPool()->clear();
+  frames->removeUnusedSpriteFrames();
+  EXPECT_EQ(frames->getSpriteFrameByName("btn.9.png"), nullptr);
+  EXPECT_TRUE(t->getSpriteFrameCapInset(nine).equals(Rect::ZERO));
+  t->release();
+}
+
 // The frame-name entry points of sprites go through the cache.
 TEST_F(SpriteFrameCacheTest, SpritesByFrameName) {
   Texture2D* t = texture("atlas");
   frames->addSpriteFramesWithFileContent(
-      sheet({{"a", dict({{"width", real(4)}, {"height", real(2)}, {"originalWidth", integer(4)},
+      sheet({{"a", dict({{"width", real(4)},
+                         {"height", real(2)},
+                         {"originalWidth", integer(4)},
                          {"originalHeight", integer(2)}})},
              {"b", dict({{"x", real(8)}, {"width", real(6)}, {"height", real(6)}})}}),
       t);
