@@ -147,6 +147,11 @@ void Sprite::setGLProgramState(GLProgramState* state) {
   _glProgramState = state;
 }
 
+void Sprite::setGLProgram(GLProgram* program) {
+  Node::setGLProgram(program);
+  if (program) setGLProgramState(GLProgramState::getOrCreateWithGLProgram(program));
+}
+
 void Sprite::setTexture(Texture2D* texture) {
   if (!texture) texture = whiteTexture();
   if (texture == _texture) return;
