@@ -227,3 +227,24 @@ TEST_F(ClippingRectangleTest, DisabledLeavesScissorAlone) {
 }
 
 }  // namespace
+
+namespace {
+
+// With two pixels per point the region is scaled to frame-buffer pixels.
+TEST_F(ClippingRectangleTest, RegionInPointsUnderContentScaleTwo) {
+  auto* view = test::TestGLView::create(kSize, kSize);
+  view->setDesignResolutionSize(kSize / 2, kSize / 2, ResolutionPolicy::SHOW_ALL);
+  Director::getInstance()->setOpenGLView(view);
+  Director::getInstance()->setContentScaleFactor(2);
+  auto* clip = ClippingRectangleNode::create(Rect(4, 4, 8, 8));
+  clip->addChild(LayerColor::create(Color4B(255, 0, 0, 255), kSize / 2, kSize / 2));
+  drawFrame(clip);
+  Director::getInstance()->setContentScaleFactor(1);
+  EXPECT_TRUE(pixelIs(8, 8, kRedPixel));
+  EXPECT_TRUE(pixelIs(23, 23, kRedPixel));
+  EXPECT_TRUE(pixelIs(7, 12, kBlack));
+  EXPECT_TRUE(pixelIs(24, 12, kBlack));
+  EXPECT_TRUE(pixelIs(40, 40, kBlack));
+}
+
+}  // namespace
