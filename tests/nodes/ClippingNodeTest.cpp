@@ -98,6 +98,17 @@ TEST_F(ClippingTest, ClipsToStencilOrItsInverse) {
   }
 }
 
+// Without a stencil nothing is marked: the content shows nowhere, or everywhere inverted.
+TEST_F(ClippingTest, MissingStencilMarksNothing) {
+  for (bool inverted : {false, true}) {
+    auto* clip = ClippingNode::create();
+    clip->setInverted(inverted);
+    clip->addChild(red());
+    drawFrame(clip);
+    EXPECT_TRUE(pixelIs(32, 32, inverted ? kRedPixel : kBlack)) << inverted;
+  }
+}
+
 // Nested clipping shows the inner content only where both stencils drew.
 TEST_F(ClippingTest, NestedClipsIntersect) {
   auto* outer = ClippingNode::create(rectStencil(Vec2(0, 0), Vec2(40, 64)));
