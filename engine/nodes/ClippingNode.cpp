@@ -149,10 +149,17 @@ void ClippingNode::visit(Renderer* renderer, const Mat4& parentTransform, uint32
   for (; i < _children.size(); ++i) {
     Node* child = _children.at(i);
     if (!child || child->getLocalZOrder() >= 0) break;
+    child->retain();
     child->visit(renderer, _modelViewTransform, flags);
+    child->release();
   }
   if (visibleByCamera) draw(renderer, _modelViewTransform, flags);
-  for (; i < _children.size(); ++i) _children.at(i)->visit(renderer, _modelViewTransform, flags);
+  for (; i < _children.size(); ++i) {
+    Node* child = _children.at(i);
+    child->retain();
+    child->visit(renderer, _modelViewTransform, flags);
+    child->release();
+  }
 
   _afterVisitCmd.init(_globalZOrder);
   _afterVisitCmd.func = [this]() { onAfterVisit(); };
