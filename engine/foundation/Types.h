@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "foundation/Vec2.h"
 #include "foundation/Vec3.h"
 
 namespace kite {
@@ -113,6 +114,13 @@ struct Tex2F {
 // One batched vertex: position, colour, texture coordinate (24 bytes).
 struct V3F_C4B_T2F {
   Vec3 vertices;
+  Color4B colors;
+  Tex2F texCoords;
+};
+
+// One 2D vertex: position, colour, texture coordinate (20 bytes, packed).
+struct V2F_C4B_T2F {
+  Vec2 vertices;
   Color4B colors;
   Tex2F texCoords;
 };

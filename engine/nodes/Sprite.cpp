@@ -177,6 +177,11 @@ void Sprite::setGLProgramState(GLProgramState* state) {
   _glProgramState = state;
 }
 
+void Sprite::setGLProgram(GLProgram* program) {
+  Node::setGLProgram(program);
+  if (program) setGLProgramState(GLProgramState::getOrCreateWithGLProgram(program));
+}
+
 void Sprite::setTexture(Texture2D* texture) {
   if (!texture) texture = whiteTexture();
   // A batched sprite shows its batch's texture.

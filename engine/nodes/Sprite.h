@@ -75,6 +75,8 @@ class Sprite : public Node, public TextureProtocol {
   // The program state drawn with ("ShaderPositionTextureColor_noMVP" by default).
   void setGLProgramState(GLProgramState* state);
   GLProgramState* getGLProgramState() const { return _glProgramState; }
+  // Draws with the program's shared state from now on.
+  void setGLProgram(GLProgram* program) override;
 
   void setFlippedX(bool flippedX);
   bool isFlippedX() const { return _flippedX; }
