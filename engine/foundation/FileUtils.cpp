@@ -16,6 +16,22 @@
 
 namespace kite {
 
+bool FileUtils::hasParentDirectoryStep(const std::string& path) {
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    if (path.compare(start, end - start, "..") == 0) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+bool FileUtils::isContainedRelativePath(const std::string& path) {
+  return !path.empty() && path[0] != '/' && path.find('\\') == std::string::npos &&
+         !hasParentDirectoryStep(path);
+}
+
 FileUtils* FileUtils::s_sharedFileUtils = nullptr;
 
 namespace {

@@ -25,6 +25,13 @@ class FileUtils {
   static FileUtils* getInstance();
   static void destroyInstance();
 
+  // True when a "/"-separated path has a ".." step.
+  static bool hasParentDirectoryStep(const std::string& path);
+  // True for a non-empty relative name that stays in its folder or below it:
+  // not absolute, no backslash, no ".." step. Names taken from data files
+  // (sheets, fonts) must pass it before they are resolved.
+  static bool isContainedRelativePath(const std::string& path);
+
   virtual ~FileUtils();
 
   virtual void purgeCachedEntries();

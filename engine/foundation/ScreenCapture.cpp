@@ -52,16 +52,7 @@ struct CaptureJob {
   }
 };
 
-bool hasParentStep(const std::string& name) {
-  size_t start = 0;
-  while (start <= name.size()) {
-    size_t end = name.find('/', start);
-    if (end == std::string::npos) end = name.size();
-    if (name.compare(start, end - start, "..") == 0) return true;
-    start = end + 1;
-  }
-  return false;
-}
+bool hasParentStep(const std::string& name) { return FileUtils::hasParentDirectoryStep(name); }
 
 void fail(const CaptureCallback& afterCaptured, const std::string& path) {
   if (afterCaptured) afterCaptured(false, path);

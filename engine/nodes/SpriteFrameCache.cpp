@@ -53,17 +53,7 @@ int sheetFormat(const ValueMap& dictionary) {
 }
 
 // A texture named by a sheet lies in the sheet's folder or below it.
-bool staysInFolder(const std::string& name) {
-  if (name.empty() || name[0] == '/' || name.find('\\') != std::string::npos) return false;
-  size_t start = 0;
-  while (start <= name.size()) {
-    size_t end = name.find('/', start);
-    if (end == std::string::npos) end = name.size();
-    if (name.compare(start, end - start, "..") == 0) return false;
-    start = end + 1;
-  }
-  return true;
-}
+bool staysInFolder(const std::string& name) { return FileUtils::isContainedRelativePath(name); }
 
 bool hasFrames(const ValueMap& dictionary, const std::string& source) {
   if (dictionary.empty()) {

@@ -107,15 +107,7 @@ void BMFontConfiguration::addFontDefinition(const _BMFontDef& definition) {
 
 bool BMFontConfiguration::setPageFile(const std::string& pageName, const std::string& fntFile) {
   // The page lies beside the control file or below it, never elsewhere.
-  bool escapes = pageName.empty() || pageName[0] == '/' || pageName.find('\\') != std::string::npos;
-  size_t start = 0;
-  while (!escapes && start <= pageName.size()) {
-    size_t end = pageName.find('/', start);
-    if (end == std::string::npos) end = pageName.size();
-    if (pageName.compare(start, end - start, "..") == 0) escapes = true;
-    start = end + 1;
-  }
-  if (escapes) {
+  if (!FileUtils::isContainedRelativePath(pageName)) {
     log("BMFontConfiguration: page file \"%s\" of %s refused: it is not inside the font's folder",
         pageName.c_str(), fntFile.c_str());
     return false;

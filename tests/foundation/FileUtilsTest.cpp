@@ -302,3 +302,20 @@ TEST_F(FileUtilsTest, ZipEntries) {
   EXPECT_EQ(fu->getFileDataFromZip(zip, "dir/Entry.txt", &size), nullptr);
   EXPECT_TRUE(logs.contains("more than allowed"));
 }
+
+// Names taken from data files stay in their folder: no absolute path, backslash or ".." step.
+TEST(FileUtilsPaths, ContainedRelativePaths) {
+  struct Case {
+    const char* path;
+    bool parentStep, contained;
+  } cases[] = {
+      {"a.png", false, true},        {"sub/a.png", false, true},   {"..", true, false},
+      {"../a.png", true, false},     {"sub/../a.png", true, false}, {"sub/..", true, false},
+      {"..a/b.png", false, true},    {"/abs/a.png", false, false}, {"a\\b.png", false, false},
+      {"", false, false},            {"/x/../y", true, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(kite::FileUtils::hasParentDirectoryStep(c.path), c.parentStep) << c.path;
+    EXPECT_EQ(kite::FileUtils::isContainedRelativePath(c.path), c.contained) << c.path;
+  }
+}
