@@ -643,6 +643,9 @@ void Director::reset() {
 
 void Director::purgeDirector() {
   reset();
+  // Empty the pool as every tick does, so what only the pool still holds
+  // (the default frame buffer, when no frame ran) goes with the director.
+  PoolManager::getInstance()->getCurrentPool()->clear();
 
   if (_openGLView) {
     _openGLView->end();

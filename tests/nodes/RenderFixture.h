@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <memory>
 
-#include "foundation/AutoreleasePool.h"
 #include "foundation/Director.h"
 #include "nodes/Scene.h"
 #include "support/GLTestContext.h"
@@ -36,9 +35,6 @@ class FrameTest : public GLRenderTest {
       Director::getInstance()->end();
       Director::getInstance()->mainLoop();
     }
-    // Purging leaves the pool full; what it holds (the default frame buffer
-    // among it) must go before the next test's director starts.
-    PoolManager::getInstance()->getCurrentPool()->clear();
     target.reset();
   }
   // Runs the content as a new scene and draws one frame.

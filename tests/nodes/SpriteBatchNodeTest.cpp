@@ -13,6 +13,7 @@
 #include "support/GLCallRecorder.h"
 #include "support/GLTestContext.h"
 #include "support/LogCapture.h"
+#include "nodes/RenderFixture.h"
 
 namespace kite {
 namespace {
@@ -366,6 +367,29 @@ TEST_F(SpriteBatchNodeTest, ManySpritesDrawInOneCall) {
   batch->reorderChild(lower, 2);
   frame();
   EXPECT_TRUE(same(target.pixel(0, 0), BLUE));
+}
+
+// A director frame counts the batch's one draw call and its six indices per quad.
+class SpriteBatchFrameTest : public test::FrameTest {};
+
+TEST_F(SpriteBatchFrameTest, FrameCountsTheBatchDraw) {
+  auto* image = new Image();
+  const unsigned char white[4] = {255, 255, 255, 255};
+  ASSERT_TRUE(image->initWithRawData(white, 4, 1, 1, 8, false));
+  Texture2D* texture = Director::getInstance()->getTextureCache()->addImage(image, "/batch-white");
+  image->release();
+  ASSERT_NE(texture, nullptr);
+  auto* batch = SpriteBatchNode::createWithTexture(texture);
+  for (int i = 0; i < 3; ++i) {
+    Sprite* s = Sprite::createWithTexture(texture, Rect(0, 0, 1, 1));
+    s->setPosition(Vec2(8.5f + 8 * i, 8.5f));
+    batch->addChild(s);
+  }
+  drawFrame(batch);
+  Renderer* renderer = Director::getInstance()->getRenderer();
+  EXPECT_EQ(renderer->getDrawnBatches(), 1);
+  EXPECT_EQ(renderer->getDrawnVertices(), 3 * 6);
+  EXPECT_TRUE(pixelIs(16, 8, {255, 255, 255, 255}));
 }
 
 }  // namespace
