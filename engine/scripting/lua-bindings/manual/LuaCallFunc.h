@@ -1,0 +1,28 @@
+// A call-function action whose callback is a Lua function (handler type 2).
+#pragma once
+
+#include <functional>
+
+#include "actions/ActionInstant.h"
+
+namespace kite {
+
+class Node;
+
+class LuaCallFunc : public CallFuncN {
+ public:
+  static LuaCallFunc* create(const std::function<void(void*, Node*)>& func);
+
+  bool initWithFunction(const std::function<void(void*, Node*)>& func);
+  // Null when this action has no Lua handler; the copy gets its own handler id.
+  LuaCallFunc* clone() const override;
+  void execute() override;
+
+ protected:
+  LuaCallFunc() = default;
+  ~LuaCallFunc() override = default;
+
+  std::function<void(void*, Node*)> _functionLua;
+};
+
+}  // namespace kite
