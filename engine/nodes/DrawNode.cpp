@@ -22,6 +22,17 @@ namespace kite {
 
 namespace {
 
+// Sizes a scratch point list; false (with a log line) when memory runs out.
+bool scratchPoints(std::vector<Vec2>& points, size_t count) {
+  try {
+    points.resize(count);
+  } catch (...) {
+    log("DrawNode: out of memory for %zu points", count);
+    return false;
+  }
+  return true;
+}
+
 constexpr float kTwoPi = static_cast<float>(2.0 * M_PI);
 constexpr int kVertexSize = sizeof(V2F_C4B_T2F);
 static_assert(sizeof(V2F_C4B_T2F) == 20, "vertex layout is read by the GL");
@@ -308,11 +319,7 @@ void DrawNode::drawCircle(const Vec2& center, float radius, float angle, unsigne
     return;
   }
   std::vector<Vec2> points;
-  try {
-    points.resize(static_cast<size_t>(segments) + 2);
-  } catch (...) {
-    return;
-  }
+  if (!scratchPoints(points, static_cast<size_t>(segments) + 2)) return;
   const float coef = kTwoPi / segments;
   for (unsigned int i = 0; i <= segments; ++i) {
     float rads = coef * i + angle;
@@ -335,11 +342,7 @@ void DrawNode::drawQuadBezier(const Vec2& origin, const Vec2& control, const Vec
     return;
   }
   std::vector<Vec2> points;
-  try {
-    points.resize(static_cast<size_t>(segments) + 1);
-  } catch (...) {
-    return;
-  }
+  if (!scratchPoints(points, static_cast<size_t>(segments) + 1)) return;
   float t = 0.0f;
   for (unsigned int i = 0; i < segments; ++i) {
     const float u = 1.0f - t;
@@ -358,11 +361,7 @@ void DrawNode::drawCubicBezier(const Vec2& origin, const Vec2& control1, const V
     return;
   }
   std::vector<Vec2> points;
-  try {
-    points.resize(static_cast<size_t>(segments) + 1);
-  } catch (...) {
-    return;
-  }
+  if (!scratchPoints(points, static_cast<size_t>(segments) + 1)) return;
   float t = 0.0f;
   for (unsigned int i = 0; i < segments; ++i) {
     const float u = 1.0f - t;
@@ -382,11 +381,7 @@ void DrawNode::drawCardinalSpline(PointArray* config, float tension, unsigned in
     return;
   }
   std::vector<Vec2> points;
-  try {
-    points.resize(static_cast<size_t>(segments) + 1);
-  } catch (...) {
-    return;
-  }
+  if (!scratchPoints(points, static_cast<size_t>(segments) + 1)) return;
   const long c = config->count();
   const float deltaT = 1.0f / c;
   for (unsigned int i = 0; i <= segments; ++i) {
@@ -550,11 +545,7 @@ void DrawNode::drawSolidCircle(const Vec2& center, float radius, float angle, un
     return;
   }
   std::vector<Vec2> points;
-  try {
-    points.resize(segments);
-  } catch (...) {
-    return;
-  }
+  if (!scratchPoints(points, segments)) return;
   const float coef = kTwoPi / segments;
   for (unsigned int i = 0; i < segments; ++i) {
     float rads = coef * i + angle;
