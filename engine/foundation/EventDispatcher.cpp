@@ -126,20 +126,28 @@ EventDispatcher::~EventDispatcher() {
 
 // ---- registration ----
 
+namespace {
+// A listener may be added once, and only with its callbacks set.
+bool canRegister(EventListener* listener) {
+  if (listener->isRegistered()) {
+    log("EventDispatcher: listener %p is already registered", static_cast<void*>(listener));
+    return false;
+  }
+  if (!listener->checkAvailable()) {
+    log("EventDispatcher: refused listener \"%s\": a required callback is not set", listener->getListenerID().c_str());
+    return false;
+  }
+  return true;
+}
+}  // namespace
+
 void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node) {
   if (!listener || !node) {
     log("EventDispatcher: refused a scene-graph listener %p for node %p (both are needed)",
         static_cast<void*>(listener), static_cast<void*>(node));
     return;
   }
-  if (listener->isRegistered()) {
-    log("EventDispatcher: listener %p is already registered", static_cast<void*>(listener));
-    return;
-  }
-  if (!listener->checkAvailable()) {
-    log("EventDispatcher: refused listener \"%s\": a required callback is not set", listener->getListenerID().c_str());
-    return;
-  }
+  if (!canRegister(listener)) return;
   listener->setAssociatedNode(node);
   listener->setFixedPriority(0);
   listener->setRegistered(true);
@@ -156,14 +164,7 @@ void EventDispatcher::addEventListenerWithFixedPriority(EventListener* listener,
         listener->getListenerID().c_str());
     return;
   }
-  if (listener->isRegistered()) {
-    log("EventDispatcher: listener %p is already registered", static_cast<void*>(listener));
-    return;
-  }
-  if (!listener->checkAvailable()) {
-    log("EventDispatcher: refused listener \"%s\": a required callback is not set", listener->getListenerID().c_str());
-    return;
-  }
+  if (!canRegister(listener)) return;
   listener->setAssociatedNode(nullptr);
   listener->setFixedPriority(fixedPriority);
   listener->setRegistered(true);
