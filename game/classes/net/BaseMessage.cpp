@@ -52,9 +52,10 @@ bool BaseMessage::init(bool isSend, const char* data, int length) {
   if (!buffer) return false;
   delete[] _buffer;
   _buffer = buffer;
-  std::memset(_buffer, 0, KT_MESSAGE_BUFFER_SIZE);
   _markIndex = 0;
   if (isSend) {
+    // Reads of an outgoing message may cover the whole buffer: never stale bytes.
+    std::memset(_buffer, 0, KT_MESSAGE_BUFFER_SIZE);
     _dataLength = KT_MESSAGE_BUFFER_SIZE;
     _curIndex = KT_MESSAGE_PREFIX_SIZE;
   } else {
