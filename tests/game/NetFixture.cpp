@@ -5,7 +5,7 @@
 #include <chrono>
 #include <thread>
 
-#include "classes/net/LuaTools.h"
+#include "classes/LuaTools.h"
 #include "classes/net/SocketMsgService.h"
 #include "classes/net/lua_game_net.h"
 #include "foundation/AutoreleasePool.h"
@@ -22,7 +22,8 @@ void NetTest::SetUp() {
   ScriptEngineManager::getInstance()->setScriptEngine(engine);
   stack = engine->getStack();
   L = stack->getState();
-  register_game_net(L);
+  register_all_braskclasses(L);
+  tolua_SocketMsgService_open(L);
   run("events = {}\n"
       "function rec(name) return function(...) local t = {name}\n"
       "  for i = 1, select('#', ...) do t[#t + 1] = tostring((select(i, ...))) end\n"

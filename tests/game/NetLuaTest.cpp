@@ -4,7 +4,7 @@
 
 #include "NetFixture.h"
 #include "classes/net/BaseMessage.h"
-#include "classes/net/LuaTools.h"
+#include "classes/LuaTools.h"
 #include "classes/net/SocketMsgService.h"
 
 namespace kite::test {

@@ -14,7 +14,7 @@
 #include <new>
 
 #include "classes/net/BaseMessage.h"
-#include "classes/net/LuaTools.h"
+#include "classes/LuaTools.h"
 #include "foundation/Director.h"
 #include "foundation/Log.h"
 #include "foundation/Scheduler.h"

@@ -164,12 +164,15 @@ int tolua_SocketMsgService_open(lua_State* L) {
   return 1;
 }
 
-int register_game_net(lua_State* L) {
+// The other game classes join in this order as they are built: SocketMsgService,
+// SpineEffect, HttpMsgService, MultiSprite, SpineActor, BaseMessage,
+// PlatformBridge, SpineAnimation, UtilityTools, LoadResources.
+int register_all_braskclasses(lua_State* L) {
   tolua_open(L);
   tolua_module(L, nullptr, 0);
   tolua_beginmodule(L, nullptr);
   lua_register_braskclasses_SocketMsgService(L);
   lua_register_braskclasses_BaseMessage(L);
   tolua_endmodule(L);
-  return tolua_SocketMsgService_open(L);
+  return 1;
 }

@@ -20,6 +20,6 @@ int lua_register_braskclasses_BaseMessage(lua_State* L);
 // handler registrations; runs after the class tables. Returns 1.
 int tolua_SocketMsgService_open(lua_State* L);
 
-// The two class tables in the global namespace, then the hand-written
-// additions: what the game module's start-up calls for these classes.
-int register_game_net(lua_State* L);
+// The game's class module: its class tables in the global namespace, in the
+// module's fixed order. Runs before tolua_SocketMsgService_open. Returns 1.
+int register_all_braskclasses(lua_State* L);
