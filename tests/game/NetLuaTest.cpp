@@ -117,6 +117,13 @@ TEST_F(NetLuaTest, HandlerRegistrations) {
               error((call + "(function() end, 1)").c_str()).find(std::string("error in function '") + name + "'."))
         << name;
   }
+
+  // A destroyed service: its userdata no longer reaches an object.
+  SocketMsgService::destroyInstance();
+  EXPECT_NE(std::string::npos, error("svc:registerReloginScriptHandler(function() end)")
+                                   .find("invalid 'self' in function 'registerReloginScriptHandler'"));
+  EXPECT_NE(std::string::npos,
+            error("svc:disconnectServer()").find("invalid 'self' in function 'lua_braskclasses_SocketMsgService_disconnectServer'"));
 }
 
 // The overview's round trip, driven by a script: build, send one frame, read the reply back, then net-broken.
