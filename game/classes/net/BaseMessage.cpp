@@ -163,46 +163,48 @@ void BaseMessage::writeString(const char* text) {
   _curIndex += size;
 }
 
+bool BaseMessage::next(int size, const char* what, uint64_t* value) {
+  if (!canRead(size, what)) return false;
+  *value = get(_curIndex, size);
+  _curIndex += size;
+  return true;
+}
+
+// A refused read leaves the value 0.
 bool BaseMessage::readBoolean() {
-  if (!canRead(1, "readBoolean")) return false;
-  const bool value = _buffer[_curIndex] != 0;
-  _curIndex += 1;
-  return value;
+  uint64_t v = 0;
+  next(1, "readBoolean", &v);
+  return v != 0;
 }
 
 int BaseMessage::readByte() {
-  if (!canRead(1, "readByte")) return 0;
-  const auto value = static_cast<int8_t>(_buffer[_curIndex]);
-  _curIndex += 1;
-  return value;
+  uint64_t v = 0;
+  next(1, "readByte", &v);
+  return static_cast<int8_t>(v);
 }
 
 int BaseMessage::readShort() {
-  if (!canRead(2, "readShort")) return 0;
-  const auto value = static_cast<int16_t>(get(_curIndex, 2));
-  _curIndex += 2;
-  return value;
+  uint64_t v = 0;
+  next(2, "readShort", &v);
+  return static_cast<int16_t>(v);
 }
 
 int BaseMessage::readInt() {
-  if (!canRead(4, "readInt")) return 0;
-  const auto value = static_cast<int32_t>(get(_curIndex, 4));
-  _curIndex += 4;
-  return value;
+  uint64_t v = 0;
+  next(4, "readInt", &v);
+  return static_cast<int32_t>(v);
 }
 
 long long BaseMessage::readLong() {
-  if (!canRead(8, "readLong")) return 0;
-  const auto value = static_cast<int64_t>(get(_curIndex, 8));
-  _curIndex += 8;
-  return value;
+  uint64_t v = 0;
+  next(8, "readLong", &v);
+  return static_cast<int64_t>(v);
 }
 
 float BaseMessage::readFloat() {
-  if (!canRead(4, "readFloat")) return 0.0f;
-  const auto value = static_cast<int32_t>(get(_curIndex, 4));
-  _curIndex += 4;
-  return static_cast<float>(value) / 1000.0f;
+  uint64_t v = 0;
+  next(4, "readFloat", &v);
+  return static_cast<float>(static_cast<int32_t>(v)) / 1000.0f;
 }
 
 int BaseMessage::readMutableInt() {

@@ -71,6 +71,9 @@ class BaseMessage : public kite::Ref {
   bool canRead(int size, const char* what) const;
   void put(uint64_t value, int size);
   uint64_t get(int offset, int size) const;
+  // The next size bytes as a little-endian number, the cursor advanced;
+  // false (value untouched) when the read is refused.
+  bool next(int size, const char* what, uint64_t* value);
 
   int _dataLength = 0;
   int _markIndex = 0;
