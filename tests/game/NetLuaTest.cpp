@@ -188,3 +188,21 @@ TEST_F(NetLuaTest, EndToEndScenario) {
 
 }  // namespace
 }  // namespace kite::test
+
+namespace kite::test {
+namespace {
+
+// A handler that destroys the service during its update: the update finishes on a live object.
+TEST_F(NetLuaTest, HandlerMayDestroyTheService) {
+  run("SocketMsgService:getInstance():registerNetBrokenScriptHandler(function(code)\n"
+      "  SocketMsgService:destroyInstance() gone = code end)");
+  service->connectServerIPAddr("127.0.0.1", TcpPeer::unusedPort(), false);
+  waitConnectEnd();
+  frame();
+  EXPECT_EQ("4", eval("gone"));
+  frame();
+  service = nullptr;
+}
+
+}  // namespace
+}  // namespace kite::test

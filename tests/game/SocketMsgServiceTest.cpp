@@ -127,6 +127,22 @@ TEST_F(SocketMsgServiceTest, RefusedConnectIsNetBroken) {
   EXPECT_EQ("", events());
 }
 
+// Failed connects leave no descriptor behind.
+TEST_F(SocketMsgServiceTest, FailedConnectsCloseTheirSockets) {
+  auto openDescriptors = [] {
+    int n = 0;
+    for (int fd = 0; fd < 4096; ++fd) n += fcntl(fd, F_GETFD) != -1;
+    return n;
+  };
+  const int before = openDescriptors();
+  for (int i = 0; i < 5; ++i) {
+    service->connectServerIPAddr("127.0.0.1", TcpPeer::unusedPort(), false);
+    waitConnectEnd();
+    frame();
+  }
+  EXPECT_EQ(before, openDescriptors());
+}
+
 // Bad addresses and failed name lookups are failed connections, reported the same way.
 TEST_F(SocketMsgServiceTest, FailedLookupIsNetBroken) {
   service->connectServerDomain("nosuch.invalid", 80);
@@ -259,6 +275,17 @@ TEST_F(SocketMsgServiceTest, ConnectClearsQueuesOnRequest) {
   EXPECT_EQ(0u, service->getSendQueueSize());
   ASSERT_TRUE(fresh.accept());
   waitConnectEnd();
+}
+
+// A message already queued is not queued twice (its one reference would be released twice).
+TEST_F(SocketMsgServiceTest, SameMessageQueuedOnce) {
+  BaseMessage* m = message(service, 1, 1);
+  service->sendMessage(m);
+  service->sendMessage(m);
+  service->sendMessage(nullptr);
+  EXPECT_EQ(1u, service->getSendQueueSize());
+  EXPECT_TRUE(logs.contains("already queued"));
+  EXPECT_EQ("relogin", events());
 }
 
 // disconnectServer with no connection still ends Idle and switches the tips off.
