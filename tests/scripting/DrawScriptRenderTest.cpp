@@ -68,6 +68,36 @@ TEST_F(DrawScriptRenderTest, SpriteLayerAndPolygonRender) {
   EXPECT_TRUE(pixelIs(50, 10, kBlue));
 }
 
+// Textures reach scripts as kt.Texture2D and pick the object forms of the
+// sprite entries; file names pick the file forms.
+TEST_F(DrawScriptRenderTest, TexturesAndSpriteForms) {
+  const std::string png = writeColumns(dir, "two.png", 8, 4, {{255, 0, 0}, {0, 255, 0}});
+  const std::string setup = "local PNG = '" + png + "' ";
+  EXPECT_EQ(run(setup + R"(
+    local s = kt.Sprite:create(PNG)
+    local t = s:getTexture()
+    assert(tolua.type(t) == "kt.Texture2D" and t:getPixelsWide() == 8 and t:getPixelsHigh() == 4)
+    assert(t:getContentSize().width == 8 and t:getName() > 0)
+    local rect = {x = 4, y = 0, width = 4, height = 4}
+    local a = kt.Sprite:createWithTexture(t, rect)
+    local b = kt.Sprite:createWithTexture(t, rect, false)
+    assert(a:getTexture() == t and a:getTextureRect().x == 4 and a:isTextureRectRotated() == b:isTextureRectRotated())
+    assert(kt.Sprite:createWithTexture(t):getTextureRect().width == 8)
+    local other = kt.Sprite:new()
+    assert(other:setTexture(t) == other and other:getTexture() == t)
+    other:setTexture(PNG)
+    assert(other:getTexture() == t and other:getTextureRect().width == 8)
+    assert(kt.Sprite:create(PNG, rect):getTextureRect().x == 4)
+    assert(other:initWithTexture(t, rect) == true and other:getTextureRect().x == 4)
+    assert(kt.Texture2D:setDefaultAlphaPixelFormat(kt.Texture2D:getDefaultAlphaPixelFormat()) == kt.Texture2D)
+    local batch = kt.SpriteBatchNode:createWithTexture(t)
+    assert(batch:getTexture() == t and batch:initWithFile(PNG, 50) == true)
+  )"),
+            "");
+  EXPECT_EQ(errorOf(setup + "local t = kt.Sprite:create(PNG):getTexture()", "t.initWithString, t, 'text'"),
+            "kt.Texture2D:initWithString has wrong number of arguments: 1, was expecting 3 \n");
+}
+
 // Frames of a sheet loaded by the script reach sprites by name, in one batch
 // draw, and an animation of them sets the frame a sprite shows.
 TEST_F(DrawScriptRenderTest, SheetFramesBatchAndAnimation) {

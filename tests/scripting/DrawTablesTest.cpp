@@ -262,14 +262,7 @@ TEST_F(DrawTablesTest, DescendantsTakeNoReference) {
     return BATCH
   )",
                                           "kt.SpriteBatchNode");
-  if (!batch) {
-    // no kt.Texture2D to hand over: build the batch from the sprite's texture here
-    Sprite* probe = Sprite::create();
-    batch = SpriteBatchNode::createWithTexture(probe->getTexture());
-    ASSERT_NE(batch, nullptr);
-    object_to_luaval(L, "kt.SpriteBatchNode", batch);
-    lua_setglobal(L, "BATCH");
-  }
+  ASSERT_NE(batch, nullptr);
   batch->retain();
   Sprite* sprite = Sprite::createWithTexture(batch->getTexture());
   batch->addChild(sprite);

@@ -13,6 +13,7 @@
 #include "scripting/lua-bindings/generated/lua_kite_SpriteBatchNode.h"
 #include "scripting/lua-bindings/generated/lua_kite_SpriteFrame.h"
 #include "scripting/lua-bindings/generated/lua_kite_SpriteFrameCache.h"
+#include "scripting/lua-bindings/generated/lua_kite_Texture2D.h"
 #include "scripting/lua-bindings/manual/LuaBindingToolkit.h"
 
 int register_all_kite(lua_State* L) {
@@ -22,6 +23,7 @@ int register_all_kite(lua_State* L) {
   lua_register_kite_Scene(L);
   // sprites, layers and drawing nodes
   lua_register_kite_AnimationCache(L);
+  lua_register_kite_Texture2D(L);
   lua_register_kite_Layer(L);
   lua_register_kite_SpriteBatchNode(L);
   lua_register_kite_ClippingNode(L);
