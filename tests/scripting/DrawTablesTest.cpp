@@ -61,8 +61,7 @@ TEST_F(DrawTablesTest, ErrorTexts) {
        "kt.SpriteFrameCache:getSpriteFrameByName has wrong number of arguments: 0, was expecting 1 \n"},
       {"frames.addSpriteFrames, frames, 'a.plist', true",
        "kt.SpriteFrameCache:addSpriteFramesWithFile has wrong number of arguments: 2, was expecting 2 \n"},
-      {"frames.addSpriteFrame, frames, nil, 'x'", "invalid arguments in function 'lua_kite_SpriteFrameCache_addSpriteFrame'"},
-      {"anims.addAnimation, anims, nil, 'x'", "invalid arguments in function 'lua_kite_AnimationCache_addAnimation'"},
+      {"frames.addSpriteFrame, frames, s, 'x'", "invalid arguments in function 'lua_kite_SpriteFrameCache_addSpriteFrame'"},
       {"anims.addAnimation, anims, s, 'x'", "invalid arguments in function 'lua_kite_AnimationCache_addAnimation'"},
       {"anims.addAnimations, anims",
        "kt.AnimationCache:addAnimationsWithFile has wrong number of arguments: 0, was expecting 1 \n"},
@@ -173,6 +172,10 @@ TEST_F(DrawTablesTest, FormsAndResults) {
     assert(tolua.type(cache) == "kt.AnimationCache" and cache == kt.AnimationCache:getInstance())
     assert(cache:addAnimation(anim, "walk") == cache and cache:getAnimation("walk") == anim)
     assert(cache:removeAnimation("walk"):getAnimation("walk") == nil)
+    -- nil reaches the caches as no object, which they ignore
+    assert(cache:addAnimation(nil, "none"):getAnimation("none") == nil)
+    local sheets = kt.SpriteFrameCache:getInstance()
+    assert(sheets:addSpriteFrame(nil, "none"):getSpriteFrame("none") == nil)
     assert(kt.AnimationCache:destroyInstance() == kt.AnimationCache)
     assert(kt.SpriteFrameCache:destroyInstance() == kt.SpriteFrameCache)
     local reg = debug.getregistry()

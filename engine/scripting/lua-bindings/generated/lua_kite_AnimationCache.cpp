@@ -7,7 +7,6 @@
 
 namespace kite {
 
-// addAnimation refuses nil: the cache cannot hold a null animation.
 const LuaClass& luaClassAnimationCache() {
   using B = LuaClassBuilder<AnimationCache>;
   using C = AnimationCache;
@@ -15,7 +14,6 @@ const LuaClass& luaClassAnimationCache() {
                                     .constructor<>()
                                     .member("getAnimation", &C::getAnimation)
                                     .member("addAnimation", &C::addAnimation)
-                                    .notNull(0)
                                     .member("init", &C::init)
                                     .member("addAnimationsWithDictionary", &C::addAnimationsWithDictionary)
                                     .member("removeAnimation", &C::removeAnimation)

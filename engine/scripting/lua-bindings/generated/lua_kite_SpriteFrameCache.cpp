@@ -8,7 +8,6 @@
 
 namespace kite {
 
-// addSpriteFrame refuses nil: the cache cannot hold a null frame.
 const LuaClass& luaClassSpriteFrameCache() {
   using B = LuaClassBuilder<SpriteFrameCache>;
   using C = SpriteFrameCache;
@@ -17,7 +16,6 @@ const LuaClass& luaClassSpriteFrameCache() {
       B("SpriteFrameCache", &luaClassRef())
           .member("addSpriteFramesWithFileContent", &C::addSpriteFramesWithFileContent)
           .member("addSpriteFrame", &C::addSpriteFrame)
-          .notNull(0)
           .memberOverloads("addSpriteFrames", B::of<void(Str, Str)>(&C::addSpriteFramesWithFile),
                            B::of<void(Str)>(&C::addSpriteFramesWithFile),
                            B::of<void(Str, Texture2D*)>(&C::addSpriteFramesWithFile))
