@@ -125,7 +125,7 @@ TEST_F(DrawScriptRenderTest, SheetFramesBatchAndAnimation) {
     assert(a:getSpriteFrame() == green and a:isFrameDisplayed(green))
     batch:addChild(a)
     batch:addChild(b)
-    assert(a:getBatchNode() == batch)
+    assert(a:getBatchNode() == batch and a:getTextureAtlas() == nil)
     local all = batch:getDescendants()
     assert(#all == 2 and all[1] == a and all[2] == b)
 

@@ -144,6 +144,7 @@ TEST_F(DrawTablesTest, FormsAndResults) {
     local f = s:getBlendFunc()
     assert(f.src == 770 and f.dst == 771)
     assert(s:setBlendFunc({src = 1, dst = 0}) == s and s:getBlendFunc().src == 1)
+    assert(select('#', s:setBlendFunc('a', {})) == 0 and s:getBlendFunc().src == 1)
 
     -- sprite frames
     local frame = kt.SpriteFrame:new()
@@ -238,6 +239,7 @@ TEST_F(DrawTablesTest, PointTables) {
   EXPECT_GT(four, three);
   EXPECT_GT(three, 0);
   EXPECT_EQ(triangles(quad + "DRAW:drawSolidPoly(q, 9, " + col + ")"), 0);
+  EXPECT_EQ(triangles(quad + "DRAW:drawPolygon(q, 1e30, " + col + ", 1, " + col + ")"), 0);
   EXPECT_EQ(triangles(quad + "DRAW:drawSolidPoly(q, 3, 'red')"), 0);
   EXPECT_EQ(triangles("assert(select('#', DRAW:drawPoly({{x = 1, y = 1}, 5}, 2, true, " + col +
                       ")) == 0)"),

@@ -1,5 +1,6 @@
 #include "scripting/lua-bindings/manual/lua_kite_manual_draw.h"
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -113,7 +114,9 @@ bool readPoints(lua_State* L, int lo, unsigned int count, std::vector<Vec2>* out
 unsigned int pointCount(lua_State* L, bool plainNumber) {
   if (plainNumber) {
     const lua_Number n = lua_tonumber(L, 3);
-    return n > 0 ? static_cast<unsigned int>(n) : 0u;
+    constexpr auto most = std::numeric_limits<unsigned int>::max();
+    if (!(n > 0)) return 0u;
+    return n >= static_cast<lua_Number>(most) ? most : static_cast<unsigned int>(n);
   }
   unsigned int count = 0;
   luaval_to_uint32(L, 3, &count);
