@@ -6,7 +6,6 @@
 #include <lua.hpp>
 
 #include <chrono>
-#include <memory>
 #include <vector>
 
 #include "foundation/AutoreleasePool.h"
@@ -14,6 +13,7 @@
 #include "foundation/Image.h"
 #include "nodes/Scene.h"
 #include "platform/GL.h"
+#include "support/GLTestContext.h"
 #include "platform/host/GLContext.h"
 #include "renderer/Renderer.h"
 #include "renderer/TextureCache.h"
@@ -55,31 +55,6 @@ const char* const kScene = R"(
   end
 )";
 
-// A colour and depth-stencil frame buffer the director draws into.
-struct Target {
-  GLuint fbo = 0, color = 0, depth = 0;
-  Target() {
-    glGenFramebuffers(1, &fbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glGenRenderbuffers(1, &color);
-    glBindRenderbuffer(GL_RENDERBUFFER, color);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8_OES, kWidth, kHeight);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
-    glGenRenderbuffers(1, &depth);
-    glBindRenderbuffer(GL_RENDERBUFFER, depth);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8_OES, kWidth, kHeight);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
-    glViewport(0, 0, kWidth, kHeight);
-  }
-  ~Target() {
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glDeleteRenderbuffers(1, &depth);
-    glDeleteRenderbuffers(1, &color);
-    glDeleteFramebuffers(1, &fbo);
-  }
-};
-
 bool callStep(lua_State* L, double dt) {
   lua_getglobal(L, "step");
   lua_pushnumber(L, dt);
@@ -89,12 +64,16 @@ bool callStep(lua_State* L, double dt) {
 }
 
 void BM_LuaSpritesFrame(benchmark::State& state) {
-  static std::unique_ptr<host::GLContext> context = host::GLContext::createHeadless();
+  host::GLContext* context = test::glTestContext();
   if (!context || !context->makeCurrent()) {
     state.SkipWithError("no headless GL context");
     return;
   }
-  Target target;
+  test::OffscreenTarget target(kWidth, kHeight);
+  if (!target.isComplete()) {
+    state.SkipWithError("no off-screen frame buffer");
+    return;
+  }
   Director* director = Director::getInstance();
   director->setOpenGLView(test::TestGLView::create(kWidth, kHeight));
 

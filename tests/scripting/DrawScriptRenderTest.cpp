@@ -4,8 +4,6 @@
 
 #include "DrawScriptFixture.h"
 #include "nodes/SheetFixtures.h"
-#include "nodes/SpriteFrameCache.h"
-#include "nodes/AnimationCache.h"
 #include "renderer/Renderer.h"
 #include "support/ImageFixtures.h"
 #include "support/TempDir.h"
@@ -35,13 +33,6 @@ std::string writeColumns(const TempDir& dir, const std::string& name, int w, int
 
 class DrawScriptRenderTest : public DrawScriptTest {
  protected:
-  void TearDown() override {
-    if (L) {
-      SpriteFrameCache::destroyInstance();
-      AnimationCache::destroyInstance();
-    }
-    DrawScriptTest::TearDown();
-  }
   TempDir dir;
 };
 

@@ -1,25 +1,14 @@
 // The sprite, sheet, layer and drawing class tables as scripts call them:
 // overload choice, defaults, results, refused arguments and error texts.
 #include "DrawScriptFixture.h"
-#include "nodes/AnimationCache.h"
 #include "nodes/DrawNode.h"
 #include "nodes/Sprite.h"
 #include "nodes/SpriteBatchNode.h"
-#include "nodes/SpriteFrameCache.h"
 
 namespace kite::test {
 namespace {
 
-class DrawTablesTest : public DrawScriptTest {
- protected:
-  void TearDown() override {
-    if (L) {
-      SpriteFrameCache::destroyInstance();
-      AnimationCache::destroyInstance();
-    }
-    DrawScriptTest::TearDown();
-  }
-};
+using DrawTablesTest = DrawScriptTest;
 
 // Wrong counts, failed conversions, refused nils and receivers of the wrong
 // class raise the contract's texts.
