@@ -4,7 +4,9 @@
 
 #include "DrawScriptFixture.h"
 #include "nodes/SheetFixtures.h"
+#include "nodes/SpriteBatchNode.h"
 #include "renderer/Renderer.h"
+#include "renderer/TextureAtlas.h"
 #include "support/ImageFixtures.h"
 #include "support/TempDir.h"
 
@@ -85,6 +87,14 @@ TEST_F(DrawScriptRenderTest, TexturesAndSpriteForms) {
     assert(batch:getTexture() == t and batch:initWithFile(PNG, 50) == true)
   )"),
             "");
+  // the capacity left out is 29
+  for (const auto& [call, capacity] : {std::pair<std::string, ssize_t>{"create(PNG)", 29}, {"create(PNG, 50)", 50},
+                                       {"createWithTexture(kt.Sprite:create(PNG):getTexture())", 29}}) {
+    auto* batch = returned<SpriteBatchNode>(setup + "return kt.SpriteBatchNode:" + call, "kt.SpriteBatchNode");
+    ASSERT_NE(batch, nullptr) << call;
+    ASSERT_NE(batch->getTextureAtlas(), nullptr);
+    EXPECT_EQ(batch->getTextureAtlas()->getCapacity(), capacity) << call;
+  }
   EXPECT_EQ(errorOf(setup + "local t = kt.Sprite:create(PNG):getTexture()", "t.initWithString, t, 'text'"),
             "kt.Texture2D:initWithString has wrong number of arguments: 1, was expecting 3 \n");
 }

@@ -223,9 +223,9 @@ TEST_F(DrawTablesTest, PointTables) {
   };
   const std::string quad = "local q = {{x = 0, y = 0}, {x = 8, y = 0}, {x = 8, y = 8}, {x = 0, y = 8}} ";
   const std::string col = "{r = 1, g = 1, b = 1, a = 1}";
-  const int four = triangles(quad + "DRAW:drawSolidPoly(q, 4, " + col + ")");
+  const int square = triangles(quad + "DRAW:drawSolidPoly(q, 4, " + col + ")");
   const int three = triangles(quad + "DRAW:drawSolidPoly(q, 3, " + col + ")");
-  EXPECT_GT(four, three);
+  EXPECT_GT(square, three);
   EXPECT_GT(three, 0);
   EXPECT_EQ(triangles(quad + "DRAW:drawSolidPoly(q, 9, " + col + ")"), 0);
   EXPECT_EQ(triangles(quad + "DRAW:drawPolygon(q, 1e30, " + col + ", 1, " + col + ")"), 0);
@@ -242,6 +242,10 @@ TEST_F(DrawTablesTest, PointTables) {
   EXPECT_GT(lines(quad + "DRAW:drawCardinalSpline(q, 0.5, 8, " + col + ")"), 0);
   EXPECT_GT(lines(quad + "DRAW:drawCatmullRom(q, 8, " + col + ")"), 0);
   EXPECT_EQ(lines("DRAW:drawCatmullRom({}, 8, " + col + ")"), 0);
+  // four corners or two: the same rectangle outline
+  const int four = lines(quad + "DRAW:drawRect(q[1], q[2], q[3], q[4], " + col + ")");
+  EXPECT_GT(four, 0);
+  EXPECT_EQ(lines(quad + "DRAW:drawRect(q[1], q[3], " + col + ")"), four);
   d->clear();
   EXPECT_EQ(run(quad + "DRAW:drawPoints(q, 4, " + col + ") DRAW:drawPoints(q, 2, 3, " + col + ")"), "");
   EXPECT_EQ(d->getPointCount(), 6);
