@@ -6,21 +6,20 @@
 #include "scripting/lua-bindings/generated/lua_kite_ClippingNode.h"
 #include "scripting/lua-bindings/generated/lua_kite_DrawNode.h"
 #include "scripting/lua-bindings/generated/lua_kite_Layer.h"
-#include "scripting/lua-bindings/generated/lua_kite_Node.h"
-#include "scripting/lua-bindings/generated/lua_kite_Ref.h"
-#include "scripting/lua-bindings/generated/lua_kite_Scene.h"
 #include "scripting/lua-bindings/generated/lua_kite_Sprite.h"
 #include "scripting/lua-bindings/generated/lua_kite_SpriteBatchNode.h"
 #include "scripting/lua-bindings/generated/lua_kite_SpriteFrame.h"
 #include "scripting/lua-bindings/generated/lua_kite_SpriteFrameCache.h"
 #include "scripting/lua-bindings/generated/lua_kite_Texture2D.h"
+#include "scripting/lua-bindings/generated/lua_kite_Node.h"
+#include "scripting/lua-bindings/generated/lua_kite_Ref.h"
+#include "scripting/lua-bindings/generated/lua_kite_Scene.h"
 #include "scripting/lua-bindings/manual/LuaBindingToolkit.h"
 
 int register_all_kite(lua_State* L) {
   kite::luaBeginModuleKt(L);
   lua_register_kite_Ref(L);
   lua_register_kite_Node(L);
-  lua_register_kite_Scene(L);
   // sprites, layers and drawing nodes
   lua_register_kite_AnimationCache(L);
   lua_register_kite_Texture2D(L);
@@ -37,6 +36,7 @@ int register_all_kite(lua_State* L) {
   lua_register_kite_ClippingRectangleNode(L);
   lua_register_kite_Sprite(L);
   lua_register_kite_AnimationFrame(L);
+  lua_register_kite_Scene(L);
   kite::luaEndModuleKt(L);
   return 1;
 }

@@ -43,8 +43,8 @@ int open_luaoc(lua_State* L) {
 
 const LuaModuleRegistration s_coreModules[] = {
     {"register_all_kite", register_all_kite},
-    {"register_all_kite_manual_draw", register_all_kite_manual_draw},
     {"luaopen_luaoc", open_luaoc},
+    {"register_all_kite_manual_draw", register_all_kite_manual_draw},
     {"tolua_script_handler_mgr_open", tolua_script_handler_mgr_open},
     {nullptr, nullptr},
 };
