@@ -61,8 +61,8 @@ inline std::string writeGlyphSheet(const TempDir& dir, const std::string& name =
   return path;
 }
 
-// Glyphs of the bitmap font: A red, B green, two CJK characters blue and
-// yellow (16 wide), a space 4 wide over the transparent cell; line height 16;
+// Glyphs of the bitmap font: A red, B green (12 wide), C white and two CJK
+// characters blue and yellow (16 wide), a space 4 wide over the transparent cell; line height 16;
 // kerning A then B is -2.
 inline std::string writeBitmapFont(const TempDir& dir, const std::string& name = "font.fnt") {
   writeGlyphSheet(dir);
@@ -75,6 +75,7 @@ inline std::string writeBitmapFont(const TempDir& dir, const std::string& name =
                    "char id=66 x=16 y=0 width=12 height=16 xoffset=0 yoffset=0 xadvance=12\n"
                    "char id=19968 x=32 y=0 width=16 height=16 xoffset=0 yoffset=0 xadvance=16\n"
                    "char id=20108 x=48 y=0 width=16 height=16 xoffset=0 yoffset=0 xadvance=16\n"
+                   "char id=67 x=32 y=16 width=16 height=16 xoffset=0 yoffset=0 xadvance=16\n"
                    "char id=32 x=48 y=16 width=4 height=16 xoffset=0 yoffset=0 xadvance=6\n"
                    "kerning first=65 second=66 amount=-2\n");
 }
