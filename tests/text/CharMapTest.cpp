@@ -66,6 +66,16 @@ TEST_F(CharMapTest, FontAtlasCells) {
     EXPECT_EQ(count, 3);
     atlas->release();
   }
+  // Cells of no width hold no glyphs; a label over them shows nothing.
+  test::LogCapture log;
+  EXPECT_EQ(FontCharMap::create(texture, 0, 32, 48)->createFontAtlas(), nullptr);
+  EXPECT_TRUE(log.contains("cannot hold glyphs"));
+  EXPECT_EQ(Label::createWithCharMap(texture, 0, 32, 48), nullptr);
+  auto* label = new LabelAtlas();
+  EXPECT_TRUE(label->initWithString("01", texture, 0, 0, '0'));
+  EXPECT_EQ(label->getQuadsToDraw(), 2);
+  EXPECT_FLOAT_EQ(label->getTextureAtlas()->getQuads()[1].tr.vertices.x, 0);
+  label->release();
 }
 
 // The description list: image beside it, missing first character is 0; an
