@@ -344,3 +344,36 @@ TEST_F(LabelRenderTest, SystemFontTakesOver) {
   EXPECT_GT(countAll(), 15);  // at the system font's own size, 12
   FontAtlasCache::releaseFontAtlas(atlas);
 }
+
+// A label whose glyphs lie on two pages draws a batch per page.
+TEST_F(LabelRenderTest, GlyphsOnTwoPages) {
+  std::string text;
+  for (char c = 'A'; c <= 'Z'; ++c) text += c;
+  for (char c = 'a'; c <= 'z'; ++c) text += c;
+  for (char c = '0'; c <= '9'; ++c) text += c;
+  Label* all = Label::createWithTTF(text, test::dejaVuSans(), 90);
+  ASSERT_NE(all, nullptr);
+  all->getContentSize();
+  FontAtlas* atlas = all->getFontAtlas();
+  ASSERT_GT(atlas->getTextureCount(), 1u);
+  char onFirst = 0, onSecond = 0;
+  for (char c : text) {
+    FontLetterDefinition definition;
+    if (!atlas->getLetterDefinitionForChar(static_cast<char16_t>(c), definition)) continue;
+    if (definition.textureID == 0 && !onFirst) onFirst = c;
+    if (definition.textureID == 1 && !onSecond) onSecond = c;
+  }
+  ASSERT_TRUE(onFirst && onSecond);
+
+  // The same atlas from the cache, already holding both glyphs.
+  Label* pair = placed(Label::createWithTTF(std::string{onFirst, ' ', onSecond}, test::dejaVuSans(), 90), 0, 0);
+  ASSERT_EQ(pair->getFontAtlas(), atlas);
+  drawFrame(pair);
+  EXPECT_EQ(drawnBatches(), 2);
+  ASSERT_EQ(pair->getBatchNodes().size(), atlas->getTextureCount());
+  EXPECT_EQ(pair->getBatchNodes().at(1)->getTextureAtlas()->getTotalQuads(), 1);
+  readFrame();
+  const float split = pair->getLettersInfo()[2].positionX;
+  EXPECT_GT(count(0, 0, static_cast<int>(split), kHeight), 50);
+  EXPECT_GT(count(static_cast<int>(split), 0, kWidth, kHeight), 50);
+}
