@@ -377,3 +377,32 @@ TEST_F(LabelRenderTest, GlyphsOnTwoPages) {
   EXPECT_GT(count(0, 0, static_cast<int>(split), kHeight), 50);
   EXPECT_GT(count(static_cast<int>(split), 0, kWidth, kHeight), 50);
 }
+
+// Wrapped lines on a frame: by word, right-aligned in a box, and CJK text.
+TEST_F(LabelRenderTest, WrappedLinesOnFrame) {
+  if (fontFile.empty()) fontFile = test::writeBitmapFont(dir);
+  Label* label = placed(Label::createWithBMFont(fontFile, "AB AB", TextHAlignment::LEFT, 30));
+  drawFrame(label);
+  EXPECT_TRUE(pixelIs(14, 34, kRed));  // first line, on top
+  EXPECT_TRUE(pixelIs(28, 34, kGreen));
+  EXPECT_TRUE(pixelIs(14, 18, kRed));  // second line
+  EXPECT_TRUE(pixelIs(28, 18, kGreen));
+  EXPECT_TRUE(pixelIs(38, 34, kBlack));
+
+  label->setDimensions(40, 32);
+  label->setAlignment(TextHAlignment::RIGHT, TextVAlignment::TOP);
+  nextFrame();
+  // Lines 26 (with its space) and 22 wide move right by 14 and 18.
+  EXPECT_TRUE(pixelIs(14, 18, kBlack));
+  EXPECT_TRUE(pixelIs(31, 18, kRed));
+  EXPECT_TRUE(pixelIs(48, 18, kGreen));
+  EXPECT_TRUE(pixelIs(44, 34, kGreen));
+  EXPECT_TRUE(pixelIs(48, 34, kBlack));
+
+  Label* cjk = placed(Label::createWithBMFont(fontFile, "\xE4\xB8\x80\xE4\xBA\x8C\xE4\xB8\x80", TextHAlignment::LEFT, 40));
+  drawFrame(cjk);
+  EXPECT_TRUE(pixelIs(14, 34, kBlue));
+  EXPECT_TRUE(pixelIs(30, 34, {255, 255, 0, 255}));
+  EXPECT_TRUE(pixelIs(14, 18, kBlue));
+  EXPECT_TRUE(pixelIs(30, 18, kBlack));
+}
