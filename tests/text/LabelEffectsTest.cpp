@@ -234,3 +234,14 @@ TEST_F(LabelEffectsTest, FontDefinitionRoundTrip) {
   EXPECT_EQ(back._stroke._strokeColor, Color3B(200, 100, 50));
   EXPECT_FLOAT_EQ(back._stroke._strokeSize, 2);
 }
+
+// Text that is not UTF-8 keeps the letters of the text before it.
+TEST_F(LabelEffectsTest, InvalidUtf8KeepsTheLetters) {
+  Label* label = bitmap();
+  label->getContentSize();
+  label->setString("\xFF\xFE");
+  EXPECT_EQ(label->getString(), "\xFF\xFE");
+  EXPECT_EQ(label->getStringLength(), 2);
+  EXPECT_TRUE(test::sizeIs(label->getContentSize(), 22, 16));
+  ASSERT_NE(label->getLetter(1), nullptr);
+}
