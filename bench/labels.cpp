@@ -57,9 +57,9 @@ std::string longText(int variant) {
   std::u16string text;
   int word = 0;
   while (text.size() < 10000) {
-    std::u16string piece;
-    StringUtils::UTF8ToUTF16(words[word % 10], piece);
-    text += piece;
+    std::u16string chunk;
+    StringUtils::UTF8ToUTF16(words[word % 10], chunk);
+    text += chunk;
     text += (++word % 12 == 0) ? u'\n' : u' ';
   }
   text.resize(10000);
