@@ -133,12 +133,13 @@ struct LuaArg<const char*> : LuaArg<std::string> {
   static const char* get(Storage& s) { return s.c_str(); }
 };
 
-// Records and sequences passed by value or const reference.
+// Records and sequences passed by value or reference (a method writing
+// through a reference writes the binding's copy).
 template <class T, bool (*Read)(lua_State*, int, T*, const char*)>
 struct LuaArgRecord {
   using Storage = T;
   static bool read(lua_State* L, int lo, Storage& s, const char* fn) { return Read(L, lo, &s, fn); }
-  static const T& get(Storage& s) { return s; }
+  static T& get(Storage& s) { return s; }
 };
 template <>
 struct LuaArg<Vec2> : LuaArgRecord<Vec2, luaval_to_vec2> {};

@@ -1,0 +1,18 @@
+#include "scripting/lua-bindings/manual/lua_kite_manual.h"
+
+#include "scripting/lua-bindings/manual/LuaHookSupport.h"
+
+int register_all_kite_manual(lua_State* L) {
+  if (!L) return 0;
+  using namespace kite;
+  luaInstallEngineHooks();
+  luaAddNodeHooks(L);
+  luaAddLayerHooks(L);
+  luaAddSchedulerHooks(L);
+  luaAddActionHooks(L);
+  luaAddFileHooks(L);
+  luaAddBatchNodeHooks(L);
+  luaAddListenerHooks(L);
+  luaAddActionReverseHooks(L);
+  return 0;
+}
