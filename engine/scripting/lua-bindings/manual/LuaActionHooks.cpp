@@ -273,6 +273,8 @@ void luaAddSchedulerHooks(lua_State* L) {
 }
 
 void luaAddActionHooks(lua_State* L) {
+  // The Lua call-function action (and its copies) reach scripts as kt.CallFunc.
+  g_luaType[typeid(LuaCallFunc).name()] = "kt.CallFunc";
   luaAddEntries(L, "kt.Sequence", {{"create", luaGuarded<sequenceCreate>}});
   luaAddEntries(L, "kt.CallFunc", {{"create", luaGuarded<callFuncCreate>}});
   luaAddEntries(L, "kt.Spawn", {{"create", luaGuarded<spawnCreate>}});
