@@ -1,6 +1,9 @@
 #include "scripting/lua-bindings/generated/lua_kite_FileUtils.h"
 
 #include "foundation/FileUtils.h"
+#include "foundation/Mat4.h"
+#include "foundation/Properties.h"
+#include "foundation/Quaternion.h"
 #include "foundation/UserDefault.h"
 #include "scripting/lua-bindings/manual/LuaBindingToolkit.h"
 
@@ -9,6 +12,49 @@ namespace kite {
 namespace {
 
 using Key = const char*;
+
+// The math arguments are the engine's output targets: only nil converts
+// (no class of those names is registered), so the getters report whether
+// the property parses. getMat4 writes through its target: nil is refused.
+const LuaClass& luaClassProperties() {
+  using P = Properties;
+  using B = LuaClassBuilder<P>;
+  const char* const none = nullptr;
+  static const LuaClass table =
+      B("Properties")
+          .member("getVariable", luaDefaults(&P::getVariable, none))
+          .member("getString", luaDefaults(&P::getString, none, none))
+          .member("getLong", luaDefaults(&P::getLong, none))
+          .memberOverloads("getNamespace", B::of<const char*() const>(&P::getNamespace),
+                           luaDefaults(B::of<P*(const char*, bool, bool) const>(&P::getNamespace), false, true))
+          .member("getMat4", &P::getMat4)
+          .notNull(1)
+          .member("exists", &P::exists)
+          .member("setString", &P::setString)
+          .member("getId", &P::getId)
+          .member("rewind", &P::rewind)
+          .member("setVariable", &P::setVariable)
+          .member("getBool", luaDefaults(&P::getBool, none, false))
+          .memberOverloads("getColor", B::of<bool(const char*, Vec4*) const>(&P::getColor),
+                           B::of<bool(const char*, Vec3*) const>(&P::getColor))
+          .member("getType", luaDefaults(&P::getType, none))
+          .member("getNextNamespace", &P::getNextNamespace)
+          .member("getInt", luaDefaults(&P::getInt, none))
+          .member("getVec3", &P::getVec3)
+          .member("getVec2", &P::getVec2)
+          .member("getVec4", &P::getVec4)
+          .member("getNextProperty", &P::getNextProperty)
+          .member("getFloat", luaDefaults(&P::getFloat, none))
+          .member("getQuaternionFromAxisAngle", &P::getQuaternionFromAxisAngle)
+          .staticOverloads("parseColor", B::of<bool(const char*, Vec4*)>(&P::parseColor),
+                           B::of<bool(const char*, Vec3*)>(&P::parseColor))
+          .statics("parseVec3", &P::parseVec3)
+          .statics("parseAxisAngle", &P::parseAxisAngle)
+          .statics("parseVec2", &P::parseVec2)
+          .statics("parseVec4", &P::parseVec4)
+          .build();
+  return table;
+}
 
 const LuaClass& luaClassUserDefault() {
   using U = UserDefault;
@@ -97,6 +143,7 @@ const LuaClass& luaClassFileUtils() {
 }  // namespace kite
 
 int lua_register_kite_FileUtils(lua_State* L) {
+  kite::luaRegisterClass(L, kite::luaClassProperties());
   kite::luaRegisterClass(L, kite::luaClassUserDefault());
   kite::luaRegisterClass(L, kite::luaClassFileUtils());
   return 1;

@@ -71,7 +71,8 @@ struct CallFuncData {
 };
 
 // Runs the Lua function of the action that executes (a copy has its own
-// handler id naming the same function).
+// handler id naming the same function). The stack is left as it was, so an
+// execute called from Lua keeps its own frame.
 void runCallFunc(const std::shared_ptr<CallFuncData>& data, void* action, Node* target) {
   const int handler = ScriptHandlerMgr::getInstance()->getObjectHandler(action, ScriptHandlerMgr::HandlerType::CALLFUNC);
   if (!handler) return;
@@ -85,9 +86,8 @@ void runCallFunc(const std::shared_ptr<CallFuncData>& data, void* action, Node* 
     if (lua_istable(L, -1)) numArgs = 2;
     else lua_pop(L, 1);
   }
-  stack->executeFunctionByHandler(handler, numArgs);
+  luaCallHandlerInPlace(stack, handler, numArgs);
   if (data) data->release();
-  stack->clean();
 }
 
 int callFuncCreate(lua_State* L) {

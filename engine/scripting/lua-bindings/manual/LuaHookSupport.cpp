@@ -30,6 +30,18 @@ void luaAddEntries(lua_State* L, const char* luaType, std::initializer_list<luaL
   lua_pop(L, 1);
 }
 
+int luaCallHandlerInPlace(LuaStack* stack, int handler, int numArgs) {
+  lua_State* L = stack->getState();
+  const int base = lua_gettop(L) - numArgs;
+  int ret = 0;
+  if (stack->pushFunctionByHandler(handler)) {
+    lua_insert(L, -(numArgs + 1));
+    ret = stack->executeFunction(numArgs);
+  }
+  lua_settop(L, base);
+  return ret;
+}
+
 namespace {
 
 bool touchInfo(Touch* touch, float* x, float* y, int* id) {

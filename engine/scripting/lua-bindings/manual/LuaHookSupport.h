@@ -44,6 +44,14 @@ T* luaHookSelf(lua_State* L, const char* luaType, const char* function) {
   return self;
 }
 
+class LuaStack;
+
+// Calls the function of handler with the numArgs values on top of the
+// stack, leaving the stack below them as it was (a hook may run inside a
+// binding's frame, which emptying the stack would destroy). The result as
+// an integer.
+int luaCallHandlerInPlace(LuaStack* stack, int handler, int numArgs);
+
 // Fills the Lua engine's reads of touches and acceleration samples.
 void luaInstallEngineHooks();
 

@@ -114,12 +114,10 @@ int enumerateChildren(lua_State* L) {
   LuaStack* stack = LuaEngine::getInstance()->getStack();
   node->enumerateChildren(name, [L, handler, stack](Node* child) {
     toluafix_pushusertype_ktobject(L, static_cast<int>(child->_ID), &child->_luaID, child, kNode);
-    return stack->executeFunctionByHandler(handler, 1) != 0;
+    return luaCallHandlerInPlace(stack, handler, 1) != 0;
   });
   if (handler) LuaEngine::getInstance()->removeScriptHandler(handler);
-  // Each call emptied this frame: push the node again as the result.
-  lua_settop(L, 0);
-  toluafix_pushusertype_ktobject(L, static_cast<int>(node->_ID), &node->_luaID, node, kNode);
+  lua_settop(L, 1);
   return 1;
 }
 
