@@ -17,6 +17,9 @@
 #include "foundation/FileUtils.h"
 #include "foundation/UserDefault.h"
 #include "nodes/Layer.h"
+#include "nodes/Sprite.h"
+#include "nodes/SpriteBatchNode.h"
+#include "renderer/Texture2D.h"
 #include "scripting/lua-bindings/generated/lua_kite_Node.h"
 #include "scripting/lua-bindings/manual/LuaBindingToolkit.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"
@@ -52,21 +55,28 @@ class ScriptHooksTest : public GLTest {
     PoolManager::getInstance()->getCurrentPool()->clear();
   }
 
-  // kt.Layer's class table comes with the layer bindings; a minimal one
-  // stands in where they are not registered, so the hooks have a home.
-  void ensureLayerTable() {
-    luaL_getmetatable(L, "kt.Layer");
+  // The layer and sprite class tables come with their own bindings; minimal
+  // ones stand in where those are not registered, so the hooks have a home.
+  void ensureTable(const LuaClass& table, void (*hooks)(lua_State*)) {
+    luaL_getmetatable(L, table.luaType.c_str());
     const bool known = lua_istable(L, -1);
     lua_pop(L, 1);
     if (known) return;
-    static const LuaClass table =
-        LuaClassBuilder<Layer>("Layer", &luaClassNode()).statics("create", &Layer::create).build();
     lua_pushvalue(L, LUA_GLOBALSINDEX);
     luaBeginModuleKt(L);
     luaRegisterClass(L, table);
     luaEndModuleKt(L);
     lua_pop(L, 1);
-    luaAddLayerHooks(L);
+    if (hooks) hooks(L);
+  }
+  void ensureLayerTable() {
+    static const LuaClass layer =
+        LuaClassBuilder<Layer>("Layer", &luaClassNode()).statics("create", &Layer::create).build();
+    static const LuaClass sprite = LuaClassBuilder<Sprite>("Sprite", &luaClassNode()).build();
+    static const LuaClass batch = LuaClassBuilder<SpriteBatchNode>("SpriteBatchNode", &luaClassNode()).build();
+    ensureTable(layer, luaAddLayerHooks);
+    ensureTable(sprite, nullptr);
+    ensureTable(batch, luaAddBatchNodeHooks);
   }
 
   std::string run(const std::string& code) {
@@ -407,6 +417,26 @@ TEST_F(ScriptHooksTest, UserDefaultAndFileText) {
     assert(fu:getStringFromFile(notePath) == "hello")
     assert(fu:getStringFromFile("no/such/file.txt") == nil)
   )"), "");
+}
+
+// A batch node's descendants come back as an array of sprites; reading it
+// takes no reference on them.
+TEST_F(ScriptHooksTest, BatchNodeDescendantsTakeNoReference) {
+  const unsigned char pixels[16] = {255, 255, 255, 255};
+  auto* texture = new Texture2D();
+  ASSERT_TRUE(texture->initWithData(pixels, sizeof pixels, PixelFormat::RGBA8888, 2, 2, Size(2, 2)));
+  auto* batch = SpriteBatchNode::createWithTexture(texture);
+  Sprite* sprites[] = {Sprite::createWithTexture(texture), Sprite::createWithTexture(texture)};
+  for (Sprite* s : sprites) batch->addChild(s);
+  const unsigned int before = sprites[0]->getReferenceCount();
+  object_to_luaval(L, "kt.SpriteBatchNode", batch);
+  lua_setglobal(L, "batch");
+  EXPECT_EQ(run(R"(
+    local a, b = batch:getDescendants(), batch:getDescendants()
+    assert(#a == 2 and tolua.type(a[1]) == "kt.Sprite" and a[1] == b[1] and a[2] ~= a[1])
+  )"), "");
+  EXPECT_EQ(sprites[0]->getReferenceCount(), before);
+  texture->release();
 }
 
 struct ErrorCase {
