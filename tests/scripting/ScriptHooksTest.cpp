@@ -243,6 +243,21 @@ TEST_F(ScriptHooksTest, AllAtOnceKeyboardMouseAndCustomEvents) {
     d:dispatchEvent(kt.EventCustom:new("other"))
   )"), "");
   EXPECT_EQ(eval("table.concat(log, ',')"), "touches:1:kt.Touch,key:7,down:3,scroll:2,custom:boom,added:other");
+
+  // Accelerometer listeners get the event and the sample's four numbers.
+  ASSERT_EQ(run(R"(
+    log = {}
+    local acc = kt.EventListenerAcceleration:create(function(e, x, y, z, t)
+      log[#log + 1] = tolua.type(e) .. ":" .. x .. "/" .. y .. "/" .. z .. "/" .. t end)
+    kt.Director:getInstance():getEventDispatcher():addEventListenerWithFixedPriority(acc, 1)
+  )"), "");
+  Acceleration sample;
+  sample.x = 0.5;
+  sample.y = -1;
+  sample.z = 2;
+  sample.timestamp = 9;
+  dispatch(new EventAcceleration(sample));
+  EXPECT_EQ(eval("table.concat(log, ',')"), "kt.EventAcceleration:0.5/-1/2/9");
 }
 
 // A clone carries its own references to the source's functions: each side
