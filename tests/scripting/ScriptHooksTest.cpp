@@ -15,6 +15,7 @@
 #include "foundation/EventDispatcher.h"
 #include "foundation/EventKeyboard.h"
 #include "foundation/FileUtils.h"
+#include "foundation/LegacyDictionary.h"
 #include "foundation/UserDefault.h"
 #include "nodes/Layer.h"
 #include "nodes/Sprite.h"
@@ -324,6 +325,15 @@ TEST_F(ScriptHooksTest, LayerInputHooks) {
   touch(0, 50, 60);
   touch(2, 51, 60);
   EXPECT_EQ(eval("table.concat(log, ',')"), "began:3:50,ended:3:51");
+  lua_getglobal(L, "layer");
+  auto* layer = static_cast<Layer*>(static_cast<Ref*>(*static_cast<void**>(lua_touserdata(L, -1))));
+  lua_pop(L, 1);
+  auto* settings = dynamic_cast<__Dictionary*>(layer->getUserObject());
+  ASSERT_NE(settings, nullptr);
+  auto* all = dynamic_cast<EventListener*>(settings->objectForKey("touchListenerAllAtOnce"));
+  ASSERT_NE(all, nullptr);
+  EXPECT_EQ(all->getFixedPriority(), -1);
+  EXPECT_EQ(settings->objectForKey("touchListenerOneByOne"), nullptr);
   ASSERT_EQ(run("log = {} layer:unregisterScriptTouchHandler()"), "");
   touch(0, 50, 60);
   touch(2, 50, 60);
