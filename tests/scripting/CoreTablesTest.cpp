@@ -6,6 +6,7 @@
 #include <lua.hpp>
 #include <string>
 
+#include "LuaErrorCases.h"
 #include "actions/ActionInstant.h"
 #include "foundation/AutoreleasePool.h"
 #include "foundation/Director.h"
@@ -112,14 +113,9 @@ TEST_F(CoreTablesTest, ExecuteCallFuncActionEvent) {
   EXPECT_EQ(run("assert(got == 'kt.Node', tostring(got))"), "");
 }
 
-struct ErrorCase {
-  const char* call;
-  const char* message;
-};
-
 // Error texts of the generated entries, word for word.
 TEST_F(CoreTablesTest, ErrorTexts) {
-  const ErrorCase cases[] = {
+  const LuaErrorCase cases[] = {
       {"kt.Show.create, kt.Show, 1", "kt.Show:create has wrong number of arguments: 1, was expecting 0\n "},
       {"kt.RemoveSelf.create, kt.RemoveSelf, true, 1", "kt.RemoveSelf:create has wrong number of arguments: 2, was expecting 0\n "},
       {"kt.FlipX.create, kt.FlipX, 1", "invalid arguments in function 'lua_kite_FlipX_create'"},
@@ -140,14 +136,7 @@ TEST_F(CoreTablesTest, ErrorTexts) {
       {"kt.CardinalSplineTo.initWithDuration, kt.CatmullRomTo:create(1, {{x = 0, y = 0}, {x = 1, y = 1}}), 2, {}, 0.5",
        "invalid arguments in function 'lua_kite_CardinalSplineTo_initWithDuration'"},
   };
-  for (const auto& c : cases) {
-    const std::string code = std::string("local ok, e = pcall(") + c.call + ") if ok then error('no error') end return e";
-    std::string got;
-    if (luaL_dostring(L, code.c_str()) != 0) got = std::string("chunk: ") + lua_tostring(L, -1);
-    else got = lua_tostring(L, -1);
-    lua_settop(L, 0);
-    EXPECT_EQ(got, c.message) << c.call;
-  }
+  for (const auto& c : cases) EXPECT_EQ(luaErrorOf(L, "", c.call), c.message) << c.call;
 }
 
 }  // namespace

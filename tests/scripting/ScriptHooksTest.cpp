@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "LuaErrorCases.h"
 #include "foundation/AutoreleasePool.h"
 #include "foundation/Director.h"
 #include "foundation/EventAcceleration.h"
@@ -464,18 +465,13 @@ TEST_F(ScriptHooksTest, BatchNodeDescendantsTakeNoReference) {
   texture->release();
 }
 
-struct ErrorCase {
-  const char* call;
-  const char* message;
-};
-
 // The hooks' error texts, and their refusal of values that are no live
 // object of their class.
 TEST_F(ScriptHooksTest, ErrorTexts) {
   const std::string setup =
       "local n, l = kt.Node:create(), kt.EventListenerTouchOneByOne:create() "
       "local s = kt.Director:getInstance():getScheduler()";
-  const ErrorCase cases[] = {
+  const LuaErrorCase cases[] = {
       {"n.registerScriptHandler, n", "kt.Node:registerScriptHandler has wrong number of arguments: 0, was expecting 1\n"},
       {"n.getPosition, n, 1, 2, 3", "kt.Node:getPosition function in Node has wrong number of arguments: 3, was expecting 0\n"},
       {"n.setAnchorPoint, n", "kt.Node:setAnchorPoint has wrong number of arguments: 0, was expecting 1 \n"},
@@ -504,14 +500,7 @@ TEST_F(ScriptHooksTest, ErrorTexts) {
       {"kt.EventDispatcher:new().dispatchEvent, kt.EventDispatcher:new(), nil", "invalid arguments in function 'lua_kite_EventDispatcher_dispatchEvent'"},
       {"kt.Director:getInstance().endToLua, kt.Director:getInstance(), 1", "kt.Director:end has wrong number of arguments: 1, was expecting 0 \n"},
   };
-  for (const auto& c : cases) {
-    const std::string code = setup + " local ok, e = pcall(" + c.call + ") if ok then error('no error') end return e";
-    std::string got;
-    if (luaL_dostring(L, code.c_str()) != 0) got = std::string("chunk: ") + lua_tostring(L, -1);
-    else got = lua_tostring(L, -1);
-    lua_settop(L, 0);
-    EXPECT_EQ(got, c.message) << c.call;
-  }
+  for (const auto& c : cases) EXPECT_EQ(luaErrorOf(L, setup, c.call), c.message) << c.call;
 }
 
 }  // namespace
