@@ -130,6 +130,8 @@ TEST_F(ScriptHooksTest, NodeEventsAndUpdates) {
     kt.Director:getInstance():runWithScene(scene)
     assert(kt.Director:getInstance() == kt.Director:getInstance())
     assert(kt.Director:getInstance().getReferenceCount == nil)
+    local view = kt.Director:getInstance():getOpenGLView()
+    assert(tolua.type(view) == "kt.GLView" and view:getFrameSize().width == 480 and view:isOpenGLReady())
   )"), "");
   frames(3);
   EXPECT_EQ(eval("table.concat(events, ',')"), "enter,enterTransitionFinish");

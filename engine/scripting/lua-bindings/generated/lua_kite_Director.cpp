@@ -13,7 +13,56 @@
 
 namespace kite {
 
+// The context attributes have no Lua form.
+template <>
+struct LuaNoConversion<GLContextAttrs> : std::true_type {};
+
 namespace {
+
+const LuaClass& luaClassGLView() {
+  using V = GLView;
+  // The engine takes the attributes by reference; the binding hands a copy.
+  void (*setContextAttrs)(const GLContextAttrs&) = [](const GLContextAttrs& attrs) {
+    GLContextAttrs copy = attrs;
+    GLView::setGLContextAttrs(copy);
+  };
+  static const LuaClass table =
+      LuaClassBuilder<V>("GLView", &luaClassRef())
+          .member("setFrameSize", &V::setFrameSize)
+          .member("getViewPortRect", &V::getViewPortRect)
+          .member("setContentScaleFactor", &V::setContentScaleFactor)
+          .member("getContentScaleFactor", &V::getContentScaleFactor)
+          .member("setIMEKeyboardState", &V::setIMEKeyboardState)
+          .member("setScissorInPoints", &V::setScissorInPoints)
+          .member("getViewName", &V::getViewName)
+          .member("isOpenGLReady", &V::isOpenGLReady)
+          .member("setCursorVisible", &V::setCursorVisible)
+          .member("end", &V::end)
+          .member("getScaleY", &V::getScaleY)
+          .member("getScaleX", &V::getScaleX)
+          .member("getVisibleOrigin", &V::getVisibleOrigin)
+          .member("getFrameSize", &V::getFrameSize)
+          .member("setFrameZoomFactor", &V::setFrameZoomFactor)
+          .member("getFrameZoomFactor", &V::getFrameZoomFactor)
+          .member("getDesignResolutionSize", &V::getDesignResolutionSize)
+          .member("windowShouldClose", &V::windowShouldClose)
+          .member("swapBuffers", &V::swapBuffers)
+          .member("setDesignResolutionSize", &V::setDesignResolutionSize)
+          .member("getResolutionPolicy", &V::getResolutionPolicy)
+          .member("isRetinaDisplay", &V::isRetinaDisplay)
+          .member("setViewPortInPoints", &V::setViewPortInPoints)
+          .member("getScissorRect", &V::getScissorRect)
+          .member("getRetinaFactor", &V::getRetinaFactor)
+          .member("setViewName", &V::setViewName)
+          .member("getVisibleRect", &V::getVisibleRect)
+          .member("getVisibleSize", &V::getVisibleSize)
+          .member("isScissorEnabled", &V::isScissorEnabled)
+          .member("pollEvents", &V::pollEvents)
+          .statics("setGLContextAttrs", setContextAttrs)
+          .statics("getGLContextAttrs", &V::getGLContextAttrs)
+          .build();
+  return table;
+}
 
 // The director has no base table: it answers no kt.Ref entry.
 const LuaClass& luaClassDirector() {
@@ -123,6 +172,6 @@ const LuaClass& luaClassScheduler() {
 
 int lua_register_kite_Director(lua_State* L) {
   using namespace kite;
-  for (const LuaClass* c : {&luaClassDirector(), &luaClassScheduler(), &luaClassTimer()}) luaRegisterClass(L, *c);
+  for (const LuaClass* c : {&luaClassGLView(), &luaClassDirector(), &luaClassScheduler(), &luaClassTimer()}) luaRegisterClass(L, *c);
   return 1;
 }
