@@ -94,7 +94,8 @@ TEST_F(CoreTablesTest, TypesAndBases) {
     is(d:getScheduler(), "kt.Scheduler") is(d:getEventDispatcher(), "kt.EventDispatcher")
     local s = kt.Scheduler:new() assert(s:setTimeScale(2):getTimeScale() == 2)
     assert(kt.Director.endToLua and kt.Director["end"] == nil)
-    d:getTextureCache() d:getConsole()  -- classes bound elsewhere: no crash
+    d:getTextureCache()  -- bound elsewhere: no crash
+    assert(tolua.type(d:getConsole()) == "kt.Console" and d:getConsole():log("x") == d:getConsole())
     assert(kt.GLView:getGLContextAttrs() == kt.GLView and kt.GLView["end"] ~= nil)
     -- properties: nil output targets only report whether the text parses
     assert(kt.Properties:parseVec2("1,2", nil) == true and kt.Properties:parseVec2("x", nil) == false)

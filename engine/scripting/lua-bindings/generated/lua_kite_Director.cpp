@@ -19,6 +19,18 @@ struct LuaNoConversion<GLContextAttrs> : std::true_type {};
 
 namespace {
 
+const LuaClass& luaClassConsole() {
+  using C = Console;
+  static const LuaClass table = LuaClassBuilder<C>("Console", &luaClassRef())
+                                    .member("listenOnTCP", &C::listenOnTCP)
+                                    .member("log", &C::log)
+                                    .member("setBindAddress", &C::setBindAddress)
+                                    .member("stop", &C::stop)
+                                    .member("listenOnFileDescriptor", &C::listenOnFileDescriptor)
+                                    .build();
+  return table;
+}
+
 const LuaClass& luaClassGLView() {
   using V = GLView;
   // The engine takes the attributes by reference; the binding hands a copy.
@@ -172,6 +184,6 @@ const LuaClass& luaClassScheduler() {
 
 int lua_register_kite_Director(lua_State* L) {
   using namespace kite;
-  for (const LuaClass* c : {&luaClassGLView(), &luaClassDirector(), &luaClassScheduler(), &luaClassTimer()}) luaRegisterClass(L, *c);
+  for (const LuaClass* c : {&luaClassConsole(), &luaClassGLView(), &luaClassDirector(), &luaClassScheduler(), &luaClassTimer()}) luaRegisterClass(L, *c);
   return 1;
 }

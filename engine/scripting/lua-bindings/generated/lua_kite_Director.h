@@ -1,4 +1,4 @@
-// Class tables of the director, timers and the scheduler.
+// Class tables of the director, its console and view, timers and the scheduler.
 #pragma once
 
 struct lua_State;
