@@ -489,7 +489,7 @@ TEST_F(ScriptHooksTest, ErrorTexts) {
       {"kt.CatmullRomTo.create, kt.CatmullRomTo, 1, {}", "kt.CatmullRomTo:create has wrong number of arguments: 2, was expecting 2\n"},
       {"kt.EventListenerMouse.create", "kt.EventListenerMouse:create has wrong number of arguments: -1, was expecting 0\n"},
       {"l.registerScriptHandler, l, print", "kt.EventListenerTouchOneByOne:registerScriptHandler has wrong number of arguments: 1, was expecting 2\n"},
-      {"l.clone, n", "invalid 'self' in function 'clone'"},
+      {"l.clone, n", "invalid 'self' in function 'tolua_kite_EventListenerTouchOneByOne_clone'"},
       {"kt.Layer:create().registerScriptTouchHandler, n, print", "invalid 'self' in function 'tolua_kite_Layer_registerScriptTouchHandler'"},
       {"kt.Repeat.create, kt.Repeat, nil, 2", "invalid arguments in function 'lua_kite_Repeat_create'"},
       {"kt.EaseSineIn.create, kt.EaseSineIn, nil", "invalid arguments in function 'lua_kite_EaseSineIn_create'"},

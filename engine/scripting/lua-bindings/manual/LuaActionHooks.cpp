@@ -62,8 +62,11 @@ struct CallFuncData {
   bool pending() const { return ref != LUA_NOREF; }
   void release() {
     if (!pending()) return;
-    LuaEngine* engine = LuaEngine::getInstance();
-    // The Lua state may be gone already when an action outlives it.
+    // The Lua state may be gone already when an action outlives it; no
+    // engine is made for the release.
+    auto* engine = ScriptEngineManager::hasInstance()
+                       ? dynamic_cast<LuaEngine*>(ScriptEngineManager::getInstance()->getScriptEngine())
+                       : nullptr;
     if (engine && engine->getStack() && engine->getStack()->getState() == L) luaL_unref(L, LUA_REGISTRYINDEX, ref);
     ref = LUA_NOREF;
   }

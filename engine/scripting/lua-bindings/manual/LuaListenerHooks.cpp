@@ -117,6 +117,10 @@ struct ListenerClass<EventListenerMouse> {
 };
 
 std::string qualified(const char* type, const char* name) { return std::string(type) + ":" + name; }
+// "tolua_kite_<Class>_<name>" for the Lua type "kt.<Class>".
+std::string bindingName(const char* type, const char* name) {
+  return std::string("tolua_kite_") + (type + 3) + "_" + name;
+}
 
 template <class C>
 void pushListener(lua_State* L, C* listener) {
@@ -136,7 +140,7 @@ int create(lua_State* L) {
 template <class C>
 int registerScriptHandler(lua_State* L) {
   const char* type = ListenerClass<C>::type;
-  C* listener = luaHookSelf<C>(L, type, "registerScriptHandler");
+  C* listener = luaHookSelf<C>(L, type, bindingName(type, "registerScriptHandler").c_str());
   const int argc = lua_gettop(L) - 1;
   if (argc != 2) return luaWrongCount(L, KT_LUA_COUNT_NL, qualified(type, "registerScriptHandler").c_str(), argc, 2);
   const int handler = toluafix_ref_function(L, 2, 0);
@@ -166,7 +170,7 @@ void cloneHandler(const C* source, C* target, int kind) {
 template <class C>
 int clone(lua_State* L) {
   const char* type = ListenerClass<C>::type;
-  C* source = luaHookSelf<C>(L, type, "clone");
+  C* source = luaHookSelf<C>(L, type, bindingName(type, "clone").c_str());
   const int argc = lua_gettop(L) - 1;
   if (argc != 0) return luaWrongCount(L, KT_LUA_COUNT_NL, qualified(type, "clone").c_str(), argc, 0);
   C* copy = C::create();
