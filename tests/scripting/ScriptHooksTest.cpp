@@ -361,6 +361,29 @@ TEST_F(ScriptHooksTest, LayerInputHooks) {
   EXPECT_EQ(eval("table.concat(log, ',')"), "backClicked,1/2/3/4");
 }
 
+// A layer's fixed-priority listener leaves the dispatcher with the layer:
+// no listener calling back with a dead layer's address stays behind.
+TEST_F(ScriptHooksTest, DestroyedLayerTakesItsListenersAlong) {
+  ASSERT_EQ(run(R"(
+    layer = kt.Layer:create()
+    layer:registerScriptTouchHandler(function() return true end, false, 5)
+    layer:setTouchEnabled(true)
+  )"), "");
+  lua_getglobal(L, "layer");
+  auto* layer = static_cast<Layer*>(static_cast<Ref*>(*static_cast<void**>(lua_touserdata(L, -1))));
+  lua_pop(L, 1);
+  auto* settings = dynamic_cast<__Dictionary*>(layer->getUserObject());
+  ASSERT_NE(settings, nullptr);
+  auto* listener = dynamic_cast<EventListener*>(settings->objectForKey("touchListenerOneByOne"));
+  ASSERT_NE(listener, nullptr);
+  listener->retain();
+  EXPECT_TRUE(listener->isRegistered());
+  ASSERT_EQ(run("layer = nil collectgarbage()"), "");
+  PoolManager::getInstance()->getCurrentPool()->clear();
+  EXPECT_FALSE(listener->isRegistered());
+  listener->release();
+}
+
 // CallFunc:create(f, data) inside a repeat passes the data table on the
 // first run only; the data reference is released exactly once, copies
 // included, and a non-table data value is never passed.
