@@ -145,6 +145,7 @@ TEST_F(ScriptHooksTest, NodeEventsAndUpdates) {
   EXPECT_EQ(eval("table.concat(events, ',')"), "enter,enterTransitionFinish,exitTransitionStart,exit,cleanup");
 
   EXPECT_EQ(run(R"(
+    assert(kt.Scene:create():getPhysicsWorld() == nil)
     local n = kt.Node:create():setPosition(10, 20)
     local x, y = n:getPosition(1, 2)
     assert(x == 10 and y == 20)

@@ -2,6 +2,7 @@
 // size and anchor forms, child enumeration and the extra transforms.
 #include "foundation/Log.h"
 #include "nodes/Node.h"
+#include "nodes/Scene.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"
 #include "scripting/lua-bindings/manual/LuaHookSupport.h"
 #include "scripting/lua-bindings/manual/ScriptHandlerMgr.h"
@@ -162,6 +163,22 @@ int removeFromPhysicsWorld(lua_State* L) {
   return 1;
 }
 
+// The 2D physics world is no reference-counted object: a plain userdata
+// under its registered type; nil when the scene has none or the physics
+// module is not registered.
+int getPhysicsWorld(lua_State* L) {
+  auto* scene = luaHookSelf<Scene>(L, "kt.Scene", "lua_kite_Scene_getPhysicsWorld");
+  const int argc = argCount(L);
+  if (argc != 0) return luaWrongCount(L, KT_LUA_COUNT_SP, "kt.Scene:getPhysicsWorld", argc, 0);
+  PhysicsWorld* world = scene->getPhysicsWorld();
+  luaL_getmetatable(L, "kt.PhysicsWorld");
+  const bool known = lua_istable(L, -1);
+  lua_pop(L, 1);
+  if (world && known) tolua_pushusertype(L, world, "kt.PhysicsWorld");
+  else lua_pushnil(L);
+  return 1;
+}
+
 }  // namespace
 
 void luaAddNodeHooks(lua_State* L) {
@@ -177,6 +194,7 @@ void luaAddNodeHooks(lua_State* L) {
                  {"setAdditionalTransform", luaGuarded<setAdditionalTransform>},
                  {"setRotationQuat", luaGuarded<setRotationQuat>},
                  {"removeFromPhysicsWorld", luaGuarded<removeFromPhysicsWorld>}});
+  luaAddEntries(L, "kt.Scene", {{"getPhysicsWorld", luaGuarded<getPhysicsWorld>}});
 }
 
 }  // namespace kite

@@ -9,7 +9,7 @@ struct lua_State;
 int register_all_kite_manual(lua_State* L);
 
 namespace kite {
-void luaAddNodeHooks(lua_State* L);      // kt.Node
+void luaAddNodeHooks(lua_State* L);      // kt.Node, kt.Scene
 void luaAddLayerHooks(lua_State* L);     // kt.Layer
 void luaAddSchedulerHooks(lua_State* L); // kt.Scheduler
 void luaAddActionHooks(lua_State* L);    // kt.Sequence, kt.CallFunc, kt.Spawn, splines, Bezier actions
