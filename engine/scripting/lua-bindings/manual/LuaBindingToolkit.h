@@ -128,17 +128,38 @@ struct LuaArg<std::string> {
   static bool read(lua_State* L, int lo, Storage& s, const char* fn) { return luaval_to_std_string(L, lo, &s, fn); }
   static const std::string& get(Storage& s) { return s; }
 };
+// A C string: a converted argument's characters, or a default's pointer
+// as it is (a null default stays null).
+struct LuaCString {
+  std::string text;
+  const char* ptr = nullptr;
+  LuaCString() = default;
+  LuaCString(const char* p) : text(p ? p : ""), ptr(p ? text.c_str() : nullptr) {}
+  LuaCString(const LuaCString&) = delete;
+  LuaCString& operator=(const LuaCString& o) {
+    text = o.text;
+    ptr = o.ptr ? text.c_str() : nullptr;
+    return *this;
+  }
+};
 template <>
-struct LuaArg<const char*> : LuaArg<std::string> {
-  static const char* get(Storage& s) { return s.c_str(); }
+struct LuaArg<const char*> {
+  using Storage = LuaCString;
+  static bool read(lua_State* L, int lo, Storage& s, const char* fn) {
+    if (!luaval_to_std_string(L, lo, &s.text, fn)) return false;
+    s.ptr = s.text.c_str();
+    return true;
+  }
+  static const char* get(Storage& s) { return s.ptr; }
 };
 
-// Records and sequences passed by value or const reference.
+// Records and sequences passed by value or reference (a method writing
+// through a reference writes the binding's copy).
 template <class T, bool (*Read)(lua_State*, int, T*, const char*)>
 struct LuaArgRecord {
   using Storage = T;
   static bool read(lua_State* L, int lo, Storage& s, const char* fn) { return Read(L, lo, &s, fn); }
-  static const T& get(Storage& s) { return s; }
+  static T& get(Storage& s) { return s; }
 };
 template <>
 struct LuaArg<Vec2> : LuaArgRecord<Vec2, luaval_to_vec2> {};

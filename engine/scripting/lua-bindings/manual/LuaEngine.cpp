@@ -100,7 +100,11 @@ bool LuaEngine::parseConfig(ConfigType type, const std::string& str) {
 
 int LuaEngine::executeNodeEvent(Node*, int) { return 0; }
 int LuaEngine::executeMenuItemEvent(Ref*) { return 0; }
-int LuaEngine::executeCallFuncActionEvent(Ref*, Ref*) { return 0; }
+// The call-function action's Lua handler with its target (none without one).
+int LuaEngine::executeCallFuncActionEvent(Ref* func, Ref* target) {
+  ScriptPairData data(func, target);
+  return handleCallFuncActionEvent(&data);
+}
 int LuaEngine::executeLayerTouchesEvent(Ref*, int, const std::vector<Touch*>&) { return 0; }
 int LuaEngine::executeLayerTouchEvent(Ref*, int, Touch*) { return 0; }
 int LuaEngine::executeLayerKeypadEvent(Ref*, int) { return 0; }

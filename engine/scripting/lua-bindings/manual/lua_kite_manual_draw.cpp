@@ -11,6 +11,7 @@
 #include "nodes/Sprite.h"
 #include "nodes/SpriteBatchNode.h"
 #include "scripting/lua-bindings/manual/LuaBindingToolkit.h"
+#include "scripting/lua-bindings/manual/LuaHookSupport.h"
 
 extern "C" {
 #include "lauxlib.h"
@@ -20,23 +21,8 @@ namespace kite {
 
 namespace {
 
-// "%s has wrong number of arguments: %d, was expecting %d" with its two
-// line-end variants.
-constexpr const char* kCountNL = "%s has wrong number of arguments: %d, was expecting %d\n";
-constexpr const char* kCountSP = "%s has wrong number of arguments: %d, was expecting %d \n";
+// The bare wrong-count form, used by kt.Sprite:create only.
 constexpr const char* kCountBare = "%s has wrong number of arguments: %d, was expecting %d";
-
-// The live object of type (or a derived type) at index 1; raises a Lua error
-// naming fn for anything else.
-template <class T>
-T* checkedSelf(lua_State* L, const char* type, const char* fn) {
-  T* self = nullptr;
-  if (!luaval_to_object(L, 1, type, &self) || !self) {
-    luaL_error(L, "invalid 'self' in function '%s'", fn);
-    return nullptr;
-  }
-  return self;
-}
 
 template <class T>
 void pushObject(lua_State* L, T* obj, const char* type) {
@@ -76,7 +62,7 @@ int setBlendFunc01(lua_State* L) {
     lua_call(L, lua_gettop(L) - 1, 1);
     return 1;
   }
-  T* self = checkedSelf<T>(L, Type, Name);
+  T* self = luaHookSelf<T>(L, Type, Name);
   int src = 0;
   int dst = 0;
   if (luaval_to_int32(L, 2, &src) && luaval_to_int32(L, 3, &dst))
@@ -128,7 +114,7 @@ unsigned int pointCount(lua_State* L, bool plainNumber) {
 bool polygonArguments(lua_State* L, const char* message, const char* format, int minArgs, int maxArgs,
                       const char* fn, bool plainCount, DrawNode** self, std::vector<Vec2>* points) {
   const int argc = lua_gettop(L) - 1;
-  *self = checkedSelf<DrawNode>(L, "kt.DrawNode", fn);
+  *self = luaHookSelf<DrawNode>(L, "kt.DrawNode", fn);
   if (argc < minArgs || argc > maxArgs) luaL_error(L, format, message, argc, minArgs);
   const unsigned int count = pointCount(L, plainCount);
   if (count == 0) luaL_error(L, format, message, argc, minArgs);
@@ -138,7 +124,7 @@ bool polygonArguments(lua_State* L, const char* message, const char* format, int
 int drawPolygon(lua_State* L) {
   DrawNode* self = nullptr;
   std::vector<Vec2> points;
-  if (!polygonArguments(L, "kt.DrawNode:drawPolygon", kCountNL, 5, 5, "tolua_kite_DrawNode_drawPolygon", true,
+  if (!polygonArguments(L, "kt.DrawNode:drawPolygon", KT_LUA_COUNT_NL, 5, 5, "tolua_kite_DrawNode_drawPolygon", true,
                         &self, &points))
     return 0;
   Color4F fill;
@@ -152,7 +138,7 @@ int drawPolygon(lua_State* L) {
 int drawSolidPoly(lua_State* L) {
   DrawNode* self = nullptr;
   std::vector<Vec2> points;
-  if (!polygonArguments(L, "kt.DrawNode:drawSolidPoly", kCountSP, 3, 3, "tolua_kite_DrawNode_drawSolidPoly",
+  if (!polygonArguments(L, "kt.DrawNode:drawSolidPoly", KT_LUA_COUNT_SP, 3, 3, "tolua_kite_DrawNode_drawSolidPoly",
                         false, &self, &points))
     return 0;
   Color4F color;
@@ -164,7 +150,7 @@ int drawSolidPoly(lua_State* L) {
 int drawPoly(lua_State* L) {
   DrawNode* self = nullptr;
   std::vector<Vec2> points;
-  if (!polygonArguments(L, "kt.DrawNode:drawPoly", kCountSP, 4, 4, "tolua_kite_DrawNode_drawPoly", false, &self,
+  if (!polygonArguments(L, "kt.DrawNode:drawPoly", KT_LUA_COUNT_SP, 4, 4, "tolua_kite_DrawNode_drawPoly", false, &self,
                         &points))
     return 0;
   bool closed = false;
@@ -177,7 +163,7 @@ int drawPoly(lua_State* L) {
 int drawPoints(lua_State* L) {
   DrawNode* self = nullptr;
   std::vector<Vec2> points;
-  if (!polygonArguments(L, "kt.DrawNode:drawPoints", kCountSP, 3, 4, "tolua_kite_DrawNode_drawPoints", false,
+  if (!polygonArguments(L, "kt.DrawNode:drawPoints", KT_LUA_COUNT_SP, 3, 4, "tolua_kite_DrawNode_drawPoints", false,
                         &self, &points))
     return 0;
   const auto count = static_cast<unsigned int>(points.size());
@@ -206,8 +192,8 @@ PointArray* controlPoints(lua_State* L) {
 
 int drawCardinalSpline(lua_State* L) {
   const int argc = lua_gettop(L) - 1;
-  DrawNode* self = checkedSelf<DrawNode>(L, "kt.DrawNode", "tolua_kite_DrawNode_drawCardinalSpline");
-  if (argc != 4) return luaL_error(L, kCountSP, "kt.DrawNode:drawCardinalSpline", argc, 4);
+  DrawNode* self = luaHookSelf<DrawNode>(L, "kt.DrawNode", "tolua_kite_DrawNode_drawCardinalSpline");
+  if (argc != 4) return luaL_error(L, KT_LUA_COUNT_SP, "kt.DrawNode:drawCardinalSpline", argc, 4);
   double tension = 0;
   unsigned int segments = 0;
   Color4F color;
@@ -220,8 +206,8 @@ int drawCardinalSpline(lua_State* L) {
 
 int drawCatmullRom(lua_State* L) {
   const int argc = lua_gettop(L) - 1;
-  DrawNode* self = checkedSelf<DrawNode>(L, "kt.DrawNode", "tolua_kite_DrawNode_drawCatmullRom");
-  if (argc != 3) return luaL_error(L, kCountSP, "kt.DrawNode:drawCatmullRom", argc, 3);
+  DrawNode* self = luaHookSelf<DrawNode>(L, "kt.DrawNode", "tolua_kite_DrawNode_drawCatmullRom");
+  if (argc != 3) return luaL_error(L, KT_LUA_COUNT_SP, "kt.DrawNode:drawCatmullRom", argc, 3);
   unsigned int segments = 0;
   Color4F color;
   if (!luaval_to_uint32(L, 3, &segments) || !luaval_to_color4f(L, 4, &color)) return 0;
@@ -234,7 +220,7 @@ int drawCatmullRom(lua_State* L) {
 // Every userdata argument must be a layer; other values are skipped.
 int layerMultiplexCreate(lua_State* L) {
   const int argc = lua_gettop(L) - 1;
-  if (argc < 1) return luaL_error(L, kCountNL, "kt.LayerMultiplex:create", argc, 1);
+  if (argc < 1) return luaL_error(L, KT_LUA_COUNT_NL, "kt.LayerMultiplex:create", argc, 1);
   bool refused = false;
   LayerMultiplex* multiplex = nullptr;
   {
@@ -252,49 +238,17 @@ int layerMultiplexCreate(lua_State* L) {
   return 1;
 }
 
-// ---- kt.SpriteBatchNode:getDescendants ----------------------------------
-
-// The array holds the sprites without taking a reference: the batch node's
-// children keep them alive.
-int batchDescendants(lua_State* L) {
-  const int argc = lua_gettop(L) - 1;
-  auto* self =
-      checkedSelf<SpriteBatchNode>(L, "kt.SpriteBatchNode", "tolua_kite_SpriteBatchNode_getDescendants");
-  if (argc != 0) return luaL_error(L, kCountSP, "kt.SpriteBatchNode:getDescendants", argc, 0);
-  const std::vector<Sprite*> descendants = self->getDescendants();
-  lua_newtable(L);
-  int index = 1;
-  for (Sprite* sprite : descendants) {
-    if (!sprite) continue;
-    pushObject(L, sprite, "kt.Sprite");
-    lua_rawseti(L, -2, index++);
-  }
-  return 1;
-}
-
 // ---- registration -------------------------------------------------------
-
-// Pushes the class table of type; false (nothing pushed) when there is none.
-bool pushClassTable(lua_State* L, const char* type) {
-  lua_pushstring(L, type);
-  lua_rawget(L, LUA_REGISTRYINDEX);
-  if (lua_istable(L, -1)) return true;
-  lua_pop(L, 1);
-  return false;
-}
-
-void setEntry(lua_State* L, const char* type, const char* name, lua_CFunction fn) {
-  if (!pushClassTable(L, type)) return;
-  lua_pushstring(L, name);
-  lua_pushcfunction(L, fn);
-  lua_rawset(L, -3);
-  lua_pop(L, 1);
-}
 
 // Replaces the class's own setBlendFunc by fn, which keeps the replaced
 // entry as its fallback.
 void setBlendEntry(lua_State* L, const char* type, lua_CFunction fn) {
-  if (!pushClassTable(L, type)) return;
+  lua_pushstring(L, type);
+  lua_rawget(L, LUA_REGISTRYINDEX);
+  if (!lua_istable(L, -1)) {
+    lua_pop(L, 1);
+    return;
+  }
   lua_pushstring(L, "setBlendFunc");
   lua_pushstring(L, "setBlendFunc");
   lua_rawget(L, -3);
@@ -310,18 +264,17 @@ void setBlendEntry(lua_State* L, const char* type, lua_CFunction fn) {
 int register_all_kite_manual_draw(lua_State* L) {
   using namespace kite;
   if (!L) return 0;
-  setEntry(L, "kt.DrawNode", "drawPolygon", luaGuarded<drawPolygon>);
-  setEntry(L, "kt.DrawNode", "drawSolidPoly", luaGuarded<drawSolidPoly>);
-  setEntry(L, "kt.DrawNode", "drawPoly", luaGuarded<drawPoly>);
-  setEntry(L, "kt.DrawNode", "drawCardinalSpline", luaGuarded<drawCardinalSpline>);
-  setEntry(L, "kt.DrawNode", "drawCatmullRom", luaGuarded<drawCatmullRom>);
-  setEntry(L, "kt.DrawNode", "drawPoints", luaGuarded<drawPoints>);
+  luaAddEntries(L, "kt.DrawNode", {{"drawPolygon", luaGuarded<drawPolygon>},
+                                   {"drawSolidPoly", luaGuarded<drawSolidPoly>},
+                                   {"drawPoly", luaGuarded<drawPoly>},
+                                   {"drawCardinalSpline", luaGuarded<drawCardinalSpline>},
+                                   {"drawCatmullRom", luaGuarded<drawCatmullRom>},
+                                   {"drawPoints", luaGuarded<drawPoints>}});
   setBlendEntry(L, "kt.DrawNode", luaGuarded<setBlendFunc01<DrawNode, kDrawNodeType, kDrawNodeBlend>>);
   setBlendEntry(L, "kt.Sprite", luaGuarded<setBlendFunc01<Sprite, kSpriteType, kSpriteBlend>>);
-  setEntry(L, "kt.Sprite", "create", luaGuarded<spriteCreate>);
+  luaAddEntries(L, "kt.Sprite", {{"create", luaGuarded<spriteCreate>}});
   setBlendEntry(L, "kt.LayerColor", luaGuarded<setBlendFunc01<LayerColor, kLayerColorType, kLayerColorBlend>>);
-  setEntry(L, "kt.LayerMultiplex", "create", luaGuarded<layerMultiplexCreate>);
-  setEntry(L, "kt.SpriteBatchNode", "getDescendants", luaGuarded<batchDescendants>);
+  luaAddEntries(L, "kt.LayerMultiplex", {{"create", luaGuarded<layerMultiplexCreate>}});
   setBlendEntry(L, "kt.SpriteBatchNode", luaGuarded<setBlendFunc01<SpriteBatchNode, kBatchType, kBatchBlend>>);
   return 0;
 }

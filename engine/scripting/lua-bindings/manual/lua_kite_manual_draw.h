@@ -1,7 +1,7 @@
 // Hand-written entries of the sprite, layer and drawing class tables: the
 // sprite factory, the point-table drawing functions of kt.DrawNode, the
-// two-number setBlendFunc, kt.LayerMultiplex:create and
-// kt.SpriteBatchNode:getDescendants.
+// two-number setBlendFunc and kt.LayerMultiplex:create. Part of
+// register_all_kite_manual.
 #pragma once
 
 struct lua_State;

@@ -1,0 +1,7 @@
+// Class tables of the action hierarchy: bases, composites, interval,
+// instant, ease, camera and spline actions.
+#pragma once
+
+struct lua_State;
+
+int lua_register_kite_actions(lua_State* L);

@@ -1,0 +1,74 @@
+#include "scripting/lua-bindings/manual/LuaHookSupport.h"
+
+#include "foundation/EventAcceleration.h"
+#include "foundation/Touch.h"
+#include "scripting/lua-bindings/manual/LuaEngine.h"
+
+namespace kite {
+
+const char* const KT_LUA_COUNT_NL = "%s has wrong number of arguments: %d, was expecting %d\n";
+const char* const KT_LUA_COUNT_SP = "%s has wrong number of arguments: %d, was expecting %d \n";
+
+int luaWrongCount(lua_State* L, const char* format, const char* name, int argc, int expected) {
+  return luaL_error(L, format, name, argc, expected);
+}
+
+int luaInvalidArguments(lua_State* L, const char* function) {
+  return luaL_error(L, "invalid arguments in function '%s'", function);
+}
+
+void luaAddEntries(lua_State* L, const char* luaType, std::initializer_list<luaL_Reg> entries) {
+  lua_pushstring(L, luaType);
+  lua_rawget(L, LUA_REGISTRYINDEX);
+  if (lua_istable(L, -1)) {
+    for (const luaL_Reg& e : entries) {
+      lua_pushstring(L, e.name);
+      lua_pushcfunction(L, e.func);
+      lua_rawset(L, -3);
+    }
+  }
+  lua_pop(L, 1);
+}
+
+int luaCallHandlerInPlace(LuaStack* stack, int handler, int numArgs) {
+  lua_State* L = stack->getState();
+  const int base = lua_gettop(L) - numArgs;
+  int ret = 0;
+  if (stack->pushFunctionByHandler(handler)) {
+    lua_insert(L, -(numArgs + 1));
+    ret = stack->executeFunction(numArgs);
+  }
+  lua_settop(L, base);
+  return ret;
+}
+
+namespace {
+
+bool touchInfo(Touch* touch, float* x, float* y, int* id) {
+  if (!touch) return false;
+  const Vec2 p = touch->getLocation();
+  *x = p.x;
+  *y = p.y;
+  *id = touch->getID();
+  return true;
+}
+
+bool accelerationInfo(void* acceleration, double values[4]) {
+  auto* acc = static_cast<Acceleration*>(static_cast<Ref*>(acceleration));
+  if (!acc) return false;
+  values[0] = acc->x;
+  values[1] = acc->y;
+  values[2] = acc->z;
+  values[3] = acc->timestamp;
+  return true;
+}
+
+}  // namespace
+
+void luaInstallEngineHooks() {
+  LuaEngineHooks& hooks = LuaEngine::hooks();
+  hooks.touchInfo = touchInfo;
+  hooks.accelerationInfo = accelerationInfo;
+}
+
+}  // namespace kite

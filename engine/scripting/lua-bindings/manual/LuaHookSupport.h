@@ -1,0 +1,58 @@
+// What the hand-written bindings share: the wrong-count texts, adding
+// entries to a registered class table, and checked receivers and object
+// arguments (a hook refuses a value that is not a live object of its type).
+#pragma once
+
+#include <initializer_list>
+
+#include "scripting/lua-bindings/manual/LuaBindingToolkit.h"
+
+extern "C" {
+#include "lauxlib.h"
+}
+
+namespace kite {
+
+// The wrong-count formats of the hand-written bindings.
+extern const char* const KT_LUA_COUNT_NL;  // "... was expecting %d\n"
+extern const char* const KT_LUA_COUNT_SP;  // "... was expecting %d \n"
+
+// Raises format with name, argc and expected (does not return).
+int luaWrongCount(lua_State* L, const char* format, const char* name, int argc, int expected);
+// Raises "invalid arguments in function '<function>'" (does not return).
+int luaInvalidArguments(lua_State* L, const char* function);
+
+// Sets the entries in the class table registered for luaType; a type that
+// is not registered is skipped silently.
+void luaAddEntries(lua_State* L, const char* luaType, std::initializer_list<luaL_Reg> entries);
+
+// The object at lo as a T of luaType (or a derived type); null for nil, a
+// destroyed object or any other value.
+template <class T>
+T* luaHookObject(lua_State* L, int lo, const char* luaType) {
+  T* obj = nullptr;
+  if (!luaval_to_object(L, lo, luaType, &obj)) return nullptr;
+  return obj;
+}
+
+// The receiver (index 1) of a hook; raises "invalid 'self' in function
+// '<function>'" when it is not a live object of luaType.
+template <class T>
+T* luaHookSelf(lua_State* L, const char* luaType, const char* function) {
+  T* self = luaHookObject<T>(L, 1, luaType);
+  if (!self) luaL_error(L, "invalid 'self' in function '%s'", function);
+  return self;
+}
+
+class LuaStack;
+
+// Calls the function of handler with the numArgs values on top of the
+// stack, leaving the stack below them as it was (a hook may run inside a
+// binding's frame, which emptying the stack would destroy). The result as
+// an integer.
+int luaCallHandlerInPlace(LuaStack* stack, int handler, int numArgs);
+
+// Fills the Lua engine's reads of touches and acceleration samples.
+void luaInstallEngineHooks();
+
+}  // namespace kite

@@ -1,0 +1,20 @@
+#include "scripting/lua-bindings/manual/lua_kite_manual.h"
+
+#include "scripting/lua-bindings/manual/LuaHookSupport.h"
+#include "scripting/lua-bindings/manual/lua_kite_manual_draw.h"
+
+int register_all_kite_manual(lua_State* L) {
+  if (!L) return 0;
+  using namespace kite;
+  luaInstallEngineHooks();
+  luaAddNodeHooks(L);
+  luaAddLayerHooks(L);
+  luaAddSchedulerHooks(L);
+  luaAddActionHooks(L);
+  luaAddFileHooks(L);
+  luaAddBatchNodeHooks(L);
+  luaAddListenerHooks(L);
+  luaAddActionReverseHooks(L);
+  register_all_kite_manual_draw(L);
+  return 0;
+}

@@ -1,0 +1,145 @@
+// The generated class tables of actions, events, the director's services
+// and the property reader, as scripts see them: types, bases, results and
+// error texts.
+#include <gtest/gtest.h>
+
+#include <lua.hpp>
+#include <string>
+
+#include "LuaErrorCases.h"
+#include "actions/ActionInstant.h"
+#include "foundation/AutoreleasePool.h"
+#include "foundation/Director.h"
+#include "nodes/Node.h"
+#include "scripting/lua-bindings/manual/LuaEngine.h"
+
+namespace kite::test {
+namespace {
+
+class CoreTablesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto* engine = LuaEngine::getInstance();
+    ScriptEngineManager::getInstance()->setScriptEngine(engine);
+    L = engine->getStack()->getState();
+  }
+  void TearDown() override {
+    lua_settop(L, 0);
+    ScriptEngineManager::getInstance()->removeScriptEngine();
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    if (!Director::hasInstance()) return;
+    Director::getInstance()->end();
+    Director::getInstance()->mainLoop();
+  }
+  std::string run(const std::string& code) {
+    std::string out;
+    if (luaL_dostring(L, code.c_str()) != 0) out = lua_tostring(L, -1);
+    lua_settop(L, 0);
+    return out;
+  }
+  lua_State* L = nullptr;
+};
+
+// Objects come back under their own class; bases answer through subclasses.
+TEST_F(CoreTablesTest, TypesAndBases) {
+  EXPECT_EQ(run(R"(
+    local function is(v, t) assert(tolua.type(v) == t, tostring(tolua.type(v)) .. " ~= " .. t) end
+    local move = kt.MoveBy:create(1, {x = 10, y = 20})
+    is(move, "kt.MoveBy") is(move:clone(), "kt.MoveBy") is(move:reverse(), "kt.MoveBy")
+    assert(move:getDuration() == 1 and move:setTag(3):getTag() == 3)
+    is(kt.MoveTo:create(1, {x = 1, y = 1}), "kt.MoveTo")
+    assert(kt.MoveTo.getDuration == kt.FiniteTimeAction.getDuration)
+    is(kt.Show:create(), "kt.Show") is(kt.Show:create():reverse(), "kt.Hide")
+    is(kt.ToggleVisibility:create(), "kt.ToggleVisibility")
+    is(kt.RemoveSelf:create(false), "kt.RemoveSelf")
+    is(kt.FlipX:create(true), "kt.FlipX")
+    is(kt.TintTo:create(1, 255, 0, 0), "kt.TintTo") is(kt.TintTo:create(1, {r = 1, g = 2, b = 3}), "kt.TintTo")
+    is(kt.ScaleTo:create(1, 2), "kt.ScaleTo") is(kt.ScaleBy:create(1, 2, 3, 4), "kt.ScaleBy")
+    is(kt.RotateBy:create(1, 90), "kt.RotateBy") is(kt.RotateTo:create(1, {x = 0, y = 0, z = 90}), "kt.RotateTo")
+    is(kt.FadeTo:create(1, 128), "kt.FadeTo") is(kt.FadeIn:create(1), "kt.FadeIn")
+    is(kt.JumpBy:create(1, {x = 1, y = 0}, 10, 2), "kt.JumpBy") is(kt.Blink:create(1, 3), "kt.Blink")
+    is(kt.RepeatForever:create(move), "kt.RepeatForever")
+    is(kt.Speed:create(move, 2), "kt.Speed") is(kt.Follow:create(kt.Node:create()), "kt.Follow")
+    is(kt.ActionFloat:create(1, 0, 1, print), "kt.ActionFloat")
+    is(kt.OrbitCamera:create(1, 1, 0, 0, 90, 0, 0), "kt.OrbitCamera")
+    is(kt.ActionCamera:new():reverse(), "kt.ActionCamera")
+    local cam = kt.ActionCamera:new()
+    cam:setEye(1, 2, 3) local e = cam:getEye() assert(e.x == 1 and e.y == 2 and e.z == 3)
+    cam:setEye({x = 4, y = 5, z = 6}) assert(cam:getEye().z == 6)
+    is(kt.EaseRateAction:create(move, 2), "kt.EaseRateAction")
+    local elastic = kt.EaseElasticOut:create(move, 0.45)
+    assert(math.abs(elastic:getPeriod() - 0.45) < 1e-6)
+    local bez = kt.EaseBezierAction:create(move)
+    assert(bez:setBezierParamer(0, 0.5, 0.5, 1) == bez)
+    local rate = kt.EaseIn:create(move, 2) rate:setRate(0.1)
+    assert(rate:getRate() ~= 0.1 and math.abs(rate:getRate() - 0.1) < 1e-7)
+    -- CallFunc's target: retained once, released when replaced.
+    local cf = kt.CallFunc:create(function() end)
+    local n = kt.Node:create()
+    assert(cf:getTargetCallback() == nil and cf:execute() == cf)
+    cf:setTargetCallback(n) cf:setTargetCallback(n)
+    assert(cf:getTargetCallback() == n and n:getReferenceCount() == 2)
+    cf:setTargetCallback(nil) assert(n:getReferenceCount() == 1)
+    -- events and listeners
+    is(kt.EventCustom:new("x"), "kt.EventCustom") assert(kt.EventCustom:new(7):getEventName() == "7")
+    local m = kt.EventMouse:new(1) assert(m:getMouseButton() == -1 and m:getScrollX() == 0)
+    is(kt.EventKeyboard:new(7, nil), "kt.EventKeyboard")
+    assert(kt.Event:new(0):getCurrentTarget() == nil)
+    local t = kt.Touch:new() t:setTouchInfo(3, 10, 20) assert(t:getId() == 3 and t:getLocationInView().x == 10)
+    local one = kt.EventListenerTouchOneByOne:create()
+    is(one, "kt.EventListenerTouchOneByOne") assert(one:setSwallowTouches(true):isSwallowTouches())
+    assert(one:isEnabled() and one:checkAvailable() == false)
+    -- the director and its services
+    local d = kt.Director:getInstance()
+    is(d:getScheduler(), "kt.Scheduler") is(d:getEventDispatcher(), "kt.EventDispatcher")
+    local s = kt.Scheduler:new() assert(s:setTimeScale(2):getTimeScale() == 2)
+    assert(kt.Director.endToLua and kt.Director["end"] == nil)
+    d:getTextureCache()  -- bound elsewhere: no crash
+    assert(tolua.type(d:getConsole()) == "kt.Console" and d:getConsole():log("x") == d:getConsole())
+    assert(kt.GLView:getGLContextAttrs() == kt.GLView and kt.GLView["end"] ~= nil)
+    -- properties: nil output targets only report whether the text parses
+    assert(kt.Properties:parseVec2("1,2", nil) == true and kt.Properties:parseVec2("x", nil) == false)
+    assert(kt.Properties:parseColor("#ff0000ff", nil) == true)
+    assert(kt.FileUtils:getInstance().loadFilenameLookup and kt.FileUtils.loadFilenameLookupDictionaryFromFile == nil)
+  )"), "");
+}
+
+// The engine's call-function entry runs the action's Lua handler with the target.
+TEST_F(CoreTablesTest, ExecuteCallFuncActionEvent) {
+  ASSERT_EQ(run("got = nil f = kt.CallFunc:create(function(t) got = tolua.type(t) end)"), "");
+  lua_getglobal(L, "f");
+  auto* action = static_cast<Ref*>(*static_cast<void**>(lua_touserdata(L, -1)));
+  lua_pop(L, 1);
+  Node* node = Node::create();
+  LuaEngine::getInstance()->executeCallFuncActionEvent(action, node);
+  EXPECT_EQ(run("assert(got == 'kt.Node', tostring(got))"), "");
+}
+
+// Error texts of the generated entries, word for word.
+TEST_F(CoreTablesTest, ErrorTexts) {
+  const LuaErrorCase cases[] = {
+      {"kt.Show.create, kt.Show, 1", "kt.Show:create has wrong number of arguments: 1, was expecting 0\n "},
+      {"kt.RemoveSelf.create, kt.RemoveSelf, true, 1", "kt.RemoveSelf:create has wrong number of arguments: 2, was expecting 0\n "},
+      {"kt.FlipX.create, kt.FlipX, 1", "invalid arguments in function 'lua_kite_FlipX_create'"},
+      {"kt.FlipX.create, kt.FlipX", "kt.FlipX:create has wrong number of arguments: 0, was expecting 1\n "},
+      {"kt.RotateTo.create, kt.RotateTo, 1, 'a'", "kt.RotateTo:create has wrong number of arguments: 2, was expecting 2"},
+      {"kt.ScaleTo.create, kt.ScaleTo, 1", "kt.ScaleTo:create has wrong number of arguments: 1, was expecting 4"},
+      {"kt.FadeTo.create, kt.FadeTo, 1", "kt.FadeTo:create has wrong number of arguments: 1, was expecting 2\n "},
+      {"kt.ActionFloat.create, kt.ActionFloat, 1, 0, 100", "kt.ActionFloat:create has wrong number of arguments: 3, was expecting 4\n "},
+      {"kt.OrbitCamera.create, kt.OrbitCamera, 1, 2, 3, 4, 5, 6", "kt.OrbitCamera:create has wrong number of arguments: 6, was expecting 7\n "},
+      {"kt.CallFunc:create(print).setTargetCallback, kt.CallFunc:create(print)", "kt.CallFunc:setTargetCallback has wrong number of arguments: 0, was expecting 1 \n"},
+      {"kt.Speed.create, kt.Speed, kt.Node:create(), 2", "invalid arguments in function 'lua_kite_Speed_create'"},
+      {"kt.Event.new, kt.Event", "kt.Event:Event has wrong number of arguments: 0, was expecting 1 \n"},
+      {"kt.Event.new, kt.Event, 'x'", "invalid arguments in function 'lua_kite_Event_constructor'"},
+      {"kt.Touch:new().getId, kt.Touch:new(), 1", "kt.Touch:getID has wrong number of arguments: 1, was expecting 0 \n"},
+      {"kt.EventDispatcher:new().pauseEventListenersForTarget, kt.EventDispatcher:new(), kt.Node:create(), true, 1",
+       "kt.EventDispatcher:pauseEventListenersForTarget has wrong number of arguments: 3, was expecting 1 \n"},
+      {"kt.Properties.parseColor, kt.Properties, 'x'", "kt.Properties:parseColor has wrong number of arguments: 1, was expecting 2"},
+      {"kt.CardinalSplineTo.initWithDuration, kt.CatmullRomTo:create(1, {{x = 0, y = 0}, {x = 1, y = 1}}), 2, {}, 0.5",
+       "invalid arguments in function 'lua_kite_CardinalSplineTo_initWithDuration'"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(luaErrorOf(L, "", c.call), c.message) << c.call;
+}
+
+}  // namespace
+}  // namespace kite::test
