@@ -1,7 +1,6 @@
 #include "ios/AppController.h"
 
 #include <signal.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -28,7 +27,8 @@ using namespace kite;
 
 namespace {
 
-// SIGTSTP and SIGCONT stand in for the phone's background and foreground.
+// SIGTSTP and SIGCONT stand in for the phone's background and foreground: the
+// process keeps running, idle, until it is continued.
 std::atomic<int> s_backgroundRequests{0};
 std::atomic<int> s_foregroundRequests{0};
 
@@ -148,8 +148,6 @@ void AppController::pump() {
   if (s_backgroundRequests.exchange(0) > 0 && !_inBackground) {
     didEnterBackground();
     s_foregroundRequests.store(0);
-    // Suspend as the default stop would; SIGCONT brings the run back.
-    raise(SIGSTOP);
   }
   if (s_foregroundRequests.exchange(0) > 0 && _inBackground) willEnterForeground();
 
@@ -162,7 +160,7 @@ void AppController::pump() {
     return;
   }
   // In fixed-step mode a backgrounded run would spin; it idles instead.
-  if (_inBackground && loop->isFixedStep())
+  if (_inBackground.load() && loop->isFixedStep())
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 

@@ -4,6 +4,7 @@
 // capture into the engine.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -36,7 +37,7 @@ class AppController : public kite::host::AppController {
 
   // Where the last frame was written at exit; empty without --capture.
   const std::string& getLastCapturePath() const { return _lastCapturePath; }
-  bool isInBackground() const { return _inBackground; }
+  bool isInBackground() const { return _inBackground.load(); }
 
  private:
   // Once per run-loop tick: signals, input, and the end of the director.
@@ -51,6 +52,6 @@ class AppController : public kite::host::AppController {
   kite::EventListenerCustom* _afterDraw = nullptr;
   uint64_t _framesDrawn = 0;
   double _startTime = 0.0;
-  bool _inBackground = false;
+  std::atomic<bool> _inBackground{false};
   std::string _lastCapturePath;
 };
