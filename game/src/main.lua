@@ -50,7 +50,7 @@ function demo.makeLabel(text, x, y)
 end
 
 -- The ship sprite with a repeating move, when sprites and actions are bound.
-function demo.makeShip(x, y)
+function demo.makeShip(x, y, reach)
     if not kt.Sprite then
         return nil
     end
@@ -61,8 +61,8 @@ function demo.makeShip(x, y)
     ship:setPosition({x = x, y = y})
     ship:setScale(2)
     if kt.MoveBy and kt.Sequence and kt.RepeatForever then
-        local right = kt.MoveBy:create(1.0, {x = 120, y = 0})
-        local left = kt.MoveBy:create(1.0, {x = -120, y = 0})
+        local right = kt.MoveBy:create(1.0, {x = reach, y = 0})
+        local left = kt.MoveBy:create(1.0, {x = -reach, y = 0})
         ship:runAction(kt.RepeatForever:create(kt.Sequence:create(right, left)))
     elseif kt.RotateBy and kt.RepeatForever then
         ship:runAction(kt.RepeatForever:create(kt.RotateBy:create(2.0, 360)))
@@ -133,7 +133,7 @@ function demo.run()
     if kt.LayerColor then
         scene:addChild(kt.LayerColor:create({r = 24, g = 32, b = 56, a = 255}))
     end
-    local ship = demo.makeShip(size.width / 2, size.height / 2)
+    local ship = demo.makeShip(size.width / 2, size.height / 2, size.width / 4)
     if ship then
         scene:addChild(ship)
     end
