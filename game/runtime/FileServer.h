@@ -1,5 +1,5 @@
 // The runtime file server: of it only the folder that a debug copy of the
-// start-up files is read from exists here.
+// start-up files is read from exists here; nothing is listened on.
 #pragma once
 
 #include <string>
@@ -14,7 +14,6 @@ class FileServer {
  private:
   FileServer();
 
-  int _listenFd = -1;  // nothing is listened on
   std::string _writePath;
 };
 
