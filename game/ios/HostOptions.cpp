@@ -68,6 +68,12 @@ bool parseHostOptions(int argc, const char* const* argv, HostOptions& options, s
     };
 
     std::string text;
+    auto countValue = [&](uint64_t& out) {
+      if (!takeValue(text)) return false;
+      if (parseCount(text, out)) return true;
+      error = arg + " needs a whole number above 0, not '" + text + "'";
+      return false;
+    };
     if (arg == "--headless") {
       if (!noValue()) return false;
       options.window = false;
@@ -78,11 +84,7 @@ bool parseHostOptions(int argc, const char* const* argv, HostOptions& options, s
       if (!noValue()) return false;
       options.help = true;
     } else if (arg == "--frames") {
-      if (!takeValue(text)) return false;
-      if (!parseCount(text, options.frames)) {
-        error = "--frames needs a whole number above 0, not '" + text + "'";
-        return false;
-      }
+      if (!countValue(options.frames)) return false;
     } else if (arg == "--fixed-dt") {
       if (!takeValue(text)) return false;
       if (!parseSeconds(text, options.fixedDelta)) {
@@ -90,11 +92,7 @@ bool parseHostOptions(int argc, const char* const* argv, HostOptions& options, s
         return false;
       }
     } else if (arg == "--capture-every") {
-      if (!takeValue(text)) return false;
-      if (!parseCount(text, options.captureEvery)) {
-        error = "--capture-every needs a whole number above 0, not '" + text + "'";
-        return false;
-      }
+      if (!countValue(options.captureEvery)) return false;
     } else if (arg == "--capture") {
       if (!takeValue(options.captureDir)) return false;
     } else if (arg == "--input") {
