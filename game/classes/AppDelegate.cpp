@@ -8,10 +8,12 @@
 #include "classes/GameServices.h"
 #include "foundation/Director.h"
 #include "foundation/FileUtils.h"
+#include "foundation/Log.h"
 #include "platform/ios/GLViewImpl.h"
 #include "runtime/ConfigParser.h"
 #include "scripting/lua-bindings/manual/LuaCipherSettings.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"
+#include "scripting/lua-bindings/manual/Lua_loader.h"
 
 using namespace kite;
 
@@ -61,7 +63,12 @@ bool AppDelegate::applicationDidFinishLaunching() {
   stack->setXXTEAKeyAndSign(key.data(), static_cast<int>(key.size()), sign.data(),
                             static_cast<int>(sign.size()));
 
-  engine->executeScriptFile(ConfigParser::getInstance()->getEntryFile().c_str());
+  const std::string entry = ConfigParser::getInstance()->getEntryFile();
+  // The file utilities' notices are off: say here when there is nothing to run.
+  const std::string base = luaScriptBaseName(entry);
+  if (!utils->isFileExist(base + LUA_SUFFIX) && !utils->isFileExist(base + LUAC_SUFFIX))
+    log("AppDelegate: no entry script \"%s\" in the search paths", entry.c_str());
+  engine->executeScriptFile(entry.c_str());
 
   initChannelSdk();
   return true;

@@ -18,6 +18,7 @@
 #include "runtime/ConfigParser.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"
 #include "support/GLTestContext.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 
 using namespace kite;
@@ -117,6 +118,28 @@ TEST_F(StartupTest, LaunchOrderAndLifecycle) {
   remove((writable + "src/probe.lua").c_str());
   utils->setSearchPaths({});
   utils->setPopupNotify(true);
+}
+
+// An entry script that is not there is logged; the launch still succeeds.
+TEST_F(StartupTest, MissingEntryScriptIsLogged) {
+  const std::string& writable = gametest::writableFolder();
+  FileUtils::getInstance()->createDirectory(writable + "debugruntime/");
+  writeFile(writable + "debugruntime/config.json",
+            R"({"init_cfg": {"entry": "missing.lua", "width": 32, "height": 32}})");
+  ConfigParser::purge();
+  {
+    AppDelegate app;
+    app.initGLContextAttrs();
+    test::LogCapture logs;
+    EXPECT_TRUE(app.applicationDidFinishLaunching());
+    EXPECT_TRUE(logs.contains("no entry script \"missing.lua\""));
+    Director::getInstance()->end();
+    Director::getInstance()->mainLoop();
+    KTDirectorCaller::destroy();
+  }
+  remove((writable + "debugruntime/config.json").c_str());
+  ConfigParser::purge();
+  FileUtils::getInstance()->setSearchPaths({});
 }
 
 }  // namespace
