@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "3d/AABB.h"
 #include "foundation/Director.h"
 #include "foundation/Log.h"
 #include "foundation/Macros.h"
@@ -98,6 +99,7 @@ bool Camera::initOrthographic(float zoomX, float zoomY, float nearPlane, float f
   _farPlane = farPlane;
   Mat4::createOrthographicOffCenter(0, zoomX, 0, zoomY, nearPlane, farPlane, &_projection);
   _viewProjectionDirty = true;
+  _frustumDirty = true;
   _type = Type::ORTHOGRAPHIC;
   return true;
 }
@@ -109,6 +111,7 @@ bool Camera::initPerspective(float fieldOfView, float aspectRatio, float nearPla
   _farPlane = farPlane;
   Mat4::createPerspective(fieldOfView, aspectRatio, nearPlane, farPlane, &_projection);
   _viewProjectionDirty = true;
+  _frustumDirty = true;
   _type = Type::PERSPECTIVE;
   return true;
 }
@@ -117,6 +120,7 @@ const Mat4& Camera::getViewMatrix() const {
   Mat4 viewInv(getNodeToWorldTransform());
   if (memcmp(viewInv.m, _viewInv.m, sizeof(viewInv.m)) != 0) {
     _viewProjectionDirty = true;
+    _frustumDirty = true;
     _viewInv = viewInv;
     _view = viewInv.getInversed();
   }
@@ -135,6 +139,7 @@ const Mat4& Camera::getViewProjectionMatrix() const {
 void Camera::setAdditionalProjection(const Mat4& m) {
   _projection = m * _projection;
   _viewProjectionDirty = true;
+  _frustumDirty = true;
   getViewProjectionMatrix();
 }
 
@@ -314,6 +319,16 @@ void Camera::onEnter() {
 void Camera::onExit() {
   setScene(nullptr);
   Node::onExit();
+}
+
+bool Camera::isVisibleInFrustum(const AABB* aabb) const {
+  if (!aabb) return true;
+  getViewMatrix();  // a moved camera marks the frustum dirty here
+  if (_frustumDirty) {
+    _frustum.initFrustum(this);
+    _frustumDirty = false;
+  }
+  return !_frustum.isOutOfFrustum(*aabb);
 }
 
 }  // namespace kite

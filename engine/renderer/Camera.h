@@ -2,6 +2,7 @@
 // from its place, and its order among the cameras that render a scene.
 #pragma once
 
+#include "3d/Frustum.h"
 #include <cstdint>
 
 #include "foundation/Mat4.h"
@@ -10,6 +11,8 @@
 #include "renderer/FrameBuffer.h"
 
 namespace kite {
+
+class AABB;
 
 class CameraBackgroundBrush;
 class Scene;
@@ -67,6 +70,9 @@ class Camera : public Node {
   void unproject(const Size& viewport, const Vec3* src, Vec3* dst) const;
   void unprojectGL(const Size& viewport, const Vec3* src, Vec3* dst) const;
 
+  // False when the box lies wholly outside the view volume (null: visible).
+  bool isVisibleInFrustum(const AABB* aabb) const;
+
   // How far in front of the camera the transform's origin lies.
   float getDepthInView(const Mat4& transform) const;
 
@@ -111,6 +117,8 @@ class Camera : public Node {
   mutable Mat4 _viewInv;
   mutable Mat4 _viewProjection;
   mutable bool _viewProjectionDirty = true;
+  mutable Frustum _frustum;
+  mutable bool _frustumDirty = true;
   Type _type = Type::ORTHOGRAPHIC;
   float _fieldOfView = 0.0f;
   float _zoom[2] = {0.0f, 0.0f};

@@ -8,6 +8,7 @@
 #include "renderer/GLProgramState.h"
 #include "renderer/Technique.h"
 #include "renderer/Texture2D.h"
+#include "renderer/VertexAttribBinding.h"
 
 namespace kite {
 
@@ -22,7 +23,17 @@ Pass* Pass::createWithGLProgramState(Technique* technique, GLProgramState* progr
   return pass;
 }
 
-Pass::~Pass() { KT_SAFE_RELEASE(_glProgramState); }
+Pass::~Pass() {
+  KT_SAFE_RELEASE(_glProgramState);
+  KT_SAFE_RELEASE(_vertexAttribBinding);
+}
+
+void Pass::setVertexAttribBinding(VertexAttribBinding* binding) {
+  if (_vertexAttribBinding == binding) return;
+  KT_SAFE_RETAIN(binding);
+  KT_SAFE_RELEASE(_vertexAttribBinding);
+  _vertexAttribBinding = binding;
+}
 
 void Pass::setGLProgramState(GLProgramState* programState) {
   if (_glProgramState == programState) return;
@@ -45,7 +56,8 @@ uint32_t Pass::getHash() {
 
 void Pass::bind(const Mat4& modelView) { bind(modelView, true); }
 
-void Pass::bind(const Mat4& modelView, bool /*bindAttributes*/) {
+void Pass::bind(const Mat4& modelView, bool bindAttributes) {
+  if (bindAttributes && _vertexAttribBinding) _vertexAttribBinding->bind();
   if (_glProgramState) {
     _glProgramState->applyGLProgram(modelView);
     _glProgramState->applyUniforms();
@@ -55,7 +67,10 @@ void Pass::bind(const Mat4& modelView, bool /*bindAttributes*/) {
   RenderState::bind(this);
 }
 
-void Pass::unbind() { RenderState::StateBlock::restore(0); }
+void Pass::unbind() {
+  RenderState::StateBlock::restore(0);
+  if (_vertexAttribBinding) _vertexAttribBinding->unbind();
+}
 
 Pass* Pass::clone() const {
   auto* pass = new (std::nothrow) Pass();
@@ -67,6 +82,7 @@ Pass* Pass::clone() const {
     // clone() hands over a reference the pass now holds twice.
     if (copy) copy->release();
   }
+  pass->setVertexAttribBinding(_vertexAttribBinding);
   pass->autorelease();
   return pass;
 }

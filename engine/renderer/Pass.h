@@ -11,6 +11,7 @@ namespace kite {
 class GLProgramState;
 class Mat4;
 class Technique;
+class VertexAttribBinding;
 
 class Pass : public RenderState {
  public:
@@ -19,6 +20,9 @@ class Pass : public RenderState {
 
   GLProgramState* getGLProgramState() const { return _glProgramState; }
   void setGLProgramState(GLProgramState* programState);
+  // Retains the new binding (null removes it) and releases the old one.
+  void setVertexAttribBinding(VertexAttribBinding* binding);
+  VertexAttribBinding* getVertexAttributeBinding() const { return _vertexAttribBinding; }
 
   // Equal for passes that draw with the same program, texture and state.
   uint32_t getHash();
@@ -33,6 +37,7 @@ class Pass : public RenderState {
   ~Pass() override;
 
   GLProgramState* _glProgramState = nullptr;  // retained
+  VertexAttribBinding* _vertexAttribBinding = nullptr;  // retained
 };
 
 }  // namespace kite

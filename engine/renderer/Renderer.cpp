@@ -13,6 +13,7 @@
 #include "renderer/GLStateCache.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GroupCommand.h"
+#include "renderer/MeshCommand.h"
 #include "renderer/PrimitiveCommand.h"
 #include "renderer/RenderCommand.h"
 #include "renderer/RenderState.h"
@@ -438,8 +439,25 @@ void Renderer::processRenderCommand(RenderCommand* command) {
       flush();
       static_cast<PrimitiveCommand*>(command)->execute();
       break;
+    case RenderCommand::Type::MESH_COMMAND: {
+      flush2D();
+      auto* cmd = static_cast<MeshCommand*>(command);
+      if (!cmd->isSkipBatching() && _lastBatchedMeshCommand &&
+          _lastBatchedMeshCommand->getMaterialID() == cmd->getMaterialID()) {
+        cmd->batchDraw();
+        break;
+      }
+      flush3D();
+      if (cmd->isSkipBatching()) {
+        cmd->execute();
+      } else {
+        cmd->preBatchDraw();
+        cmd->batchDraw();
+        _lastBatchedMeshCommand = cmd;
+      }
+      break;
+    }
     default:
-      // Meshes arrive with the 3D support; anything else is ignored.
       break;
   }
 }
@@ -566,8 +584,10 @@ void Renderer::flush2D() {
 }
 
 void Renderer::flush3D() {
-  // Mesh batches arrive with the 3D support.
-  _lastBatchedMeshCommand = nullptr;
+  if (_lastBatchedMeshCommand) {
+    _lastBatchedMeshCommand->postBatchDraw();
+    _lastBatchedMeshCommand = nullptr;
+  }
 }
 
 void Renderer::flush() {

@@ -14,6 +14,7 @@
 namespace kite {
 
 class GroupCommandManager;
+class MeshCommand;
 class QuadCommand;
 class RenderCommand;
 class TrianglesCommand;
@@ -124,7 +125,7 @@ class Renderer {
   std::vector<RenderQueue> _renderGroups;
 
   uint32_t _lastMaterialID = 0;
-  void* _lastBatchedMeshCommand = nullptr;
+  MeshCommand* _lastBatchedMeshCommand = nullptr;
   std::vector<TrianglesCommand*> _batchedCommands;
   std::vector<QuadCommand*> _batchQuadCommands;
 

@@ -1,5 +1,7 @@
 #include "classes/GameLuaModule.h"
 
+#include "classes/net/lua_game_net.h"
+
 // Each module adds its line here, in this order:
 //   engine: register_kitesound_module, register_network_module,
 //     register_kitebuilder_module, register_kitestudio_module, register_ui_moudle,
@@ -12,6 +14,8 @@
 namespace {
 
 const GameLuaModule s_gameLuaModules[] = {
+    {"register_all_braskclasses", register_all_braskclasses},
+    {"tolua_SocketMsgService_open", tolua_SocketMsgService_open},
     {nullptr, nullptr},
 };
 

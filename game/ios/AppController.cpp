@@ -126,6 +126,12 @@ bool AppController::didFinishLaunching() {
       case host::TouchPhase::CANCELLED: _eaglView->touchesCancelled(touches); break;
     }
   });
+  input->setTextHandler([this](const std::string& text) {
+    if (_eaglView) _eaglView->insertText(text);
+  });
+  input->setBackspaceHandler([this] {
+    if (_eaglView) _eaglView->deleteBackward();
+  });
   input->setKeyHandler([](int keyCode, bool pressed) {
     if (!Director::hasInstance()) return;
     EventKeyboard event(static_cast<EventKeyboard::KeyCode>(keyCode), pressed);
@@ -204,6 +210,8 @@ void AppController::shutDownEngine() {
   host::InputSource* input = host::InputSource::getInstance();
   input->setTouchHandler(nullptr);
   input->setKeyHandler(nullptr);
+  input->setTextHandler(nullptr);
+  input->setBackspaceHandler(nullptr);
   if (Director::hasInstance()) {
     Director* director = Director::getInstance();
     if (_afterDraw) director->getEventDispatcher()->removeEventListener(_afterDraw);

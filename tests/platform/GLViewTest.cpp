@@ -7,6 +7,7 @@
 #include "platform/GL.h"
 #include "platform/ios/GLViewImpl.h"
 #include "platform/ios/KTEAGLView.h"
+#include "text/IMEDispatcher.h"
 #include "support/GLTestContext.h"
 
 namespace kite {
@@ -169,6 +170,63 @@ TEST_F(GLViewGL, HeadlessViewPresentsClearColour) {
   view->release();
   GLContextAttrs defaults = {5, 6, 5, 0, 16, 0};
   GLView::setGLContextAttrs(defaults);
+}
+
+
+// Holds the keyboard and records the text and notifications it gets.
+class KeyboardUser : public IMEDelegate {
+ public:
+  std::string typed;
+  std::vector<std::pair<std::string, IMEKeyboardNotificationInfo>> notes;
+  bool canAttachWithIME() override { return true; }
+  bool canDetachWithIME() override { return true; }
+  void insertText(const char* text, size_t len) override { typed.append(text, len); }
+  void deleteBackward() override { typed += "<"; }
+  void keyboardWillShow(IMEKeyboardNotificationInfo& i) override { notes.push_back({"will show", i}); }
+  void keyboardDidShow(IMEKeyboardNotificationInfo& i) override { notes.push_back({"did show", i}); }
+  void keyboardWillHide(IMEKeyboardNotificationInfo& i) override { notes.push_back({"will hide", i}); }
+  void keyboardDidHide(IMEKeyboardNotificationInfo& i) override { notes.push_back({"did hide", i}); }
+};
+
+// The view as text-input client: text bytes and backspace reach the holder,
+// marked text waits for unmark, and opening the keyboard posts will/did show
+// with bottom-anchored frames (closing posts will/did hide).
+TEST_F(GLViewGL, TextInputAndKeyboardNotifications) {
+  GLViewImpl* view = GLViewImpl::createWithRect("test", Rect(0, 0, 320, 480));
+  ASSERT_NE(view, nullptr);
+  auto* eagl = static_cast<KTEAGLView*>(view->getEAGLView());
+  KeyboardUser user;
+  ASSERT_TRUE(user.attachWithIME());
+
+  eagl->insertText("\xc3\xa9\xc3\xa8\xc3\xa0");  // three two-byte characters
+  EXPECT_EQ(user.typed.size(), 6u);
+  eagl->deleteBackward();
+  eagl->setMarkedText("k");
+  ASSERT_NE(eagl->markedText(), nullptr);
+  eagl->unmarkText();
+  EXPECT_EQ(eagl->markedText(), nullptr);
+  eagl->setMarkedText("dropped");
+  eagl->insertText("z");
+  eagl->unmarkText();
+  EXPECT_EQ(user.typed, "\xc3\xa9\xc3\xa8\xc3\xa0<kz");
+
+  view->setIMEKeyboardState(true);
+  ASSERT_EQ(user.notes.size(), 2u);
+  EXPECT_EQ(user.notes[0].first, "will show");
+  EXPECT_EQ(user.notes[1].first, "did show");
+  const Rect& end = user.notes[1].second.end;
+  EXPECT_FLOAT_EQ(end.origin.y, 0);
+  EXPECT_FLOAT_EQ(end.size.height, 216);
+  EXPECT_FLOAT_EQ(user.notes[1].second.begin.origin.y, -216);
+  EXPECT_TRUE(eagl->isKeyboardShown());
+  view->setIMEKeyboardState(true);  // already shown: nothing new
+  EXPECT_EQ(user.notes.size(), 2u);
+  view->setIMEKeyboardState(false);
+  ASSERT_EQ(user.notes.size(), 4u);
+  EXPECT_EQ(user.notes[3].first, "did hide");
+  EXPECT_FALSE(eagl->isKeyboardShown());
+  EXPECT_EQ(eagl->caretRect().size.width, 0);
+  view->release();
 }
 
 }  // namespace

@@ -59,6 +59,20 @@ TEST(InputSource, DeliversDueEntriesInTimeOrder) {
   EXPECT_EQ(source.getPendingCount(), 0u);
 }
 
+// Text lines keep everything after one space and know three escapes.
+TEST(InputSource, TextAndBackspace) {
+  InputSource source;
+  std::vector<std::string> typed;
+  source.setTextHandler([&](const std::string& text) { typed.push_back(text); });
+  source.setBackspaceHandler([&] { typed.push_back("<BS>"); });
+  ASSERT_TRUE(source.loadText("0.1 text ab\\ncd\n"
+                              "0.2 backspace\n"
+                              "0.3 text  two\\t\\\\ \xc3\xa9\r\n"));
+  source.addText(0.4, "x");
+  source.advanceTo(1);
+  EXPECT_EQ(typed, (std::vector<std::string>{"ab\ncd", "<BS>", " two\t\\ \xc3\xa9", "x"}));
+}
+
 // A bad line refuses the whole text and names the line.
 TEST(InputSource, RefusesBadLines) {
   const std::pair<const char*, const char*> cases[] = {
@@ -73,6 +87,9 @@ TEST(InputSource, RefusesBadLines) {
       {"1 accel 0 inf 0", "the acceleration"},
       {"1 jump", "unknown entry kind"},
       {"1", "an entry kind"},
+      {"1 text", "expected"},
+      {"1 text a\\q", "unknown escape"},
+      {"1 backspace 3", "expected"},
   };
   for (const auto& [line, message] : cases) {
     test::LogCapture capture;

@@ -151,6 +151,41 @@ bool InputSource::parseLine(const std::string& line, Entry& entry, std::string& 
     entry.kind = Kind::ACCELERATION;
     return true;
   }
+  if (kind == "backspace") {
+    if (!expect(2, "<time> backspace")) return false;
+    entry.kind = Kind::BACKSPACE;
+    return true;
+  }
+  if (kind == "text") {
+    // The text is the rest of the line after one space, with \n, \t and \\ escapes.
+    size_t at = line.find_first_not_of(" \t");  // the time
+    at = line.find_first_of(" \t", at);
+    at = line.find_first_not_of(" \t", at);     // the kind
+    std::string raw = line.substr(at + 4);
+    if (raw.empty() || (raw[0] != ' ' && raw[0] != '\t') || raw.size() < 2) {
+      error = "expected \"<time> text <utf-8 text>\"";
+      return false;
+    }
+    raw.erase(0, 1);
+    entry.text.clear();
+    for (size_t i = 0; i < raw.size(); ++i) {
+      if (raw[i] != '\\') {
+        entry.text += raw[i];
+        continue;
+      }
+      const char next = i + 1 < raw.size() ? raw[i + 1] : '\0';
+      if (next == 'n') entry.text += '\n';
+      else if (next == 't') entry.text += '\t';
+      else if (next == '\\') entry.text += '\\';
+      else {
+        error = "unknown escape in the text (\\n, \\t and \\\\ are known)";
+        return false;
+      }
+      ++i;
+    }
+    entry.kind = Kind::TEXT;
+    return true;
+  }
   error = "unknown entry kind \"" + kind + "\"";
   return false;
 }
@@ -187,6 +222,21 @@ void InputSource::addAcceleration(double time, double x, double y, double z) {
   insert(entry);
 }
 
+void InputSource::addText(double time, const std::string& utf8) {
+  Entry entry{};
+  entry.time = time;
+  entry.kind = Kind::TEXT;
+  entry.text = utf8;
+  insert(entry);
+}
+
+void InputSource::addBackspace(double time) {
+  Entry entry{};
+  entry.time = time;
+  entry.kind = Kind::BACKSPACE;
+  insert(entry);
+}
+
 void InputSource::advanceTo(double now) {
   auto end = std::find_if(_entries.begin(), _entries.end(), [now](const Entry& e) { return e.time > now; });
   if (end == _entries.begin()) return;
@@ -214,6 +264,12 @@ void InputSource::advanceTo(double now) {
         break;
       case Kind::ACCELERATION:
         if (auto handler = _accelerometerHandler) handler(entry.sample);
+        break;
+      case Kind::TEXT:
+        if (auto handler = _textHandler) handler(entry.text);
+        break;
+      case Kind::BACKSPACE:
+        if (auto handler = _backspaceHandler) handler();
         break;
     }
     ++i;

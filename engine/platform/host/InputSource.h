@@ -31,6 +31,8 @@ class InputSource {
   using TouchHandler = std::function<void(TouchPhase, const std::vector<TouchPoint>&)>;
   using KeyHandler = std::function<void(int keyCode, bool pressed)>;
   using AccelerometerHandler = std::function<void(const AccelerometerData&)>;
+  using TextHandler = std::function<void(const std::string& utf8)>;
+  using BackspaceHandler = std::function<void()>;
 
   static InputSource* getInstance();
 
@@ -44,6 +46,9 @@ class InputSource {
   void addTouch(double time, TouchPhase phase, int id, float x, float y);
   void addKey(double time, int keyCode, bool pressed);
   void addAcceleration(double time, double x, double y, double z);
+  // Typed text (UTF-8) and the keyboard's backspace.
+  void addText(double time, const std::string& utf8);
+  void addBackspace(double time);
 
   // Delivers, in time order (ties in the order added), every entry due at
   // `now`. Consecutive touches of one time and phase arrive as one call.
@@ -53,6 +58,8 @@ class InputSource {
 
   void setTouchHandler(TouchHandler handler) { _touchHandler = std::move(handler); }
   void setKeyHandler(KeyHandler handler) { _keyHandler = std::move(handler); }
+  void setTextHandler(TextHandler handler) { _textHandler = std::move(handler); }
+  void setBackspaceHandler(BackspaceHandler handler) { _backspaceHandler = std::move(handler); }
 
   // Motion-manager side. The interval is kept and reported; scripted samples
   // arrive at their own times.
@@ -63,7 +70,7 @@ class InputSource {
   double getAccelerometerUpdateInterval() const { return _accelerometerInterval; }
 
  private:
-  enum class Kind { TOUCH, KEY, ACCELERATION };
+  enum class Kind { TOUCH, KEY, ACCELERATION, TEXT, BACKSPACE };
   struct Entry {
     double time;
     Kind kind;
@@ -72,6 +79,7 @@ class InputSource {
     int keyCode;
     bool pressed;
     AccelerometerData sample;
+    std::string text;
   };
 
   void insert(const Entry& entry);
@@ -80,6 +88,8 @@ class InputSource {
   std::vector<Entry> _entries;  // sorted by time, stable
   TouchHandler _touchHandler;
   KeyHandler _keyHandler;
+  TextHandler _textHandler;
+  BackspaceHandler _backspaceHandler;
   AccelerometerHandler _accelerometerHandler;
   double _accelerometerInterval = 0.0;
 };

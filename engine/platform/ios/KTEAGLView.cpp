@@ -6,12 +6,19 @@
 #include "foundation/Log.h"
 #include "platform/GL.h"
 #include "platform/ios/GLView.h"
+#include "platform/host/SoftKeyboard.h"
 #include "platform/ios/KTES2Renderer.h"
+#include "text/IMEDispatcher.h"
 
 namespace kite {
 
 const char* const kEAGLColorFormatRGBA8 = "EAGLColorFormatRGBA8";
 const char* const kEAGLColorFormatRGB565 = "EAGLColorFormat565";
+
+namespace {
+// The phone's small system font size, in points; the caret sits that far above the keyboard.
+constexpr float kSmallSystemFontSize = 12.0f;
+}  // namespace
 
 KTEAGLView* KTEAGLView::viewWithFrame(const Rect& frame, const std::string& pixelFormat,
                                       unsigned int depthFormat, bool preserveBackbuffer,
@@ -132,18 +139,121 @@ void KTEAGLView::touchesCancelled(const std::vector<RawTouch>& touches) {
   forwardTouches(TouchPhase::CANCELLED, touches);
 }
 
-bool KTEAGLView::canBecomeFirstResponder() { return !_isUseUITextField; }
+bool KTEAGLView::canBecomeFirstResponder() {
+  _hasMarkedText = false;
+  _markedText.clear();
+  return !_isUseUITextField;
+}
 
 bool KTEAGLView::becomeFirstResponder() {
   _isUseUITextField = false;
+  const bool was = _firstResponder;
   _firstResponder = canBecomeFirstResponder();
+  if (_firstResponder && !was && !_isKeyboardShown) {
+    const Size view = _frame.size;
+    const Rect from = host::SoftKeyboard::hiddenFrame(view);
+    const Rect to = host::SoftKeyboard::shownFrame(view);
+    const float duration = host::SoftKeyboard::ANIMATION_DURATION;
+    onKeyboardNotification(KeyboardNotification::WILL_SHOW, from, to, duration);
+    onKeyboardNotification(KeyboardNotification::DID_SHOW, from, to, duration);
+  }
   return _firstResponder;
 }
 
 bool KTEAGLView::resignFirstResponder() {
   _isUseUITextField = true;
+  const bool was = _firstResponder;
   _firstResponder = false;
+  if (was && _isKeyboardShown) {
+    const Size view = _frame.size;
+    const Rect from = host::SoftKeyboard::shownFrame(view);
+    const Rect to = host::SoftKeyboard::hiddenFrame(view);
+    const float duration = host::SoftKeyboard::ANIMATION_DURATION;
+    onKeyboardNotification(KeyboardNotification::WILL_HIDE, from, to, duration);
+    onKeyboardNotification(KeyboardNotification::DID_HIDE, from, to, duration);
+  }
   return true;
+}
+
+void KTEAGLView::insertText(const std::string& text) {
+  _hasMarkedText = false;
+  _markedText.clear();
+  IMEDispatcher::sharedDispatcher()->dispatchInsertText(text.data(), text.size());
+}
+
+void KTEAGLView::deleteBackward() {
+  _hasMarkedText = false;
+  _markedText.clear();
+  IMEDispatcher::sharedDispatcher()->dispatchDeleteBackward();
+}
+
+void KTEAGLView::setMarkedText(const std::string& text) {
+  _markedText = text;
+  _hasMarkedText = true;
+}
+
+void KTEAGLView::unmarkText() {
+  if (!_hasMarkedText) return;
+  const std::string text = _markedText;
+  insertText(text);
+}
+
+void KTEAGLView::onKeyboardNotification(KeyboardNotification kind, const Rect& beginFrame,
+                                        const Rect& endFrame, float duration) {
+  Rect begin = beginFrame;
+  Rect end = endFrame;
+  const float h = _frame.size.height;
+  // The interface counts as portrait: bottom-anchored y.
+  begin.origin.y = h - begin.origin.y - begin.size.height;
+  end.origin.y = h - end.origin.y - end.size.height;
+  auto scale = [](Rect& r, float sx, float sy) {
+    r.origin.x *= sx;
+    r.origin.y *= sy;
+    r.size.width *= sx;
+    r.size.height *= sy;
+  };
+  scale(begin, _contentScaleFactor, _contentScaleFactor);
+  scale(end, _contentScaleFactor, _contentScaleFactor);
+  GLView* glview = Director::hasInstance() ? Director::getInstance()->getOpenGLView() : nullptr;
+  if (glview) {
+    const float vy = glview->getViewPortRect().origin.y;
+    if (vy < 0) {
+      begin.origin.y += vy;
+      begin.size.height -= vy;
+      end.size.height -= vy;
+    }
+    const float sx = glview->getScaleX(), sy = glview->getScaleY();
+    if (sx != 0 && sy != 0) {
+      scale(begin, 1.0f / sx, 1.0f / sy);
+      scale(end, 1.0f / sx, 1.0f / sy);
+    }
+  }
+  IMEKeyboardNotificationInfo info;
+  info.begin = begin;
+  info.end = end;
+  info.duration = duration;
+  IMEDispatcher* dispatcher = IMEDispatcher::sharedDispatcher();
+  switch (kind) {
+    case KeyboardNotification::WILL_SHOW:
+      _hasKeyboardShowNotification = true;
+      dispatcher->dispatchKeyboardWillShow(info);
+      break;
+    case KeyboardNotification::DID_SHOW:
+      dispatcher->dispatchKeyboardDidShow(info);
+      _caretRect = end;
+      _caretRect.origin.y = h - (end.origin.y + end.size.height + kSmallSystemFontSize);
+      _caretRect.size.height = 0;
+      _isKeyboardShown = true;
+      break;
+    case KeyboardNotification::WILL_HIDE:
+      dispatcher->dispatchKeyboardWillHide(info);
+      break;
+    case KeyboardNotification::DID_HIDE:
+      _caretRect = Rect::ZERO;
+      dispatcher->dispatchKeyboardDidHide(info);
+      _isKeyboardShown = false;
+      break;
+  }
 }
 
 }  // namespace kite

@@ -71,9 +71,27 @@ class KTEAGLView : public Ref {
   void touchesEnded(const std::vector<RawTouch>& touches);
   void touchesCancelled(const std::vector<RawTouch>& touches);
 
+  // Becoming first responder shows the host keyboard and resigning hides
+  // it, each with its will/did notifications.
   bool canBecomeFirstResponder();
   bool becomeFirstResponder();
   bool resignFirstResponder();
+
+  // Text input client: UTF-8 text and backspace go to the input-method
+  // dispatcher; composed (marked) text is held until unmarked.
+  bool hasText() const { return false; }
+  void insertText(const std::string& text);
+  void deleteBackward();
+  void setMarkedText(const std::string& text);
+  void unmarkText();
+  const std::string* markedText() const { return _hasMarkedText ? &_markedText : nullptr; }
+
+  enum class KeyboardNotification { WILL_SHOW, DID_SHOW, WILL_HIDE, DID_HIDE };
+  // Frames in view points (origin top left) as the keyboard reports them.
+  void onKeyboardNotification(KeyboardNotification kind, const Rect& begin, const Rect& end,
+                              float duration);
+  bool isKeyboardShown() const { return _isKeyboardShown; }
+  const Rect& caretRect() const { return _caretRect; }
   bool isFirstResponder() const { return _firstResponder; }
   void removeFromSuperview() { _inSuperview = false; }
   bool isInSuperview() const { return _inSuperview; }
@@ -102,6 +120,11 @@ class KTEAGLView : public Ref {
   float _contentScaleFactor = 1.0f;
   bool _multipleTouchEnabled = false;
   bool _firstResponder = false;
+  bool _hasMarkedText = false;
+  std::string _markedText;
+  Rect _caretRect;
+  bool _isKeyboardShown = false;
+  bool _hasKeyboardShowNotification = false;
   bool _inSuperview = true;
 };
 

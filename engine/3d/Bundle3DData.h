@@ -1,0 +1,40 @@
+// Plain records that carry a model's meshes from the file readers to the
+// objects built from them. They hold file content only and touch no GL.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "3d/AABB.h"
+
+namespace kite {
+
+// One attribute of an interleaved vertex.
+struct MeshVertexAttrib {
+  int32_t size = 0;             // components
+  uint32_t type = 0;            // GL component type
+  int32_t vertexAttrib = 0;     // program attribute index, -1 for none
+  int32_t attribSizeBytes = 0;  // size × 4
+};
+
+// One mesh: an interleaved vertex array shared by index lists (parts).
+struct MeshData {
+  std::vector<float> vertices;
+  int32_t vertexFloatCount = 0;
+  std::vector<std::vector<uint16_t>> partIndices;
+  std::vector<std::string> partIds;
+  std::vector<AABB> partAABBs;
+  int32_t partCount = 0;
+  std::vector<MeshVertexAttrib> attributes;
+  int32_t attributeCount = 0;
+
+  // Bytes per vertex: the attributes' sizes summed.
+  int getPerVertexSize() const {
+    int size = 0;
+    for (const auto& a : attributes) size += a.attribSizeBytes;
+    return size;
+  }
+};
+
+}  // namespace kite

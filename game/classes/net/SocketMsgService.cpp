@@ -1,0 +1,383 @@
+#include "classes/net/SocketMsgService.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <new>
+
+#include "classes/net/BaseMessage.h"
+#include "classes/LuaTools.h"
+#include "foundation/Director.h"
+#include "foundation/Log.h"
+#include "foundation/Scheduler.h"
+
+namespace {
+
+SocketMsgService* s_instance = nullptr;
+
+constexpr int KT_SOCKET_BUFFER_SIZE = 32768;
+constexpr int KT_LINGER_SECONDS = 5;
+constexpr int KT_CONNECT_POLL_MS = 100;
+
+bool wouldBlock(int err) { return err == EAGAIN || err == EWOULDBLOCK || err == EINTR || err == ENOBUFS; }
+
+void setOption(int fd, int level, int name, const void* value, socklen_t size, const char* what) {
+  if (setsockopt(fd, level, name, value, size) != 0) kite::log("SocketMsgService: %s: %s", what, std::strerror(errno));
+}
+
+// Connects fd to address, waiting in short slices so that cancelled ends the wait.
+bool connectWithin(int fd, const sockaddr_in& address, const std::atomic<bool>& cancelled) {
+  if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0) return true;
+  if (errno != EINPROGRESS && errno != EINTR) return false;
+  for (;;) {
+    if (cancelled.load(std::memory_order_acquire)) {
+      errno = ECANCELED;
+      return false;
+    }
+    pollfd p{fd, POLLOUT, 0};
+    const int ready = poll(&p, 1, KT_CONNECT_POLL_MS);
+    if (ready < 0 && errno != EINTR) return false;
+    if (ready <= 0) continue;
+    int err = 0;
+    socklen_t len = sizeof(err);
+    if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) != 0) return false;
+    errno = err;
+    return err == 0;
+  }
+}
+
+}  // namespace
+
+SocketMsgService* SocketMsgService::getInstance() {
+  if (!s_instance) {
+    s_instance = new (std::nothrow) SocketMsgService();
+    if (s_instance && !s_instance->init()) {
+      delete s_instance;
+      s_instance = nullptr;
+    }
+  }
+  return s_instance;
+}
+
+void SocketMsgService::destroyInstance() {
+  if (!s_instance) return;
+  SocketMsgService* service = s_instance;
+  s_instance = nullptr;
+  service->disconnectServer();
+  if (kite::Director::hasInstance()) kite::Director::getInstance()->getScheduler()->unscheduleUpdate(service);
+  service->release();  // an update in progress keeps its own reference
+}
+
+SocketMsgService::~SocketMsgService() {
+  {
+    std::lock_guard<std::mutex> lock(_connectMutex);
+    ++_connectGeneration;
+    _connectCancelled.store(true, std::memory_order_release);
+  }
+  if (_connectThread.joinable()) _connectThread.join();
+  closeSocket();
+  clearQueues();
+  delete[] _receiveBuffer;
+}
+
+bool SocketMsgService::init() {
+  clearQueues();
+  if (!_receiveBuffer) _receiveBuffer = new (std::nothrow) unsigned char[BaseMessage::KT_MESSAGE_BUFFER_SIZE];
+  if (!_receiveBuffer) return false;
+  _receivedCount = 0;
+  _inPayload = false;
+  _awaitingReply = false;
+  _tipsShown = false;
+  kite::Director::getInstance()->getScheduler()->scheduleUpdate(this, 0, false);
+  return true;
+}
+
+void SocketMsgService::connectServerDomain(const char* host, int port) {
+  if (!host || !*host) {
+    kite::log("SocketMsgService: connectServerDomain without a host name");
+    return;
+  }
+  beginConnect(host, true, port);
+}
+
+void SocketMsgService::connectServerIPAddr(const char* address, int port, bool clear) {
+  if (!address) {
+    kite::log("SocketMsgService: connectServerIPAddr without an address");
+    return;
+  }
+  if (_connectRunning.load(std::memory_order_acquire)) {
+    kite::log("SocketMsgService: a connect is already running; request for %s:%d refused", address, port);
+    return;
+  }
+  if (clear) clearQueues();
+  beginConnect(address, false, port);
+}
+
+bool SocketMsgService::beginConnect(const std::string& host, bool lookup, int port) {
+  if (_connectRunning.load(std::memory_order_acquire)) {
+    kite::log("SocketMsgService: a connect is already running; request for %s:%d refused", host.c_str(), port);
+    return false;
+  }
+  if (_connectThread.joinable()) _connectThread.join();
+  unsigned generation = 0;
+  {
+    std::lock_guard<std::mutex> lock(_connectMutex);
+    generation = ++_connectGeneration;
+    _connectCancelled.store(false, std::memory_order_release);
+  }
+  closeSocket();  // a connection still open is replaced, never leaked
+  _receivedCount = 0;
+  _frameLength = 0;
+  _inPayload = false;
+  _sentCount = 0;
+  if (!lookup) _serverAddress = host;
+  _serverPort = port;
+  _connectRunning.store(true, std::memory_order_release);
+  _connectState.store(Connecting, std::memory_order_release);
+  _connectThread = std::thread(&SocketMsgService::connectWorker, this, host, lookup, port, generation);
+  return true;
+}
+
+void SocketMsgService::connectWorker(std::string host, bool lookup, int port, unsigned generation) {
+  std::string address = host;
+  bool ok = true;
+  if (lookup) {
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    const int rc = getaddrinfo(host.c_str(), nullptr, &hints, &found);
+    if (rc != 0 || !found) {
+      kite::log("SocketMsgService: name lookup of \"%s\" failed: %s", host.c_str(), gai_strerror(rc));
+      ok = false;
+    } else {
+      char text[INET_ADDRSTRLEN] = {};
+      inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(found->ai_addr)->sin_addr, text, sizeof(text));
+      address = text;
+    }
+    if (found) freeaddrinfo(found);
+  }
+
+  sockaddr_in target{};
+  target.sin_family = AF_INET;
+  target.sin_port = htons(static_cast<uint16_t>(port));
+  if (ok && (port < 0 || port > 65535 || inet_pton(AF_INET, address.c_str(), &target.sin_addr) != 1)) {
+    kite::log("SocketMsgService: bad server address %s:%d", address.c_str(), port);
+    ok = false;
+  }
+
+  int fd = -1;
+  if (ok) {
+    fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) {
+      kite::log("SocketMsgService: socket: %s", std::strerror(errno));
+      ok = false;
+    }
+  }
+  if (ok && !connectWithin(fd, target, _connectCancelled)) {
+    kite::log("SocketMsgService: connect to %s:%d failed: %s", address.c_str(), port, std::strerror(errno));
+    ok = false;
+  }
+  if (ok) {
+    const int on = 1;
+    const int size = KT_SOCKET_BUFFER_SIZE;
+    const linger lg{1, KT_LINGER_SECONDS};
+    setOption(fd, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof(on), "SO_KEEPALIVE");
+    setOption(fd, SOL_SOCKET, SO_SNDBUF, &size, sizeof(size), "SO_SNDBUF");
+    setOption(fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof(size), "SO_RCVBUF");
+    setOption(fd, SOL_SOCKET, SO_LINGER, &lg, sizeof(lg), "SO_LINGER");
+  } else if (fd >= 0) {
+    close(fd);
+    fd = -1;
+  }
+
+  std::lock_guard<std::mutex> lock(_connectMutex);
+  if (generation != _connectGeneration) {
+    if (fd >= 0) close(fd);  // disconnected or replaced meanwhile
+  } else if (ok) {
+    _socketFd = fd;
+    _serverAddress = address;
+    _connectState.store(Connected, std::memory_order_release);
+  } else {
+    _connectState.store(ConnectFailed, std::memory_order_release);
+  }
+  _connectRunning.store(false, std::memory_order_release);
+}
+
+void SocketMsgService::closeSocket() {
+  if (_socketFd >= 0) {
+    shutdown(_socketFd, SHUT_RDWR);
+    close(_socketFd);
+    _socketFd = -1;
+  }
+}
+
+void SocketMsgService::clearQueues() {
+  for (BaseMessage* m : _sendQueue) m->release();
+  for (BaseMessage* m : _receiveQueue) m->release();
+  _sendQueue.clear();
+  _receiveQueue.clear();
+  _sentCount = 0;
+}
+
+void SocketMsgService::disconnectServer() {
+  {
+    std::lock_guard<std::mutex> lock(_connectMutex);
+    ++_connectGeneration;  // a connect thread still running drops its result
+    _connectCancelled.store(true, std::memory_order_release);
+  }
+  closeSocket();
+  _receivedCount = 0;
+  _frameLength = 0;
+  _inPayload = false;
+  _sentCount = 0;
+  _connectState.store(Idle, std::memory_order_release);
+  _awaitingReply = false;
+  tips(false);
+}
+
+BaseMessage* SocketMsgService::getBaseMessage(int msgId) {
+  BaseMessage* message = BaseMessage::createSendMessage();
+  if (message) message->writeShort(static_cast<short>(msgId & 0xFFFF));
+  return message;
+}
+
+void SocketMsgService::sendMessage(BaseMessage* message) {
+  if (!message) {
+    kite::log("SocketMsgService: sendMessage without a message");
+    return;
+  }
+  if (std::find(_sendQueue.begin(), _sendQueue.end(), message) != _sendQueue.end()) {
+    kite::log("SocketMsgService: message already queued; second send refused");
+    return;
+  }
+  _awaitingReply = true;
+  _waitedTime = 0.0f;
+  _tipsShown = false;
+  if (getConnectState() == Idle) LuaTools::execute(_reloginHandler);
+  _sendQueue.push_back(message);
+}
+
+void SocketMsgService::tips(bool shown) { LuaTools::execute(_msgTipsHandler, shown); }
+
+void SocketMsgService::brokenConnection(const char* why) {
+  kite::log("SocketMsgService: connection to %s:%d broken: %s", _serverAddress.c_str(), _serverPort, why);
+  disconnectServer();
+  LuaTools::execute(_netBrokenHandler, KT_NET_BROKEN_CONNECTION);
+}
+
+void SocketMsgService::update(float dt) {
+  retain();  // a handler may destroy the service
+  struct Release {
+    SocketMsgService* s;
+    ~Release() { s->release(); }
+  } hold{this};
+  auto connected = [this] { return getConnectState() == Connected && _socketFd >= 0; };
+
+  if (getConnectState() == ConnectFailed) {
+    _connectState.store(Idle, std::memory_order_release);
+    if (_connectThread.joinable() && !_connectRunning.load(std::memory_order_acquire)) _connectThread.join();
+    tips(false);
+    LuaTools::execute(_netBrokenHandler, KT_NET_BROKEN_CONNECTION);
+    return;
+  }
+  if (!connected()) return;
+
+  if (_awaitingReply) {
+    _waitedTime += dt;
+    if (!_tipsShown) {
+      _tipsShown = true;
+      tips(true);
+    }
+    if (_awaitingReply && _waitedTime > KT_REPLY_TIMEOUT) {
+      _awaitingReply = false;
+      tips(false);
+      LuaTools::execute(_netBrokenHandler, KT_NET_BROKEN_NO_REPLY);
+    }
+    if (!connected()) return;
+  }
+
+  if (!sendHead()) return;
+  if (!receive()) return;
+
+  if (!_receiveQueue.empty()) {
+    BaseMessage* message = _receiveQueue.front();
+    _receiveQueue.pop_front();
+    LuaTools::handlerMsg(message);
+    message->release();
+    _awaitingReply = false;
+    tips(false);
+  }
+}
+
+bool SocketMsgService::sendHead() {
+  if (_sendQueue.empty()) return true;
+  BaseMessage* message = _sendQueue.front();
+  const char* frame = message->getSendMsgData();
+  const int size = message->getSendMsgDataSize();
+  const ssize_t n = ::send(_socketFd, frame + _sentCount, static_cast<size_t>(size - _sentCount), MSG_NOSIGNAL);
+  if (n < 0) {
+    if (wouldBlock(errno)) return true;
+    brokenConnection(std::strerror(errno));
+    return false;
+  }
+  _sentCount += static_cast<int>(n);
+  if (_sentCount >= size) {
+    _sendQueue.pop_front();
+    message->release();
+    _sentCount = 0;
+  }
+  return true;
+}
+
+bool SocketMsgService::receive() {
+  // One receive call per phase: header, then (in the same frame) payload.
+  auto take = [this](int wanted, bool* broken) -> bool {
+    const ssize_t n = ::recv(_socketFd, _receiveBuffer + _receivedCount, static_cast<size_t>(wanted), 0);
+    if (n > 0) {
+      _receivedCount += static_cast<int>(n);
+      return true;
+    }
+    if (n == 0) {
+      brokenConnection("closed by the server");
+      *broken = true;
+    } else if (!wouldBlock(errno)) {
+      brokenConnection(std::strerror(errno));
+      *broken = true;
+    }
+    return false;
+  };
+  bool broken = false;
+  if (!_inPayload) {
+    if (!take(BaseMessage::KT_MESSAGE_PREFIX_SIZE - _receivedCount, &broken)) return !broken;
+    if (_receivedCount < BaseMessage::KT_MESSAGE_PREFIX_SIZE) return true;
+    const uint32_t length = static_cast<uint32_t>(_receiveBuffer[0]) | (static_cast<uint32_t>(_receiveBuffer[1]) << 8) |
+                            (static_cast<uint32_t>(_receiveBuffer[2]) << 16) |
+                            (static_cast<uint32_t>(_receiveBuffer[3]) << 24);
+    _receivedCount = 0;
+    if (length >= static_cast<uint32_t>(BaseMessage::KT_MESSAGE_BUFFER_SIZE)) {
+      char why[64];
+      std::snprintf(why, sizeof(why), "frame length %u refused", static_cast<unsigned>(length));
+      brokenConnection(why);
+      return false;
+    }
+    _frameLength = static_cast<int>(length);
+    if (_frameLength == 0) return true;  // an empty frame: the next bytes are a header
+    _inPayload = true;
+  }
+  if (!take(_frameLength - _receivedCount, &broken)) return !broken;
+  if (_receivedCount < _frameLength) return true;
+  BaseMessage* message = BaseMessage::createReceiveMessage(reinterpret_cast<const char*>(_receiveBuffer), _frameLength);
+  if (message) _receiveQueue.push_back(message);
+  _receivedCount = 0;
+  _inPayload = false;
+  return true;
+}

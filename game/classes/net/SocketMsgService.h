@@ -1,0 +1,96 @@
+// The game's one TCP connection to its game server. Connects on a worker
+// thread; once per frame on the main thread sends at most one queued
+// frame, reads what has arrived and hands at most one received message to
+// the script's message handler.
+#pragma once
+
+#include <atomic>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "foundation/Ref.h"
+
+class BaseMessage;
+
+class SocketMsgService : public kite::Ref {
+ public:
+  enum ConnectState { Idle = 0, ConnectFailed = 1, Connecting = 2, Connected = 3 };
+
+  // Reasons handed to the net-broken handler.
+  static constexpr int KT_NET_BROKEN_CONNECTION = 4;
+  static constexpr int KT_NET_BROKEN_NO_REPLY = 5;
+  static constexpr float KT_REPLY_TIMEOUT = 8.0f;
+
+  static SocketMsgService* getInstance();
+  static void destroyInstance();
+
+  ~SocketMsgService() override;
+  virtual bool init();
+
+  // The name lookup runs on the connect thread; a failed lookup is a failed
+  // connection. A request while a connect thread runs is refused.
+  void connectServerDomain(const char* host, int port);
+  void connectServerIPAddr(const char* address, int port, bool clearQueues);
+  void disconnectServer();
+
+  // A new outgoing message whose first field is msgId; owned by the caller.
+  BaseMessage* getBaseMessage(int msgId);
+  // Takes over the caller's reference; null is refused.
+  void sendMessage(BaseMessage* message);
+
+  void registerReloginScriptHandler(int handler) { _reloginHandler = handler; }
+  void registerNetBrokenScriptHandler(int handler) { _netBrokenHandler = handler; }
+  void registerMsgTipsScriptHandler(int handler) { _msgTipsHandler = handler; }
+
+  void update(float dt);
+
+  int getConnectState() const { return _connectState.load(std::memory_order_acquire); }
+  int getSocketFd() const { return _socketFd; }
+  const std::string& getServerAddress() const { return _serverAddress; }
+  int getServerPort() const { return _serverPort; }
+  size_t getSendQueueSize() const { return _sendQueue.size(); }
+  size_t getReceiveQueueSize() const { return _receiveQueue.size(); }
+
+ protected:
+  SocketMsgService() = default;
+
+ private:
+  bool beginConnect(const std::string& host, bool lookup, int port);
+  void connectWorker(std::string host, bool lookup, int port, unsigned generation);
+  void closeSocket();
+  void clearQueues();
+  void brokenConnection(const char* why);
+  // False when the connection broke.
+  bool sendHead();
+  bool receive();
+  void tips(bool shown);
+
+  std::atomic<int> _connectState{Idle};
+  std::string _serverAddress;
+  int _serverPort = 0;
+  int _socketFd = -1;
+  std::deque<BaseMessage*> _sendQueue;
+  std::deque<BaseMessage*> _receiveQueue;
+  unsigned char* _receiveBuffer = nullptr;
+  int _receivedCount = 0;
+  int _frameLength = 0;
+  bool _inPayload = false;
+  int _sentCount = 0;  // bytes of the head frame already sent
+  int _reloginHandler = 0;
+  int _netBrokenHandler = 0;
+  int _msgTipsHandler = 0;
+  bool _awaitingReply = false;
+  bool _tipsShown = false;
+  float _waitedTime = 0.0f;
+
+  // Hand-off from the connect thread, under _connectMutex.
+  std::mutex _connectMutex;
+  std::thread _connectThread;
+  std::atomic<bool> _connectRunning{false};
+  std::atomic<bool> _connectCancelled{false};
+  unsigned _connectGeneration = 0;
+  int _connectedFd = -1;
+  std::string _resolvedAddress;
+};

@@ -1,0 +1,178 @@
+#include "classes/net/lua_game_net.h"
+
+#include <algorithm>
+#include <string>
+
+#include "classes/net/BaseMessage.h"
+#include "classes/net/SocketMsgService.h"
+#include "scripting/lua-bindings/generated/lua_kite_Ref.h"
+#include "scripting/lua-bindings/manual/LuaBindingToolkit.h"
+#include "scripting/lua-bindings/manual/tolua_fix.h"
+
+using kite::LuaClass;
+using kite::LuaClassBuilder;
+
+namespace kite {
+// Game bytes: a 32-bit read cut to its low 8 bits.
+template <>
+struct LuaArg<char> : LuaArgVia<char, int, luaval_to_int32> {};
+}  // namespace kite
+
+namespace {
+
+// The game's classes live in the global namespace under their own names,
+// with binding functions named lua_braskclasses_<Class>_<method>.
+LuaClass gameClass(LuaClass c) {
+  const std::string engineType = c.luaType;
+  const std::string enginePrefix = "lua_kite_" + c.name + "_";
+  c.luaType = c.name;
+  for (auto& e : c.entries) {
+    if (e->messageName.compare(0, engineType.size(), engineType) == 0)
+      e->messageName = c.name + e->messageName.substr(engineType.size());
+    if (e->functionName.compare(0, enginePrefix.size(), enginePrefix) == 0)
+      e->functionName = "lua_braskclasses_" + c.name + "_" + e->functionName.substr(enginePrefix.size());
+    e->receiverType = c.name;
+  }
+  return c;
+}
+
+// The script's length is clamped to its string's length.
+BaseMessage* createReceiveMessageFromScript(const std::string& data, int length) {
+  return BaseMessage::createReceiveMessage(data.data(), BaseMessage::clampToData(data, length));
+}
+
+}  // namespace
+
+const LuaClass& luaClassBaseMessage() {
+  using B = LuaClassBuilder<BaseMessage>;
+  using M = BaseMessage;
+  static const LuaClass table = gameClass(B("BaseMessage", &kite::luaClassRef())
+                                              .member("getSendMsgDataSize", &M::getSendMsgDataSize)
+                                              .member("readShort", &M::readShort)
+                                              .member("writeString", &M::writeString)
+                                              .noResult()
+                                              .member("writeShort", &M::writeShort)
+                                              .noResult()
+                                              .member("readInt", &M::readInt)
+                                              .member("writeMutableInt", &M::writeMutableInt)
+                                              .noResult()
+                                              .member("writeLong", &M::writeLong)
+                                              .noResult()
+                                              .member("readBoolean", &M::readBoolean)
+                                              .member("readByte", &M::readByte)
+                                              .member("readLong", &M::readLong)
+                                              .member("readString", &M::readString)
+                                              .member("writeShortByIndex", &M::writeShortByIndex)
+                                              .noResult()
+                                              .member("writeInt", &M::writeInt)
+                                              .noResult()
+                                              .member("init", &M::initFromScript)
+                                              .member("writeBoolean", &M::writeBoolean)
+                                              .noResult()
+                                              .member("writeFloat", &M::writeFloat)
+                                              .noResult()
+                                              .member("writeByte", &M::writeByte)
+                                              .noResult()
+                                              .member("getSendMsgCurIndex", &M::getSendMsgCurIndex)
+                                              .member("readMutableInt", &M::readMutableInt)
+                                              .member("getSendMsgData", &M::getSendMsgData)
+                                              .member("readFloat", &M::readFloat)
+                                              .statics("createSendMessage", &M::createSendMessage)
+                                              .statics("createReceiveMessage", &createReceiveMessageFromScript)
+                                              .statics("createReceiveMessageByMsg", &M::createReceiveMessageByMsg)
+                                              .notNull(0)
+                                              .build());
+  return table;
+}
+
+const LuaClass& luaClassSocketMsgService() {
+  using B = LuaClassBuilder<SocketMsgService>;
+  using S = SocketMsgService;
+  static const LuaClass table = gameClass(B("SocketMsgService", &kite::luaClassRef())
+                                              .member("connectServerDomain", &S::connectServerDomain)
+                                              .noResult()
+                                              .member("update", &S::update)
+                                              .noResult()
+                                              .member("getBaseMessage", &S::getBaseMessage)
+                                              .member("sendMessage", &S::sendMessage)
+                                              .notNull(0)
+                                              .noResult()
+                                              .member("connectServerIPAddr", &S::connectServerIPAddr)
+                                              .noResult()
+                                              .member("disconnectServer", &S::disconnectServer)
+                                              .noResult()
+                                              .statics("destroyInstance", &S::destroyInstance)
+                                              .noResult()
+                                              .statics("getInstance", &S::getInstance)
+                                              .build());
+  return table;
+}
+
+int lua_register_braskclasses_SocketMsgService(lua_State* L) {
+  return kite::luaRegisterClass(L, luaClassSocketMsgService());
+}
+
+int lua_register_braskclasses_BaseMessage(lua_State* L) { return kite::luaRegisterClass(L, luaClassBaseMessage()); }
+
+namespace {
+
+// (SocketMsgService object, Lua function): the function kept as a handler id.
+int registerHandler(lua_State* L, const char* name, void (SocketMsgService::*store)(int)) {
+  tolua_Error err;
+  if (!tolua_isusertype(L, 1, "SocketMsgService", 0, &err) || !toluafix_isfunction(L, 2, "LUA_FUNCTION", 0, &err) ||
+      !tolua_isnoobj(L, 3, &err)) {
+    const std::string msg = std::string("#ferror in function '") + name + "'.";
+    tolua_error(L, msg.c_str(), &err);
+    return 0;
+  }
+  auto* service = static_cast<SocketMsgService*>(static_cast<kite::Ref*>(tolua_tousertype(L, 1, nullptr)));
+  if (!service) {
+    const std::string msg = std::string("invalid 'self' in function '") + name + "'";
+    tolua_error(L, msg.c_str(), nullptr);
+    return 0;
+  }
+  const int handler = toluafix_ref_function(L, 2, 0);
+  (service->*store)(handler);
+  return 0;
+}
+
+int registerRelogin(lua_State* L) {
+  return registerHandler(L, "registerReloginScriptHandler", &SocketMsgService::registerReloginScriptHandler);
+}
+int registerNetBroken(lua_State* L) {
+  return registerHandler(L, "registerNetBrokenScriptHandler", &SocketMsgService::registerNetBrokenScriptHandler);
+}
+int registerMsgTips(lua_State* L) {
+  return registerHandler(L, "registerMsgTipsScriptHandler", &SocketMsgService::registerMsgTipsScriptHandler);
+}
+
+}  // namespace
+
+int tolua_SocketMsgService_open(lua_State* L) {
+  tolua_open(L);
+  tolua_usertype(L, "Ref");
+  tolua_usertype(L, "SocketMsgService");
+  tolua_module(L, nullptr, 0);
+  tolua_beginmodule(L, nullptr);
+  tolua_cclass(L, "SocketMsgService", "SocketMsgService", "Ref", nullptr);
+  tolua_beginmodule(L, "SocketMsgService");
+  tolua_function(L, "registerReloginScriptHandler", kite::luaGuarded<registerRelogin>);
+  tolua_function(L, "registerNetBrokenScriptHandler", kite::luaGuarded<registerNetBroken>);
+  tolua_function(L, "registerMsgTipsScriptHandler", kite::luaGuarded<registerMsgTips>);
+  tolua_endmodule(L);
+  tolua_endmodule(L);
+  return 1;
+}
+
+// The other game classes join in this order as they are built: SocketMsgService,
+// SpineEffect, HttpMsgService, MultiSprite, SpineActor, BaseMessage,
+// PlatformBridge, SpineAnimation, UtilityTools, LoadResources.
+int register_all_braskclasses(lua_State* L) {
+  tolua_open(L);
+  tolua_module(L, nullptr, 0);
+  tolua_beginmodule(L, nullptr);
+  lua_register_braskclasses_SocketMsgService(L);
+  lua_register_braskclasses_BaseMessage(L);
+  tolua_endmodule(L);
+  return 1;
+}

@@ -1,0 +1,25 @@
+// Lua class tables of the socket message classes: BaseMessage and
+// SocketMsgService (global tables, Lua types named like the classes), and
+// the hand-written handler registrations of SocketMsgService.
+#pragma once
+
+struct lua_State;
+
+namespace kite {
+class LuaClass;
+}
+
+const kite::LuaClass& luaClassBaseMessage();
+const kite::LuaClass& luaClassSocketMsgService();
+
+// Each enters its class into the current module; returns 1.
+int lua_register_braskclasses_SocketMsgService(lua_State* L);
+int lua_register_braskclasses_BaseMessage(lua_State* L);
+
+// Declares SocketMsgService again with the base "Ref" and adds its three
+// handler registrations; runs after the class tables. Returns 1.
+int tolua_SocketMsgService_open(lua_State* L);
+
+// The game's class module: its class tables in the global namespace, in the
+// module's fixed order. Runs before tolua_SocketMsgService_open. Returns 1.
+int register_all_braskclasses(lua_State* L);
