@@ -6,7 +6,8 @@
 -- pixel: 63 47 0 0 0 4
 
 -- What the start-up leaves to the entry script: the Lua libraries, the print
--- functions, the core class tables, the handler registry, and the loader
+-- functions, the core class tables, the handler registry, the game's classes
+-- with their hand-written additions, and the loader
 -- finding modules in the writable folder's "src" (testlib is only there).
 local t = require("testlib")
 t.check(package.loaded.testlib == t, "require found testlib")
@@ -15,5 +16,7 @@ t.check(type(string.format) == "function" and type(math.floor) == "function", "L
 t.check(t.has("kt.Ref", "kt.Node", "kt.Scene"), "core class tables")
 t.check(kt.Node[".isclass"] == true, "class tables in the engine's form")
 t.check(ScriptHandlerMgr ~= nil, "the handler registry")
+t.check(t.has("BaseMessage.createSendMessage", "SocketMsgService.getInstance",
+              "SocketMsgService.registerNetBrokenScriptHandler"), "the game's classes")
 t.check(type(applicationDidEnterBackground) == "nil", "no lifecycle functions before a script sets them")
 t.done()
