@@ -30,3 +30,9 @@ add_library(kite_tolua INTERFACE)
 target_include_directories(kite_tolua BEFORE INTERFACE ${LUAJIT_INCLUDE_DIRS})
 target_include_directories(kite_tolua INTERFACE ${TOLUA_INCLUDE_DIR})
 target_link_libraries(kite_tolua INTERFACE ${TOLUA_LIBRARY} PkgConfig::LUAJIT)
+
+# LuaSocket: Debian's static Lua 5.1 archives (linked against LuaJIT) and its
+# Lua-written modules, compiled into the binary.
+find_file(LUASOCKET_ARCHIVE liblua5.1-socket.a PATHS /usr/lib/${CMAKE_LIBRARY_ARCHITECTURE} REQUIRED)
+find_file(LUAMIME_ARCHIVE liblua5.1-mime.a PATHS /usr/lib/${CMAKE_LIBRARY_ARCHITECTURE} REQUIRED)
+find_path(LUASOCKET_LUA_DIR socket.lua PATHS /usr/share/lua/5.1 REQUIRED NO_DEFAULT_PATH)

@@ -331,7 +331,12 @@ void TextureCache::waitForQuit() {
     _needQuit = true;
   }
   _sleepCondition.notify_one();
-  if (_loadingThread && _loadingThread->joinable()) _loadingThread->join();
+  if (_loadingThread) {
+    if (_loadingThread->joinable()) _loadingThread->join();
+    // A later addImageAsync starts a new worker.
+    delete _loadingThread;
+    _loadingThread = nullptr;
+  }
 }
 
 std::string TextureCache::getCachedTextureInfo() const {

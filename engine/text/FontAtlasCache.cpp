@@ -1,7 +1,11 @@
 #include "text/FontAtlasCache.h"
 
+#include <cstdio>
+
 #include "foundation/Vec2.h"
+#include "renderer/Texture2D.h"
 #include "text/FontAtlas.h"
+#include "text/FontCharMap.h"
 #include "text/FontFNT.h"
 #include "text/FontFreeType.h"
 #include "text/TTFConfig.h"
@@ -16,39 +20,62 @@ std::string FontAtlasCache::generateFontName(const std::string& fontFileName, in
   return name + std::to_string(size);
 }
 
-FontAtlas* FontAtlasCache::getFontAtlasTTF(const _ttfConfig* config) {
-  if (!config) return nullptr;
-  const bool useDistanceField = config->distanceFieldEnabled && config->outlineSize < 1;
-  const std::string key = generateFontName(config->fontFilePath, config->fontSize, useDistanceField) +
-                          "_outline_" + std::to_string(config->outlineSize);
+FontAtlas* FontAtlasCache::cached(const std::string& key) {
   auto found = _atlasMap.find(key);
-  if (found != _atlasMap.end()) {
-    found->second->retain();
-    return found->second;
-  }
-  FontFreeType* font = FontFreeType::create(config->fontFilePath, config->fontSize, config->glyphs,
-                                            config->customGlyphs, useDistanceField, config->outlineSize);
+  if (found == _atlasMap.end()) return nullptr;
+  found->second->retain();
+  return found->second;
+}
+
+FontAtlas* FontAtlasCache::store(const std::string& key, Font* font) {
   if (!font) return nullptr;
-  // The atlas takes over the font's reference.
   FontAtlas* atlas = font->createFontAtlas();
   if (!atlas) return nullptr;
   _atlasMap[key] = atlas;
   return atlas;
 }
 
+FontAtlas* FontAtlasCache::getFontAtlasTTF(const _ttfConfig* config) {
+  if (!config) return nullptr;
+  const bool useDistanceField = config->distanceFieldEnabled && config->outlineSize < 1;
+  const std::string key = generateFontName(config->fontFilePath, config->fontSize, useDistanceField) +
+                          "_outline_" + std::to_string(config->outlineSize);
+  if (FontAtlas* atlas = cached(key)) return atlas;
+  FontFreeType* font = FontFreeType::create(config->fontFilePath, config->fontSize, config->glyphs,
+                                            config->customGlyphs, useDistanceField, config->outlineSize);
+  // The atlas takes over the font's reference (given back on failure too).
+  return store(key, font);
+}
+
 FontAtlas* FontAtlasCache::getFontAtlasFNT(const std::string& fntFilePath, const Vec2& imageOffset) {
   const std::string key = generateFontName(fntFilePath, 0, false);
-  auto found = _atlasMap.find(key);
-  if (found != _atlasMap.end()) {
-    found->second->retain();
-    return found->second;
-  }
-  FontFNT* font = FontFNT::create(fntFilePath, imageOffset);
-  if (!font) return nullptr;
-  FontAtlas* atlas = font->createFontAtlas();
-  if (!atlas) return nullptr;
-  _atlasMap[key] = atlas;
-  return atlas;
+  if (FontAtlas* atlas = cached(key)) return atlas;
+  return store(key, FontFNT::create(fntFilePath, imageOffset));
+}
+
+FontAtlas* FontAtlasCache::getFontAtlasCharMap(const std::string& plistFile) {
+  const std::string key = generateFontName(plistFile, 0, false);
+  if (FontAtlas* atlas = cached(key)) return atlas;
+  return store(key, FontCharMap::create(plistFile));
+}
+
+FontAtlas* FontAtlasCache::getFontAtlasCharMap(Texture2D* texture, int itemWidth, int itemHeight,
+                                               int startCharMap) {
+  if (!texture) return nullptr;
+  char name[64];
+  snprintf(name, sizeof(name), "name:%u_%d_%d_%d", texture->getName(), itemWidth, itemHeight, startCharMap);
+  const std::string key = generateFontName(name, 0, false);
+  if (FontAtlas* atlas = cached(key)) return atlas;
+  return store(key, FontCharMap::create(texture, itemWidth, itemHeight, startCharMap));
+}
+
+FontAtlas* FontAtlasCache::getFontAtlasCharMap(const std::string& charMapFile, int itemWidth, int itemHeight,
+                                               int startCharMap) {
+  char name[250];
+  snprintf(name, sizeof(name), "name:%s_%d_%d_%d", charMapFile.c_str(), itemWidth, itemHeight, startCharMap);
+  const std::string key = generateFontName(name, 0, false);
+  if (FontAtlas* atlas = cached(key)) return atlas;
+  return store(key, FontCharMap::create(charMapFile, itemWidth, itemHeight, startCharMap));
 }
 
 bool FontAtlasCache::releaseFontAtlas(FontAtlas* atlas) {

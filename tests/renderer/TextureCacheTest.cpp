@@ -169,6 +169,20 @@ TEST_F(TextureCacheTest, AsyncLoadsAnswerInOrderOnTheMainThread) {
   EXPECT_EQ(_cache->getTextureForKey(path), got[0]);
 }
 
+// A load asked for after the worker was told to quit starts a new worker.
+TEST_F(TextureCacheTest, AsyncAfterQuitStartsANewWorker) {
+  const std::string first = png("p.png", 2, 2);
+  const std::string path = png("q.png", 2, 2);
+  Texture2D* got = nullptr;
+  _cache->addImageAsync(first, [&](Texture2D* t) { got = t; });
+  ASSERT_TRUE(frameUntil([&] { return got != nullptr; }));
+  _cache->waitForQuit();
+  got = nullptr;
+  _cache->addImageAsync(path, [&](Texture2D* t) { got = t; });
+  ASSERT_TRUE(frameUntil([&] { return got != nullptr; }));
+  EXPECT_EQ(got->getPixelsWide(), 2);
+}
+
 // An unbound request completes and caches its texture without calling back.
 TEST_F(TextureCacheTest, UnboundRequestStillCaches) {
   const std::string path = png("i.png", 2, 2);

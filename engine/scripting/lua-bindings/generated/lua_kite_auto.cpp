@@ -1,5 +1,16 @@
 #include "scripting/lua-bindings/generated/lua_kite_auto.h"
 
+#include "scripting/lua-bindings/generated/lua_kite_Animation.h"
+#include "scripting/lua-bindings/generated/lua_kite_AnimationCache.h"
+#include "scripting/lua-bindings/generated/lua_kite_AnimationFrame.h"
+#include "scripting/lua-bindings/generated/lua_kite_ClippingNode.h"
+#include "scripting/lua-bindings/generated/lua_kite_DrawNode.h"
+#include "scripting/lua-bindings/generated/lua_kite_Layer.h"
+#include "scripting/lua-bindings/generated/lua_kite_Sprite.h"
+#include "scripting/lua-bindings/generated/lua_kite_SpriteBatchNode.h"
+#include "scripting/lua-bindings/generated/lua_kite_SpriteFrame.h"
+#include "scripting/lua-bindings/generated/lua_kite_SpriteFrameCache.h"
+#include "scripting/lua-bindings/generated/lua_kite_Texture2D.h"
 #include "scripting/lua-bindings/generated/lua_kite_Node.h"
 #include "scripting/lua-bindings/generated/lua_kite_Ref.h"
 #include "scripting/lua-bindings/generated/lua_kite_Scene.h"
@@ -9,6 +20,22 @@ int register_all_kite(lua_State* L) {
   kite::luaBeginModuleKt(L);
   lua_register_kite_Ref(L);
   lua_register_kite_Node(L);
+  // sprites, layers and drawing nodes
+  lua_register_kite_AnimationCache(L);
+  lua_register_kite_Texture2D(L);
+  lua_register_kite_Layer(L);
+  lua_register_kite_SpriteBatchNode(L);
+  lua_register_kite_ClippingNode(L);
+  lua_register_kite_LayerMultiplex(L);
+  lua_register_kite_LayerColor(L);
+  lua_register_kite_LayerGradient(L);
+  lua_register_kite_DrawNode(L);
+  lua_register_kite_SpriteFrame(L);
+  lua_register_kite_SpriteFrameCache(L);
+  lua_register_kite_Animation(L);
+  lua_register_kite_ClippingRectangleNode(L);
+  lua_register_kite_Sprite(L);
+  lua_register_kite_AnimationFrame(L);
   lua_register_kite_Scene(L);
   kite::luaEndModuleKt(L);
   return 1;

@@ -526,6 +526,15 @@ class LuaClassBuilder {
     e.forms.push_back(luabind::makeForm<C>(LuaCtor<A...>{}));
     return finish(false);
   }
+  // The entry "new" made by a factory, for classes whose constructor is not
+  // public; the factory's object is pushed like any result.
+  template <class Fn>
+  LuaClassBuilder& constructorFrom(Fn fn) {
+    LuaEntry& e = add("new", _class->name, LuaEntryKind::Constructor);
+    e.functionName = "lua_kite_" + _class->name + "_constructor";
+    e.forms.push_back(luabind::makeForm<C>(fn));
+    return finish(false);
+  }
   // A member whose Lua name is the engine name.
   template <class Fn>
   LuaClassBuilder& member(const char* name, Fn fn) {

@@ -13,6 +13,7 @@
 #include "scripting/lua-bindings/manual/platform/LuaObjcBridge.h"
 #include "scripting/lua-bindings/manual/Lua_loader.h"
 #include "scripting/lua-bindings/manual/ScriptHandlerMgr.h"
+#include "scripting/lua-bindings/manual/lua_kite_manual_draw.h"
 #include "scripting/lua-bindings/manual/tolua_fix.h"
 #include "scripting/lua-bindings/manual/xxtea.h"
 
@@ -43,6 +44,7 @@ int open_luaoc(lua_State* L) {
 const LuaModuleRegistration s_coreModules[] = {
     {"register_all_kite", register_all_kite},
     {"luaopen_luaoc", open_luaoc},
+    {"register_all_kite_manual_draw", register_all_kite_manual_draw},
     {"tolua_script_handler_mgr_open", tolua_script_handler_mgr_open},
     {nullptr, nullptr},
 };

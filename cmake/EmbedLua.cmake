@@ -1,0 +1,22 @@
+# Writes OUTPUT, a C++ file defining SYMBOL: an array of {module name, source,
+# length} for each "name=path" in MODULES ('|'-separated), ended by an empty entry.
+# Run as: cmake -DMODULES=... -DSYMBOL=... -DOUTPUT=... -P EmbedLua.cmake
+set(text "// Generated at build time; do not edit.\n#include \"scripting/lua-bindings/manual/EmbeddedLua.h\"\n\nnamespace kite {\n\nextern const EmbeddedLuaModule ${SYMBOL}[];\nconst EmbeddedLuaModule ${SYMBOL}[] = {\n")
+string(REPLACE "|" ";" modules "${MODULES}")
+foreach(entry ${modules})
+  string(FIND "${entry}" "=" eq)
+  string(SUBSTRING "${entry}" 0 ${eq} name)
+  math(EXPR from "${eq} + 1")
+  string(SUBSTRING "${entry}" ${from} -1 path)
+  file(READ "${path}" source)
+  string(FIND "${source}" ")KTLUA\"" clash)
+  if(NOT clash EQUAL -1)
+    message(FATAL_ERROR "${path} holds the raw-string delimiter")
+  endif()
+  string(LENGTH "${source}" length)
+  string(APPEND text "    {\"${name}\", R\"KTLUA(${source})KTLUA\", ${length}},\n")
+endforeach()
+string(APPEND text "    {nullptr, nullptr, 0},\n};\n\n}  // namespace kite\n")
+file(WRITE ${OUTPUT}.tmp "${text}")
+file(COPY_FILE ${OUTPUT}.tmp ${OUTPUT} ONLY_IF_DIFFERENT)
+file(REMOVE ${OUTPUT}.tmp)

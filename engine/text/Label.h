@@ -1,0 +1,293 @@
+// The text node: TrueType, bitmap-font and character-map text laid out into
+// quads of one batch per glyph page, or system-font text drawn into one
+// texture shown by a child sprite. Setters only mark the content dirty; the
+// label rebuilds once, when it is next visited or measured.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "foundation/Mat4.h"
+#include "foundation/Types.h"
+#include "foundation/Vector.h"
+#include "nodes/BlendProtocol.h"
+#include "nodes/Node.h"
+#include "nodes/Sprite.h"
+#include "renderer/RenderCommand.h"
+#include "text/FontDefinition.h"
+#include "text/LabelProtocol.h"
+#include "text/TTFConfig.h"
+
+namespace kite {
+
+class EventListenerCustom;
+class FontAtlas;
+class GLProgram;
+class GLProgramState;
+class SpriteBatchNode;
+class Texture2D;
+
+enum class LabelEffect : int32_t { NORMAL, OUTLINE, SHADOW, GLOW, ALL };
+
+// A letter of a label as a node of its own: moving, scaling, rotating or
+// tinting it rewrites its glyph's quad in the label's batch.
+class LabelLetter : public Sprite {
+ public:
+  static LabelLetter* create();
+  static LabelLetter* createWithTexture(Texture2D* texture, const Rect& rect, bool rotated = false);
+
+  void updateTransform() override;
+  void updateColor() override;
+  void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
+};
+
+class Label : public Node, public LabelProtocol, public BlendProtocol {
+ public:
+  enum class LabelType : int32_t { TTF, BMFONT, CHARMAP, STRING_TEXTURE };
+
+  struct LetterInfo {
+    char16_t utf16Char = 0;
+    bool valid = false;
+    float positionX = 0.0f;  // points, top-left of the cell from the text's top line
+    float positionY = 0.0f;
+    int atlasIndex = 0;
+    int lineIndex = 0;
+  };
+
+  static Label* create();
+  static Label* createWithTTF(const std::string& text, const std::string& fontFile, float fontSize,
+                              const Size& dimensions = Size::ZERO, TextHAlignment hAlignment = TextHAlignment::LEFT,
+                              TextVAlignment vAlignment = TextVAlignment::TOP);
+  static Label* createWithTTF(const TTFConfig& ttfConfig, const std::string& text,
+                              TextHAlignment hAlignment = TextHAlignment::LEFT, int maxLineWidth = 0);
+  static Label* createWithSystemFont(const std::string& text, const std::string& font, float fontSize,
+                                     const Size& dimensions = Size::ZERO,
+                                     TextHAlignment hAlignment = TextHAlignment::LEFT,
+                                     TextVAlignment vAlignment = TextVAlignment::TOP);
+  static Label* createWithBMFont(const std::string& bmfontPath, const std::string& text,
+                                 TextHAlignment hAlignment = TextHAlignment::LEFT, int maxLineWidth = 0,
+                                 const Vec2& imageOffset = Vec2::ZERO);
+  static Label* createWithCharMap(const std::string& plistFile);
+  static Label* createWithCharMap(Texture2D* texture, int itemWidth, int itemHeight, int startCharMap);
+  static Label* createWithCharMap(const std::string& charMapFile, int itemWidth, int itemHeight, int startCharMap);
+
+  explicit Label(TextHAlignment hAlignment = TextHAlignment::LEFT, TextVAlignment vAlignment = TextVAlignment::TOP);
+  ~Label() override;
+
+  // Font setup; false (after reset) when the font cannot be loaded.
+  virtual bool setTTFConfig(const TTFConfig& ttfConfig);
+  virtual const TTFConfig& getTTFConfig() const { return _fontConfig; }
+  virtual bool setBMFontFilePath(const std::string& bmfontFilePath, const Vec2& imageOffset = Vec2::ZERO);
+  const std::string& getBMFontFilePath() const { return _bmFontPath; }
+  virtual bool setCharMap(const std::string& charMapFile, int itemWidth, int itemHeight, int startCharMap);
+  virtual bool setCharMap(Texture2D* texture, int itemWidth, int itemHeight, int startCharMap);
+  virtual bool setCharMap(const std::string& plistFile);
+  virtual void setSystemFontName(const std::string& systemFont);
+  virtual const std::string& getSystemFontName() const { return _systemFont; }
+  virtual void setSystemFontSize(float fontSize);
+  virtual float getSystemFontSize() const { return _systemFontSize; }
+  virtual void requestSystemFontRefresh() { _systemFontDirty = true; }
+
+  void setString(const std::string& text) override;
+  const std::string& getString() const override { return _utf8Text; }
+  int getStringNumLines();
+  int getStringLength();
+
+  virtual void setTextColor(const Color4B& color);
+  const Color4B& getTextColor() const { return _textColor; }
+
+  virtual void enableShadow(const Color4B& shadowColor = Color4B::BLACK, const Size& offset = Size(2, -2),
+                            int blurRadius = 0);
+  virtual void enableOutline(const Color4B& outlineColor, int outlineSize = -1);
+  virtual void enableGlow(const Color4B& glowColor);
+  virtual void disableEffect();
+  virtual void disableEffect(LabelEffect effect);
+
+  void setAlignment(TextHAlignment hAlignment) { setAlignment(hAlignment, _vAlignment); }
+  void setAlignment(TextHAlignment hAlignment, TextVAlignment vAlignment);
+  TextHAlignment getTextAlignment() const { return _hAlignment; }
+  void setHorizontalAlignment(TextHAlignment hAlignment) { setAlignment(hAlignment, _vAlignment); }
+  TextHAlignment getHorizontalAlignment() const { return _hAlignment; }
+  void setVerticalAlignment(TextVAlignment vAlignment) { setAlignment(_hAlignment, vAlignment); }
+  TextVAlignment getVerticalAlignment() const { return _vAlignment; }
+
+  void setLineBreakWithoutSpace(bool breakWithoutSpace);
+  void setMaxLineWidth(float maxLineWidth);
+  float getMaxLineWidth() const { return _maxLineWidth; }
+  void setWidth(float width) { setDimensions(width, _labelHeight); }
+  float getWidth() const { return _labelWidth; }
+  void setHeight(float height) { setDimensions(_labelWidth, height); }
+  float getHeight() const { return _labelHeight; }
+  void setDimensions(float width, float height);
+  void setDimensions(const Size& dimensions) { setDimensions(dimensions.width, dimensions.height); }
+  const Size& getDimensions() const { return _labelDimensions; }
+  void setLineHeight(float height);
+  float getLineHeight() const;
+  void setAdditionalKerning(float space);
+  float getAdditionalKerning() const;
+
+  virtual void updateContent();
+  // The letter node of that index (made on first request), or null.
+  virtual Sprite* getLetter(int letterIndex);
+
+  const BlendFunc& getBlendFunc() const override { return _blendFunc; }
+  void setBlendFunc(const BlendFunc& blendFunc) override;
+
+  virtual void setFontDefinition(const FontDefinition& textDefinition);
+  // The system-font description the label renders with.
+  FontDefinition getFontDefinition() const { return systemFontDefinition(); }
+  virtual bool setFontAtlas(FontAtlas* atlas, bool distanceFont = false, bool useA8Shader = false);
+  FontAtlas* getFontAtlas() const { return _fontAtlas; }
+  LabelType getLabelType() const { return _currentLabelType; }
+  LabelEffect getLabelEffectType() const { return _currLabelEffect; }
+  bool isShadowEnabled() const { return _shadowEnabled; }
+
+  void setGLProgramState(GLProgramState* state);
+  GLProgramState* getGLProgramState() const { return _glProgramState; }
+  void setGLProgram(GLProgram* program) override;
+
+  // Node overrides.
+  std::string getDescription() const override;
+  void setGlobalZOrder(float globalZOrder) override;
+  const Size& getContentSize() const override;
+  Rect getBoundingBox() const override;
+  void removeChild(Node* child, bool cleanup = true) override;
+  void removeAllChildrenWithCleanup(bool cleanup) override;
+  void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
+  void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
+  void updateDisplayedOpacity(uint8_t parentOpacity) override;
+  void updateDisplayedColor(const Color3B& parentColor) override;
+  void setOpacityModifyRGB(bool isOpacityModifyRGB) override;
+  bool isOpacityModifyRGB() const override { return _isOpacityModifyRGB; }
+  void setCameraMask(unsigned short mask, bool applyChildren = true) override;
+  using Node::removeAllChildrenWithCleanup;
+
+  // What the layout and drawing produced (read by tests and tools).
+  const std::vector<LetterInfo>& getLettersInfo() const { return _lettersInfo; }
+  const std::vector<float>& getLinesWidth() const { return _linesWidth; }
+  const std::vector<float>& getLinesOffsetX() const { return _linesOffsetX; }
+  float getLetterOffsetY() const { return _letterOffsetY; }
+  float getTextDesiredHeight() const { return _textDesiredHeight; }
+  const Vector<SpriteBatchNode*>& getBatchNodes() const { return _batchNodes; }
+  Sprite* getTextSprite() const { return _textSprite; }
+  Sprite* getShadowSprite() const { return _shadowNode; }
+
+ protected:
+  void updateColor() override;
+  virtual void alignText();
+  virtual void updateShaderProgram();
+
+  void reset();
+  void onDraw(const Mat4& transform, bool transformUpdated);
+  void onDrawShadow(GLProgram* glProgram);
+  void drawSelf(bool visibleByCamera, Renderer* renderer, uint32_t flags);
+
+  // Layout.
+  bool multilineTextWrapByChar();
+  bool multilineTextWrapByWord();
+  void computeAlignmentOffset();
+  void recordLetterInfo(const Vec2& point, char16_t utf16Char, int letterIndex, int lineIndex);
+  void recordPlaceholderInfo(int letterIndex, char16_t utf16Char);
+
+  // Drawing.
+  void updateQuads();
+  void updateLabelLetters();
+
+  void computeHorizontalKernings(const std::u16string& stringToRender);
+  FontDefinition systemFontDefinition() const;
+  void createSpriteForSystemFont(const FontDefinition& fontDef);
+  void createShadowSpriteForSystemFont(const FontDefinition& fontDef);
+  // Gives the atlas back to the cache, dropping the batch nodes first.
+  void releaseAtlas();
+  void clearBatchNodes();
+  void drawAllBatches();
+  float lineOffsetX(int lineIndex) const;
+  bool useCharMapAtlas(FontAtlas* atlas);
+  void adoptSystemFontSprite(Sprite* sprite);
+  // The layout's pen and extents, in font pixels (pen) and points.
+  struct Pen {
+    float x = 0.0f;
+    float y = 0.0f;
+    float lineRight = 0.0f;
+    float highestY = 0.0f;
+    float lowestY = 0.0f;
+  };
+  enum class Placed { LETTER, PLACEHOLDER, WRAP };
+  // Records letter i at the pen and advances it; WRAP (nothing recorded) when
+  // wrapPenX is above 0 and the letter would pass the max line width.
+  Placed placeLetter(int index, Pen& pen, int lineIndex, float wrapPenX);
+  void startNewLine(Pen& pen, int& lineIndex);
+  void finishLayout(const Pen& pen, int lineIndex, float longestLine);
+  void onPurgeFontAtlas(FontAtlas* atlas);
+  void onResetFontAtlas(FontAtlas* atlas);
+
+  LabelType _currentLabelType = LabelType::STRING_TEXTURE;
+  bool _contentDirty = false;
+  std::u16string _utf16Text;
+  std::string _utf8Text;
+  int _numberOfLines = 0;
+  std::string _bmFontPath;
+  TTFConfig _fontConfig;
+  float _outlineSize = 0.0f;
+  bool _systemFontDirty = false;
+  std::string _systemFont;
+  float _systemFontSize = 12.0f;
+  Sprite* _textSprite = nullptr;
+  Sprite* _shadowNode = nullptr;
+  FontAtlas* _fontAtlas = nullptr;
+  // A purged atlas's address, until its reset event arrives.
+  FontAtlas* _purgedAtlas = nullptr;
+  Vector<SpriteBatchNode*> _batchNodes;
+  std::vector<LetterInfo> _lettersInfo;
+  Sprite* _reusedLetter = nullptr;
+  Rect _reusedRect;
+  int _lengthOfString = 0;
+  float _lineHeight = 0.0f;
+  float _additionalKerning = 0.0f;
+  int* _horizontalKernings = nullptr;
+  bool _lineBreakWithoutSpaces = false;
+  float _maxLineWidth = 0.0f;
+  Size _labelDimensions;
+  float _labelWidth = 0.0f;
+  float _labelHeight = 0.0f;
+  TextHAlignment _hAlignment = TextHAlignment::LEFT;
+  TextVAlignment _vAlignment = TextVAlignment::TOP;
+  float _textDesiredHeight = 0.0f;
+  std::vector<float> _linesWidth;
+  std::vector<float> _linesOffsetX;
+  float _letterOffsetY = 0.0f;
+  float _tailoredTopY = 0.0f;
+  float _tailoredBottomY = 0.0f;
+  LabelEffect _currLabelEffect = LabelEffect::NORMAL;
+  Color4F _effectColorF = Color4F(0, 0, 0, 1);
+  Color4B _textColor = Color4B::WHITE;
+  Color4F _textColorF = Color4F::WHITE;
+  QuadCommand _quadCommand;
+  CustomCommand _customCommand;
+  Mat4 _shadowTransform;
+  int _uniformEffectColor = -1;
+  int _uniformTextColor = -1;
+  bool _useDistanceField = false;
+  bool _useA8Shader = false;
+  bool _shadowDirty = false;
+  bool _shadowEnabled = false;
+  Size _shadowOffset;
+  Color4F _shadowColor4F;
+  Color3B _shadowColor3B;
+  uint8_t _shadowOpacity = 0;
+  bool _blendFuncDirty = false;
+  BlendFunc _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
+  bool _insideBounds = true;
+  bool _isOpacityModifyRGB = false;
+  std::unordered_map<int, Sprite*> _letters;
+  EventListenerCustom* _purgeTextureListener = nullptr;
+  EventListenerCustom* _resetTextureListener = nullptr;
+  GLProgramState* _glProgramState = nullptr;
+
+ private:
+  KT_DISALLOW_COPY_AND_ASSIGN(Label);
+};
+
+}  // namespace kite

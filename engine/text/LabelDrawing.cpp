@@ -1,0 +1,385 @@
+// A label's quads, letters and draw commands.
+#include <new>
+#include <utility>
+#include <vector>
+
+#include "foundation/Director.h"
+#include "nodes/SpriteBatchNode.h"
+#include "renderer/Camera.h"
+#include "renderer/GLProgram.h"
+#include "renderer/GLProgramState.h"
+#include "renderer/GLStateCache.h"
+#include "renderer/Renderer.h"
+#include "renderer/Texture2D.h"
+#include "renderer/TextureAtlas.h"
+#include "text/FontAtlas.h"
+#include "text/Label.h"
+
+namespace kite {
+
+namespace {
+
+Color4B quadColor(const Color3B& color, uint8_t opacity, bool opacityModifyRGB) {
+  Color4B result(color.r, color.g, color.b, opacity);
+  if (opacityModifyRGB) {
+    const float alpha = opacity / 255.0f;
+    result.r = static_cast<uint8_t>(result.r * alpha);
+    result.g = static_cast<uint8_t>(result.g * alpha);
+    result.b = static_cast<uint8_t>(result.b * alpha);
+  }
+  return result;
+}
+
+void setUniformColor(GLProgram* program, int location, const Color4F& color) {
+  program->setUniformLocationWith4f(location, color.r, color.g, color.b, color.a);
+}
+
+}  // namespace
+
+// -------------------------------------------------------------- LabelLetter
+
+LabelLetter* LabelLetter::create() {
+  auto* letter = new (std::nothrow) LabelLetter();
+  if (letter && letter->init()) {
+    letter->autorelease();
+    return letter;
+  }
+  delete letter;
+  return nullptr;
+}
+
+LabelLetter* LabelLetter::createWithTexture(Texture2D* texture, const Rect& rect, bool rotated) {
+  auto* letter = new (std::nothrow) LabelLetter();
+  if (letter && letter->initWithTexture(texture, rect, rotated)) {
+    letter->setVisible(false);
+    letter->autorelease();
+    return letter;
+  }
+  delete letter;
+  return nullptr;
+}
+
+void LabelLetter::draw(Renderer* /*renderer*/, const Mat4& /*transform*/, uint32_t /*flags*/) {}
+
+void LabelLetter::updateTransform() {
+  if (isDirty()) {
+    _transformToBatch = getNodeToParentTransform();
+    float x1 = _offsetPosition.x;
+    float y1 = _offsetPosition.y;
+    float x2 = x1 + _rect.size.width;
+    float y2 = y1 + _rect.size.height;
+    if (_flippedX) std::swap(x1, x2);
+    if (_flippedY) std::swap(y1, y2);
+    const float* m = _transformToBatch.m;
+    auto at = [&](float px, float py) {
+      return Vec3(px * m[0] + py * m[4] + m[12], px * m[1] + py * m[5] + m[13], _positionZ);
+    };
+    _quad.bl.vertices = at(x1, y1);
+    _quad.br.vertices = at(x2, y1);
+    _quad.tl.vertices = at(x1, y2);
+    _quad.tr.vertices = at(x2, y2);
+    if (_textureAtlas && _atlasIndex >= 0) _textureAtlas->updateQuad(&_quad, _atlasIndex);
+    _recursiveDirty = false;
+    setDirty(false);
+  }
+  Node::updateTransform();
+}
+
+void LabelLetter::updateColor() {
+  if (!_textureAtlas || _atlasIndex < 0) return;
+  const Color4B color = quadColor(_displayedColor, _displayedOpacity, _opacityModifyRGB);
+  _quad.bl.colors = _quad.br.colors = _quad.tl.colors = _quad.tr.colors = color;
+  _textureAtlas->updateQuad(&_quad, _atlasIndex);
+}
+
+// ------------------------------------------------------------------- quads
+
+void Label::alignText() {
+  if (!_fontAtlas || _utf16Text.empty()) {
+    setContentSize(Size::ZERO);
+    return;
+  }
+  _fontAtlas->prepareLetterDefinitions(_utf16Text);
+  const auto pages = static_cast<ssize_t>(_fontAtlas->getTextureCount());
+  for (ssize_t page = _batchNodes.size(); page < pages; ++page) {
+    SpriteBatchNode* batch = SpriteBatchNode::createWithTexture(_fontAtlas->getTexture(static_cast<int>(page)), 29);
+    // Later pages stay without quads rather than landing in the wrong batch.
+    if (!batch) break;
+    _isOpacityModifyRGB = batch->getTexture()->hasPremultipliedAlpha();
+    _blendFunc = batch->getBlendFunc();
+    batch->setAnchorPoint(Vec2::ANCHOR_TOP_LEFT);
+    batch->setPosition(Vec2::ZERO);
+    _batchNodes.pushBack(batch);
+  }
+  if (_batchNodes.empty() || !_reusedLetter) return;
+  _reusedLetter->setBatchNode(_batchNodes.at(0));
+
+  _lengthOfString = 0;
+  _textDesiredHeight = 0;
+  _linesWidth.clear();
+  if (_maxLineWidth > 0 && !_lineBreakWithoutSpaces)
+    multilineTextWrapByWord();
+  else
+    multilineTextWrapByChar();
+  computeAlignmentOffset();
+
+  updateQuads();
+  updateLabelLetters();
+  updateColor();
+}
+
+float Label::lineOffsetX(int lineIndex) const {
+  return lineIndex >= 0 && static_cast<size_t>(lineIndex) < _linesOffsetX.size() ? _linesOffsetX[lineIndex] : 0.0f;
+}
+
+void Label::updateQuads() {
+  for (SpriteBatchNode* batch : _batchNodes) batch->getTextureAtlas()->removeAllQuads();
+  const auto pages = static_cast<int>(_batchNodes.size());
+  for (int i = 0; i < _lengthOfString; ++i) {
+    LetterInfo& info = _lettersInfo[i];
+    // Without a quad of its own a letter must not write over another's.
+    info.atlasIndex = -1;
+    if (!info.valid) continue;
+    FontLetterDefinition definition;
+    _fontAtlas->getLetterDefinitionForChar(info.utf16Char, definition);
+    _reusedRect = Rect(definition.u, definition.v, definition.width, definition.height);
+    float y = info.positionY + _letterOffsetY;
+    if (_labelHeight > 0) {
+      if (y > _tailoredTopY) {
+        const float excess = y - _tailoredTopY;
+        _reusedRect.origin.y += excess;
+        _reusedRect.size.height -= excess;
+        y -= excess;
+      }
+      if (y - definition.height < _tailoredBottomY)
+        _reusedRect.size.height = y < _tailoredBottomY ? 0 : y - _tailoredBottomY;
+    }
+    if (_reusedRect.size.height <= 0 || _reusedRect.size.width <= 0) continue;
+    if (definition.textureID < 0 || definition.textureID >= pages) continue;
+    SpriteBatchNode* batch = _batchNodes.at(definition.textureID);
+    _reusedLetter->setTextureRect(_reusedRect, false, _reusedRect.size);
+    _reusedLetter->setPosition(info.positionX + lineOffsetX(info.lineIndex), y);
+    const auto index = static_cast<int>(batch->getTextureAtlas()->getTotalQuads());
+    info.atlasIndex = index;
+    batch->insertQuadFromSprite(_reusedLetter, index);
+  }
+}
+
+void Label::updateLabelLetters() {
+  for (auto it = _letters.begin(); it != _letters.end();) {
+    const int index = it->first;
+    auto* letter = static_cast<LabelLetter*>(it->second);
+    if (index >= _lengthOfString) {
+      Node::removeChild(letter, true);
+      it = _letters.erase(it);
+      continue;
+    }
+    const LetterInfo& info = _lettersInfo[index];
+    FontLetterDefinition definition;
+    _fontAtlas->getLetterDefinitionForChar(info.utf16Char, definition);
+    const bool paged = definition.textureID >= 0 && definition.textureID < static_cast<int>(_batchNodes.size());
+    letter->setTexture(_fontAtlas->getTexture(definition.textureID));
+    if (definition.width <= 0 || definition.height <= 0 || !paged || info.atlasIndex < 0) {
+      letter->setTextureAtlas(nullptr);
+    } else {
+      letter->setTextureRect(Rect(definition.u, definition.v, definition.width, definition.height), false,
+                             Size(definition.width, definition.height));
+      letter->setTextureAtlas(_batchNodes.at(definition.textureID)->getTextureAtlas());
+      letter->setAtlasIndex(info.atlasIndex);
+    }
+    letter->setPosition(info.positionX + definition.width * 0.5f + lineOffsetX(info.lineIndex),
+                        info.positionY - definition.height * 0.5f + _letterOffsetY);
+    ++it;
+  }
+}
+
+Sprite* Label::getLetter(int letterIndex) {
+  if (_systemFontDirty || _currentLabelType == LabelType::STRING_TEXTURE) return nullptr;
+  if (_contentDirty) updateContent();
+  if (_textSprite || !_fontAtlas || letterIndex < 0 || letterIndex >= _lengthOfString) return nullptr;
+  const LetterInfo& info = _lettersInfo[letterIndex];
+  if (!info.valid) return nullptr;
+  auto found = _letters.find(letterIndex);
+  if (found != _letters.end()) return found->second;
+
+  FontLetterDefinition definition;
+  _fontAtlas->getLetterDefinitionForChar(info.utf16Char, definition);
+  const bool paged = definition.textureID >= 0 && definition.textureID < static_cast<int>(_batchNodes.size());
+  LabelLetter* letter = nullptr;
+  if (definition.width <= 0 || definition.height <= 0 || !paged || info.atlasIndex < 0) {
+    letter = LabelLetter::create();
+  } else {
+    letter = LabelLetter::createWithTexture(
+        _fontAtlas->getTexture(definition.textureID),
+        Rect(definition.u, definition.v, definition.width, definition.height), false);
+    if (letter) {
+      letter->setTextureAtlas(_batchNodes.at(definition.textureID)->getTextureAtlas());
+      letter->setAtlasIndex(info.atlasIndex);
+      letter->setPosition(info.positionX + definition.width * 0.5f + lineOffsetX(info.lineIndex),
+                          info.positionY - definition.height * 0.5f + _letterOffsetY);
+      letter->setOpacityModifyRGB(_isOpacityModifyRGB);
+      // The glyph keeps the label's tint once the letter writes its quad.
+      letter->updateDisplayedColor(_displayedColor);
+      letter->setOpacity(_realOpacity);
+    }
+  }
+  if (!letter) return nullptr;
+  addChild(letter);
+  _letters[letterIndex] = letter;
+  return letter;
+}
+
+void Label::updateColor() {
+  if (_batchNodes.empty()) return;
+  const Color4B color = quadColor(_displayedColor, _displayedOpacity, _isOpacityModifyRGB);
+  for (SpriteBatchNode* batch : _batchNodes) {
+    TextureAtlas* atlas = batch->getTextureAtlas();
+    V3F_C4B_T2F_Quad* quads = atlas->getQuads();
+    const ssize_t count = atlas->getTotalQuads();
+    for (ssize_t i = 0; i < count; ++i) {
+      quads[i].bl.colors = quads[i].br.colors = quads[i].tl.colors = quads[i].tr.colors = color;
+      atlas->updateQuad(&quads[i], i);
+    }
+  }
+}
+
+// ----------------------------------------------------------------- drawing
+
+void Label::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
+  if (!_visible || (_utf8Text.empty() && _children.empty())) return;
+  if (_systemFontDirty || _contentDirty) updateContent();
+  const uint32_t flags = processParentFlags(parentTransform, parentFlags);
+
+  if (!_utf8Text.empty() && _shadowEnabled && (_shadowDirty || (flags & FLAGS_DIRTY_MASK))) {
+    _position.x += _shadowOffset.width;
+    _position.y += _shadowOffset.height;
+    _transformDirty = _inverseDirty = true;
+    _shadowTransform = transform(parentTransform);
+    _position.x -= _shadowOffset.width;
+    _position.y -= _shadowOffset.height;
+    _transformDirty = _inverseDirty = true;
+    _shadowDirty = false;
+  }
+
+  const bool visibleByCamera = isVisitableByVisitingCamera();
+  if (_children.empty() && !_textSprite && !visibleByCamera) return;
+
+  _director->pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+  _director->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW, _modelViewTransform);
+  if (_children.empty()) {
+    drawSelf(visibleByCamera, renderer, flags);
+  } else {
+    sortAllChildren();
+    ssize_t i = 0;
+    for (; i < _children.size(); ++i) {
+      Node* child = _children.at(i);
+      if (child->getLocalZOrder() >= 0) break;
+      child->retain();
+      child->visit(renderer, _modelViewTransform, flags);
+      child->release();
+    }
+    drawSelf(visibleByCamera, renderer, flags);
+    for (; i < _children.size(); ++i) {
+      Node* child = _children.at(i);
+      child->retain();
+      child->visit(renderer, _modelViewTransform, flags);
+      child->release();
+    }
+  }
+  _director->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+}
+
+void Label::drawSelf(bool visibleByCamera, Renderer* renderer, uint32_t flags) {
+  if (_textSprite) {
+    if (_shadowNode) _shadowNode->visit(renderer, _modelViewTransform, flags);
+    _textSprite->visit(renderer, _modelViewTransform, flags);
+  } else if (visibleByCamera && !_utf8Text.empty()) {
+    draw(renderer, _modelViewTransform, flags);
+  }
+}
+
+void Label::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
+  if (!renderer || _batchNodes.empty() || _lengthOfString < 1 || !_glProgramState) return;
+  Camera* visiting = Camera::getVisitingCamera();
+  if (visiting && visiting != Camera::getDefaultCamera()) {
+    _insideBounds = renderer->checkVisibility(transform, _contentSize);
+  } else if ((flags & FLAGS_TRANSFORM_DIRTY) || (visiting && visiting->isViewProjectionUpdated())) {
+    _insideBounds = renderer->checkVisibility(transform, _contentSize);
+  }
+  if (!_insideBounds) return;
+
+  if (_currentLabelType == LabelType::TTF || _shadowEnabled) {
+    _customCommand.init(_globalZOrder, transform, flags);
+    const bool transformUpdated = (flags & FLAGS_TRANSFORM_DIRTY) != 0;
+    _customCommand.func = [this, transform, transformUpdated] { onDraw(transform, transformUpdated); };
+    renderer->addCommand(&_customCommand);
+    return;
+  }
+  for (auto& entry : _letters) entry.second->updateTransform();
+  SpriteBatchNode* batch = _batchNodes.at(0);
+  TextureAtlas* atlas = batch->getTextureAtlas();
+  _quadCommand.init(_globalZOrder, batch->getTexture()->getName(), _glProgramState, _blendFunc, atlas->getQuads(),
+                    atlas->getTotalQuads(), transform, flags);
+  renderer->addCommand(&_quadCommand);
+}
+
+void Label::drawAllBatches() {
+  for (SpriteBatchNode* batch : _batchNodes) batch->getTextureAtlas()->drawQuads();
+}
+
+void Label::onDraw(const Mat4& transform, bool /*transformUpdated*/) {
+  GLProgram* program = _glProgramState ? _glProgramState->getGLProgram() : nullptr;
+  if (!program) return;
+  program->use();
+  GL::blendFunc(_blendFunc.src, _blendFunc.dst);
+  if (_shadowEnabled) onDrawShadow(program);
+
+  program->setUniformsForBuiltins(transform);
+  for (auto& entry : _letters) entry.second->updateTransform();
+  if (_currentLabelType == LabelType::TTF) {
+    switch (_currLabelEffect) {
+      case LabelEffect::NORMAL:
+        setUniformColor(program, _uniformTextColor, _textColorF);
+        break;
+      case LabelEffect::GLOW:
+        setUniformColor(program, _uniformEffectColor, _effectColorF);
+        setUniformColor(program, _uniformTextColor, _textColorF);
+        break;
+      case LabelEffect::OUTLINE: {
+        setUniformColor(program, _uniformTextColor, _textColorF);
+        setUniformColor(program, _uniformEffectColor, _effectColorF);
+        drawAllBatches();
+        Color4F hidden = _effectColorF;
+        hidden.a = 0;
+        setUniformColor(program, _uniformEffectColor, hidden);
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  drawAllBatches();
+}
+
+void Label::onDrawShadow(GLProgram* glProgram) {
+  if (_currentLabelType == LabelType::TTF) {
+    setUniformColor(glProgram, _uniformTextColor, _shadowColor4F);
+    if (_currLabelEffect == LabelEffect::OUTLINE || _currLabelEffect == LabelEffect::GLOW)
+      setUniformColor(glProgram, _uniformEffectColor, _shadowColor4F);
+    glProgram->setUniformsForBuiltins(_shadowTransform);
+    for (auto& entry : _letters) entry.second->updateTransform();
+    drawAllBatches();
+    return;
+  }
+  const Color3B realColor = _realColor;
+  const uint8_t displayedOpacity = _displayedOpacity;
+  _displayedOpacity = _shadowOpacity;
+  setColor(_shadowColor3B);
+  glProgram->setUniformsForBuiltins(_shadowTransform);
+  for (auto& entry : _letters) entry.second->updateTransform();
+  drawAllBatches();
+  _displayedOpacity = displayedOpacity;
+  setColor(realColor);
+}
+
+}  // namespace kite
