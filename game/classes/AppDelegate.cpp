@@ -1,0 +1,88 @@
+#include "classes/AppDelegate.h"
+
+#include <string>
+#include <vector>
+
+#include "classes/ChannelInit.h"
+#include "classes/GameLuaModule.h"
+#include "classes/GameServices.h"
+#include "foundation/Director.h"
+#include "foundation/FileUtils.h"
+#include "foundation/Log.h"
+#include "platform/ios/GLViewImpl.h"
+#include "runtime/ConfigParser.h"
+#include "scripting/lua-bindings/manual/LuaCipherSettings.h"
+#include "scripting/lua-bindings/manual/LuaEngine.h"
+#include "scripting/lua-bindings/manual/Lua_loader.h"
+
+using namespace kite;
+
+AppDelegate::AppDelegate() = default;
+
+AppDelegate::~AppDelegate() {
+  for (const GameService* s = gameServices(); s->name; ++s) {
+    if (s->shutdown) s->shutdown();
+  }
+  ConfigParser::purge();
+}
+
+void AppDelegate::initGLContextAttrs() {
+  GLContextAttrs attrs = {8, 8, 8, 8, 24, 8};
+  GLView::setGLContextAttrs(attrs);
+}
+
+bool AppDelegate::applicationDidFinishLaunching() {
+  FileUtils* utils = FileUtils::getInstance();
+  utils->setPopupNotify(false);
+
+  Director* director = Director::getInstance();
+  if (!director->getOpenGLView()) {
+    ConfigParser* config = ConfigParser::getInstance();
+    const Size size = config->getInitViewSize();
+    GLViewImpl* view = GLViewImpl::createWithRect(config->getInitViewName(),
+                                                  Rect(0, 0, size.width, size.height), 1.0f);
+    if (view) director->setOpenGLView(view);
+  }
+  director->setAnimationInterval(1.0f / 30);
+
+  // Downloaded content comes first: W/res, W/src, W, then what was there.
+  const std::string writable = utils->getWritablePath();
+  std::vector<std::string> paths = utils->getSearchPaths();
+  paths.insert(paths.begin(), writable);
+  paths.insert(paths.begin(), writable + "src");
+  paths.insert(paths.begin(), writable + "res");
+  utils->setSearchPaths(paths);
+
+  LuaEngine* engine = LuaEngine::getInstance();
+  ScriptEngineManager::getInstance()->setScriptEngine(engine);
+  LuaStack* stack = engine->getStack();
+  lua_module_register(stack->getState());
+
+  const std::string& key = scriptCipherKey();
+  const std::string& sign = scriptCipherSign();
+  stack->setXXTEAKeyAndSign(key.data(), static_cast<int>(key.size()), sign.data(),
+                            static_cast<int>(sign.size()));
+
+  const std::string entry = ConfigParser::getInstance()->getEntryFile();
+  // The file utilities' notices are off: say here when there is nothing to run.
+  const std::string base = luaScriptBaseName(entry);
+  if (!utils->isFileExist(base + LUA_SUFFIX) && !utils->isFileExist(base + LUAC_SUFFIX))
+    log("AppDelegate: no entry script \"%s\" in the search paths", entry.c_str());
+  engine->executeScriptFile(entry.c_str());
+
+  initChannelSdk();
+  return true;
+}
+
+void AppDelegate::applicationDidEnterBackground() {
+  Director::getInstance()->stopAnimation();
+  LuaEngine::getInstance()->executeGlobalFunction("applicationDidEnterBackground");
+  for (const GameService* s = gameServices(); s->name; ++s) {
+    if (s->enterBackground) s->enterBackground();
+  }
+}
+
+void AppDelegate::applicationWillEnterForeground() {
+  Director::getInstance()->startAnimation();
+  LuaEngine::getInstance()->executeGlobalFunction("applicationWillEnterForeground");
+}

@@ -1,0 +1,29 @@
+#include "classes/GameLuaModule.h"
+
+#include "classes/net/lua_game_net.h"
+
+// Each module adds its line here, in this order:
+//   engine: register_kitesound_module, register_network_module,
+//     register_kitebuilder_module, register_kitestudio_module, register_ui_moudle,
+//     register_extension_module, register_spine_module, register_kite3d_module,
+//     register_audioengine_module;
+//   game: register_all_braskclasses, tolua_SocketMsgService_open,
+//     tolua_UtilityTools_open, tolua_HttpMsgService_open, tolua_HttpDownloadPFile_open,
+//     tolua_FileDataFromDLServerPFile_open;
+//   channel: register_all_GameProxy.
+namespace {
+
+const GameLuaModule s_gameLuaModules[] = {
+    {"register_all_braskclasses", register_all_braskclasses},
+    {"tolua_SocketMsgService_open", tolua_SocketMsgService_open},
+    {nullptr, nullptr},
+};
+
+}  // namespace
+
+const GameLuaModule* gameLuaModules() { return s_gameLuaModules; }
+
+int lua_module_register(lua_State* L) {
+  for (const GameLuaModule* m = s_gameLuaModules; m->open; ++m) m->open(L);
+  return 1;
+}

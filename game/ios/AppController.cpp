@@ -1,0 +1,228 @@
+#include "ios/AppController.h"
+
+#include <signal.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "foundation/Director.h"
+#include "foundation/EventDispatcher.h"
+#include "foundation/EventKeyboard.h"
+#include "foundation/EventListenerCustom.h"
+#include "foundation/Log.h"
+#include "ios/FrameCapture.h"
+#include "ios/RootViewController.h"
+#include "platform/host/DisplayLink.h"
+#include "platform/host/InputSource.h"
+#include "platform/host/Screen.h"
+#include "platform/ios/Application.h"
+#include "platform/ios/DirectorCaller.h"
+#include "platform/ios/GLViewImpl.h"
+#include "platform/ios/KTEAGLView.h"
+#include "runtime/ConfigParser.h"
+
+using namespace kite;
+
+namespace {
+
+// SIGTSTP and SIGCONT stand in for the phone's background and foreground: the
+// process keeps running, idle, until it is continued.
+std::atomic<int> s_backgroundRequests{0};
+std::atomic<int> s_foregroundRequests{0};
+
+void onStop(int) { s_backgroundRequests.fetch_add(1); }
+void onContinue(int) { s_foregroundRequests.fetch_add(1); }
+
+void installLifecycleSignals() {
+  struct sigaction action = {};
+  sigemptyset(&action.sa_mask);
+  action.sa_handler = onStop;
+  sigaction(SIGTSTP, &action, nullptr);
+  action.sa_handler = onContinue;
+  sigaction(SIGCONT, &action, nullptr);
+}
+
+void restoreLifecycleSignals() {
+  signal(SIGTSTP, SIG_DFL);
+  signal(SIGCONT, SIG_DFL);
+}
+
+std::vector<KTEAGLView::RawTouch> rawTouches(const std::vector<host::TouchPoint>& points) {
+  std::vector<KTEAGLView::RawTouch> touches;
+  touches.reserve(points.size());
+  for (const auto& p : points) touches.push_back({static_cast<intptr_t>(p.id), p.x, p.y});
+  return touches;
+}
+
+}  // namespace
+
+AppController::AppController(const HostOptions& options) : _options(options) {}
+
+AppController::~AppController() { shutDownEngine(); }
+
+bool AppController::didFinishLaunching() {
+  Application* app = Application::getInstance();
+  if (!app) {
+    log("AppController: no application object");
+    return false;
+  }
+  app->initGLContextAttrs();
+  GLViewImpl::convertAttrs();
+
+  // The root view controller's orientation question is the configuration's
+  // first read, before the app delegate changes the search paths.
+  _viewController.reset(new RootViewController());
+  const bool landscape = _viewController->shouldAutorotate();
+  host::Screen::getInstance()->setOrientation(landscape ? host::InterfaceOrientation::LANDSCAPE_RIGHT
+                                                        : host::InterfaceOrientation::PORTRAIT);
+  // The host's screen is the configured view, tall when portrait.
+  const Size size = ConfigParser::getInstance()->getInitViewSize();
+  const Rect bounds = landscape ? Rect(0, 0, size.width, size.height)
+                                : Rect(0, 0, size.height, size.width);
+
+  _eaglView = KTEAGLView::viewWithFrame(bounds, GLViewImpl::getPixelFormat(),
+                                        GLViewImpl::getDepthFormat(), false, nullptr, false, 0);
+  if (!_eaglView) {
+    log("AppController: cannot create the GL surface");
+    return false;
+  }
+  _eaglView->retain();
+  _eaglView->setMultipleTouchEnabled(true);
+
+  if (!_options.captureDir.empty()) {
+    _capture.reset(new FrameCapture(_options.captureDir, _options.captureEvery));
+    FrameCapture* capture = _capture.get();
+    _eaglView->setCaptureHook(
+        [capture](int w, int h, const unsigned char* rgba) { capture->onFrame(w, h, rgba); });
+  }
+
+  GLViewImpl* glview = GLViewImpl::createWithEAGLView(_eaglView);
+  if (!glview) {
+    log("AppController: cannot create the GL view");
+    return false;
+  }
+  Director* director = Director::getInstance();
+  director->setOpenGLView(glview);
+
+  if (_options.frames > 0) {
+    _afterDraw = director->getEventDispatcher()->addCustomEventListener(
+        Director::EVENT_AFTER_DRAW, [this](EventCustom*) {
+          if (++_framesDrawn >= _options.frames) {
+            if (auto* host = host::Application::getInstance()) host->terminate();
+          }
+        });
+  }
+
+  host::InputSource* input = host::InputSource::getInstance();
+  input->setTouchHandler([this](host::TouchPhase phase, const std::vector<host::TouchPoint>& pts) {
+    if (!_eaglView) return;
+    const auto touches = rawTouches(pts);
+    switch (phase) {
+      case host::TouchPhase::BEGAN: _eaglView->touchesBegan(touches); break;
+      case host::TouchPhase::MOVED: _eaglView->touchesMoved(touches); break;
+      case host::TouchPhase::ENDED: _eaglView->touchesEnded(touches); break;
+      case host::TouchPhase::CANCELLED: _eaglView->touchesCancelled(touches); break;
+    }
+  });
+  input->setTextHandler([this](const std::string& text) {
+    if (_eaglView) _eaglView->insertText(text);
+  });
+  input->setBackspaceHandler([this] {
+    if (_eaglView) _eaglView->deleteBackward();
+  });
+  input->setKeyHandler([](int keyCode, bool pressed) {
+    if (!Director::hasInstance()) return;
+    EventKeyboard event(static_cast<EventKeyboard::KeyCode>(keyCode), pressed);
+    Director::getInstance()->getEventDispatcher()->dispatchEvent(&event);
+  });
+
+  host::RunLoop* loop = host::RunLoop::getMain();
+  _startTime = loop->now();
+  _pumpLink = host::DisplayLink::create([this](host::DisplayLink*) { pump(); });
+  _pumpLink->retain();
+  _pumpLink->setFrameInterval(2);
+  _pumpLink->addToRunLoop(loop);
+  installLifecycleSignals();
+
+  app->run();
+  return true;
+}
+
+void AppController::pump() {
+  if (s_backgroundRequests.exchange(0) > 0 && !_inBackground) {
+    didEnterBackground();
+    s_foregroundRequests.store(0);
+  }
+  if (s_foregroundRequests.exchange(0) > 0 && _inBackground) willEnterForeground();
+
+  host::RunLoop* loop = host::RunLoop::getMain();
+  host::InputSource::getInstance()->advanceTo(loop->now() - _startTime);
+
+  // A director that ended (a script may end it) ends the run.
+  if (!Director::hasInstance() || !Director::getInstance()->getOpenGLView()) {
+    if (auto* host = host::Application::getInstance()) host->terminate();
+    return;
+  }
+  // In fixed-step mode a backgrounded run would spin; it idles instead.
+  if (_inBackground.load() && loop->isFixedStep())
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+void AppController::willResignActive() {
+  if (Director::hasInstance()) Director::getInstance()->pause();
+}
+
+void AppController::didBecomeActive() {
+  if (Director::hasInstance()) Director::getInstance()->resume();
+}
+
+void AppController::didEnterBackground() {
+  _inBackground = true;
+  if (Application* app = Application::getInstance()) app->applicationDidEnterBackground();
+}
+
+void AppController::willEnterForeground() {
+  _inBackground = false;
+  if (Application* app = Application::getInstance()) app->applicationWillEnterForeground();
+}
+
+void AppController::didReceiveMemoryWarning() {
+  if (Director::hasInstance()) Director::getInstance()->purgeCachedData();
+}
+
+void AppController::willTerminate() {
+  if (_capture) {
+    _lastCapturePath = _capture->writeLastFrame();
+    if (!_lastCapturePath.empty()) log("capture: last frame written to %s", _lastCapturePath.c_str());
+  }
+  shutDownEngine();
+}
+
+void AppController::shutDownEngine() {
+  restoreLifecycleSignals();
+  if (_pumpLink) {
+    _pumpLink->invalidate();
+    _pumpLink->release();
+    _pumpLink = nullptr;
+  }
+  host::InputSource* input = host::InputSource::getInstance();
+  input->setTouchHandler(nullptr);
+  input->setKeyHandler(nullptr);
+  input->setTextHandler(nullptr);
+  input->setBackspaceHandler(nullptr);
+  if (Director::hasInstance()) {
+    Director* director = Director::getInstance();
+    if (_afterDraw) director->getEventDispatcher()->removeEventListener(_afterDraw);
+    _afterDraw = nullptr;
+    // The host ends the engine at exit: the purge runs on the next loop.
+    director->end();
+    director->mainLoop();
+  }
+  KTDirectorCaller::destroy();
+  if (_eaglView) {
+    _eaglView->release();
+    _eaglView = nullptr;
+  }
+}

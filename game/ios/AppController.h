@@ -1,0 +1,57 @@
+// The application controller on the host: builds the "window" (the EAGL view
+// and the root view controller), hands the view to the director, starts the
+// engine application, and carries the host's lifecycle, input, frame limit and
+// capture into the engine.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <string>
+
+#include "ios/HostOptions.h"
+#include "platform/host/Application.h"
+
+namespace kite {
+class EventListenerCustom;
+class KTEAGLView;
+namespace host {
+class DisplayLink;
+}
+}  // namespace kite
+
+class FrameCapture;
+class RootViewController;
+
+class AppController : public kite::host::AppController {
+ public:
+  explicit AppController(const HostOptions& options);
+  ~AppController() override;
+
+  bool didFinishLaunching() override;
+  void willResignActive() override;
+  void didBecomeActive() override;
+  void didEnterBackground() override;
+  void willEnterForeground() override;
+  void didReceiveMemoryWarning() override;
+  void willTerminate() override;
+
+  // Where the last frame was written at exit; empty without --capture.
+  const std::string& getLastCapturePath() const { return _lastCapturePath; }
+  bool isInBackground() const { return _inBackground.load(); }
+
+ private:
+  // Once per run-loop tick: signals, input, and the end of the director.
+  void pump();
+  void shutDownEngine();
+
+  HostOptions _options;
+  kite::KTEAGLView* _eaglView = nullptr;  // retained
+  std::unique_ptr<RootViewController> _viewController;
+  std::unique_ptr<FrameCapture> _capture;
+  kite::host::DisplayLink* _pumpLink = nullptr;  // retained
+  kite::EventListenerCustom* _afterDraw = nullptr;
+  uint64_t _framesDrawn = 0;
+  double _startTime = 0.0;
+  std::atomic<bool> _inBackground{false};
+  std::string _lastCapturePath;
+};

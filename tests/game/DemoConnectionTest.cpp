@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+#include "GameTestSupport.h"
+#include "classes/AppDelegate.h"
+#include "foundation/Director.h"
+#include "foundation/EventDispatcher.h"
+#include "foundation/EventListenerCustom.h"
+#include "foundation/FileUtils.h"
+#include "ios/AppController.h"
+#include "platform/host/Application.h"
+#include "platform/host/FileUtilsHost.h"
+#include "runtime/ConfigParser.h"
+#include "support/TcpPeer.h"
+
+using namespace kite;
+
+namespace {
+
+// The shipped demo, with a server named in the writable folder's settings.lua,
+// connects to it and sends its hello frame (message id 1, then "tovarn demo").
+TEST(DemoConnection, ShippedDemoSendsHelloToConfiguredServer) {
+  test::TcpPeer peer;
+  ASSERT_TRUE(peer.listening());
+  const std::string& writable = gametest::writableFolder();
+  FileUtils* utils = FileUtils::getInstance();
+  utils->createDirectory(writable + "src/");
+  const std::string settings = writable + "src/settings.lua";
+  FILE* f = fopen(settings.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  fprintf(f, "return {server = {host = '127.0.0.1', port = %d}, helloMessageId = 1}\n", peer.port());
+  fclose(f);
+
+  char cwd[4096];
+  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+  const std::string oldResources = FileUtilsHost::getResourceFolder();
+  FileUtilsHost::setResourceFolder(std::string(cwd) + "/../game");  // tests run in tests/
+  utils->setSearchPaths({"res", "src"});
+  ConfigParser::purge();
+
+  std::atomic<bool> received{false};
+  std::string payload;
+  std::thread server([&] {
+    if (peer.accept()) payload = peer.receiveFrame();
+    received.store(true);
+  });
+  {
+    AppDelegate app;
+    HostOptions options;
+    options.fixedDelta = 1.0 / 30;
+    AppController controller(options);
+    // Frames go on until the peer has its frame, at most 600 of them.
+    int frames = 0;
+    Director::getInstance()->getEventDispatcher()->addCustomEventListener(
+        Director::EVENT_AFTER_DRAW, [&](EventCustom*) {
+          if (received.load() || ++frames >= 600) {
+            host::Application::getInstance()->terminate();
+          } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+          }
+        });
+    host::Application host({0, options.fixedDelta});
+    EXPECT_EQ(host.run(&controller), 0);
+    server.join();
+  }
+  EXPECT_EQ(payload, std::string("\x01\x00\x0b\x00tovarn demo", 15));
+
+  remove(settings.c_str());
+  FileUtilsHost::setResourceFolder(oldResources);
+  FileUtils::getInstance()->setSearchPaths({});
+  ConfigParser::purge();
+}
+
+}  // namespace
