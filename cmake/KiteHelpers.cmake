@@ -50,7 +50,9 @@ function(kite_add_test area)
   target_link_libraries(${target} PRIVATE kite_test_support ${T_LIBS})
   target_precompile_headers(${target} PRIVATE <gtest/gtest.h> ${KITE_PCH_HEADERS})
   add_test(NAME ${target} COMMAND ${target} --gtest_brief=1)
+  # A hung test fails instead of holding CI up.
   set_tests_properties(${target} PROPERTIES
+    TIMEOUT 900
     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
     ENVIRONMENT "KITE_FIXTURES=${CMAKE_CURRENT_SOURCE_DIR}/fixtures;ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp;UBSAN_OPTIONS=print_stacktrace=1"
     ${T_PROPERTIES})

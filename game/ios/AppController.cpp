@@ -152,8 +152,10 @@ bool AppController::didFinishLaunching() {
 
 void AppController::pump() {
   if (s_backgroundRequests.exchange(0) > 0 && !_inBackground) {
-    didEnterBackground();
+    // A continue sent before this stop does not count; one sent once the
+    // game is in the background must not be lost.
     s_foregroundRequests.store(0);
+    didEnterBackground();
   }
   if (s_foregroundRequests.exchange(0) > 0 && _inBackground) willEnterForeground();
 
