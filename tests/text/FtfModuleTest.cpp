@@ -490,6 +490,22 @@ TEST(FtfModuleTest, GlyphErrors) {
   EXPECT_EQ(f.face()->glyph->outline.n_points, 0);
 }
 
+// An outline past FreeType's point limit fails as the glyph loader would.
+TEST(FtfModuleTest, TooManyPoints) {
+  const std::vector<std::pair<int, int>> many(20000, {0, 0});
+  auto twice = ftfReference(true, 2, 1, 0);
+  const auto again = ftfReference(false, 2, 1, 0);
+  twice.insert(twice.end(), again.begin(), again.end());
+  FtfFace f;
+  LogCapture logs;
+  ASSERT_EQ(f.open(squareFont({ftfPart(false, 0, many, std::vector<uint8_t>(many.size(), 1)), twice})), 0);
+  ASSERT_EQ(f.setPpem(16), 0);
+  ASSERT_EQ(f.load(2), 0);
+  EXPECT_EQ(f.loader.points.size(), 20000u);
+  EXPECT_EQ(f.load(3), FT_Err_Array_Too_Large);
+  EXPECT_TRUE(f.loader.points.empty());
+}
+
 // 'loca' entries are checked against "FTFG" as the driver checks 'glyf';
 // short offsets work too.
 TEST(FtfModuleTest, LocationsAreCheckedAgainstTheGlyphTable) {
@@ -587,6 +603,16 @@ TEST(FtfModuleTest, FontFreeTypeUsesTheModule) {
     EXPECT_EQ(bitmap[63], 255);
     font->release();
   }
+  // A module face that fails its set-up is no font.
+  FtfTestFont broken = squareFont();
+  broken.header.gridSize = 1000;
+  const auto brokenBytes = broken.build();
+  LogCapture logs;
+  EXPECT_EQ(FontFreeType::create(dir.write("broken.ttf", std::string(brokenBytes.begin(), brokenBytes.end())), 16,
+                                 GlyphCollection::DYNAMIC, nullptr),
+            nullptr);
+  EXPECT_TRUE(logs.contains("0x97"));
+
   // With a stroked border the outline goes through FreeType's glyph copy.
   FontFreeType* outlined = FontFreeType::create(paths[0], 16, GlyphCollection::DYNAMIC, nullptr, false, 1);
   ASSERT_NE(outlined, nullptr);
