@@ -79,6 +79,32 @@ FtfTestFont squareFont(std::vector<std::vector<uint8_t>> more = {}) {
   return font;
 }
 
+// A glyph, the outline it gives at 16 ppem and its tags (when given: then
+// also one contour).
+struct GlyphCase {
+  const char* name;
+  std::vector<uint8_t> glyph;
+  Points expected;
+  std::vector<int> tags = {};
+};
+
+// Loads each case as glyph 2, 3, ... of the square font.
+void expectGlyphs(const std::vector<GlyphCase>& cases) {
+  std::vector<std::vector<uint8_t>> glyphs;
+  for (const GlyphCase& c : cases) glyphs.push_back(c.glyph);
+  FtfFace f;
+  ASSERT_EQ(f.open(squareFont(glyphs)), 0);
+  ASSERT_EQ(f.setPpem(16), 0);
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    ASSERT_EQ(f.load(static_cast<FT_UInt>(2 + i)), 0);
+    EXPECT_EQ(f.points(), cases[i].expected);
+    if (cases[i].tags.empty()) continue;
+    EXPECT_EQ(f.tags(), cases[i].tags);
+    EXPECT_EQ(f.contours(), std::vector<int>({static_cast<int>(cases[i].tags.size()) - 1}));
+  }
+}
+
 }  // namespace
 
 // Absolute points, curve tags, contour breaks and phantom points, exactly.
@@ -135,13 +161,8 @@ TEST(FtfModuleTest, OriginAndPpem) {
 
 // References: transforms, composition, several records, the more-records bit.
 TEST(FtfModuleTest, References) {
-  struct Case {
-    const char* name;
-    std::vector<uint8_t> glyph;
-    Points expected;
-  };
   const Points square = squareAt16();
-  const std::vector<Case> cases = {
+  expectGlyphs({
       {"mask 0 reproduces", ftfReference(false, 1, 1, 0), square},
       {"k = 0 names glyph 0", ftfReference(false, 0, 0, 0), {}},
       {"two-byte id", ftfReference(false, 1, 2, 0), square},
@@ -168,17 +189,7 @@ TEST(FtfModuleTest, References) {
          return g;
        }(),
        square},
-  };
-  std::vector<std::vector<uint8_t>> glyphs;
-  for (const Case& c : cases) glyphs.push_back(c.glyph);
-  FtfFace f;
-  ASSERT_EQ(f.open(squareFont(glyphs)), 0);
-  ASSERT_EQ(f.setPpem(16), 0);
-  for (size_t i = 0; i < cases.size(); ++i) {
-    SCOPED_TRACE(cases[i].name);
-    ASSERT_EQ(f.load(static_cast<FT_UInt>(2 + i)), 0);
-    EXPECT_EQ(f.points(), cases[i].expected);
-  }
+  });
 }
 
 // Modification entries: reverse toggles, part transforms and the point edits.
@@ -213,18 +224,10 @@ TEST(FtfModuleTest, ModificationEntries) {
       {"two-byte point index", {0x00, 0x09, 0x02, 0x00}, {{0, 832}, {512, 832}, {512, 832}, {0, 320}}, on},
       {"index past the part does nothing", {0x00, 0x01, 0x8F, 0x00, 0x05, 0x00, 0x05}, squareAt16(), on},
   };
-  std::vector<std::vector<uint8_t>> glyphs;
-  for (const Case& c : cases) glyphs.push_back(ftfReference(false, 1, 1, 0x80, {}, c.mods));
-  FtfFace f;
-  ASSERT_EQ(f.open(squareFont(glyphs)), 0);
-  ASSERT_EQ(f.setPpem(16), 0);
-  for (size_t i = 0; i < cases.size(); ++i) {
-    SCOPED_TRACE(cases[i].name);
-    ASSERT_EQ(f.load(static_cast<FT_UInt>(2 + i)), 0);
-    EXPECT_EQ(f.points(), cases[i].expected);
-    EXPECT_EQ(f.tags(), cases[i].tags);
-    EXPECT_EQ(f.contours(), std::vector<int>({static_cast<int>(cases[i].tags.size()) - 1}));
-  }
+  std::vector<GlyphCase> glyphs;
+  for (const Case& c : cases)
+    glyphs.push_back({c.name, ftfReference(false, 1, 1, 0x80, {}, c.mods), c.expected, c.tags});
+  expectGlyphs(glyphs);
 }
 
 // Anchored parts: anchors are placed, offsets scaled by the part's scale only;

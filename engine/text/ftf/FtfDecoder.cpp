@@ -3,15 +3,15 @@
 
 
 #include "text/ftf/FtfModule.h"
+#include "text/ftf/FtfMath.h"
 
 namespace kite {
 
 namespace {
 
-// Font data controls every value: arithmetic wraps instead of overflowing.
-inline int64_t wrapMul(int64_t a, int64_t b) { return static_cast<int64_t>(static_cast<uint64_t>(a) * static_cast<uint64_t>(b)); }
-inline int64_t wrapAdd(int64_t a, int64_t b) { return static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b)); }
-inline int64_t mul6(int64_t a, int64_t b) { return wrapMul(a, b) >> 6; }
+using ftf::mul6;
+using ftf::wrapAdd;
+using ftf::wrapMul;
 
 // Bounded reads over one glyph's bytes; running past the end is Invalid_Composite.
 class GlyphReader {

@@ -1,6 +1,7 @@
 // Face set-up, glyph placement, grid fitting and the glyph slot for compact
 // outline faces.
 #include "text/ftf/FtfModule.h"
+#include "text/ftf/FtfMath.h"
 
 #include FT_ADVANCES_H
 #include FT_OUTLINE_H
@@ -19,10 +20,10 @@ constexpr FT_ULong TAG_FTFH = FT_MAKE_TAG('F', 'T', 'F', 'H');
 constexpr FT_ULong TAG_FTFG = FT_MAKE_TAG('F', 'T', 'F', 'G');
 constexpr FT_ULong TAG_LOCA = FT_MAKE_TAG('l', 'o', 'c', 'a');
 
-inline int64_t wrapMul(int64_t a, int64_t b) { return static_cast<int64_t>(static_cast<uint64_t>(a) * static_cast<uint64_t>(b)); }
-inline int64_t wrapAdd(int64_t a, int64_t b) { return static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b)); }
-inline int64_t wrapSub(int64_t a, int64_t b) { return static_cast<int64_t>(static_cast<uint64_t>(a) - static_cast<uint64_t>(b)); }
-inline int64_t mul6(int64_t a, int64_t b) { return wrapMul(a, b) >> 6; }
+using ftf::mul6;
+using ftf::wrapAdd;
+using ftf::wrapMul;
+using ftf::wrapSub;
 // A product taken in 32 bits, as the format's placement rule has it.
 inline int64_t product32(uint32_t a, uint32_t b) { return static_cast<int32_t>(a * b); }
 
