@@ -4,10 +4,12 @@
 #include "text/ftf/FtfMath.h"
 
 #include FT_ADVANCES_H
+#include FT_FONT_FORMATS_H
 #include FT_OUTLINE_H
 #include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 #include "foundation/Log.h"
@@ -151,6 +153,9 @@ FtfFaceState* ftf_face_state(FT_Face face) {
 namespace {
 
 FT_Error setUpFace(FT_Face face) {
+  // Only faces of the TrueType driver carry module glyphs.
+  const char* format = FT_Get_Font_Format(face);
+  if (!format || std::strcmp(format, "TrueType") != 0) return FT_Err_Ok;
   const auto* head = static_cast<const TT_Header*>(FT_Get_Sfnt_Table(face, FT_SFNT_HEAD));
   if (!head || head->Glyph_Data_Format != KT_FTF_GLYPH_DATA_FORMAT) return FT_Err_Ok;
   if (face->generic.finalizer) return FT_Err_Too_Many_Extensions;
