@@ -39,7 +39,10 @@ class FtfFace {
   }
   // The face's set-up result (FreeType's open errors fail the test).
   FT_Error open(const FtfTestFont& font, bool takeGenericSlot = false) {
-    _bytes = font.build();
+    return openBytes(font.build(), takeGenericSlot);
+  }
+  FT_Error openBytes(std::vector<uint8_t> bytes, bool takeGenericSlot = false) {
+    _bytes = std::move(bytes);
     EXPECT_EQ(FT_New_Memory_Face(_library, _bytes.data(), static_cast<FT_Long>(_bytes.size()), 0, &_face), 0);
     if (!_face) return -1;
     if (takeGenericSlot) {
@@ -397,6 +400,15 @@ TEST(FtfModuleTest, FaceSetUpErrors) {
     font.writeGlyphTable = false;
     FtfFace f;
     EXPECT_EQ(f.open(font), FT_Err_Table_Missing);
+  }
+  {
+    // A table directory entry that runs past the file.
+    std::vector<uint8_t> bytes = squareFont().build();
+    const uint16_t tables = static_cast<uint16_t>(bytes[4] << 8 | bytes[5]);
+    for (size_t r = 12; r < 12 + 16u * tables; r += 16)
+      if (std::string(bytes.begin() + r, bytes.begin() + r + 4) == "FTFG") bytes[r + 12] = 0x7F;
+    FtfFace f;
+    EXPECT_EQ(f.openBytes(bytes), FT_Err_Table_Missing);  // FreeType drops the entry
   }
   {
     FtfTestFont font = squareFont();
