@@ -16,6 +16,7 @@
 #include "foundation/StringUtils.h"
 #include "text/DistanceMap.h"
 #include "text/FontAtlas.h"
+#include "text/ftf/FtfModule.h"
 
 namespace kite {
 
@@ -143,6 +144,7 @@ bool FontFreeType::createFontObject(const std::string& fontName, int fontSize) {
     return false;
   ++s_libraryUsers;
   _fontRef = face;
+  if (ftf_load_face(face) != 0) return false;
 
   if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0) {
     FT_Encoding found = FT_ENCODING_NONE;
@@ -158,7 +160,7 @@ bool FontFreeType::createFontObject(const std::string& fontName, int fontSize) {
   }
 
   const int size = static_cast<int>(fontSize * 64 * contentScale());
-  if (FT_Set_Char_Size(face, size, size, 72, 72) != 0) return false;
+  if (ftf_set_char_size(face, size, size, 72, 72) != 0) return false;
 
   _lineHeight = static_cast<int>(face->size->metrics.height >> 6);
   return true;
@@ -202,7 +204,7 @@ unsigned char* FontFreeType::getGlyphBitmap(unsigned short code, long& outWidth,
   if (!_fontRef) return fail();
   const FT_Int32 flags = _distanceFieldEnabled ? (FT_LOAD_RENDER | FT_LOAD_NO_HINTING | FT_LOAD_NO_AUTOHINT)
                                                : (FT_LOAD_RENDER | FT_LOAD_NO_AUTOHINT);
-  if (FT_Load_Char(_fontRef, code, flags) != 0) return fail();
+  if (ftf_load_char(_fontRef, code, flags) != 0) return fail();
 
   FT_GlyphSlot slot = _fontRef->glyph;
   const FT_Glyph_Metrics& metrics = slot->metrics;
@@ -309,7 +311,7 @@ unsigned char* FontFreeType::getGlyphBitmap(unsigned short code, long& outWidth,
 
 unsigned char* FontFreeType::getGlyphBitmapWithOutline(unsigned short code, FT_BBox& bbox) {
   if (!_fontRef || !_stroker) return nullptr;
-  if (FT_Load_Char(_fontRef, code, FT_LOAD_NO_BITMAP) != 0) return nullptr;
+  if (ftf_load_char(_fontRef, code, FT_LOAD_NO_BITMAP) != 0) return nullptr;
   if (_fontRef->glyph->format != FT_GLYPH_FORMAT_OUTLINE) return nullptr;
   FT_Glyph glyph = nullptr;
   if (FT_Get_Glyph(_fontRef->glyph, &glyph) != 0) return nullptr;
