@@ -7,7 +7,6 @@
 #include "foundation/Data.h"
 #include "foundation/Director.h"
 #include "foundation/FileUtils.h"
-#include "foundation/Log.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
 
@@ -61,10 +60,7 @@ char* _spUtil_readFile(const char* path, int* length) {
 void _spAtlasPage_createTexture(spAtlasPage* page, const char* path) {
   auto* cache = kite::Director::getInstance()->getTextureCache();
   kite::Texture2D* texture = cache ? cache->addImage(path) : nullptr;
-  if (!texture) {
-    kite::log("Spine: page image not loaded: %s", path);
-    return;
-  }
+  if (!texture) return;  // the cache has logged why
   texture->retain();
   page->rendererObject = texture;
   page->width = texture->getPixelsWide();

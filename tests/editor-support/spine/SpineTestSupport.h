@@ -8,6 +8,7 @@
 #include "editor-support/spine/AnimationState.h"
 #include "editor-support/spine/Atlas.h"
 #include "editor-support/spine/Attachments.h"
+#include "editor-support/spine/Extension.h"
 #include "editor-support/spine/Skeleton.h"
 #include "editor-support/spine/SkeletonData.h"
 #include "editor-support/spine/SkeletonJson.h"
