@@ -104,8 +104,9 @@ TEST(SpinePose, BoneTransforms) {
   EXPECT_FLOAT_EQ(child->worldRotation, 30);
   EXPECT_FLOAT_EQ(child->worldScaleX, 2);
 
-  // Without flips the two conversions are inverse.
+  // Without flips and with uniform scale the two conversions are inverse.
   skeleton->flipX = 0;
+  root->scaleY = 3;
   spSkeleton_updateWorldTransform(skeleton.get());
   float x, y;
   spBone_localToWorld(root, 1, 2, &x, &y);
