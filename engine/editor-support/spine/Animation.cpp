@@ -417,7 +417,8 @@ void spAnimation_mix(const spAnimation* self, spSkeleton* skeleton, float lastTi
                      spEvent** events, int32_t* eventsCount, float alpha) {
   if (loop && self->duration != 0) {
     time = std::fmod(time, self->duration);
-    lastTime = std::fmod(lastTime, self->duration);
+    // A fresh track's -1 stays below every key (fmod would turn it into -0 for short durations).
+    if (lastTime >= 0) lastTime = std::fmod(lastTime, self->duration);
   }
   for (int32_t i = 0; i < self->timelinesCount; ++i)
     spTimeline_apply(self->timelines[i], skeleton, lastTime, time, events, eventsCount, alpha);
