@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "editor-support/spine/Skeleton.h"
+#include "editor-support/spine/SkeletonAnimation.h"
+#include "foundation/Director.h"
+#include "nodes/RenderFixture.h"
+#include "renderer/Renderer.h"
+#include "support/GLCallRecorder.h"
+#include "support/LogCapture.h"
+
+using namespace kite;
+
+namespace {
+
+class SpineRenderer : public test::FrameTest {
+ protected:
+  spine::SkeletonAnimation* load(const char* json) {
+    auto* node = spine::SkeletonAnimation::createWithFile(test::fixturePath(std::string("spine/") + json),
+                                                          test::fixturePath("spine/hero.atlas"));
+    if (!node) return nullptr;
+    node->setPosition(32, 32);
+    node->update(0);
+    return node;
+  }
+  // What a premultiplied source of the colour leaves over the background.
+  test::Pixel over(const test::Pixel& source, const test::Pixel& background) const {
+    test::Pixel out;
+    for (int i = 0; i < 4; ++i) out[i] = static_cast<uint8_t>(source[i] + background[i] * (255 - source[3]) / 255);
+    return out;
+  }
+};
+
+// Vertex colours follow the node colour and opacity, premultiplied or not.
+TEST_F(SpineRenderer, NodeColourAndOpacity) {
+  struct Case {
+    uint8_t opacity;
+    bool premultiplied;
+    test::Pixel vertex;
+  } cases[] = {{255, true, {255, 128, 0, 255}}, {128, true, {128, 64, 0, 128}}, {128, false, {255, 128, 0, 128}}};
+  for (const Case& c : cases) {
+    auto* node = load("single.json");
+    ASSERT_NE(node, nullptr);
+    node->setColor(Color3B(255, 128, 0));
+    node->setOpacity(c.opacity);
+    node->setOpacityModifyRGB(c.premultiplied);
+    drawFrame(node);
+    const test::Pixel background = target->pixel(2, 2);
+    // The blend is (one, one minus source alpha) either way.
+    EXPECT_TRUE(pixelIs(32, 32, over(c.vertex, background))) << int(c.opacity) << " " << c.premultiplied;
+  }
+}
+
+// An additive slot between two normal ones on one texture: three draw calls; the bounding box
+// slot draws nothing.
+TEST_F(SpineRenderer, AdditiveSlotSplitsBatch) {
+  // Draws of an empty frame, for the baseline.
+  drawFrame(Node::create());
+  test::GLCallRecorder calls;
+  nextFrame();
+  const int baseline = calls.count("glDrawElements");
+  auto* node = load("hero.json");
+  ASSERT_NE(node, nullptr);
+  drawFrame(node);
+  calls.clear();
+  nextFrame();
+  EXPECT_EQ(calls.count("glDrawElements") - baseline, 3);
+  // Only the back slot covers x 18; the front slot is red at half alpha.
+  EXPECT_TRUE(pixelIs(18, 32, {255, 255, 255, 255}));
+  const test::Pixel background = target->pixel(2, 2);
+  EXPECT_TRUE(pixelIs(45, 32, over({128, 0, 0, 128}, background)));
+}
+
+// The box covers the drawn attachments in node space, scaled with the node.
+TEST_F(SpineRenderer, BoundingBox) {
+  auto* node = load("hero.json");
+  ASSERT_NE(node, nullptr);
+  Rect box = node->getBoundingBox();
+  EXPECT_FLOAT_EQ(box.origin.x, 32 - 16);
+  EXPECT_FLOAT_EQ(box.origin.y, 32 - 8);
+  EXPECT_FLOAT_EQ(box.size.width, 32);
+  EXPECT_FLOAT_EQ(box.size.height, 16);
+  node->setScale(2);
+  box = node->getBoundingBox();
+  EXPECT_FLOAT_EQ(box.origin.x, 32 - 32);
+  EXPECT_FLOAT_EQ(box.size.width, 64);
+  // All attachments left of the origin: a negative right edge.
+  node->getSkeleton()->x = -40;
+  node->setScale(1);
+  box = node->getBoundingBox();
+  EXPECT_LT(box.origin.x + box.size.width - 32, 0);
+}
+
+// Debug bones: the root joint is blue, the others green.
+TEST_F(SpineRenderer, DebugBones) {
+  auto* node = load("hero.json");
+  ASSERT_NE(node, nullptr);
+  node->setDebugBonesEnabled(true);
+  drawFrame(node);
+  EXPECT_TRUE(pixelIs(32, 32, {0, 0, 255, 255}, 8));
+  EXPECT_TRUE(pixelIs(32, 42, {0, 255, 0, 255}, 8));
+}
+
+// Skins by name; unknown names keep the current skin.
+TEST_F(SpineRenderer, SetSkin) {
+  auto* node = load("hero.json");
+  ASSERT_NE(node, nullptr);
+  EXPECT_TRUE(node->setSkin("red"));
+  spSkin* red = node->getSkeleton()->skin;
+  ASSERT_NE(red, nullptr);
+  EXPECT_FALSE(node->setSkin("blue"));
+  EXPECT_EQ(node->getSkeleton()->skin, red);
+  EXPECT_TRUE(node->setSkin(std::string()));
+  EXPECT_EQ(node->getSkeleton()->skin, nullptr);
+  EXPECT_STREQ(node->getSkeleton()->slots[2]->attachment->name, "redbody");
+}
+
+// Files that cannot be loaded give no node.
+TEST_F(SpineRenderer, MissingFiles) {
+  test::LogCapture log;
+  EXPECT_EQ(spine::SkeletonAnimation::createWithFile(test::fixturePath("spine/hero.json"), "/nonexistent.atlas"),
+            nullptr);
+  EXPECT_EQ(spine::SkeletonRenderer::createWithFile("/nonexistent.json", test::fixturePath("spine/hero.atlas")),
+            nullptr);
+  EXPECT_TRUE(log.contains("Spine: skeleton not loaded: Unable to read skeleton file: /nonexistent.json"));
+}
+
+// Listeners: start, end, complete with loop counts and events; unknown names are logged.
+TEST_F(SpineRenderer, AnimationListeners) {
+  auto* node = load("hero.json");
+  ASSERT_NE(node, nullptr);
+  std::vector<std::string> seen;
+  node->setStartListener([&](int track) { seen.push_back("start " + std::to_string(track)); });
+  node->setEndListener([&](int track) { seen.push_back("end " + std::to_string(track)); });
+  node->setCompleteListener(
+      [&](int track, int loops) { seen.push_back("complete " + std::to_string(track) + " " + std::to_string(loops)); });
+  node->setEventListener([&](int, spEvent* event) { seen.push_back(std::string("event ") + event->data->name); });
+
+  test::LogCapture log;
+  EXPECT_EQ(node->setAnimation(0, "nope", true), nullptr);
+  EXPECT_TRUE(log.contains("Spine: Animation not found: nope"));
+  EXPECT_TRUE(seen.empty());
+
+  ASSERT_NE(node->setAnimation(0, "walk", true), nullptr);
+  node->setTimeScale(2);
+  for (int i = 0; i < 5; ++i) node->update(0.3f);
+  node->setAnimation(0, "jump", false);
+  // Each update advances 0.6 s: keys at 0 and 0.5 in a looping second.
+  const std::vector<std::string> want = {
+      "start 0",    "event step",   "event step", "event shout", "event step", "complete 0 1",
+      "event step", "event shout",  "event step", "complete 0 2", "event step", "event shout",
+      "event step", "complete 0 3", "end 0",      "start 0"};
+  EXPECT_EQ(seen, want);
+  EXPECT_NEAR(node->getCurrent(0)->time, 0, 1e-6);
+  node->update(0.1f);
+  EXPECT_NEAR(node->getCurrent(0)->time, 0.2f, 1e-6);
+}
+
+}  // namespace
