@@ -10,6 +10,7 @@
 #include "renderer/Renderer.h"
 #include "support/GLCallRecorder.h"
 #include "support/LogCapture.h"
+#include "support/TempDir.h"
 
 using namespace kite;
 
@@ -156,6 +157,33 @@ TEST_F(SpineRenderer, AnimationListeners) {
   EXPECT_NEAR(node->getCurrent(0)->time, 0, 1e-6);
   node->update(0.1f);
   EXPECT_NEAR(node->getCurrent(0)->time, 0.2f, 1e-6);
+}
+
+// A mesh larger than the shared vertex buffer is skipped with one log line; the rest draws.
+TEST_F(SpineRenderer, OversizeMeshSkipped) {
+  std::string vertices, uvs;
+  for (int i = 0; i < 600; ++i) {
+    vertices += std::string(i ? "," : "") + std::to_string(i % 8) + "," + std::to_string(i / 8 % 8);
+    uvs += std::string(i ? "," : "") + "0.5,0.5";
+  }
+  test::TempDir dir;
+  const std::string json = dir.write("big.json", R"({"bones":[{"name":"root"}],
+      "slots":[{"name":"big","bone":"root","attachment":"m"},{"name":"s","bone":"root","attachment":"body"}],
+      "skins":{"default":{"big":{"m":{"type":"mesh","path":"body","vertices":[)" + vertices + R"(],"uvs":[)" + uvs +
+                                                  R"(],"triangles":[0,1,599]}},
+                          "s":{"body":{"x":-12,"width":8,"height":8}}}}})");
+  auto* node = spine::SkeletonAnimation::createWithFile(json, test::fixturePath("spine/hero.atlas"));
+  ASSERT_NE(node, nullptr);
+  node->setPosition(32, 32);
+  node->update(0);
+  test::LogCapture log;
+  drawFrame(node);
+  nextFrame();
+  EXPECT_TRUE(log.contains("Spine: attachment m has 600 vertices, more than the 500 drawn; it is skipped"));
+  size_t mentions = 0;
+  for (const std::string& line : log.lines()) mentions += line.find("attachment m") != std::string::npos;
+  EXPECT_EQ(mentions, 1u);
+  EXPECT_TRUE(pixelIs(20, 32, {255, 255, 255, 255}));
 }
 
 }  // namespace
