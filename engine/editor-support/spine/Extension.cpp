@@ -63,8 +63,11 @@ void _spAtlasPage_createTexture(spAtlasPage* page, const char* path) {
   if (!texture) return;  // the cache has logged why
   texture->retain();
   page->rendererObject = texture;
-  page->width = texture->getPixelsWide();
-  page->height = texture->getPixelsHigh();
+  // A texture without pixels (its upload failed) leaves the size line's values.
+  if (texture->getPixelsWide() > 0 && texture->getPixelsHigh() > 0) {
+    page->width = texture->getPixelsWide();
+    page->height = texture->getPixelsHigh();
+  }
 }
 
 void _spAtlasPage_disposeTexture(spAtlasPage* page) {

@@ -121,7 +121,11 @@ void SkeletonRenderer::update(float deltaTime) {
 
 void SkeletonRenderer::draw(kite::Renderer* renderer, const kite::Mat4& transform, uint32_t transformFlags) {
   _drawCommand.init(_globalZOrder);
-  _drawCommand.func = [this, transform, transformFlags]() { drawSkeleton(transform, transformFlags); };
+  // The command runs later in this frame with the transform kept here; a lambda holding the
+  // matrix itself would allocate every frame.
+  _drawTransform = transform;
+  _drawTransformFlags = transformFlags;
+  if (!_drawCommand.func) _drawCommand.func = [this]() { drawSkeleton(_drawTransform, _drawTransformFlags); };
   renderer->addCommand(&_drawCommand);
 }
 

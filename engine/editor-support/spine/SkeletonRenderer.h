@@ -77,6 +77,8 @@ class SkeletonRenderer : public kite::Node, public kite::BlendProtocol {
   bool _ownsSkeletonData = false;
   spAtlas* _atlas = nullptr;
   kite::CustomCommand _drawCommand;
+  kite::Mat4 _drawTransform;
+  uint32_t _drawTransformFlags = 0;
   kite::BlendFunc _blendFunc = kite::BlendFunc::ALPHA_PREMULTIPLIED;
   PolygonBatch* _batch = nullptr;
   float* _worldVertices = nullptr;
