@@ -169,3 +169,89 @@ TEST_F(SpineActors, TintShadersAndEmptyNode) {
 }
 
 }  // namespace
+
+#include <lua.hpp>
+#include <tolua++.h>
+
+#include "classes/actors/lua_braskclasses_actors.h"
+#include "foundation/AutoreleasePool.h"
+#include "foundation/Director.h"
+#include "scripting/lua-bindings/manual/LuaEngine.h"
+#include "scripting/lua-bindings/manual/LuaStack.h"
+
+namespace {
+
+// The actor class tables as scripts see them, in the global namespace.
+class SpineActorTables : public SpineActors {
+ protected:
+  void SetUp() override {
+    SpineActors::SetUp();
+    auto* engine = LuaEngine::getInstance();
+    ScriptEngineManager::getInstance()->setScriptEngine(engine);
+    L = engine->getStack()->getState();
+    tolua_open(L);
+    tolua_module(L, nullptr, 0);
+    tolua_beginmodule(L, nullptr);
+    lua_register_braskclasses_SpineEffect(L);
+    lua_register_braskclasses_SpineActor(L);
+    lua_register_braskclasses_SpineAnimation(L);
+    tolua_endmodule(L);
+  }
+  void TearDown() override {
+    ScriptEngineManager::getInstance()->removeScriptEngine();
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    SpineActors::TearDown();
+  }
+  std::string run(const std::string& code) {
+    std::string out;
+    if (luaL_dostring(L, code.c_str()) != 0) out = lua_tostring(L, -1);
+    lua_settop(L, 0);
+    return out;
+  }
+  std::string errorOf(const std::string& call) {
+    return run("local ok, e = pcall(" + call + ") if ok then error('no error') end error(e, 0)");
+  }
+  lua_State* L = nullptr;
+};
+
+// Scripts make actors and effects and drive them through the tables.
+TEST_F(SpineActorTables, ScriptsDriveActors) {
+  EXPECT_EQ(run(R"(
+    local hero = SpineActor:create("hero", 2)
+    assert(tolua.type(hero) == "SpineAnimation")
+    assert(hero:setAction("idle", true) == true)
+    assert(hero:setNextAction("missing", false) == false)
+    assert(select('#', hero:update(0.1)) == 0)
+    assert(hero:isTerminated() == false)
+    assert(hero:addEffect("aura", 2) == 1)
+    assert(tolua.type(hero:getEffectWithID(1)) == "SpineAnimation")
+    assert(hero:getEffectWithID(5) == nil)
+    assert(hero:getChildrenCount() == 2)
+    hero:tint(300, 0, 0)
+    hero:setLoop(true)
+    assert(select('#', SpineActor:gc(1)) == 0)
+    local effect = SpineEffect:create("boom")
+    assert(tolua.type(effect) == "SpineAnimation")
+    local fresh = SpineAnimation:new()
+    assert(fresh:setAction("idle", true) == false)
+    assert(fresh:init("anim/hero/hero") == true)
+    assert(fresh:setAction("idle", true) == true)
+    assert(tolua.type(SpineActor:new()) == "SpineActor")
+  )"),
+            "");
+}
+
+// The contract's error texts: member and static counts, failed readers.
+TEST_F(SpineActorTables, ErrorTexts) {
+  run("hero = SpineActor:create('hero')");
+  EXPECT_EQ(errorOf("hero.init, hero"), "SpineAnimation:init has wrong number of arguments: 0, was expecting 1 \n");
+  EXPECT_EQ(errorOf("SpineActor.create, SpineActor"),
+            "SpineActor:create has wrong number of arguments: 0, was expecting 1\n ");
+  EXPECT_EQ(errorOf("SpineAnimation.new, SpineAnimation, 1"),
+            "SpineAnimation:SpineAnimation has wrong number of arguments: 1, was expecting 0 \n");
+  EXPECT_NE(errorOf("hero.addEffect, hero, {}, 1").find("invalid arguments in function "
+                                                        "'lua_braskclasses_SpineAnimation_addEffect'"),
+            std::string::npos);
+}
+
+}  // namespace

@@ -37,6 +37,8 @@ class SpineAnimation : public kite::Node {
   SpineAnimation* getEffectWithID(int id) const;
   void removeEffectWithID(int id);
   void interruptSound() {}
+  // Scripts call it; looping is chosen per action.
+  void setLoop(bool) {}
 
   spine::SkeletonAnimation* getSkeletonAnimation() const { return _skeleton; }
 
