@@ -44,13 +44,19 @@ bool reserveEvents(spAnimationState* state, const spAnimation* animation) {
   return true;
 }
 
-void setCurrent(spAnimationState* state, int32_t index, spTrackEntry* entry) {
+// False when the entry could not be placed (it is disposed then).
+bool setCurrent(spAnimationState* state, int32_t index, spTrackEntry* entry) {
   spTrackEntry* current = _spAnimationState_expandToIndex(state, index);
   if (current) {
     spTrackEntry* previous = current->previous;
     current->previous = nullptr;
     if (current->listener) current->listener(state, index, SP_ANIMATION_END, nullptr, 0);
     if (state->listener) state->listener(state, index, SP_ANIMATION_END, nullptr, 0);
+    if (index >= state->tracksCount || state->tracks[index] != current) {
+      // A listener replaced or cleared the track (current may be gone): start over from there.
+      if (previous) state->disposeTrackEntry(previous);
+      return setCurrent(state, index, entry);
+    }
 
     entry->mixDuration = spAnimationStateData_getMix(state->data, current->animation, entry->animation);
     if (entry->mixDuration > 0) {
@@ -67,12 +73,18 @@ void setCurrent(spAnimationState* state, int32_t index, spTrackEntry* entry) {
     }
     if (previous) state->disposeTrackEntry(previous);
   }
+  if (index >= state->tracksCount) {
+    // The track list could not grow: nothing holds the entry.
+    state->disposeTrackEntry(entry);
+    return false;
+  }
   state->tracks[index] = entry;
   if (entry->listener) {
     entry->listener(state, index, SP_ANIMATION_START, nullptr, 0);
-    if (state->tracks[index] != entry) return;
+    if (index >= state->tracksCount || state->tracks[index] != entry) return true;
   }
   if (state->listener) state->listener(state, index, SP_ANIMATION_START, nullptr, 0);
+  return true;
 }
 
 }  // namespace
@@ -208,8 +220,13 @@ void spAnimationState_update(spAnimationState* self, float delta) {
       current->mixTime += previousDelta;
     }
     if (current->next) {
-      current->next->time = current->lastTime - current->next->delay;
-      if (current->next->time >= 0) setCurrent(self, i, current->next);
+      spTrackEntry* next = current->next;
+      next->time = current->lastTime - next->delay;
+      if (next->time >= 0) {
+        // Out of the old chain first, so listeners that clear the track cannot dispose it.
+        current->next = nullptr;
+        setCurrent(self, i, next);
+      }
     } else if (!current->loop && current->lastTime >= current->endTime) {
       spAnimationState_clearTrack(self, i);
     }
@@ -322,8 +339,7 @@ spTrackEntry* spAnimationState_setAnimation(spAnimationState* self, int32_t trac
   entry->animation = animation;
   entry->loop = loop;
   entry->endTime = animation->duration;
-  setCurrent(self, trackIndex, entry);
-  return entry;
+  return setCurrent(self, trackIndex, entry) ? entry : nullptr;
 }
 
 spTrackEntry* spAnimationState_addAnimationByName(spAnimationState* self, int32_t trackIndex,

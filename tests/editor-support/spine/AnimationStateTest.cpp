@@ -198,3 +198,39 @@ TEST_F(SpineAnimationState, BadTrackIndexes) {
 }
 
 }  // namespace
+
+namespace {
+
+// Listeners that replace or clear the track while an entry is being replaced leave a
+// consistent track (and nothing freed is touched).
+TEST_F(SpineAnimationState, EndListenerChangesTrack) {
+  spAnimationState_setAnimation(state, 0, animation("a"), 1);
+  bool once = true;
+  recorder.hook = [&](spAnimationState* s, int track, spEventType type) {
+    if (type == SP_ANIMATION_END && once) {
+      once = false;
+      spAnimationState_setAnimation(s, track, animation("c"), 1);
+    }
+  };
+  spTrackEntry* b = spAnimationState_setAnimation(state, 0, animation("b"), 1);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(spAnimationState_getCurrent(state, 0), b);
+  step(0.1f);
+  EXPECT_FLOAT_EQ(rotation(), 180);
+
+  // Clearing every track while a queued entry takes over.
+  spAnimationState_addAnimation(state, 0, animation("c"), 0, 0.05f);
+  recorder.hook = [&](spAnimationState* s, int, spEventType type) {
+    if (type == SP_ANIMATION_END) {
+      recorder.hook = nullptr;
+      spAnimationState_clearTracks(s);
+    }
+  };
+  step(0.1f);
+  step(0.1f);
+  spTrackEntry* current = spAnimationState_getCurrent(state, 0);
+  ASSERT_NE(current, nullptr);
+  EXPECT_STREQ(current->animation->name, "c");
+}
+
+}  // namespace
