@@ -79,7 +79,10 @@ bool SkeletonRenderer::initWithFile(const std::string& skeletonDataFile, const s
   if (!json) return false;
   json->scale = scale;
   spSkeletonData* data = spSkeletonJson_readSkeletonDataFile(json, skeletonDataFile.c_str());
-  if (!data) kite::log("Spine: skeleton not loaded: %s", json->error ? json->error : skeletonDataFile.c_str());
+  if (!data)
+    kite::log("Spine: skeleton not loaded: %s", json->error ? json->error : skeletonDataFile.c_str());
+  else if (json->error)
+    kite::log("Spine: %s: %s", skeletonDataFile.c_str(), json->error);  // an animation was left out
   spSkeletonJson_dispose(json);
   if (!data) return false;
   _skeleton = spSkeleton_create(data);

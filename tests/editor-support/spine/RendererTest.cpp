@@ -186,4 +186,28 @@ TEST_F(SpineRenderer, OversizeMeshSkipped) {
   EXPECT_TRUE(pixelIs(20, 32, {255, 255, 255, 255}));
 }
 
+// Meshes and skinned meshes draw their triangles; an animation left out is logged.
+TEST_F(SpineRenderer, MeshesDraw) {
+  test::TempDir dir;
+  const std::string json = dir.write("mesh.json", R"({"bones":[{"name":"root"},{"name":"up","parent":"root","y":10}],
+      "slots":[{"name":"m","bone":"root","attachment":"m"},{"name":"w","bone":"root","attachment":"w"}],
+      "skins":{"default":{
+        "m":{"m":{"type":"mesh","path":"body","vertices":[-20,-4,-12,-4,-12,4,-20,4],"uvs":[0,1,1,1,1,0,0,0],
+                  "triangles":[0,1,2,2,3,0]}},
+        "w":{"w":{"type":"skinnedmesh","path":"body","uvs":[0,1,1,1,1,0,0,0],"triangles":[0,1,2,2,3,0],
+                  "vertices":[1,0,10,-4,1, 1,0,18,-4,1, 1,1,18,-6,1, 1,1,10,-6,1]}}}},
+      "animations":{"bad":{"bones":{"ghost":{}}}}})");
+  test::LogCapture log;
+  auto* node = spine::SkeletonAnimation::createWithFile(json, test::fixturePath("spine/hero.atlas"));
+  ASSERT_NE(node, nullptr);
+  EXPECT_TRUE(log.contains("Spine: " + json + ": Bone not found: ghost"));
+  node->setPosition(32, 32);
+  node->update(0);
+  drawFrame(node);
+  const test::Pixel background = target->pixel(2, 2);
+  EXPECT_TRUE(pixelIs(16, 32, {255, 255, 255, 255}));
+  EXPECT_TRUE(pixelIs(46, 32, {255, 255, 255, 255}));
+  EXPECT_TRUE(pixelIs(32, 32, background));
+}
+
 }  // namespace
