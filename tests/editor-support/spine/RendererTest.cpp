@@ -7,6 +7,7 @@
 #include "editor-support/spine/SkeletonAnimation.h"
 #include "foundation/Director.h"
 #include "nodes/RenderFixture.h"
+#include "nodes/Sprite.h"
 #include "renderer/Renderer.h"
 #include "support/GLCallRecorder.h"
 #include "support/LogCapture.h"
@@ -208,6 +209,23 @@ TEST_F(SpineRenderer, MeshesDraw) {
   EXPECT_TRUE(pixelIs(16, 32, {255, 255, 255, 255}));
   EXPECT_TRUE(pixelIs(46, 32, {255, 255, 255, 255}));
   EXPECT_TRUE(pixelIs(32, 32, background));
+}
+
+// Sprites batched by the renderer still draw after a skeleton in the same frame.
+TEST_F(SpineRenderer, SpriteAfterSkeleton) {
+  auto* root = Node::create();
+  auto* node = load("single.json");
+  ASSERT_NE(node, nullptr);
+  root->addChild(node);
+  auto* sprite = Sprite::create(test::fixturePath("spine/hero.png"));
+  ASSERT_NE(sprite, nullptr);
+  sprite->setColor(Color3B(0, 255, 0));
+  sprite->setPosition(56, 56);
+  root->addChild(sprite, 1);
+  drawFrame(root);
+  nextFrame();
+  EXPECT_TRUE(pixelIs(32, 32, {255, 255, 255, 255}));
+  EXPECT_TRUE(pixelIs(56, 56, {0, 255, 0, 255}));
 }
 
 }  // namespace
