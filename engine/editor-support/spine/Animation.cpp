@@ -369,6 +369,18 @@ void disposeFFD(spTimeline* timeline) {
   SP_FREE(self);
 }
 
+// Replaces one key's owned array with a copy of count values (or none).
+template <typename T>
+void replaceKeyArray(T** slot, const T* values, int32_t count) {
+  SP_FREE(*slot);
+  *slot = nullptr;
+  if (!values) return;
+  T* copy = static_cast<T*>(_malloc(sizeof(T) * static_cast<size_t>(count > 0 ? count : 1), __FILE__, __LINE__));
+  if (!copy) return;
+  if (count > 0) std::memcpy(copy, values, sizeof(T) * static_cast<size_t>(count));
+  *slot = copy;
+}
+
 template <typename T>
 T* allocFrames(T* self, int32_t count) {
   self->frames = SP_CALLOC(float, count > 0 ? count : 1);
@@ -636,13 +648,7 @@ void spDrawOrderTimeline_setFrame(spDrawOrderTimeline* self, int32_t frameIndex,
                                   const int32_t* drawOrder) {
   if (frameIndex < 0 || frameIndex >= self->framesCount) return;
   self->frames[frameIndex] = time;
-  SP_FREE(self->drawOrders[frameIndex]);
-  self->drawOrders[frameIndex] = nullptr;
-  if (!drawOrder) return;
-  int32_t* copy = SP_MALLOC(int32_t, self->slotsCount > 0 ? self->slotsCount : 1);
-  if (!copy) return;
-  std::memcpy(copy, drawOrder, sizeof(int32_t) * self->slotsCount);
-  self->drawOrders[frameIndex] = copy;
+  replaceKeyArray(&self->drawOrders[frameIndex], drawOrder, self->slotsCount);
 }
 
 spFFDTimeline* spFFDTimeline_create(int32_t frameCount, int32_t frameVerticesCount) {
@@ -659,13 +665,7 @@ spFFDTimeline* spFFDTimeline_create(int32_t frameCount, int32_t frameVerticesCou
 void spFFDTimeline_setFrame(spFFDTimeline* self, int32_t frameIndex, float time, const float* vertices) {
   if (frameIndex < 0 || frameIndex >= self->framesCount) return;
   self->frames[frameIndex] = time;
-  SP_FREE(self->frameVertices[frameIndex]);
-  self->frameVertices[frameIndex] = nullptr;
-  if (!vertices) return;
-  float* copy = SP_MALLOC(float, self->frameVerticesCount > 0 ? self->frameVerticesCount : 1);
-  if (!copy) return;
-  std::memcpy(copy, vertices, sizeof(float) * self->frameVerticesCount);
-  self->frameVertices[frameIndex] = copy;
+  replaceKeyArray(&self->frameVertices[frameIndex], vertices, self->frameVerticesCount);
 }
 
 spFlipTimeline* spFlipTimeline_create(int32_t frameCount, int32_t x) {

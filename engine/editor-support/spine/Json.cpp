@@ -135,28 +135,8 @@ const char* parseNumber(Json* item, const char* num) {
   return end;
 }
 
-const char* parseArray(Json* item, const char* value, int depth) {
-  item->type = Json_Array;
-  value = skip(value + 1);
-  if (*value == ']') return value + 1;
-  Json* child = SP_NEW(Json);
-  if (!child) return nullptr;
-  item->child = child;
-  value = skip(parseValue(child, skip(value), depth + 1));
-  if (!value) return nullptr;
-  item->size = 1;
-  while (*value == ',') {
-    Json* next = SP_NEW(Json);
-    if (!next) return nullptr;
-    child->next = next;
-    child = next;
-    value = skip(parseValue(child, skip(value + 1), depth + 1));
-    if (!value) return nullptr;
-    ++item->size;
-  }
-  if (*value == ']') return value + 1;
-  g_errorPosition = value;
-  return nullptr;
+const char* parseElement(Json* child, const char* value, int depth) {
+  return skip(parseValue(child, skip(value), depth + 1));
 }
 
 const char* parseMember(Json* child, const char* value, int depth) {
@@ -171,26 +151,25 @@ const char* parseMember(Json* child, const char* value, int depth) {
   return skip(parseValue(child, skip(value + 1), depth + 1));
 }
 
-const char* parseObject(Json* item, const char* value, int depth) {
-  item->type = Json_Object;
+// An array or object: elements separated by commas up to the closing bracket.
+const char* parseContainer(Json* item, const char* value, int depth, int32_t type, char close,
+                           const char* (*element)(Json*, const char*, int)) {
+  item->type = type;
   value = skip(value + 1);
-  if (*value == '}') return value + 1;
-  Json* child = SP_NEW(Json);
-  if (!child) return nullptr;
-  item->child = child;
-  value = parseMember(child, value, depth);
-  if (!value) return nullptr;
-  item->size = 1;
-  while (*value == ',') {
-    Json* next = SP_NEW(Json);
-    if (!next) return nullptr;
-    child->next = next;
-    child = next;
-    value = parseMember(child, value + 1, depth);
+  if (*value == close) return value + 1;
+  Json** link = &item->child;
+  for (;;) {
+    Json* child = SP_NEW(Json);
+    if (!child) return nullptr;
+    *link = child;
+    link = &child->next;
+    value = element(child, value, depth);
     if (!value) return nullptr;
     ++item->size;
+    if (*value != ',') break;
+    ++value;
   }
-  if (*value == '}') return value + 1;
+  if (*value == close) return value + 1;
   g_errorPosition = value;
   return nullptr;
 }
@@ -222,8 +201,8 @@ const char* parseValue(Json* item, const char* value, int depth) {
       }
       break;
     case '"': return parseString(item, value);
-    case '[': return parseArray(item, value, depth);
-    case '{': return parseObject(item, value, depth);
+    case '[': return parseContainer(item, value, depth, Json_Array, ']', parseElement);
+    case '{': return parseContainer(item, value, depth, Json_Object, '}', parseMember);
     case '-':
     case '0': case '1': case '2': case '3': case '4':
     case '5': case '6': case '7': case '8': case '9':

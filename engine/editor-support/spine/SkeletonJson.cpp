@@ -126,6 +126,20 @@ void readColor(Json* map, float* r, float* g, float* b, float* a) {
   *a = toColor(color, 3);
 }
 
+// Colour, hull, edges and size, shared by both mesh kinds.
+template <typename Mesh>
+void readMeshTail(Mesh* mesh, Json* map, float scale) {
+  readColor(map, &mesh->r, &mesh->g, &mesh->b, &mesh->a);
+  mesh->hullLength = Json_getInt(map, "hull", 0);
+  std::vector<float> values;
+  if (Json* edges = Json_getItem(map, "edges"); edges && edges->type == Json_Array && readFloats(edges, 1, values)) {
+    mesh->edgesCount = static_cast<int32_t>(values.size());
+    mesh->edges = copyInts(values);
+  }
+  mesh->width = Json_getFloat(map, "width", 32) * scale;
+  mesh->height = Json_getFloat(map, "height", 32) * scale;
+}
+
 spAnimation* abandon(spAnimation* animation) {
   spAnimation_dispose(animation);
   return nullptr;
@@ -464,15 +478,7 @@ bool readAttachment(Reader& reader, spSkin* skin, int32_t slotIndex, Json* attac
       mesh->triangles = copyInts(triangleValues);
       mesh->regionUVs = copyFloats(uvValues);
       spMeshAttachment_updateUVs(mesh);
-      readColor(attachmentMap, &mesh->r, &mesh->g, &mesh->b, &mesh->a);
-      mesh->hullLength = Json_getInt(attachmentMap, "hull", 0);
-      if (Json* edges = Json_getItem(attachmentMap, "edges"); edges && edges->type == Json_Array &&
-                                                               readFloats(edges, 1, values)) {
-        mesh->edgesCount = static_cast<int32_t>(values.size());
-        mesh->edges = copyInts(values);
-      }
-      mesh->width = Json_getFloat(attachmentMap, "width", 32) * scale;
-      mesh->height = Json_getFloat(attachmentMap, "height", 32) * scale;
+      readMeshTail(mesh, attachmentMap, scale);
       break;
     }
     case SP_ATTACHMENT_SKINNED_MESH: {
@@ -512,15 +518,7 @@ bool readAttachment(Reader& reader, spSkin* skin, int32_t slotIndex, Json* attac
       mesh->uvsCount = static_cast<int32_t>(uvValues.size());
       mesh->regionUVs = copyFloats(uvValues);
       spSkinnedMeshAttachment_updateUVs(mesh);
-      readColor(attachmentMap, &mesh->r, &mesh->g, &mesh->b, &mesh->a);
-      mesh->hullLength = Json_getInt(attachmentMap, "hull", 0);
-      if (Json* edges = Json_getItem(attachmentMap, "edges"); edges && edges->type == Json_Array &&
-                                                               readFloats(edges, 1, values)) {
-        mesh->edgesCount = static_cast<int32_t>(values.size());
-        mesh->edges = copyInts(values);
-      }
-      mesh->width = Json_getFloat(attachmentMap, "width", 32) * scale;
-      mesh->height = Json_getFloat(attachmentMap, "height", 32) * scale;
+      readMeshTail(mesh, attachmentMap, scale);
       break;
     }
   }

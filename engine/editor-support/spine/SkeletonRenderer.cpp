@@ -34,6 +34,16 @@ kite::Texture2D* textureOf(void* rendererObject) {
   return static_cast<kite::Texture2D*>(region->page->rendererObject);
 }
 
+// What both mesh kinds hand the batch.
+template <typename Mesh>
+void meshParts(const Mesh* mesh, const float** uvs, const int32_t** triangles, int32_t* trianglesCount, float* r,
+               float* g, float* b, float* a) {
+  *uvs = mesh->uvs;
+  *triangles = mesh->triangles;
+  *trianglesCount = mesh->trianglesCount;
+  *r = mesh->r, *g = mesh->g, *b = mesh->b, *a = mesh->a;
+}
+
 // Colour values from files may fall outside 0..255: clamp before narrowing.
 uint8_t toByte(float value) {
   if (!(value > 0)) return 0;
@@ -198,19 +208,13 @@ void SkeletonRenderer::drawSkeleton(const kite::Mat4& transform, uint32_t /*tran
       case SP_ATTACHMENT_MESH: {
         auto* mesh = reinterpret_cast<spMeshAttachment*>(attachment);
         texture = getTexture(mesh);
-        uvs = mesh->uvs;
-        triangles = mesh->triangles;
-        trianglesCount = mesh->trianglesCount;
-        r = mesh->r, g = mesh->g, b = mesh->b, a = mesh->a;
+        meshParts(mesh, &uvs, &triangles, &trianglesCount, &r, &g, &b, &a);
         break;
       }
       case SP_ATTACHMENT_SKINNED_MESH: {
         auto* mesh = reinterpret_cast<spSkinnedMeshAttachment*>(attachment);
         texture = getTexture(mesh);
-        uvs = mesh->uvs;
-        triangles = mesh->triangles;
-        trianglesCount = mesh->trianglesCount;
-        r = mesh->r, g = mesh->g, b = mesh->b, a = mesh->a;
+        meshParts(mesh, &uvs, &triangles, &trianglesCount, &r, &g, &b, &a);
         break;
       }
       default:
