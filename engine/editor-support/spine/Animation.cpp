@@ -63,6 +63,20 @@ _spTimelineDispatch* makeDispatch(void (*dispose)(spTimeline*),
   return dispatch;
 }
 
+// Frees what one key owns of an array of keys, the arrays and the timeline.
+template <typename Item>
+void freeItem(Item* item) {
+  SP_FREE(item);
+}
+
+template <typename T, typename Item>
+void disposeWithKeys(T* self, Item** items, void (*disposeItem)(Item*)) {
+  for (int32_t i = 0; i < self->framesCount; ++i) disposeItem(items[i]);
+  SP_FREE(items);
+  SP_FREE(self->frames);
+  SP_FREE(self);
+}
+
 // ------------------------------------------------------------------ keyed kinds
 
 void disposeBase(spTimeline* timeline) {
@@ -192,6 +206,17 @@ int32_t onceFrame(const float* frames, int32_t count, int32_t step, float lastTi
   return frame;
 }
 
+// Before the first key after a loop, the keys since the last time are applied as at the end.
+template <typename T>
+void applyOnce(const T* self, spSkeleton* skeleton, float lastTime, float time,
+               void (*applyAt)(const T*, spSkeleton*, float, float)) {
+  if (time < self->frames[0]) {
+    if (lastTime > time) applyAt(self, skeleton, lastTime, kAfterLastFrame);
+    return;
+  }
+  applyAt(self, skeleton, lastTime, time);
+}
+
 void applyAttachmentAt(const spAttachmentTimeline* self, spSkeleton* skeleton, float lastTime, float time) {
   const int32_t frame = onceFrame(self->frames, self->framesCount, 1, lastTime, time);
   if (frame < 0) return;
@@ -204,20 +229,13 @@ void applyAttachment(const spTimeline* timeline, spSkeleton* skeleton, float las
                      int32_t*, float) {
   auto* self = reinterpret_cast<const spAttachmentTimeline*>(timeline);
   if (self->framesCount <= 0 || self->slotIndex < 0 || self->slotIndex >= skeleton->slotsCount) return;
-  if (time < self->frames[0]) {
-    if (lastTime > time) applyAttachmentAt(self, skeleton, lastTime, kAfterLastFrame);
-    return;
-  }
-  applyAttachmentAt(self, skeleton, lastTime, time);
+  applyOnce(self, skeleton, lastTime, time, applyAttachmentAt);
 }
 
 void disposeAttachment(spTimeline* timeline) {
   auto* self = reinterpret_cast<spAttachmentTimeline*>(timeline);
   SP_FREE(self->super.vtable);
-  for (int32_t i = 0; i < self->framesCount; ++i) SP_FREE(self->attachmentNames[i]);
-  SP_FREE(self->attachmentNames);
-  SP_FREE(self->frames);
-  SP_FREE(self);
+  disposeWithKeys(self, self->attachmentNames, freeItem<char>);
 }
 
 void applyFlipAt(const spFlipTimeline* self, spSkeleton* skeleton, float lastTime, float time) {
@@ -235,11 +253,7 @@ void applyFlip(const spTimeline* timeline, spSkeleton* skeleton, float lastTime,
                float) {
   auto* self = reinterpret_cast<const spFlipTimeline*>(timeline);
   if (self->framesCount < 2 || self->boneIndex < 0 || self->boneIndex >= skeleton->bonesCount) return;
-  if (time < self->frames[0]) {
-    if (lastTime > time) applyFlipAt(self, skeleton, lastTime, kAfterLastFrame);
-    return;
-  }
-  applyFlipAt(self, skeleton, lastTime, time);
+  applyOnce(self, skeleton, lastTime, time, applyFlipAt);
 }
 
 void disposeFlip(spTimeline* timeline) {
@@ -281,10 +295,7 @@ void applyEvent(const spTimeline* timeline, spSkeleton*, float lastTime, float t
 void disposeEvent(spTimeline* timeline) {
   auto* self = reinterpret_cast<spEventTimeline*>(timeline);
   SP_FREE(self->super.vtable);
-  for (int32_t i = 0; i < self->framesCount; ++i) spEvent_dispose(self->events[i]);
-  SP_FREE(self->events);
-  SP_FREE(self->frames);
-  SP_FREE(self);
+  disposeWithKeys(self, self->events, spEvent_dispose);
 }
 
 // ------------------------------------------------------------------ draw order
@@ -308,10 +319,7 @@ void applyDrawOrder(const spTimeline* timeline, spSkeleton* skeleton, float, flo
 void disposeDrawOrder(spTimeline* timeline) {
   auto* self = reinterpret_cast<spDrawOrderTimeline*>(timeline);
   SP_FREE(self->super.vtable);
-  for (int32_t i = 0; i < self->framesCount; ++i) SP_FREE(self->drawOrders[i]);
-  SP_FREE(self->drawOrders);
-  SP_FREE(self->frames);
-  SP_FREE(self);
+  disposeWithKeys(self, self->drawOrders, freeItem<int32_t>);
 }
 
 // ------------------------------------------------------------------ deform
@@ -363,10 +371,7 @@ void applyFFD(const spTimeline* timeline, spSkeleton* skeleton, float, float tim
 void disposeFFD(spTimeline* timeline) {
   auto* self = reinterpret_cast<spFFDTimeline*>(timeline);
   _spCurveTimeline_deinit(&self->super);
-  for (int32_t i = 0; i < self->framesCount; ++i) SP_FREE(self->frameVertices[i]);
-  SP_FREE(self->frameVertices);
-  SP_FREE(self->frames);
-  SP_FREE(self);
+  disposeWithKeys(self, self->frameVertices, freeItem<float>);
 }
 
 // Replaces one key's owned array with a copy of count values (or none).
