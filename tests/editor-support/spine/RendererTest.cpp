@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "editor-support/spine/Atlas.h"
 #include "editor-support/spine/Skeleton.h"
 #include "editor-support/spine/SkeletonAnimation.h"
 #include "foundation/Director.h"
@@ -226,6 +229,24 @@ TEST_F(SpineRenderer, SpriteAfterSkeleton) {
   nextFrame();
   EXPECT_TRUE(pixelIs(32, 32, {255, 255, 255, 255}));
   EXPECT_TRUE(pixelIs(56, 56, {0, 255, 0, 255}));
+}
+
+// A loaded page image replaces the size line's numbers with its own.
+TEST_F(SpineRenderer, PageSizeFromTexture) {
+  std::ifstream in(test::fixturePath("spine/hero.png"), std::ios::binary);
+  std::stringstream png;
+  png << in.rdbuf();
+  test::TempDir dir;
+  dir.write("pages/hero.png", png.str());
+  const std::string path = dir.write(
+      "pages/big.atlas", "hero.png\nsize: 64,64\nformat: RGBA8888\nfilter: Linear,Linear\nrepeat: none\n"
+                         "r\n rotate: false\n xy: 16, 16\n size: 16, 16\n orig: 16, 16\n offset: 0, 0\n index: -1\n");
+  spAtlas* atlas = spAtlas_createFromFile(path.c_str(), nullptr);
+  ASSERT_NE(atlas, nullptr);
+  EXPECT_NE(atlas->pages->rendererObject, nullptr);
+  EXPECT_EQ(atlas->pages->width, 32);
+  EXPECT_FLOAT_EQ(atlas->regions->u2, 1);
+  spAtlas_dispose(atlas);
 }
 
 }  // namespace
