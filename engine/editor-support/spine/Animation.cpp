@@ -476,11 +476,6 @@ void _spCurveTimeline_deinit(spCurveTimeline* self) {
   SP_FREE(self->curves);
 }
 
-void spCurveTimeline_setLinear(spCurveTimeline* self, int32_t frameIndex) {
-  if (frameIndex < 0 || frameIndex >= self->curvesFrames) return;
-  self->curves[frameIndex * SP_CURVE_BLOCK] = SP_CURVE_LINEAR;
-}
-
 void spCurveTimeline_setStepped(spCurveTimeline* self, int32_t frameIndex) {
   if (frameIndex < 0 || frameIndex >= self->curvesFrames) return;
   self->curves[frameIndex * SP_CURVE_BLOCK] = SP_CURVE_STEPPED;

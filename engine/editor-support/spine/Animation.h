@@ -77,7 +77,6 @@ void _spCurveTimeline_init(spCurveTimeline* timeline, spTimelineType type, int32
                            void (*apply)(const spTimeline* timeline, spSkeleton* skeleton, float lastTime,
                                          float time, spEvent** firedEvents, int32_t* eventsCount, float alpha));
 void _spCurveTimeline_deinit(spCurveTimeline* timeline);
-void spCurveTimeline_setLinear(spCurveTimeline* timeline, int32_t frameIndex);
 void spCurveTimeline_setStepped(spCurveTimeline* timeline, int32_t frameIndex);
 void spCurveTimeline_setCurve(spCurveTimeline* timeline, int32_t frameIndex, float cx1, float cy1, float cx2,
                               float cy2);

@@ -319,12 +319,6 @@ void spAnimationState_clearTrack(spAnimationState* self, int32_t trackIndex) {
   disposeAllEntries(self, current);
 }
 
-spTrackEntry* spAnimationState_setAnimationByName(spAnimationState* self, int32_t trackIndex,
-                                                  const char* animationName, int32_t loop) {
-  spAnimation* animation = spSkeletonData_findAnimation(self->data->skeletonData, animationName);
-  return animation ? spAnimationState_setAnimation(self, trackIndex, animation, loop) : nullptr;
-}
-
 spTrackEntry* spAnimationState_setAnimation(spAnimationState* self, int32_t trackIndex, spAnimation* animation,
                                             int32_t loop) {
   if (!animation || !validTrack(trackIndex, "setAnimation")) return nullptr;
@@ -340,12 +334,6 @@ spTrackEntry* spAnimationState_setAnimation(spAnimationState* self, int32_t trac
   entry->loop = loop;
   entry->endTime = animation->duration;
   return setCurrent(self, trackIndex, entry) ? entry : nullptr;
-}
-
-spTrackEntry* spAnimationState_addAnimationByName(spAnimationState* self, int32_t trackIndex,
-                                                  const char* animationName, int32_t loop, float delay) {
-  spAnimation* animation = spSkeletonData_findAnimation(self->data->skeletonData, animationName);
-  return animation ? spAnimationState_addAnimation(self, trackIndex, animation, loop, delay) : nullptr;
 }
 
 spTrackEntry* spAnimationState_addAnimation(spAnimationState* self, int32_t trackIndex, spAnimation* animation,

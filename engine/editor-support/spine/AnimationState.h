@@ -75,12 +75,8 @@ void spAnimationState_update(spAnimationState* state, float delta);
 void spAnimationState_apply(spAnimationState* state, spSkeleton* skeleton);
 void spAnimationState_clearTracks(spAnimationState* state);
 void spAnimationState_clearTrack(spAnimationState* state, int32_t trackIndex);
-spTrackEntry* spAnimationState_setAnimationByName(spAnimationState* state, int32_t trackIndex,
-                                                  const char* animationName, int32_t loop);
 spTrackEntry* spAnimationState_setAnimation(spAnimationState* state, int32_t trackIndex, spAnimation* animation,
                                             int32_t loop);
-spTrackEntry* spAnimationState_addAnimationByName(spAnimationState* state, int32_t trackIndex,
-                                                  const char* animationName, int32_t loop, float delay);
 spTrackEntry* spAnimationState_addAnimation(spAnimationState* state, int32_t trackIndex, spAnimation* animation,
                                             int32_t loop, float delay);
 spTrackEntry* spAnimationState_getCurrent(const spAnimationState* state, int32_t trackIndex);

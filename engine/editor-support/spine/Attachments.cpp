@@ -160,12 +160,6 @@ void spSkinnedMeshAttachment_updateUVs(spSkinnedMeshAttachment* self) {
   self->uvs = uvs;
 }
 
-int32_t spSkinnedMeshAttachment_getWorldVerticesCount(const spSkinnedMeshAttachment* self) {
-  int32_t floats = 0;
-  for (int32_t i = 0; i < self->bonesCount; i += self->bones[i] + 1) floats += 2;
-  return floats;
-}
-
 void spSkinnedMeshAttachment_computeWorldVertices(const spSkinnedMeshAttachment* self, const spSlot* slot,
                                                   float* out) {
   const spSkeleton* skeleton = slot->bone->skeleton;

@@ -91,8 +91,6 @@ spSkinnedMeshAttachment* spSkinnedMeshAttachment_create(const char* name);
 void spSkinnedMeshAttachment_updateUVs(spSkinnedMeshAttachment* mesh);
 void spSkinnedMeshAttachment_computeWorldVertices(const spSkinnedMeshAttachment* mesh, const spSlot* slot,
                                                   float* out);
-// Floats the skinned mesh writes: one x, y pair per vertex of its bones array.
-int32_t spSkinnedMeshAttachment_getWorldVerticesCount(const spSkinnedMeshAttachment* mesh);
 
 spBoundingBoxAttachment* spBoundingBoxAttachment_create(const char* name);
 
