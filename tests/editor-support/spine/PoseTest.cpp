@@ -168,6 +168,29 @@ const char* kSkins = R"({"bones":[{"name":"root"}],
            "blue":{"s":{"x":{"path":"r"},"x2":{"name":"x","path":"r"}},"u":{"y":{"path":"r"}}},
            "green":{"s":{"x":{"path":"r"}}}}})";
 
+// A reachable target: both bend directions reach it, mirrored.
+TEST(SpinePose, TwoBoneIkBendDirections) {
+  AtlasPtr atlas = atlasFromText(simpleAtlas({}));
+  for (int bend : {1, -1}) {
+    DataPtr data = readSkeleton(atlas.get(), std::string(R"({"bones":[{"name":"root"},
+        {"name":"a","parent":"root","length":10},{"name":"b","parent":"a","x":10,"length":10},
+        {"name":"t","parent":"root","x":10,"y":10}],
+        "ik":[{"name":"k","bones":["a","b"],"target":"t","bendPositive":)") + (bend > 0 ? "true" : "false") + "}]}");
+    ASSERT_NE(data, nullptr);
+    SkeletonPtr skeleton = skeletonOf(data);
+    EXPECT_EQ(skeleton->ikConstraints[0]->bendDirection, bend);
+    spSkeleton_updateWorldTransform(skeleton.get());
+    spBone* a = skeleton->bones[1];
+    spBone* b = skeleton->bones[2];
+    EXPECT_NEAR(a->rotationIK, bend > 0 ? 0 : 90, 1e-3) << bend;
+    EXPECT_NEAR(b->rotationIK, bend > 0 ? 90 : -90, 1e-3) << bend;
+    float tipX, tipY;
+    spBone_localToWorld(b, 10, 0, &tipX, &tipY);
+    EXPECT_NEAR(tipX, 10, 1e-3);
+    EXPECT_NEAR(tipY, 10, 1e-3);
+  }
+}
+
 // Skin switching, lookups through the default skin and foreign attachments left alone.
 TEST(SpinePose, Skins) {
   AtlasPtr atlas = atlasFromText(simpleAtlas({"r"}));
