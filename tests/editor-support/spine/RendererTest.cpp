@@ -249,4 +249,25 @@ TEST_F(SpineRenderer, PageSizeFromTexture) {
   spAtlas_dispose(atlas);
 }
 
+// An additive slot adds to what is under it (destination factor one); a normal one covers it.
+TEST_F(SpineRenderer, AdditiveSlotAdds) {
+  test::TempDir dir;
+  for (bool additive : {true, false}) {
+    const std::string json = dir.write("add.json", std::string(R"({"bones":[{"name":"root"}],
+        "slots":[{"name":"under","bone":"root","attachment":"body","color":"008000FF"},
+                 {"name":"over","bone":"root","attachment":"body","color":"800000FF","additive":)") +
+                                                       (additive ? "true" : "false") + R"(}],
+        "skins":{"default":{"under":{"body":{"width":16,"height":16}},"over":{"body":{"width":16,"height":16}}}}})");
+    auto* node = spine::SkeletonAnimation::createWithFile(json, test::fixturePath("spine/hero.atlas"));
+    ASSERT_NE(node, nullptr);
+    node->setPosition(32, 32);
+    node->update(0);
+    drawFrame(node);
+    if (additive)
+      EXPECT_TRUE(pixelIs(32, 32, {128, 128, 0, 255}));
+    else
+      EXPECT_TRUE(pixelIs(32, 32, {128, 0, 0, 255}));
+  }
+}
+
 }  // namespace
