@@ -28,6 +28,7 @@
 #include "nodes/SpriteFrameCache.h"
 #include "platform/ios/Application.h"
 #include "platform/ios/GLView.h"
+#include "renderer/Camera.h"
 #include "renderer/FrameBuffer.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramStateCache.h"
@@ -95,6 +96,21 @@ bool Director::init() {
 
   _eventDispatcher = new EventDispatcher();
   _eventDispatcher->setRunningSceneHook([this]() -> Node* { return _runningScene; });
+  // Touches and mouse events reach scene-graph listeners through each
+  // visible camera of the running scene, the last camera first.
+  _eventDispatcher->setCameraPassHook([](Node* node, const std::function<bool()>& offer) {
+    auto* scene = dynamic_cast<Scene*>(node);
+    if (!scene) return offer();
+    const std::vector<Camera*> cameras = scene->getCameras();
+    bool stopped = false;
+    for (auto it = cameras.rbegin(); it != cameras.rend() && !stopped; ++it) {
+      if (!(*it)->isVisible()) continue;
+      Camera::setVisitingCamera(*it);
+      stopped = offer();
+    }
+    Camera::setVisitingCamera(nullptr);
+    return stopped;
+  });
   _eventAfterDraw = new EventCustom(EVENT_AFTER_DRAW);
   _eventAfterDraw->setUserData(this);
   _eventAfterVisit = new EventCustom(EVENT_AFTER_VISIT);
