@@ -24,6 +24,7 @@
 #include "foundation/Vec3.h"
 #include "foundation/Vec4.h"
 #include "nodes/AnimationCache.h"
+#include "nodes/DrawPrimitives.h"
 #include "nodes/Scene.h"
 #include "nodes/SpriteFrameCache.h"
 #include "platform/ios/Application.h"
@@ -644,6 +645,7 @@ void Director::reset() {
   // Closes FreeType now, or when the last live font goes.
   FontFreeType::shutdownFreeType();
 
+  DrawPrimitives::free();
   AnimationCache::destroyInstance();
   SpriteFrameCache::destroyInstance();
   FileUtils::destroyInstance();
