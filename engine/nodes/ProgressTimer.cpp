@@ -21,6 +21,18 @@ constexpr int kProgressTextureCoordsCount = 4;
 constexpr char kProgressTextureCoords = 0x4b;
 
 float clamp01(float v) { return std::min(std::max(v, 0.0f), 1.0f); }
+
+// Moves the span lo..hi back into 0..1 where it sticks out of one end.
+void shiftInside(float& lo, float& hi) {
+  if (lo < 0.f) {
+    hi += -lo;
+    lo = 0.f;
+  }
+  if (hi > 1.f) {
+    lo -= hi - 1.f;
+    hi = 1.f;
+  }
+}
 }  // namespace
 
 ProgressTimer* ProgressTimer::create(Sprite* sp) {
@@ -236,22 +248,8 @@ void ProgressTimer::updateBar() {
   Vec2 min = _midpoint - alphaOffset;
   Vec2 max = _midpoint + alphaOffset;
 
-  if (min.x < 0.f) {
-    max.x += -min.x;
-    min.x = 0.f;
-  }
-  if (max.x > 1.f) {
-    min.x -= max.x - 1.f;
-    max.x = 1.f;
-  }
-  if (min.y < 0.f) {
-    max.y += -min.y;
-    min.y = 0.f;
-  }
-  if (max.y > 1.f) {
-    min.y -= max.y - 1.f;
-    max.y = 1.f;
-  }
+  shiftInside(min.x, max.x);
+  shiftInside(min.y, max.y);
 
   if (!_reverseDirection) {
     if (!_vertexData) {
