@@ -10,6 +10,11 @@
 #include "nodes/Sprite.h"
 #include "platform/ios/GLView.h"
 #include "support/LogCapture.h"
+#include "support/RecordingScriptEngine.h"
+
+#if __has_include("text/LabelProtocol.h")
+#include "text/LabelProtocol.h"
+#endif
 
 namespace kite {
 namespace {
@@ -316,6 +321,64 @@ TEST_F(MenuTest, SpriteItemImages) {
   EXPECT_TRUE(bare->isEnabled());
   EXPECT_EQ(bare->getDescription(), "<MenuItem | tag = -1>");
 }
+
+// Activations of script-typed items reach the script engine; disabled items
+// send nothing.
+TEST_F(MenuTest, ActivationTellsTheScriptEngine) {
+  test::ScopedScriptEngine engine(new test::RecordingScriptEngine());
+  auto* item = MenuItem::create();
+  auto clicks = [&] {
+    int n = 0;
+    for (const auto& sent : engine->events) n += sent.type == kMenuClickedEvent;
+    return n;
+  };
+  item->activate();
+  EXPECT_EQ(clicks(), 1);
+  item->setEnabled(false);
+  item->activate();
+  EXPECT_EQ(clicks(), 1);
+}
+
+// Leaving the scene while a touch is tracked unselects the item.
+TEST_F(MenuTest, ExitWhileTrackingUnselects) {
+  auto* menu = twoItems();
+  auto* root = Node::create();
+  root->addChild(menu);
+  drawFrame(root);
+  touch("begin", 16, 32);
+  menu->removeFromParent();
+  EXPECT_EQ(calls, (Calls{"A.selected", "A.unselected"}));
+  EXPECT_EQ(menu->getState(), Menu::State::WAITING);
+}
+
+#if __has_include("text/LabelProtocol.h")
+// A node with text stands in for a label.
+class TextNode : public Node, public LabelProtocol {
+ public:
+  static TextNode* create() {
+    auto* node = new TextNode();
+    node->init();
+    node->autorelease();
+    return node;
+  }
+  void setString(const std::string& text) override {
+    _text = text;
+    setContentSize(Size(8.0f * static_cast<float>(text.size()), 12));
+  }
+  const std::string& getString() const override { return _text; }
+
+ private:
+  std::string _text;
+};
+
+// setString reaches the label and the item takes the label's new size.
+TEST_F(MenuTest, LabelItemSetString) {
+  auto* item = MenuItemLabel::create(TextNode::create());
+  item->setString("four");
+  EXPECT_EQ(item->getString(), "four");
+  EXPECT_TRUE(item->getContentSize().equals(Size(32, 12)));
+}
+#endif
 
 }  // namespace
 }  // namespace kite

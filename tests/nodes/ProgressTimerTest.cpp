@@ -230,5 +230,24 @@ TEST_F(ProgressTimerTest, ProgressActionOnOtherNodeIsLogged) {
   EXPECT_TRUE(logs.contains("not a progress timer"));
 }
 
+// A sprite rotated in its sheet: texture coordinates swap the alpha axes,
+// positions do not.
+TEST_F(ProgressTimerTest, RotatedFrameSwapsTextureAxes) {
+  Sprite* plain = redSprite(8);
+  Sprite* rotated = Sprite::createWithTexture(plain->getTexture(), Rect(0, 0, 8, 8), true);
+  auto* timer = ProgressTimer::create(rotated);
+  timer->setType(ProgressTimer::Type::BAR);
+  timer->setBarChangeRate(Vec2(1, 0));
+  timer->setMidpoint(Vec2(0, 0));
+  timer->setPercentage(50);
+  const V3F_C4B_T2F_Quad& q = rotated->getQuad();
+  const V2F_C4B_T2F& topRight = timer->getVertexData()[2];  // alpha point (0.5, 1)
+  EXPECT_NEAR(topRight.vertices.x, 4, 1e-4);
+  EXPECT_NEAR(topRight.vertices.y, 8, 1e-4);
+  // Swapped: u runs with alpha y (1), v with alpha x (0.5).
+  EXPECT_NEAR(topRight.texCoords.u, q.tr.texCoords.u, 1e-5);
+  EXPECT_NEAR(topRight.texCoords.v, (q.bl.texCoords.v + q.tr.texCoords.v) / 2, 1e-5);
+}
+
 }  // namespace
 }  // namespace kite

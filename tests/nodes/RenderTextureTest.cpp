@@ -169,5 +169,21 @@ TEST_F(RenderTextureTest, RestoresBindingAndViewport) {
   EXPECT_EQ(vpAfter[3], kSize);
 }
 
+// With clear flags 0 auto draw paints over what the texture held.
+TEST_F(RenderTextureTest, AutoDrawWithoutClearKeepsContents) {
+  auto* rt = RenderTexture::create(kSize, kSize);
+  rt->setPosition(kSize / 2, kSize / 2);
+  rt->clear(0, 0, 1, 1);
+  auto* band = LayerColor::create(Color4B(255, 0, 0, 255), kSize, kSize / 2);
+  band->setPosition(-kSize / 2, 0);
+  rt->addChild(band);
+  rt->setAutoDraw(true);
+  rt->setClearFlags(0);
+  drawFrame(rt);
+  nextFrame();
+  EXPECT_TRUE(pixelIs(32, 48, kRed));
+  EXPECT_TRUE(pixelIs(32, 16, test::Pixel{0, 0, 255, 255}));
+}
+
 }  // namespace
 }  // namespace kite
