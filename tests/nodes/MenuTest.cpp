@@ -346,9 +346,11 @@ TEST_F(MenuTest, ExitWhileTrackingUnselects) {
   root->addChild(menu);
   drawFrame(root);
   touch("begin", 16, 32);
+  menu->retain();
   menu->removeFromParent();
   EXPECT_EQ(calls, (Calls{"A.selected", "A.unselected"}));
   EXPECT_EQ(menu->getState(), Menu::State::WAITING);
+  menu->release();
 }
 
 #if __has_include("text/LabelProtocol.h")

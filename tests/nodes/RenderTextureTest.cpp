@@ -173,13 +173,15 @@ TEST_F(RenderTextureTest, RestoresBindingAndViewport) {
 TEST_F(RenderTextureTest, AutoDrawWithoutClearKeepsContents) {
   auto* rt = RenderTexture::create(kSize, kSize);
   rt->setPosition(kSize / 2, kSize / 2);
+  drawFrame(rt);
   rt->clear(0, 0, 1, 1);
+  nextFrame();
   auto* band = LayerColor::create(Color4B(255, 0, 0, 255), kSize, kSize / 2);
   band->setPosition(-kSize / 2, 0);
   rt->addChild(band);
   rt->setAutoDraw(true);
   rt->setClearFlags(0);
-  drawFrame(rt);
+  nextFrame();
   nextFrame();
   EXPECT_TRUE(pixelIs(32, 48, kRed));
   EXPECT_TRUE(pixelIs(32, 16, test::Pixel{0, 0, 255, 255}));
