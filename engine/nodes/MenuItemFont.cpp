@@ -4,6 +4,11 @@
 
 #include "foundation/Log.h"
 
+#if __has_include("nodes/LabelAtlas.h")
+#include "nodes/LabelAtlas.h"
+#define KITE_HAS_LABEL_ATLAS 1
+#endif
+
 #if __has_include("text/Label.h")
 #include "text/Label.h"
 #define KITE_HAS_LABEL 1
@@ -73,6 +78,45 @@ void MenuItemFont::setFontNameObj(const std::string& name) {
     label->setSystemFontName(name);
     setContentSize(label->getContentSize());
   }
+#endif
+}
+
+MenuItemAtlasFont* MenuItemAtlasFont::create(const std::string& value, const std::string& charMapFile,
+                                             int itemWidth, int itemHeight, char startCharMap) {
+  return create(value, charMapFile, itemWidth, itemHeight, startCharMap, ktMenuCallback());
+}
+
+MenuItemAtlasFont* MenuItemAtlasFont::create(const std::string& value, const std::string& charMapFile,
+                                             int itemWidth, int itemHeight, char startCharMap,
+                                             const ktMenuCallback& callback) {
+  auto* item = new (std::nothrow) MenuItemAtlasFont();
+  if (item && item->initWithString(value, charMapFile, itemWidth, itemHeight, startCharMap, callback)) {
+    item->autorelease();
+    return item;
+  }
+  delete item;
+  return nullptr;
+}
+
+MenuItemAtlasFont::~MenuItemAtlasFont() = default;
+
+bool MenuItemAtlasFont::initWithString(const std::string& value, const std::string& charMapFile, int itemWidth,
+                                       int itemHeight, char startCharMap, const ktMenuCallback& callback) {
+#ifdef KITE_HAS_LABEL_ATLAS
+  LabelAtlas* label = LabelAtlas::create();
+  if (!label) return false;
+  label->initWithString(value, charMapFile, itemWidth, itemHeight, startCharMap);
+  initWithLabel(label, callback);
+  return true;
+#else
+  (void)value;
+  (void)charMapFile;
+  (void)itemWidth;
+  (void)itemHeight;
+  (void)startCharMap;
+  (void)callback;
+  log("MenuItemAtlasFont: this build has no character-map labels");
+  return false;
 #endif
 }
 

@@ -1,4 +1,5 @@
-// A label item whose label is system-font text.
+// Label items whose labels are built for them: system-font text, or text
+// over a character map.
 #pragma once
 
 #include <string>
@@ -32,6 +33,23 @@ class MenuItemFont : public MenuItemLabel {
 
   int _fontSize = 0;
   std::string _fontName;
+};
+
+// Text over a character-map image; needs character-map labels in the build.
+class MenuItemAtlasFont : public MenuItemLabel {
+ public:
+  static MenuItemAtlasFont* create(const std::string& value, const std::string& charMapFile, int itemWidth,
+                                   int itemHeight, char startCharMap);
+  static MenuItemAtlasFont* create(const std::string& value, const std::string& charMapFile, int itemWidth,
+                                   int itemHeight, char startCharMap, const ktMenuCallback& callback);
+
+  ~MenuItemAtlasFont() override;
+
+  bool initWithString(const std::string& value, const std::string& charMapFile, int itemWidth, int itemHeight,
+                      char startCharMap, const ktMenuCallback& callback);
+
+ protected:
+  MenuItemAtlasFont() = default;
 };
 
 }  // namespace kite

@@ -6,6 +6,7 @@
 #include "actions/ActionManager.h"
 #include "foundation/Director.h"
 #include "nodes/MenuItem.h"
+#include "nodes/MenuItemFont.h"
 #include "nodes/RenderFixture.h"
 #include "nodes/Sprite.h"
 #include "platform/ios/GLView.h"
@@ -381,6 +382,26 @@ TEST_F(MenuTest, LabelItemSetString) {
   EXPECT_TRUE(item->getContentSize().equals(Size(32, 12)));
 }
 #endif
+
+// Font items take the class-wide defaults of the moment they are made.
+TEST_F(MenuTest, FontItemDefaults) {
+  EXPECT_EQ(MenuItemFont::getFontSize(), 32);
+  EXPECT_EQ(MenuItemFont::getFontName(), "Marker Felt");
+#if __has_include("text/Label.h")
+  auto* before = MenuItemFont::create("a");
+  MenuItemFont::setFontSize(20);
+  auto* after = MenuItemFont::create("b");
+  MenuItemFont::setFontSize(32);
+  ASSERT_NE(before, nullptr);
+  ASSERT_NE(after, nullptr);
+  EXPECT_EQ(before->getFontSizeObj(), 32);
+  EXPECT_EQ(after->getFontSizeObj(), 20);
+#else
+  test::LogCapture logs;
+  EXPECT_EQ(MenuItemFont::create("a"), nullptr);
+  EXPECT_TRUE(logs.contains("no system-font labels"));
+#endif
+}
 
 }  // namespace
 }  // namespace kite
