@@ -84,13 +84,12 @@ TEST_F(ProgressTimerTest, PercentageClampsAndSkipsRepeats) {
   timer->setPercentage(-5);
   EXPECT_FLOAT_EQ(timer->getPercentage(), 0);
   timer->setPercentage(30);
-  const V2F_C4B_T2F* data = timer->getVertexData();
+  EXPECT_EQ(timer->getVertexCount(), 4);
   timer->setType(ProgressTimer::Type::BAR);
   EXPECT_EQ(timer->getVertexData(), nullptr);
   timer->setPercentage(30);  // same value: still nothing built
   EXPECT_EQ(timer->getVertexData(), nullptr);
   EXPECT_EQ(timer->getVertexCount(), 0);
-  (void)data;
 }
 
 // The bar's strip corners for change rates, mid points and direction.
