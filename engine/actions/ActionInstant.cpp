@@ -1,9 +1,20 @@
 #include "actions/ActionInstant.h"
 
+#include "foundation/Log.h"
 #include "foundation/Macros.h"
 #include "nodes/Node.h"
+#include "nodes/Sprite.h"
 
 namespace kite {
+
+namespace {
+Sprite* spriteTarget(Node* target, const char* action) {
+  if (!target) return nullptr;
+  auto* sprite = dynamic_cast<Sprite*>(target);
+  if (!sprite) log("%s: the target is not a sprite", action);
+  return sprite;
+}
+}  // namespace
 
 bool ActionInstant::isDone() const { return true; }
 
@@ -58,7 +69,9 @@ bool FlipX::initWithFlipX(bool x) {
 }
 FlipX* FlipX::clone() const { return FlipX::create(_flipX); }
 FlipX* FlipX::reverse() const { return FlipX::create(!_flipX); }
-void FlipX::update(float /*t*/) {}
+void FlipX::update(float /*t*/) {
+  if (auto* sprite = spriteTarget(_target, "FlipX")) sprite->setFlippedX(_flipX);
+}
 
 FlipY* FlipY::create(bool y) {
   auto* ret = new FlipY();
@@ -71,7 +84,9 @@ bool FlipY::initWithFlipY(bool y) {
 }
 FlipY* FlipY::clone() const { return FlipY::create(_flipY); }
 FlipY* FlipY::reverse() const { return FlipY::create(!_flipY); }
-void FlipY::update(float /*t*/) {}
+void FlipY::update(float /*t*/) {
+  if (auto* sprite = spriteTarget(_target, "FlipY")) sprite->setFlippedY(_flipY);
+}
 
 Place* Place::create(const Vec2& pos) {
   auto* ret = new Place();

@@ -68,8 +68,7 @@ class RemoveSelf : public ActionInstant {
   bool _isNeedCleanUp = true;
 };
 
-// Flips a sprite; the target must be a sprite. Without sprites in this
-// build the flip is only recorded.
+// Flips a sprite; any other target is left alone with a log line.
 class FlipX : public ActionInstant {
  public:
   static FlipX* create(bool x);

@@ -24,10 +24,13 @@
 #include "foundation/Vec3.h"
 #include "foundation/Vec4.h"
 #include "nodes/AnimationCache.h"
+#include "nodes/DrawPrimitives.h"
+#include "nodes/StatsDisplay.h"
 #include "nodes/Scene.h"
 #include "nodes/SpriteFrameCache.h"
 #include "platform/ios/Application.h"
 #include "platform/ios/GLView.h"
+#include "renderer/Camera.h"
 #include "renderer/FrameBuffer.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramStateCache.h"
@@ -95,6 +98,21 @@ bool Director::init() {
 
   _eventDispatcher = new EventDispatcher();
   _eventDispatcher->setRunningSceneHook([this]() -> Node* { return _runningScene; });
+  // Touches and mouse events reach scene-graph listeners through each
+  // visible camera of the running scene, the last camera first.
+  _eventDispatcher->setCameraPassHook([](Node* node, const std::function<bool()>& offer) {
+    auto* scene = dynamic_cast<Scene*>(node);
+    if (!scene) return offer();
+    const std::vector<Camera*> cameras = scene->getCameras();
+    bool stopped = false;
+    for (auto it = cameras.rbegin(); it != cameras.rend() && !stopped; ++it) {
+      if (!(*it)->isVisible()) continue;
+      Camera::setVisitingCamera(*it);
+      stopped = offer();
+    }
+    Camera::setVisitingCamera(nullptr);
+    return stopped;
+  });
   _eventAfterDraw = new EventCustom(EVENT_AFTER_DRAW);
   _eventAfterDraw->setUserData(this);
   _eventAfterVisit = new EventCustom(EVENT_AFTER_VISIT);
@@ -235,6 +253,8 @@ void Director::drawScene() {
 
   if (_notificationNode) _notificationNode->visit(_renderer, Mat4::IDENTITY, 0);
 
+  if (_displayStats) showStats();
+
   _renderer->render();
 
   _eventDispatcher->dispatchEvent(_eventAfterDraw);
@@ -244,6 +264,103 @@ void Director::drawScene() {
   _totalFrames++;
 
   if (_openGLView) _openGLView->swapBuffers();
+
+  if (_displayStats) calculateMPF();
+}
+
+// Frame statistics.
+
+namespace {
+float s_prevDeltaTime = 0.016f;
+float s_prevSecondsPerFrame = 0.0f;
+unsigned long s_prevCalls = 0;
+unsigned long s_prevVerts = 0;
+}  // namespace
+
+void Director::showStats() {
+  if (_isStatusLabelUpdated) {
+    createStatsLabel();
+    _isStatusLabelUpdated = false;
+  }
+  _accumDt += _deltaTime;
+  if (!(_displayStats && _FPSLabel && _drawnBatchesLabel && _drawnVerticesLabel)) return;
+
+  char buffer[30];
+  const float dt = _deltaTime * 0.1f + s_prevDeltaTime * 0.9f;
+  s_prevDeltaTime = dt;
+  _frameRate = 1.0f / dt;
+  if (_accumDt > 0.1f) {
+    snprintf(buffer, sizeof(buffer), "%.1f / %.3f", static_cast<double>(_frameRate),
+             static_cast<double>(_secondsPerFrame));
+    stats::setLabelText(_FPSLabel, buffer);
+    _accumDt = 0;
+  }
+  const auto currentCalls = static_cast<unsigned long>(_renderer->getDrawnBatches());
+  const auto currentVerts = static_cast<unsigned long>(_renderer->getDrawnVertices());
+  if (currentCalls != s_prevCalls) {
+    snprintf(buffer, sizeof(buffer), "GL calls:%6lu", currentCalls);
+    stats::setLabelText(_drawnBatchesLabel, buffer);
+    s_prevCalls = currentCalls;
+  }
+  if (currentVerts != s_prevVerts) {
+    snprintf(buffer, sizeof(buffer), "GL verts:%6lu", currentVerts);
+    stats::setLabelText(_drawnVerticesLabel, buffer);
+    s_prevVerts = currentVerts;
+  }
+  _drawnVerticesLabel->visit(_renderer, Mat4::IDENTITY, 0);
+  _drawnBatchesLabel->visit(_renderer, Mat4::IDENTITY, 0);
+  _FPSLabel->visit(_renderer, Mat4::IDENTITY, 0);
+}
+
+void Director::calculateMPF() {
+  struct timeval now;
+  if (utils::getTimeOfDay(&now) != 0) return;
+  _secondsPerFrame = static_cast<float>(now.tv_sec - _lastUpdate->tv_sec) +
+                     static_cast<float>(now.tv_usec - _lastUpdate->tv_usec) / 1000000.0f;
+  _secondsPerFrame = _secondsPerFrame * 0.1f + s_prevSecondsPerFrame * 0.9f;
+  s_prevSecondsPerFrame = _secondsPerFrame;
+}
+
+void Director::createStatsLabel() {
+  std::string fpsString = "00.0", drawBatchString = "000", drawVerticesString = "00000";
+  if (_FPSLabel) {
+    fpsString = stats::getLabelText(_FPSLabel);
+    drawBatchString = stats::getLabelText(_drawnBatchesLabel);
+    drawVerticesString = stats::getLabelText(_drawnVerticesLabel);
+    KT_SAFE_RELEASE_NULL(_FPSLabel);
+    KT_SAFE_RELEASE_NULL(_drawnBatchesLabel);
+    KT_SAFE_RELEASE_NULL(_drawnVerticesLabel);
+    _textureCache->removeTextureForKey(stats::kTextureKey);
+    FileUtils::getInstance()->purgeCachedEntries();
+  }
+
+  const Texture2D::PixelFormat currentFormat = Texture2D::getDefaultAlphaPixelFormat();
+  Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGBA4444);
+  Image* image = stats::createFontImage();
+  if (!image) {
+    Texture2D::setDefaultAlphaPixelFormat(currentFormat);
+    return;
+  }
+  Texture2D* texture = _textureCache->addImage(image, stats::kTextureKey);
+  image->release();
+
+  const float scale = 1.0f / _contentScaleFactor;
+  _FPSLabel = stats::createLabel(fpsString, texture);
+  _drawnBatchesLabel = stats::createLabel(drawBatchString, texture);
+  _drawnVerticesLabel = stats::createLabel(drawVerticesString, texture);
+  Texture2D::setDefaultAlphaPixelFormat(currentFormat);
+  if (!_FPSLabel || !_drawnBatchesLabel || !_drawnVerticesLabel) {
+    KT_SAFE_RELEASE_NULL(_FPSLabel);
+    KT_SAFE_RELEASE_NULL(_drawnBatchesLabel);
+    KT_SAFE_RELEASE_NULL(_drawnVerticesLabel);
+    return;
+  }
+  const int height_spacing = static_cast<int>(22 / _contentScaleFactor);
+  const Vec2 origin = getVisibleOrigin();
+  for (Node* label : {_FPSLabel, _drawnBatchesLabel, _drawnVerticesLabel}) label->setScale(scale);
+  _drawnVerticesLabel->setPosition(Vec2(0, static_cast<float>(height_spacing * 2)) + origin);
+  _drawnBatchesLabel->setPosition(Vec2(0, static_cast<float>(height_spacing)) + origin);
+  _FPSLabel->setPosition(origin);
 }
 
 void Director::calculateDeltaTime() {
@@ -623,11 +740,15 @@ void Director::reset() {
   stopAnimation();
 
   KT_SAFE_RELEASE_NULL(_notificationNode);
+  KT_SAFE_RELEASE_NULL(_FPSLabel);
+  KT_SAFE_RELEASE_NULL(_drawnBatchesLabel);
+  KT_SAFE_RELEASE_NULL(_drawnVerticesLabel);
 
   FontFNT::purgeCachedData();
   // Closes FreeType now, or when the last live font goes.
   FontFreeType::shutdownFreeType();
 
+  DrawPrimitives::free();
   AnimationCache::destroyInstance();
   SpriteFrameCache::destroyInstance();
   FileUtils::destroyInstance();

@@ -67,6 +67,10 @@ class Director : public Ref {
   Scene* getRunningScene() const { return _runningScene; }
   float getAnimationInterval() const { return _animationInterval; }
   bool isDisplayStats() const { return _displayStats; }
+  // The statistics labels (frame rate, draw calls, vertices); null until made.
+  Node* getStatsLabel(int which) const {
+    return which == 0 ? _FPSLabel : which == 1 ? _drawnBatchesLabel : which == 2 ? _drawnVerticesLabel : nullptr;
+  }
   void setDisplayStats(bool displayStats) { _displayStats = displayStats; }
   float getSecondsPerFrame() const { return _secondsPerFrame; }
   float getFrameRate() const { return _frameRate; }
@@ -156,6 +160,11 @@ class Director : public Ref {
 
   void reset();
   void purgeDirector();
+  // Frame statistics: drawn over the scene, timed after the swap, labels
+  // (re)made when the view, scale or design resolution changed.
+  void showStats();
+  void calculateMPF();
+  void createStatsLabel();
   void restartDirector();
   void setNextScene();
   void calculateDeltaTime();
@@ -212,6 +221,9 @@ class Director : public Ref {
   Console* _console = nullptr;
 
   bool _isStatusLabelUpdated = true;
+  Node* _FPSLabel = nullptr;  // the three statistics labels, retained
+  Node* _drawnBatchesLabel = nullptr;
+  Node* _drawnVerticesLabel = nullptr;
   std::thread::id _mainThreadId;
 
   static Director* s_sharedDirector;

@@ -11,6 +11,7 @@
 #include "foundation/Configuration.h"
 #include "foundation/Director.h"
 #include "foundation/Log.h"
+#include "nodes/ShapePoints.h"
 #include "platform/GL.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
@@ -22,18 +23,6 @@ namespace kite {
 
 namespace {
 
-// Sizes a scratch point list; false (with a log line) when memory runs out.
-bool scratchPoints(std::vector<Vec2>& points, size_t count) {
-  try {
-    points.resize(count);
-  } catch (...) {
-    log("DrawNode: out of memory for %zu points", count);
-    return false;
-  }
-  return true;
-}
-
-constexpr float kTwoPi = static_cast<float>(2.0 * M_PI);
 constexpr int kVertexSize = sizeof(V2F_C4B_T2F);
 static_assert(sizeof(V2F_C4B_T2F) == 20, "vertex layout is read by the GL");
 
@@ -319,12 +308,7 @@ void DrawNode::drawCircle(const Vec2& center, float radius, float angle, unsigne
     return;
   }
   std::vector<Vec2> points;
-  if (!scratchPoints(points, static_cast<size_t>(segments) + 2)) return;
-  const float coef = kTwoPi / segments;
-  for (unsigned int i = 0; i <= segments; ++i) {
-    float rads = coef * i + angle;
-    points[i] = Vec2(center.x + std::cos(rads) * radius * scaleX, center.y + std::sin(rads) * radius * scaleY);
-  }
+  if (!shape::circlePoints(points, center, radius, angle, segments, scaleX, scaleY, "DrawNode")) return;
   unsigned int count = segments + 1;
   if (drawLineToCenter) points[count++] = center;
   drawPoly(points.data(), count, true, color);
@@ -342,15 +326,7 @@ void DrawNode::drawQuadBezier(const Vec2& origin, const Vec2& control, const Vec
     return;
   }
   std::vector<Vec2> points;
-  if (!scratchPoints(points, static_cast<size_t>(segments) + 1)) return;
-  float t = 0.0f;
-  for (unsigned int i = 0; i < segments; ++i) {
-    const float u = 1.0f - t;
-    points[i].x = u * u * origin.x + 2.0f * u * t * control.x + t * t * destination.x;
-    points[i].y = u * u * origin.y + 2.0f * u * t * control.y + t * t * destination.y;
-    t += 1.0f / segments;
-  }
-  points[segments] = destination;
+  if (!shape::quadBezierPoints(points, origin, control, destination, segments, "DrawNode")) return;
   drawPoly(points.data(), segments + 1, false, color);
 }
 
@@ -361,17 +337,7 @@ void DrawNode::drawCubicBezier(const Vec2& origin, const Vec2& control1, const V
     return;
   }
   std::vector<Vec2> points;
-  if (!scratchPoints(points, static_cast<size_t>(segments) + 1)) return;
-  float t = 0.0f;
-  for (unsigned int i = 0; i < segments; ++i) {
-    const float u = 1.0f - t;
-    points[i].x = u * u * u * origin.x + 3.0f * u * u * t * control1.x + 3.0f * u * t * t * control2.x +
-                  t * t * t * destination.x;
-    points[i].y = u * u * u * origin.y + 3.0f * u * u * t * control1.y + 3.0f * u * t * t * control2.y +
-                  t * t * t * destination.y;
-    t += 1.0f / segments;
-  }
-  points[segments] = destination;
+  if (!shape::cubicBezierPoints(points, origin, control1, control2, destination, segments, "DrawNode")) return;
   drawPoly(points.data(), segments + 1, false, color);
 }
 
@@ -381,26 +347,7 @@ void DrawNode::drawCardinalSpline(PointArray* config, float tension, unsigned in
     return;
   }
   std::vector<Vec2> points;
-  if (!scratchPoints(points, static_cast<size_t>(segments) + 1)) return;
-  const long c = config->count();
-  const float deltaT = 1.0f / c;
-  for (unsigned int i = 0; i <= segments; ++i) {
-    const float dt = static_cast<float>(i) / segments;
-    long p;
-    float lt;
-    if (dt == 1.0f) {
-      p = c - 1;
-      lt = 1.0f;
-    } else {
-      p = static_cast<long>(dt / deltaT);
-      lt = (dt - deltaT * p) / deltaT;
-    }
-    Vec2 p0 = config->getControlPointAtIndex(p - 1);
-    Vec2 p1 = config->getControlPointAtIndex(p);
-    Vec2 p2 = config->getControlPointAtIndex(p + 1);
-    Vec2 p3 = config->getControlPointAtIndex(p + 2);
-    points[i] = ktCardinalSplineAt(p0, p1, p2, p3, tension, lt);
-  }
+  if (!shape::cardinalSplinePoints(points, config, tension, segments, "DrawNode")) return;
   drawPoly(points.data(), segments + 1, false, color);
 }
 
@@ -545,12 +492,7 @@ void DrawNode::drawSolidCircle(const Vec2& center, float radius, float angle, un
     return;
   }
   std::vector<Vec2> points;
-  if (!scratchPoints(points, segments)) return;
-  const float coef = kTwoPi / segments;
-  for (unsigned int i = 0; i < segments; ++i) {
-    float rads = coef * i + angle;
-    points[i] = Vec2(center.x + std::cos(rads) * radius * scaleX, center.y + std::sin(rads) * radius * scaleY);
-  }
+  if (!shape::circlePoints(points, center, radius, angle, segments, scaleX, scaleY, "DrawNode")) return;
   drawPolygon(points.data(), static_cast<int>(segments), color, 0.0f, Color4F(0.0f, 0.0f, 0.0f, 0.0f));
 }
 
