@@ -204,12 +204,13 @@ void HttpTestServer::answer(int fd, const Request& request) {
       if (!head) nth = ++_served[path];
     }
   }
-  if (!head && nth <= res.dropFirst && res.dropAfter < 0) return;
+  const bool dropped = nth > 0 && nth <= res.dropFirst;
+  if (dropped && res.dropAfter < 0) return;
 
   int status = res.status;
   std::string body = res.body;
   std::string extra;
-  if (!head && nth <= res.failFirst) {
+  if (nth > 0 && nth <= res.failFirst) {
     status = res.failStatus;
     body = "failure page";
   } else if (status == 200 && res.ranges && !request.header("range").empty()) {
@@ -233,7 +234,7 @@ void HttpTestServer::answer(int fd, const Request& request) {
   if (!sendAll(fd, out) || head) return;
 
   size_t limit = body.size();
-  if (nth <= res.dropFirst) limit = std::min(limit, static_cast<size_t>(res.dropAfter));
+  if (dropped) limit = std::min(limit, static_cast<size_t>(res.dropAfter));
   size_t sent = 0;
   if (res.holdAfter >= 0 && static_cast<size_t>(res.holdAfter) < limit) {
     sent = static_cast<size_t>(res.holdAfter);

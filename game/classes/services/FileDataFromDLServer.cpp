@@ -48,6 +48,8 @@ FileDataFromDLServer* FileDataFromDLServer::getInstance() {
   return s_instance;
 }
 
+FileDataFromDLServer* FileDataFromDLServer::peekInstance() { return s_instance; }
+
 void FileDataFromDLServer::destroyInstance() {
   if (!s_instance) return;
   kite::Director::getInstance()->getScheduler()->unscheduleUpdate(s_instance);

@@ -13,6 +13,8 @@ class FileDataFromDLServer : public kite::Ref {
  public:
   static FileDataFromDLServer* getInstance();
   static void destroyInstance();
+  // The singleton, or null when there is none (never creates it).
+  static FileDataFromDLServer* peekInstance();
 
   virtual bool init();
   // The text once a polled fetch is complete (valid until the next call),

@@ -84,6 +84,8 @@ HttpDownload* HttpDownload::getInstance() {
   return s_instance;
 }
 
+HttpDownload* HttpDownload::peekInstance() { return s_instance; }
+
 void HttpDownload::destroyInstance() {
   if (!s_instance) return;
   kite::Director::getInstance()->getScheduler()->unscheduleUpdate(s_instance);

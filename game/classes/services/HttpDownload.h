@@ -13,6 +13,8 @@ class HttpDownload : public kite::Ref {
  public:
   static HttpDownload* getInstance();
   static void destroyInstance();
+  // The singleton, or null when there is none (never creates it).
+  static HttpDownload* peekInstance();
 
   virtual bool init();
   // False (and nothing started) while a download is running or undelivered.
