@@ -7,6 +7,10 @@
 #include "foundation/AutoreleasePool.h"
 #include "foundation/Director.h"
 #include "foundation/Image.h"
+#include "classes/services/lua/lua_braskclasses_services.h"
+#include "scripting/lua-bindings/manual/LuaConversions.h"
+#include "scripting/lua-bindings/manual/LuaEngine.h"
+#include "scripting/lua-bindings/manual/LuaStack.h"
 #include "nodes/SpriteFrame.h"
 #include "platform/GL.h"
 #include "renderer/Renderer.h"
@@ -134,6 +138,35 @@ TEST_F(MultiSpriteTest, AreaAndEmptyCompositions) {
   EXPECT_TRUE(bare->getFrameRect().equals(Rect::ZERO));
   bare->setMultiSprite({});
   EXPECT_EQ(bare->getTexture(), nullptr);
+}
+
+// From Lua, entries of the array that are not sprites are skipped: the
+// sprites before and after the number are both baked.
+TEST_F(MultiSpriteTest, ComposedFromLua) {
+  auto* engine = LuaEngine::getInstance();
+  ScriptEngineManager::getInstance()->setScriptEngine(engine);
+  lua_State* L = engine->getStack()->getState();
+  register_services_lua(L);
+  auto* frame = SpriteFrame::createWithTexture(solid("/bg4", 20, 10, BLUE), Rect(0, 0, 20, 10));
+  MultiSprite* ms = MultiSprite::createWithSpriteFrame(frame);
+  Sprite* left = Sprite::createWithTexture(solid("/red4", 5, 10, RED));
+  left->setAnchorPoint(Vec2(0, 0));
+  Sprite* right = Sprite::createWithTexture(solid("/green4", 5, 10, GREEN));
+  right->setAnchorPoint(Vec2(0, 0));
+  right->setPosition(Vec2(15, 0));
+  object_to_luaval(L, "MultiSprite", ms);
+  lua_setglobal(L, "ms");
+  object_to_luaval(L, "kt.Sprite", left);
+  lua_setglobal(L, "left");
+  object_to_luaval(L, "kt.Sprite", right);
+  lua_setglobal(L, "right");
+  ASSERT_EQ(luaL_dostring(L, "ms:setMultiSprite({left, 42, right})"), 0) << lua_tostring(L, -1);
+  lua_settop(L, 0);
+  const auto px = drawn(ms, {{2, 5}, {10, 5}, {17, 5}});
+  EXPECT_TRUE(is(px[0], RED));
+  EXPECT_TRUE(is(px[1], BLUE));
+  EXPECT_TRUE(is(px[2], GREEN));
+  ScriptEngineManager::getInstance()->removeScriptEngine();
 }
 
 }  // namespace

@@ -48,6 +48,23 @@ TEST_F(ServicesLuaTest, ClassTables) {
             "invalid 'self' in function 'lua_braskclasses_UtilityTools_getFileData'");
 }
 
+// MultiSprite sits on kt.Sprite (and so kt.Node); its statics count the
+// class table out.
+TEST_F(ServicesLuaTest, MultiSpriteTable) {
+  EXPECT_EQ(run(R"(
+    local m = MultiSprite:create()
+    assert(tolua.type(m) == "MultiSprite")
+    assert(select('#', m:setBackgroundScale(2)) == 0)
+    assert(m:setPosition(3, 4) == m and m:getPositionX() == 3)
+    assert(select('#', m:setMultiSprite({})) == 0)
+    assert(tolua.type(MultiSprite:createWithSpriteFrame(nil)) == "MultiSprite")
+  )"), "");
+  EXPECT_EQ(errorText("", "MultiSprite.create, MultiSprite, 1"),
+            "MultiSprite:create has wrong number of arguments: 1, was expecting 0\n ");
+  EXPECT_EQ(errorText("local m = MultiSprite:create()", "m.setMultiSprite, m, 5"),
+            "invalid arguments in function 'lua_braskclasses_MultiSprite_setMultiSprite'");
+}
+
 // The hand-written additions rebase the classes on "Ref": kt.Ref's methods
 // are gone from their objects, the class tables keep their own.
 TEST_F(ServicesLuaTest, HandWrittenAdditionsRebaseOnRef) {

@@ -1,8 +1,11 @@
 #include "classes/services/lua/lua_braskclasses_services.h"
 
 #include "classes/services/HttpMsgService.h"
+#include "classes/services/MultiSprite.h"
 #include "classes/services/PlatformBridge.h"
 #include "classes/services/UtilityTools.h"
+#include "nodes/SpriteFrame.h"
+#include "scripting/lua-bindings/generated/lua_kite_Node.h"
 #include "scripting/lua-bindings/generated/lua_kite_Ref.h"
 #include "scripting/lua-bindings/manual/LuaBindingToolkit.h"
 
@@ -38,6 +41,26 @@ const LuaClass& httpMsgServiceClass() {
                                                 .statics("destroyInstance", &H::destroyInstance)
                                                 .noResult()
                                                 .statics("getInstance", &H::getInstance)
+                                                .build());
+  return table;
+}
+
+// The base of MultiSprite when this state has no kt.Sprite table yet: the
+// type alone, over kt.Node, with no entries of its own.
+const LuaClass& spriteBaseClass() {
+  static const LuaClass table = LuaClassBuilder<kite::Sprite>("Sprite", &kite::luaClassNode()).build();
+  return table;
+}
+
+const LuaClass& multiSpriteClass() {
+  using M = MultiSprite;
+  static const LuaClass table = asGameClass(LuaClassBuilder<M>("MultiSprite", &spriteBaseClass())
+                                                .member("setBackgroundScale", &M::setBackgroundScale)
+                                                .noResult()
+                                                .member("setMultiSprite", &M::setMultiSprite)
+                                                .noResult()
+                                                .statics("create", &M::create)
+                                                .statics("createWithSpriteFrame", &M::createWithSpriteFrame)
                                                 .build());
   return table;
 }
@@ -83,6 +106,18 @@ int lua_register_braskclasses_HttpMsgService(lua_State* L) {
   return kite::luaRegisterClass(L, httpMsgServiceClass());
 }
 
+int lua_register_braskclasses_MultiSprite(lua_State* L) {
+  luaL_getmetatable(L, "kt.Sprite");
+  const bool known = lua_istable(L, -1);
+  lua_pop(L, 1);
+  if (!known) {
+    kite::luaBeginModuleKt(L);
+    kite::luaRegisterClass(L, spriteBaseClass());
+    kite::luaEndModuleKt(L);
+  }
+  return kite::luaRegisterClass(L, multiSpriteClass());
+}
+
 int lua_register_braskclasses_PlatformBridge(lua_State* L) {
   return kite::luaRegisterClass(L, platformBridgeClass());
 }
@@ -94,6 +129,7 @@ int lua_register_braskclasses_UtilityTools(lua_State* L) {
 int register_braskclasses_services(lua_State* L) {
   beginGlobal(L);
   lua_register_braskclasses_HttpMsgService(L);
+  lua_register_braskclasses_MultiSprite(L);
   lua_register_braskclasses_PlatformBridge(L);
   lua_register_braskclasses_UtilityTools(L);
   tolua_endmodule(L);

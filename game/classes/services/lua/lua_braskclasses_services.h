@@ -1,5 +1,5 @@
 // Lua side of the game services: the class tables of HttpMsgService,
-// PlatformBridge and UtilityTools (global tables named after the classes)
+// MultiSprite, PlatformBridge and UtilityTools (global tables named after the classes)
 // and the hand-written additions of the upload, download, fetch and utility
 // services.
 #pragma once
@@ -8,6 +8,8 @@ struct lua_State;
 
 // One class table each; the global table must be the current module.
 int lua_register_braskclasses_HttpMsgService(lua_State* L);
+// Its base is "kt.Sprite"; a state without that table gets a bare one.
+int lua_register_braskclasses_MultiSprite(lua_State* L);
 int lua_register_braskclasses_PlatformBridge(lua_State* L);
 int lua_register_braskclasses_UtilityTools(lua_State* L);
 
@@ -17,7 +19,7 @@ int tolua_HttpMsgService_open(lua_State* L);
 int tolua_HttpDownloadPFile_open(lua_State* L);
 int tolua_FileDataFromDLServerPFile_open(lua_State* L);
 
-// The three class tables in the global table, in the game module's order.
+// The four class tables in the global table, in the game module's order.
 int register_braskclasses_services(lua_State* L);
 // The four hand-written additions, in order.
 int register_services_manual(lua_State* L);
