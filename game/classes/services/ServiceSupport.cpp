@@ -177,13 +177,6 @@ bool TransferResult::take(int* status, float* progress) {
   return true;
 }
 
-void TransferResult::reset() {
-  std::lock_guard<std::mutex> lock(_mutex);
-  _status = KT_RESULT_ERROR;
-  _progress = 0.0f;
-  _ready = false;
-}
-
 void callScriptHandler(int handler, bool value) {
   if (!handler) return;
   kite::LuaStack* stack = kite::LuaEngine::getInstance()->getStack();

@@ -54,7 +54,6 @@ class TransferResult {
   void publish(int status, float progress);
   // Takes the waiting status, if any.
   bool take(int* status, float* progress);
-  void reset();
 
  private:
   std::mutex _mutex;

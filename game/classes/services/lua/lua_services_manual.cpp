@@ -1,4 +1,6 @@
 // Hand-written additions of the upload, download, fetch and utility services.
+#include <cstdio>
+
 #include "classes/services/FileDataFromDLServer.h"
 #include "classes/services/HttpDownload.h"
 #include "classes/services/HttpMsgService.h"
@@ -11,25 +13,81 @@
 namespace {
 
 using kite::luaGuarded;
+using Fetch = FileDataFromDLServer;
 
-// The engine object behind index 1 (stored by its Ref address), or null.
+// How each class's objects reach its bindings. Engine objects are stored by
+// their Ref address; the plain singletons by their own, and a value whose
+// singleton has been destroyed dangles, so it must still be the live one.
 template <class T>
-T* refSelf(lua_State* L) {
-  return static_cast<T*>(static_cast<kite::Ref*>(tolua_tousertype(L, 1, nullptr)));
+struct Bound;
+template <class T>
+T* refObject(void* p) {
+  return static_cast<T*>(static_cast<kite::Ref*>(p));
 }
-
-// The singleton a plain user value at index 1 points at; null when that
-// object has been destroyed (the value then dangles).
 template <class T>
-T* singletonSelf(lua_State* L, T* (*current)()) {
-  void* p = tolua_tousertype(L, 1, nullptr);
-  T* live = current();
+T* liveSingleton(void* p) {
+  T* live = T::peekInstance();
   return p && p == static_cast<void*>(live) ? live : nullptr;
 }
+template <>
+struct Bound<UtilityTools> {
+  static constexpr const char* type = "UtilityTools";
+  static UtilityTools* self(void* p) { return refObject<UtilityTools>(p); }
+};
+template <>
+struct Bound<HttpMsgService> {
+  static constexpr const char* type = "HttpMsgService";
+  static HttpMsgService* self(void* p) { return refObject<HttpMsgService>(p); }
+};
+template <>
+struct Bound<HttpDownload> {
+  static constexpr const char* type = "HttpDownload";
+  static HttpDownload* self(void* p) { return liveSingleton<HttpDownload>(p); }
+};
+template <>
+struct Bound<Fetch> {
+  static constexpr const char* type = "FileDataFromDLServer";
+  static Fetch* self(void* p) { return liveSingleton<Fetch>(p); }
+};
 
-int fail(lua_State* L, const char* message, tolua_Error* err) {
-  tolua_error(L, message, err);
-  return 0;
+// Index 1 is an object (or the class table) of type and the arguments after
+// it follow spec ('s' string, 'b' boolean, 'n' number, 'f' function), with
+// nothing after them.
+bool argsMatch(lua_State* L, const char* type, bool classTable, const char* spec, tolua_Error* err) {
+  if (classTable ? !tolua_isusertable(L, 1, type, 0, err) : !tolua_isusertype(L, 1, type, 0, err)) return false;
+  int lo = 2;
+  for (const char* c = spec; *c; ++c, ++lo) {
+    const bool ok = *c == 's'   ? tolua_isstring(L, lo, 0, err)
+                    : *c == 'b' ? tolua_isboolean(L, lo, 0, err)
+                    : *c == 'n' ? tolua_isnumber(L, lo, 0, err)
+                                : toluafix_isfunction(L, lo, "LUA_FUNCTION", 0, err);
+    if (!ok) return false;
+  }
+  return tolua_isnoobj(L, lo, err);
+}
+
+// Raises "#ferror in function 'fn'." unless the call matches; false then.
+bool checkCall(lua_State* L, const char* type, bool classTable, const char* spec, const char* fn) {
+  tolua_Error err;
+  if (argsMatch(L, type, classTable, spec, &err)) return true;
+  char message[128];
+  snprintf(message, sizeof message, "#ferror in function '%s'.", fn);
+  tolua_error(L, message, &err);
+  return false;
+}
+
+// The receiver of a member call, after the argument check; null (with the
+// error raised) when the call does not match or the object is gone.
+template <class T>
+T* selfFor(lua_State* L, const char* spec, const char* fn) {
+  if (!checkCall(L, Bound<T>::type, false, spec, fn)) return nullptr;
+  T* self = Bound<T>::self(tolua_tousertype(L, 1, nullptr));
+  if (!self) {
+    char message[128];
+    snprintf(message, sizeof message, "invalid 'self' in function '%s'", fn);
+    tolua_error(L, message, nullptr);
+  }
+  return self;
 }
 
 void beginGlobal(lua_State* L) {
@@ -46,146 +104,64 @@ void statusConstants(lua_State* L) {
   tolua_constant(L, "kResultSuccess", KT_RESULT_SUCCESS);
 }
 
-// ---- UtilityTools ------------------------------------------------------
+// The plain singletons, pushed as plain user values.
+template <class T>
+int getInstanceOf(lua_State* L) {
+  if (!checkCall(L, Bound<T>::type, true, "", "getInstance")) return 0;
+  tolua_pushusertype(L, T::getInstance(), Bound<T>::type);
+  return 1;
+}
+
+template <class T>
+int destroyInstanceOf(lua_State* L) {
+  if (checkCall(L, Bound<T>::type, true, "", "destroyInstance")) T::destroyInstance();
+  return 0;
+}
+
+// registerScriptHandler with a Lua function, kept under a new handler id.
+template <class T>
+int registerFunctionHandler(lua_State* L) {
+  if (T* self = selfFor<T>(L, "f", "registerScriptHandler")) self->registerScriptHandler(toluafix_ref_function(L, 2, 0));
+  return 0;
+}
+
+template <class T>
+int requestDownloadFileOf(lua_State* L) {
+  if (T* self = selfFor<T>(L, "ssb", "requestDownloadFile"))
+    self->requestDownloadFile(tolua_tostring(L, 2, nullptr), tolua_tostring(L, 3, nullptr),
+                              tolua_toboolean(L, 4, 0) != 0);
+  return 0;
+}
 
 int utilityRegisterRevMessage(lua_State* L) {
-  tolua_Error err;
-  if (!tolua_isusertype(L, 1, "UtilityTools", 0, &err) || !toluafix_isfunction(L, 2, "LUA_FUNCTION", 0, &err) ||
-      !tolua_isnoobj(L, 3, &err))
-    return fail(L, "#ferror in function 'registerRevMessageScriptHandler'.", &err);
-  UtilityTools* self = refSelf<UtilityTools>(L);
-  if (!self) return fail(L, "invalid 'self' in function 'registerRevMessageScriptHandler'", nullptr);
-  self->registerRevMessageScriptHandler(toluafix_ref_function(L, 2, 0));
+  if (UtilityTools* self = selfFor<UtilityTools>(L, "f", "registerRevMessageScriptHandler"))
+    self->registerRevMessageScriptHandler(toluafix_ref_function(L, 2, 0));
   return 0;
 }
 
-// ---- HttpMsgService ----------------------------------------------------
-
-int uploadRegisterScriptHandler(lua_State* L) {
-  tolua_Error err;
-  if (!tolua_isusertype(L, 1, "HttpMsgService", 0, &err) || !toluafix_isfunction(L, 2, "LUA_FUNCTION", 0, &err) ||
-      !tolua_isnoobj(L, 3, &err))
-    return fail(L, "#ferror in function 'registerScriptHandler'.", &err);
-  HttpMsgService* self = refSelf<HttpMsgService>(L);
-  if (!self) return fail(L, "invalid 'self' in function 'registerScriptHandler'", nullptr);
-  self->registerScriptHandler(toluafix_ref_function(L, 2, 0));
-  return 0;
-}
-
-// ---- HttpDownload ------------------------------------------------------
-
-
-int downloadGetInstance(lua_State* L) {
-  tolua_Error err;
-  if (!tolua_isusertable(L, 1, "HttpDownload", 0, &err) || !tolua_isnoobj(L, 2, &err))
-    return fail(L, "#ferror in function 'getInstance'.", &err);
-  tolua_pushusertype(L, HttpDownload::getInstance(), "HttpDownload");
-  return 1;
-}
-
-int downloadDestroyInstance(lua_State* L) {
-  tolua_Error err;
-  if (!tolua_isusertable(L, 1, "HttpDownload", 0, &err) || !tolua_isnoobj(L, 2, &err))
-    return fail(L, "#ferror in function 'destroyInstance'.", &err);
-  HttpDownload::destroyInstance();
-  return 0;
-}
-
-int downloadRequest(lua_State* L) {
-  tolua_Error err;
-  if (!tolua_isusertype(L, 1, "HttpDownload", 0, &err) || !tolua_isstring(L, 2, 0, &err) ||
-      !tolua_isstring(L, 3, 0, &err) || !tolua_isboolean(L, 4, 0, &err) || !tolua_isnoobj(L, 5, &err))
-    return fail(L, "#ferror in function 'requestDownloadFile'.", &err);
-  HttpDownload* self = singletonSelf<HttpDownload>(L, HttpDownload::peekInstance);
-  if (!self) return fail(L, "invalid 'self' in function 'requestDownloadFile'", nullptr);
-  self->requestDownloadFile(tolua_tostring(L, 2, nullptr), tolua_tostring(L, 3, nullptr),
-                            tolua_toboolean(L, 4, 0) != 0);
-  return 0;
-}
-
-int downloadRegisterScriptHandler(lua_State* L) {
-  tolua_Error err;
-  if (!tolua_isusertype(L, 1, "HttpDownload", 0, &err) || !toluafix_isfunction(L, 2, "LUA_FUNCTION", 0, &err) ||
-      !tolua_isnoobj(L, 3, &err))
-    return fail(L, "#ferror in function 'registerScriptHandler'.", &err);
-  HttpDownload* self = singletonSelf<HttpDownload>(L, HttpDownload::peekInstance);
-  if (!self) return fail(L, "invalid 'self' in function 'registerScriptHandler'", nullptr);
-  self->registerScriptHandler(toluafix_ref_function(L, 2, 0));
-  return 0;
-}
-
-// ---- FileDataFromDLServer ----------------------------------------------
-
-using Fetch = FileDataFromDLServer;
-
-int fetchGetInstance(lua_State* L) {
-  tolua_Error err;
-  if (!tolua_isusertable(L, 1, "FileDataFromDLServer", 0, &err) || !tolua_isnoobj(L, 2, &err))
-    return fail(L, "#ferror in function 'getInstance'.", &err);
-  tolua_pushusertype(L, Fetch::getInstance(), "FileDataFromDLServer");
-  return 1;
-}
-
-int fetchDestroyInstance(lua_State* L) {
-  tolua_Error err;
-  if (!tolua_isusertable(L, 1, "FileDataFromDLServer", 0, &err) || !tolua_isnoobj(L, 2, &err))
-    return fail(L, "#ferror in function 'destroyInstance'.", &err);
-  Fetch::destroyInstance();
-  return 0;
-}
-
-int fetchRequest(lua_State* L) {
-  tolua_Error err;
-  if (!tolua_isusertype(L, 1, "FileDataFromDLServer", 0, &err) || !tolua_isstring(L, 2, 0, &err) ||
-      !tolua_isstring(L, 3, 0, &err) || !tolua_isboolean(L, 4, 0, &err) || !tolua_isnoobj(L, 5, &err))
-    return fail(L, "#ferror in function 'requestDownloadFile'.", &err);
-  Fetch* self = singletonSelf<Fetch>(L, Fetch::peekInstance);
-  if (!self) return fail(L, "invalid 'self' in function 'requestDownloadFile'", nullptr);
-  self->requestDownloadFile(tolua_tostring(L, 2, nullptr), tolua_tostring(L, 3, nullptr),
-                            tolua_toboolean(L, 4, 0) != 0);
-  return 0;
-}
-
+// The fetch takes a handler id the script already holds.
 int fetchRegisterScriptHandler(lua_State* L) {
-  tolua_Error err;
-  if (!tolua_isusertype(L, 1, "FileDataFromDLServer", 0, &err) || !tolua_isnumber(L, 2, 0, &err) ||
-      !tolua_isnoobj(L, 3, &err))
-    return fail(L, "#ferror in function 'registerScriptHandler'.", &err);
-  Fetch* self = singletonSelf<Fetch>(L, Fetch::peekInstance);
-  if (!self) return fail(L, "invalid 'self' in function 'registerScriptHandler'", nullptr);
-  self->registerScriptHandler(static_cast<int>(tolua_tonumber(L, 2, 0)));
+  if (Fetch* self = selfFor<Fetch>(L, "n", "registerScriptHandler"))
+    self->registerScriptHandler(static_cast<int>(tolua_tonumber(L, 2, 0)));
   return 0;
 }
 
 int fetchUnregisterScriptHandler(lua_State* L) {
-  tolua_Error err;
-  if (!tolua_isusertype(L, 1, "FileDataFromDLServer", 0, &err) || !tolua_isnoobj(L, 2, &err))
-    return fail(L, "#ferror in function 'unregisterScriptHandler'.", &err);
-  Fetch* self = singletonSelf<Fetch>(L, Fetch::peekInstance);
-  if (!self) return fail(L, "invalid 'self' in function 'unregisterScriptHandler'", nullptr);
-  self->unregisterScriptHandler();
+  if (Fetch* self = selfFor<Fetch>(L, "", "unregisterScriptHandler")) self->unregisterScriptHandler();
   return 0;
 }
 
 int fetchGetScriptHandler(lua_State* L) {
-  tolua_Error err;
-  if (!tolua_isusertype(L, 1, "FileDataFromDLServer", 0, &err) || !tolua_isnoobj(L, 2, &err))
-    return fail(L, "#ferror in function 'getScriptHandler'.", &err);
-  Fetch* self = singletonSelf<Fetch>(L, Fetch::peekInstance);
-  if (!self) return fail(L, "invalid 'self' in function 'getScriptHandler'", nullptr);
+  Fetch* self = selfFor<Fetch>(L, "", "getScriptHandler");
+  if (!self) return 0;
   tolua_pushnumber(L, self->getScriptHandler());
   return 1;
 }
 
 int fetchGetFileData(lua_State* L) {
-  tolua_Error err;
-  if (!tolua_isusertype(L, 1, "FileDataFromDLServer", 0, &err) || !tolua_isstring(L, 2, 0, &err) ||
-      !tolua_isstring(L, 3, 0, &err) || !tolua_isnoobj(L, 4, &err))
-    return fail(L, "#ferror in function 'getFileDataFromServer'.", &err);
-  Fetch* self = singletonSelf<Fetch>(L, Fetch::peekInstance);
-  if (!self) return fail(L, "invalid 'self' in function 'getFileDataFromServer'", nullptr);
-  const char* text = self->getFileDataFromServer(tolua_tostring(L, 2, nullptr), tolua_tostring(L, 3, nullptr));
-  tolua_pushstring(L, text);
+  Fetch* self = selfFor<Fetch>(L, "ss", "getFileDataFromServer");
+  if (!self) return 0;
+  tolua_pushstring(L, self->getFileDataFromServer(tolua_tostring(L, 2, nullptr), tolua_tostring(L, 3, nullptr)));
   return 1;
 }
 
@@ -210,7 +186,7 @@ int tolua_HttpMsgService_open(lua_State* L) {
   tolua_usertype(L, "Ref");
   tolua_cclass(L, "HttpMsgService", "HttpMsgService", "Ref", nullptr);
   tolua_beginmodule(L, "HttpMsgService");
-  tolua_function(L, "registerScriptHandler", luaGuarded<uploadRegisterScriptHandler>);
+  tolua_function(L, "registerScriptHandler", luaGuarded<registerFunctionHandler<HttpMsgService>>);
   tolua_endmodule(L);
   tolua_endmodule(L);
   return 1;
@@ -223,10 +199,10 @@ int tolua_HttpDownloadPFile_open(lua_State* L) {
   statusConstants(L);
   tolua_cclass(L, "HttpDownload", "HttpDownload", "kite::KTObject", nullptr);
   tolua_beginmodule(L, "HttpDownload");
-  tolua_function(L, "getInstance", luaGuarded<downloadGetInstance>);
-  tolua_function(L, "destroyInstance", luaGuarded<downloadDestroyInstance>);
-  tolua_function(L, "requestDownloadFile", luaGuarded<downloadRequest>);
-  tolua_function(L, "registerScriptHandler", luaGuarded<downloadRegisterScriptHandler>);
+  tolua_function(L, "getInstance", luaGuarded<getInstanceOf<HttpDownload>>);
+  tolua_function(L, "destroyInstance", luaGuarded<destroyInstanceOf<HttpDownload>>);
+  tolua_function(L, "requestDownloadFile", luaGuarded<requestDownloadFileOf<HttpDownload>>);
+  tolua_function(L, "registerScriptHandler", luaGuarded<registerFunctionHandler<HttpDownload>>);
   tolua_endmodule(L);
   tolua_endmodule(L);
   return 1;
@@ -239,9 +215,9 @@ int tolua_FileDataFromDLServerPFile_open(lua_State* L) {
   statusConstants(L);
   tolua_cclass(L, "FileDataFromDLServer", "FileDataFromDLServer", "kite::Ref", nullptr);
   tolua_beginmodule(L, "FileDataFromDLServer");
-  tolua_function(L, "getInstance", luaGuarded<fetchGetInstance>);
-  tolua_function(L, "destroyInstance", luaGuarded<fetchDestroyInstance>);
-  tolua_function(L, "requestDownloadFile", luaGuarded<fetchRequest>);
+  tolua_function(L, "getInstance", luaGuarded<getInstanceOf<Fetch>>);
+  tolua_function(L, "destroyInstance", luaGuarded<destroyInstanceOf<Fetch>>);
+  tolua_function(L, "requestDownloadFile", luaGuarded<requestDownloadFileOf<Fetch>>);
   tolua_function(L, "registerScriptHandler", luaGuarded<fetchRegisterScriptHandler>);
   tolua_function(L, "unregisterScriptHandler", luaGuarded<fetchUnregisterScriptHandler>);
   tolua_function(L, "getScriptHandler", luaGuarded<fetchGetScriptHandler>);
