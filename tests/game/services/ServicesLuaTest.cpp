@@ -80,6 +80,20 @@ TEST_F(ServicesLuaTest, HandWrittenAdditionsRebaseOnRef) {
   EXPECT_EQ(err.rfind("error in function 'registerScriptHandler'.", 0), 0u) << err;
 }
 
+// An upload from Lua: the function handler hears a boolean once.
+TEST_F(ServicesLuaTest, UploadFromLua) {
+  server.serve("/up", {"ok"});
+  dir.write("report.txt", "report");
+  EXPECT_EQ(run("__results = {} local s = HttpMsgService:getInstance() "
+                "s:registerScriptHandler(function(ok) __results[#__results + 1] = ok end) "
+                "s:requestUploadFile('" + server.url("/up") + "', 'report.txt')"),
+            "");
+  ASSERT_TRUE(pumpUntil([this] { return run("assert(#__results > 0)").empty(); }));
+  frame();
+  EXPECT_EQ(run("assert(#__results == 1 and __results[1] == true)"), "");
+  EXPECT_EQ(parseMultipart(server.requests().at(0)).at("file").content, "report");
+}
+
 // A download from Lua: the constants, the handler, the file.
 TEST_F(ServicesLuaTest, DownloadFromLua) {
   server.serve("/pack", {pattern(2000)});
