@@ -3,6 +3,7 @@
 #include <atomic>
 #include <thread>
 
+#include "classes/LuaTools.h"
 #include "classes/services/ServiceSupport.h"
 #include "foundation/Director.h"
 #include "foundation/Log.h"
@@ -105,5 +106,5 @@ void FileDataFromDLServer::update(float) {
   if (!ready) return;
   _status = status;
   _progress = progress;
-  callScriptHandler(_scriptHandler, status, progress);
+  LuaTools::execute(_scriptHandler, status, progress);
 }

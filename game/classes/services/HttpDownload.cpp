@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "classes/LuaTools.h"
 #include "classes/services/ServiceSupport.h"
 #include "foundation/Director.h"
 #include "foundation/Log.h"
@@ -135,5 +136,5 @@ void HttpDownload::update(float) {
   if (!ready) return;
   _status = status;
   _progress = progress;
-  callScriptHandler(_scriptHandler, status, progress);
+  LuaTools::execute(_scriptHandler, status, progress);
 }

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <thread>
 
+#include "classes/LuaTools.h"
 #include "classes/services/ServiceSupport.h"
 #include "foundation/Director.h"
 #include "foundation/Log.h"
@@ -79,5 +80,5 @@ void HttpMsgService::update(float) {
   if (!_job || !_job->finished.load(std::memory_order_acquire)) return;
   const bool ok = _job->succeeded;
   _job.reset();
-  callScriptHandler(_scriptHandler, ok);
+  LuaTools::execute(_scriptHandler, ok);
 }

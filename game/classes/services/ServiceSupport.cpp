@@ -4,8 +4,6 @@
 
 #include "foundation/FileUtils.h"
 #include "foundation/Log.h"
-#include "scripting/lua-bindings/manual/LuaEngine.h"
-#include "scripting/lua-bindings/manual/LuaStack.h"
 
 namespace {
 
@@ -175,21 +173,4 @@ bool TransferResult::take(int* status, float* progress) {
   *status = _status;
   *progress = _progress;
   return true;
-}
-
-void callScriptHandler(int handler, bool value) {
-  if (!handler) return;
-  kite::LuaStack* stack = kite::LuaEngine::getInstance()->getStack();
-  stack->pushBoolean(value);
-  stack->executeFunctionByHandler(handler, 1);
-  stack->clean();
-}
-
-void callScriptHandler(int handler, int status, float progress) {
-  if (!handler) return;
-  kite::LuaStack* stack = kite::LuaEngine::getInstance()->getStack();
-  stack->pushInt(status);
-  stack->pushFloat(progress);
-  stack->executeFunctionByHandler(handler, 2);
-  stack->clean();
 }

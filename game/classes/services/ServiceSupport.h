@@ -1,6 +1,6 @@
 // What the upload, download and fetch services share: libcurl transfers
 // with peer verification on, the worker's hand-over to the main thread, log
-// forms of URLs, the confinement of script paths, and handler calls.
+// forms of URLs and the confinement of script paths.
 #pragma once
 
 #include <functional>
@@ -61,7 +61,3 @@ class TransferResult {
   float _progress = 0.0f;
   bool _ready = false;
 };
-
-// Calls a script handler (0: nobody) with the given arguments.
-void callScriptHandler(int handler, bool value);
-void callScriptHandler(int handler, int status, float progress);

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "classes/LuaTools.h"
 #include "classes/services/ServiceSupport.h"
 #include "foundation/FileUtils.h"
 #include "foundation/Log.h"
@@ -13,7 +14,6 @@
 namespace {
 
 UtilityTools* s_instance = nullptr;
-UtilityTools::MessageHandlerSink s_messageSink = nullptr;
 
 }  // namespace
 
@@ -70,9 +70,4 @@ bool UtilityTools::createDirectory(const char* path) {
   return errno == EEXIST && stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-void UtilityTools::registerRevMessageScriptHandler(int handler) {
-  if (s_messageSink) s_messageSink(handler);
-  else kite::log("UtilityTools: no received-message handler sink is set");
-}
-
-void UtilityTools::setMessageHandlerSink(MessageHandlerSink sink) { s_messageSink = sink; }
+void UtilityTools::registerRevMessageScriptHandler(int handler) { LuaTools::setMsgHandler(handler); }

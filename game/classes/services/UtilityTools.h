@@ -22,11 +22,6 @@ class UtilityTools : public kite::Ref {
   // Milliseconds of a time of day: seconds * 1000 + microseconds / 1000.
   static long long millisecondsOf(long long seconds, long long microseconds);
 
-  // Where registerRevMessageScriptHandler hands the handler id; the
-  // start-up points it at the script call helpers' message handler.
-  using MessageHandlerSink = void (*)(int handler);
-  static void setMessageHandlerSink(MessageHandlerSink sink);
-
  private:
   UtilityTools() = default;
 };

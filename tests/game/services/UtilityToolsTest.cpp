@@ -2,6 +2,7 @@
 // writable folder, the device identifier's keychain item, notifications.
 #include <sys/stat.h>
 
+#include "classes/LuaTools.h"
 #include "classes/services/Apns.h"
 #include "classes/services/PlatformBridge.h"
 #include "classes/services/UtilityTools.h"
@@ -127,15 +128,16 @@ TEST_F(UtilityToolsTest, LocalNotifications) {
   EXPECT_EQ(apns->applicationBadgeNumber(), 0);
 }
 
-int s_sunk = -1;
-void sink(int handler) { s_sunk = handler; }
-
-// The received-message handler goes to the sink the start-up sets.
-TEST_F(UtilityToolsTest, ReceivedMessageHandlerReachesTheSink) {
-  UtilityTools::setMessageHandlerSink(sink);
+// The received-message handler becomes the script call helpers' handler;
+// from Lua it is a function turned into a handler id.
+TEST_F(UtilityToolsTest, RegistersTheReceivedMessageHandler) {
+  const int before = LuaTools::getMsgHandler();
   UtilityTools::getInstance()->registerRevMessageScriptHandler(42);
-  EXPECT_EQ(s_sunk, 42);
-  UtilityTools::setMessageHandlerSink(nullptr);
+  EXPECT_EQ(LuaTools::getMsgHandler(), 42);
+  EXPECT_EQ(run("UtilityTools:getInstance():registerRevMessageScriptHandler(function() end)"), "");
+  EXPECT_NE(LuaTools::getMsgHandler(), 42);
+  EXPECT_NE(LuaTools::getMsgHandler(), 0);
+  LuaTools::setMsgHandler(before);
 }
 
 }  // namespace
