@@ -1,5 +1,9 @@
 // HttpMsgService against the test server: the form it sends, its tries,
 // the status check, one upload at a time, and what it keeps out of the log.
+#include <unistd.h>
+
+#include <cstdio>
+
 #include "classes/services/HttpMsgService.h"
 #include "game/services/ServicesFixture.h"
 
@@ -159,6 +163,28 @@ TEST_F(HttpUploadTest, KeepsCredentialsOutOfTheLog) {
     EXPECT_EQ(line.find("player"), std::string::npos) << line;
   }
   EXPECT_EQ(server.requests().at(0).header("authorization").substr(0, 6), "Basic ");
+}
+
+// Transfers print no verbose trace: nothing of the requests reaches stderr.
+TEST_F(HttpUploadTest, WritesNoTransferTrace) {
+  server.serve("/up", {"ok"});
+  const std::string path = dir.write("a.bin", "abc");
+  const std::string trace = dir.path() + "stderr.txt";
+  fflush(stderr);
+  const int saved = dup(2);
+  FILE* sink = fopen(trace.c_str(), "w");
+  ASSERT_NE(sink, nullptr);
+  dup2(fileno(sink), 2);
+  service->requestUploadFile(server.url("/up").c_str(), path.c_str());
+  const bool done = delivered();
+  fflush(stderr);
+  dup2(saved, 2);
+  close(saved);
+  fclose(sink);
+  ASSERT_TRUE(done);
+  const std::string text = readFile(trace);
+  EXPECT_EQ(text.find("POST"), std::string::npos) << text;
+  EXPECT_EQ(text.find("127.0.0.1"), std::string::npos) << text;
 }
 
 }  // namespace
