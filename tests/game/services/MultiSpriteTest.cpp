@@ -141,26 +141,34 @@ TEST_F(MultiSpriteTest, AreaAndEmptyCompositions) {
 }
 
 // From Lua, entries of the array that are not sprites are skipped: the
-// sprites before and after the number are both baked.
+// sprites before and after the number are both baked; kt.Sprite's methods
+// reach the compositor.
 TEST_F(MultiSpriteTest, ComposedFromLua) {
   auto* engine = LuaEngine::getInstance();
   ScriptEngineManager::getInstance()->setScriptEngine(engine);
   lua_State* L = engine->getStack()->getState();
   register_services_lua(L);
   auto* frame = SpriteFrame::createWithTexture(solid("/bg4", 20, 10, BLUE), Rect(0, 0, 20, 10));
-  MultiSprite* ms = MultiSprite::createWithSpriteFrame(frame);
   Sprite* left = Sprite::createWithTexture(solid("/red4", 5, 10, RED));
   left->setAnchorPoint(Vec2(0, 0));
   Sprite* right = Sprite::createWithTexture(solid("/green4", 5, 10, GREEN));
   right->setAnchorPoint(Vec2(0, 0));
   right->setPosition(Vec2(15, 0));
-  object_to_luaval(L, "MultiSprite", ms);
-  lua_setglobal(L, "ms");
+  object_to_luaval(L, "kt.SpriteFrame", frame);
+  lua_setglobal(L, "frame");
   object_to_luaval(L, "kt.Sprite", left);
   lua_setglobal(L, "left");
   object_to_luaval(L, "kt.Sprite", right);
   lua_setglobal(L, "right");
-  ASSERT_EQ(luaL_dostring(L, "ms:setMultiSprite({left, 42, right})"), 0) << lua_tostring(L, -1);
+  ASSERT_EQ(luaL_dostring(L, "ms = MultiSprite:createWithSpriteFrame(frame) "
+                             "assert(tolua.type(ms) == 'MultiSprite' and ms:getTexture() == nil) "
+                             "ms:setMultiSprite({left, 42, right}) "
+                             "assert(ms:getTexture() ~= nil and ms:isFlippedY()) return ms"),
+            0)
+      << lua_tostring(L, -1);
+  MultiSprite* ms = nullptr;
+  ASSERT_TRUE(luaval_to_object(L, -1, "MultiSprite", &ms));
+  ASSERT_NE(ms, nullptr);
   lua_settop(L, 0);
   const auto px = drawn(ms, {{2, 5}, {10, 5}, {17, 5}});
   EXPECT_TRUE(is(px[0], RED));

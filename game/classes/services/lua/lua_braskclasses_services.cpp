@@ -5,7 +5,7 @@
 #include "classes/services/PlatformBridge.h"
 #include "classes/services/UtilityTools.h"
 #include "nodes/SpriteFrame.h"
-#include "scripting/lua-bindings/generated/lua_kite_Node.h"
+#include "scripting/lua-bindings/generated/lua_kite_Sprite.h"
 #include "scripting/lua-bindings/generated/lua_kite_Ref.h"
 #include "scripting/lua-bindings/manual/LuaBindingToolkit.h"
 
@@ -45,16 +45,9 @@ const LuaClass& httpMsgServiceClass() {
   return table;
 }
 
-// The base of MultiSprite when this state has no kt.Sprite table yet: the
-// type alone, over kt.Node, with no entries of its own.
-const LuaClass& spriteBaseClass() {
-  static const LuaClass table = LuaClassBuilder<kite::Sprite>("Sprite", &kite::luaClassNode()).build();
-  return table;
-}
-
 const LuaClass& multiSpriteClass() {
   using M = MultiSprite;
-  static const LuaClass table = asGameClass(LuaClassBuilder<M>("MultiSprite", &spriteBaseClass())
+  static const LuaClass table = asGameClass(LuaClassBuilder<M>("MultiSprite", &kite::luaClassSprite())
                                                 .member("setBackgroundScale", &M::setBackgroundScale)
                                                 .noResult()
                                                 .member("setMultiSprite", &M::setMultiSprite)
@@ -107,14 +100,6 @@ int lua_register_braskclasses_HttpMsgService(lua_State* L) {
 }
 
 int lua_register_braskclasses_MultiSprite(lua_State* L) {
-  luaL_getmetatable(L, "kt.Sprite");
-  const bool known = lua_istable(L, -1);
-  lua_pop(L, 1);
-  if (!known) {
-    kite::luaBeginModuleKt(L);
-    kite::luaRegisterClass(L, spriteBaseClass());
-    kite::luaEndModuleKt(L);
-  }
   return kite::luaRegisterClass(L, multiSpriteClass());
 }
 

@@ -8,7 +8,7 @@ struct lua_State;
 
 // One class table each; the global table must be the current module.
 int lua_register_braskclasses_HttpMsgService(lua_State* L);
-// Its base is "kt.Sprite"; a state without that table gets a bare one.
+// Its base is "kt.Sprite", registered with the kt module before it.
 int lua_register_braskclasses_MultiSprite(lua_State* L);
 int lua_register_braskclasses_PlatformBridge(lua_State* L);
 int lua_register_braskclasses_UtilityTools(lua_State* L);
