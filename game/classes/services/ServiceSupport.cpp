@@ -1,0 +1,176 @@
+#include "classes/services/ServiceSupport.h"
+
+#include <curl/curl.h>
+
+#include "foundation/FileUtils.h"
+#include "foundation/Log.h"
+
+namespace {
+
+void globalInit() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// A handle with the options every service transfer has: peers verified,
+// plain http(s) only, no signals, no verbose output, a whole-transfer limit.
+CURL* newHandle(const std::string& url) {
+  globalInit();
+  CURL* h = curl_easy_init();
+  if (!h) return nullptr;
+  curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(h, CURLOPT_VERBOSE, 0L);
+  curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(h, CURLOPT_TIMEOUT, KT_TRANSFER_TIMEOUT);
+  return h;
+}
+
+long responseCode(CURL* h) {
+  long code = 0;
+  curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &code);
+  return code;
+}
+
+bool isSuccess(long code) { return code >= 200 && code < 300; }
+
+// Performs and releases h; true for a complete 2xx response.
+bool finish(CURL* h, const std::string& url, const char* what) {
+  const CURLcode res = curl_easy_perform(h);
+  const long code = responseCode(h);
+  curl_easy_cleanup(h);
+  if (res == CURLE_OK && isSuccess(code)) return true;
+  if (res == CURLE_OK || code >= 300)
+    kite::log("%s of %s failed: HTTP status %ld", what, urlForLog(url).c_str(), code);
+  else
+    kite::log("%s of %s failed: %s", what, urlForLog(url).c_str(), curl_easy_strerror(res));
+  return false;
+}
+
+size_t discardBody(char*, size_t size, size_t count, void*) { return size * count; }
+
+struct GetContext {
+  const HttpGet* get;
+  CURL* handle;
+  bool started = false;
+};
+
+size_t receiveBody(char* data, size_t size, size_t count, void* user) {
+  auto* c = static_cast<GetContext*>(user);
+  const size_t n = size * count;
+  if (!c->started) {
+    const long code = responseCode(c->handle);
+    if (!isSuccess(code)) return 0;  // an error page is not the resource
+    c->started = true;
+    const bool ranged = c->get->from == 0 || code == 206;
+    if (c->get->onStart && !c->get->onStart(ranged)) return 0;
+  }
+  if (c->get->onData && !c->get->onData(data, n)) return 0;
+  return n;
+}
+
+int reportProgress(void* user, curl_off_t total, curl_off_t now, curl_off_t, curl_off_t) {
+  auto* c = static_cast<GetContext*>(user);
+  if (c->get->onProgress) c->get->onProgress(static_cast<double>(total), static_cast<double>(now));
+  return 0;
+}
+
+}  // namespace
+
+std::string urlForLog(const std::string& url) {
+  std::string out = url.substr(0, url.find_first_of("?#"));
+  const size_t scheme = out.find("://");
+  const size_t hostStart = scheme == std::string::npos ? 0 : scheme + 3;
+  const size_t hostEnd = out.find('/', hostStart);
+  const size_t at = out.rfind('@', hostEnd == std::string::npos ? out.size() : hostEnd);
+  if (at != std::string::npos && at >= hostStart) out.erase(hostStart, at + 1 - hostStart);
+  return out;
+}
+
+std::string confinedPath(const std::string& path) {
+  if (path.empty() || kite::FileUtils::hasParentDirectoryStep(path)) return "";
+  std::string root = kite::FileUtils::getInstance()->getWritablePath();
+  if (root.empty()) return "";
+  if (root.back() != '/') root += '/';
+  if (path[0] == '/') {
+    if (path.compare(0, root.size(), root) == 0 || path + "/" == root) return path;
+    return "";
+  }
+  return kite::FileUtils::isContainedRelativePath(path) ? root + path : "";
+}
+
+long long httpContentLength(const std::string& url) {
+  CURL* h = newHandle(url);
+  if (!h) return -1;
+  curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
+  const CURLcode res = curl_easy_perform(h);
+  const long code = responseCode(h);
+  curl_off_t length = -1;
+  curl_easy_getinfo(h, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+  curl_easy_cleanup(h);
+  if (res != CURLE_OK || !isSuccess(code)) {
+    kite::log("length of %s unknown: %s", urlForLog(url).c_str(),
+              res != CURLE_OK ? curl_easy_strerror(res) : "HTTP error status");
+    return -1;
+  }
+  return static_cast<long long>(length);
+}
+
+bool httpGet(const HttpGet& get) {
+  CURL* h = newHandle(get.url);
+  if (!h) return false;
+  GetContext context{&get, h};
+  std::string range;
+  if (get.from > 0) {
+    range = std::to_string(get.from) + "-";
+    curl_easy_setopt(h, CURLOPT_RANGE, range.c_str());
+  }
+  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, receiveBody);
+  curl_easy_setopt(h, CURLOPT_WRITEDATA, &context);
+  curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, reportProgress);
+  curl_easy_setopt(h, CURLOPT_XFERINFODATA, &context);
+  return finish(h, get.url, "download");
+}
+
+bool httpPostFile(const std::string& url, const std::string& name, const std::string& value,
+                  const std::string& fileField, const std::string& filePath) {
+  CURL* h = newHandle(url);
+  if (!h) return false;
+  curl_mime* form = curl_mime_init(h);
+  curl_mimepart* part = curl_mime_addpart(form);
+  curl_mime_name(part, name.c_str());
+  curl_mime_data(part, value.data(), value.size());
+  part = curl_mime_addpart(form);
+  curl_mime_name(part, fileField.c_str());
+  bool ok = curl_mime_filedata(part, filePath.c_str()) == CURLE_OK;
+  curl_mime_type(part, "application/octet-stream");
+  curl_easy_setopt(h, CURLOPT_MIMEPOST, form);
+  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, discardBody);
+  if (ok) {
+    ok = finish(h, url, "upload");
+  } else {
+    kite::log("upload to %s failed: the file cannot be read", urlForLog(url).c_str());
+    curl_easy_cleanup(h);
+  }
+  curl_mime_free(form);
+  return ok;
+}
+
+void TransferResult::publish(int status, float progress) {
+  std::lock_guard<std::mutex> lock(_mutex);
+  _status = status;
+  _progress = progress;
+  _ready = true;
+}
+
+bool TransferResult::take(int* status, float* progress) {
+  std::lock_guard<std::mutex> lock(_mutex);
+  if (!_ready) return false;
+  _ready = false;
+  *status = _status;
+  *progress = _progress;
+  return true;
+}

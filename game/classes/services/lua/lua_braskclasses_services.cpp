@@ -1,0 +1,135 @@
+#include "classes/services/lua/lua_braskclasses_services.h"
+
+#include "classes/services/HttpMsgService.h"
+#include "classes/services/MultiSprite.h"
+#include "classes/services/PlatformBridge.h"
+#include "classes/services/UtilityTools.h"
+#include "nodes/SpriteFrame.h"
+#include "scripting/lua-bindings/generated/lua_kite_Sprite.h"
+#include "scripting/lua-bindings/generated/lua_kite_Ref.h"
+#include "scripting/lua-bindings/manual/LuaBindingToolkit.h"
+
+namespace {
+
+using kite::LuaClass;
+using kite::LuaClassBuilder;
+
+// The game's classes sit in the global table under their own names, and
+// their binding functions are named lua_braskclasses_<Class>_<method>.
+LuaClass asGameClass(LuaClass c) {
+  const std::string enginePrefix = "lua_kite_" + c.name + "_";
+  c.luaType = c.name;
+  for (auto& e : c.entries) {
+    e->messageName = c.name + e->messageName.substr(e->messageName.find(':'));
+    e->functionName = "lua_braskclasses_" + c.name + "_" + e->functionName.substr(enginePrefix.size());
+    e->receiverType = c.name;
+  }
+  return c;
+}
+
+const LuaClass& httpMsgServiceClass() {
+  using H = HttpMsgService;
+  static const LuaClass table = asGameClass(LuaClassBuilder<H>("HttpMsgService", &kite::luaClassRef())
+                                                .member("requestUploadFile", &H::requestUploadFile)
+                                                .noResult()
+                                                .member("update", &H::update)
+                                                .noResult()
+                                                .member("init", &H::init)
+                                                .member("unregisterScriptHandler", &H::unregisterScriptHandler)
+                                                .noResult()
+                                                .member("getScriptHandler", &H::getScriptHandler)
+                                                .statics("destroyInstance", &H::destroyInstance)
+                                                .noResult()
+                                                .statics("getInstance", &H::getInstance)
+                                                .build());
+  return table;
+}
+
+const LuaClass& multiSpriteClass() {
+  using M = MultiSprite;
+  static const LuaClass table = asGameClass(LuaClassBuilder<M>("MultiSprite", &kite::luaClassSprite())
+                                                .member("setBackgroundScale", &M::setBackgroundScale)
+                                                .noResult()
+                                                .member("setMultiSprite", &M::setMultiSprite)
+                                                .noResult()
+                                                .statics("create", &M::create)
+                                                .statics("createWithSpriteFrame", &M::createWithSpriteFrame)
+                                                .build());
+  return table;
+}
+
+const LuaClass& platformBridgeClass() {
+  using P = PlatformBridge;
+  static const LuaClass table = asGameClass(LuaClassBuilder<P>("PlatformBridge")
+                                                .member("getOpenUDID", &P::getOpenUDID)
+                                                .member("checkInternetConnectStatus", &P::checkInternetConnectStatus)
+                                                .member("exitApp", &P::exitApp)
+                                                .noResult()
+                                                .statics("destroyInstance", &P::destroyInstance)
+                                                .noResult()
+                                                .statics("getInstance", &P::getInstance)
+                                                .build());
+  return table;
+}
+
+const LuaClass& utilityToolsClass() {
+  using U = UtilityTools;
+  static const LuaClass table = asGameClass(LuaClassBuilder<U>("UtilityTools", &kite::luaClassRef())
+                                                .member("getFileData", &U::getFileData)
+                                                .member("fileRename", &U::fileRename)
+                                                .member("getCurrentSecond", &U::getCurrentSecond)
+                                                .member("createDirectory", &U::createDirectory)
+                                                .member("getCurrentMillisecond", &U::getCurrentMillisecond)
+                                                .statics("destroyInstance", &U::destroyInstance)
+                                                .noResult()
+                                                .statics("getInstance", &U::getInstance)
+                                                .build());
+  return table;
+}
+
+void beginGlobal(lua_State* L) {
+  tolua_open(L);
+  tolua_module(L, nullptr, 0);
+  tolua_beginmodule(L, nullptr);
+}
+
+}  // namespace
+
+int lua_register_braskclasses_HttpMsgService(lua_State* L) {
+  return kite::luaRegisterClass(L, httpMsgServiceClass());
+}
+
+int lua_register_braskclasses_MultiSprite(lua_State* L) {
+  return kite::luaRegisterClass(L, multiSpriteClass());
+}
+
+int lua_register_braskclasses_PlatformBridge(lua_State* L) {
+  return kite::luaRegisterClass(L, platformBridgeClass());
+}
+
+int lua_register_braskclasses_UtilityTools(lua_State* L) {
+  return kite::luaRegisterClass(L, utilityToolsClass());
+}
+
+int register_braskclasses_services(lua_State* L) {
+  beginGlobal(L);
+  lua_register_braskclasses_HttpMsgService(L);
+  lua_register_braskclasses_MultiSprite(L);
+  lua_register_braskclasses_PlatformBridge(L);
+  lua_register_braskclasses_UtilityTools(L);
+  tolua_endmodule(L);
+  return 1;
+}
+
+int register_services_manual(lua_State* L) {
+  tolua_UtilityTools_open(L);
+  tolua_HttpMsgService_open(L);
+  tolua_HttpDownloadPFile_open(L);
+  tolua_FileDataFromDLServerPFile_open(L);
+  return 1;
+}
+
+int register_services_lua(lua_State* L) {
+  register_braskclasses_services(L);
+  return register_services_manual(L);
+}

@@ -1,0 +1,228 @@
+// Hand-written additions of the upload, download, fetch and utility services.
+#include <cstdio>
+
+#include "classes/services/FileDataFromDLServer.h"
+#include "classes/services/HttpDownload.h"
+#include "classes/services/HttpMsgService.h"
+#include "classes/services/ServiceSupport.h"
+#include "classes/services/UtilityTools.h"
+#include "classes/services/lua/lua_braskclasses_services.h"
+#include "scripting/lua-bindings/manual/LuaBindingToolkit.h"
+#include "scripting/lua-bindings/manual/tolua_fix.h"
+
+namespace {
+
+using kite::luaGuarded;
+using Fetch = FileDataFromDLServer;
+
+// How each class's objects reach its bindings. Engine objects are stored by
+// their Ref address; the plain singletons by their own, and a value whose
+// singleton has been destroyed dangles, so it must still be the live one.
+template <class T>
+struct Bound;
+template <class T>
+T* refObject(void* p) {
+  return static_cast<T*>(static_cast<kite::Ref*>(p));
+}
+template <class T>
+T* liveSingleton(void* p) {
+  T* live = T::peekInstance();
+  return p && p == static_cast<void*>(live) ? live : nullptr;
+}
+template <>
+struct Bound<UtilityTools> {
+  static constexpr const char* type = "UtilityTools";
+  static UtilityTools* self(void* p) { return refObject<UtilityTools>(p); }
+};
+template <>
+struct Bound<HttpMsgService> {
+  static constexpr const char* type = "HttpMsgService";
+  static HttpMsgService* self(void* p) { return refObject<HttpMsgService>(p); }
+};
+template <>
+struct Bound<HttpDownload> {
+  static constexpr const char* type = "HttpDownload";
+  static HttpDownload* self(void* p) { return liveSingleton<HttpDownload>(p); }
+};
+template <>
+struct Bound<Fetch> {
+  static constexpr const char* type = "FileDataFromDLServer";
+  static Fetch* self(void* p) { return liveSingleton<Fetch>(p); }
+};
+
+// Index 1 is an object (or the class table) of type and the arguments after
+// it follow spec ('s' string, 'b' boolean, 'n' number, 'f' function), with
+// nothing after them.
+bool argsMatch(lua_State* L, const char* type, bool classTable, const char* spec, tolua_Error* err) {
+  if (classTable ? !tolua_isusertable(L, 1, type, 0, err) : !tolua_isusertype(L, 1, type, 0, err)) return false;
+  int lo = 2;
+  for (const char* c = spec; *c; ++c, ++lo) {
+    const bool ok = *c == 's'   ? tolua_isstring(L, lo, 0, err)
+                    : *c == 'b' ? tolua_isboolean(L, lo, 0, err)
+                    : *c == 'n' ? tolua_isnumber(L, lo, 0, err)
+                                : toluafix_isfunction(L, lo, "LUA_FUNCTION", 0, err);
+    if (!ok) return false;
+  }
+  return tolua_isnoobj(L, lo, err);
+}
+
+// Raises "#ferror in function 'fn'." unless the call matches; false then.
+bool checkCall(lua_State* L, const char* type, bool classTable, const char* spec, const char* fn) {
+  tolua_Error err;
+  if (argsMatch(L, type, classTable, spec, &err)) return true;
+  char message[128];
+  snprintf(message, sizeof message, "#ferror in function '%s'.", fn);
+  tolua_error(L, message, &err);
+  return false;
+}
+
+// The receiver of a member call, after the argument check; null (with the
+// error raised) when the call does not match or the object is gone.
+template <class T>
+T* selfFor(lua_State* L, const char* spec, const char* fn) {
+  if (!checkCall(L, Bound<T>::type, false, spec, fn)) return nullptr;
+  T* self = Bound<T>::self(tolua_tousertype(L, 1, nullptr));
+  if (!self) {
+    char message[128];
+    snprintf(message, sizeof message, "invalid 'self' in function '%s'", fn);
+    tolua_error(L, message, nullptr);
+  }
+  return self;
+}
+
+void beginGlobal(lua_State* L) {
+  tolua_open(L);
+  tolua_module(L, nullptr, 0);
+  tolua_beginmodule(L, nullptr);
+}
+
+void statusConstants(lua_State* L) {
+  tolua_constant(L, "kCreateFile", 0);
+  tolua_constant(L, "kNetwork", 1);
+  tolua_constant(L, "kResultError", KT_RESULT_ERROR);
+  tolua_constant(L, "kResultProgress", KT_RESULT_PROGRESS);
+  tolua_constant(L, "kResultSuccess", KT_RESULT_SUCCESS);
+}
+
+// The plain singletons, pushed as plain user values.
+template <class T>
+int getInstanceOf(lua_State* L) {
+  if (!checkCall(L, Bound<T>::type, true, "", "getInstance")) return 0;
+  tolua_pushusertype(L, T::getInstance(), Bound<T>::type);
+  return 1;
+}
+
+template <class T>
+int destroyInstanceOf(lua_State* L) {
+  if (checkCall(L, Bound<T>::type, true, "", "destroyInstance")) T::destroyInstance();
+  return 0;
+}
+
+// registerScriptHandler with a Lua function, kept under a new handler id.
+template <class T>
+int registerFunctionHandler(lua_State* L) {
+  if (T* self = selfFor<T>(L, "f", "registerScriptHandler")) self->registerScriptHandler(toluafix_ref_function(L, 2, 0));
+  return 0;
+}
+
+template <class T>
+int requestDownloadFileOf(lua_State* L) {
+  if (T* self = selfFor<T>(L, "ssb", "requestDownloadFile"))
+    self->requestDownloadFile(tolua_tostring(L, 2, nullptr), tolua_tostring(L, 3, nullptr),
+                              tolua_toboolean(L, 4, 0) != 0);
+  return 0;
+}
+
+int utilityRegisterRevMessage(lua_State* L) {
+  if (UtilityTools* self = selfFor<UtilityTools>(L, "f", "registerRevMessageScriptHandler"))
+    self->registerRevMessageScriptHandler(toluafix_ref_function(L, 2, 0));
+  return 0;
+}
+
+// The fetch takes a handler id the script already holds.
+int fetchRegisterScriptHandler(lua_State* L) {
+  if (Fetch* self = selfFor<Fetch>(L, "n", "registerScriptHandler"))
+    self->registerScriptHandler(static_cast<int>(tolua_tonumber(L, 2, 0)));
+  return 0;
+}
+
+int fetchUnregisterScriptHandler(lua_State* L) {
+  if (Fetch* self = selfFor<Fetch>(L, "", "unregisterScriptHandler")) self->unregisterScriptHandler();
+  return 0;
+}
+
+int fetchGetScriptHandler(lua_State* L) {
+  Fetch* self = selfFor<Fetch>(L, "", "getScriptHandler");
+  if (!self) return 0;
+  tolua_pushnumber(L, self->getScriptHandler());
+  return 1;
+}
+
+int fetchGetFileData(lua_State* L) {
+  Fetch* self = selfFor<Fetch>(L, "ss", "getFileDataFromServer");
+  if (!self) return 0;
+  tolua_pushstring(L, self->getFileDataFromServer(tolua_tostring(L, 2, nullptr), tolua_tostring(L, 3, nullptr)));
+  return 1;
+}
+
+}  // namespace
+
+int tolua_UtilityTools_open(lua_State* L) {
+  beginGlobal(L);
+  tolua_usertype(L, "Ref");
+  tolua_usertype(L, "UtilityTools");
+  tolua_cclass(L, "UtilityTools", "UtilityTools", "Ref", nullptr);
+  tolua_beginmodule(L, "UtilityTools");
+  tolua_function(L, "registerRevMessageScriptHandler", luaGuarded<utilityRegisterRevMessage>);
+  tolua_endmodule(L);
+  tolua_endmodule(L);
+  return 1;
+}
+
+int tolua_HttpMsgService_open(lua_State* L) {
+  beginGlobal(L);
+  tolua_usertype(L, "HttpMsgService");
+  tolua_usertype(L, "kite::KTObject");
+  tolua_usertype(L, "Ref");
+  tolua_cclass(L, "HttpMsgService", "HttpMsgService", "Ref", nullptr);
+  tolua_beginmodule(L, "HttpMsgService");
+  tolua_function(L, "registerScriptHandler", luaGuarded<registerFunctionHandler<HttpMsgService>>);
+  tolua_endmodule(L);
+  tolua_endmodule(L);
+  return 1;
+}
+
+int tolua_HttpDownloadPFile_open(lua_State* L) {
+  beginGlobal(L);
+  tolua_usertype(L, "kite::KTObject");
+  tolua_usertype(L, "HttpDownload");
+  statusConstants(L);
+  tolua_cclass(L, "HttpDownload", "HttpDownload", "kite::KTObject", nullptr);
+  tolua_beginmodule(L, "HttpDownload");
+  tolua_function(L, "getInstance", luaGuarded<getInstanceOf<HttpDownload>>);
+  tolua_function(L, "destroyInstance", luaGuarded<destroyInstanceOf<HttpDownload>>);
+  tolua_function(L, "requestDownloadFile", luaGuarded<requestDownloadFileOf<HttpDownload>>);
+  tolua_function(L, "registerScriptHandler", luaGuarded<registerFunctionHandler<HttpDownload>>);
+  tolua_endmodule(L);
+  tolua_endmodule(L);
+  return 1;
+}
+
+int tolua_FileDataFromDLServerPFile_open(lua_State* L) {
+  beginGlobal(L);
+  tolua_usertype(L, "FileDataFromDLServer");
+  tolua_usertype(L, "kite::Ref");
+  statusConstants(L);
+  tolua_cclass(L, "FileDataFromDLServer", "FileDataFromDLServer", "kite::Ref", nullptr);
+  tolua_beginmodule(L, "FileDataFromDLServer");
+  tolua_function(L, "getInstance", luaGuarded<getInstanceOf<Fetch>>);
+  tolua_function(L, "destroyInstance", luaGuarded<destroyInstanceOf<Fetch>>);
+  tolua_function(L, "requestDownloadFile", luaGuarded<requestDownloadFileOf<Fetch>>);
+  tolua_function(L, "registerScriptHandler", luaGuarded<fetchRegisterScriptHandler>);
+  tolua_function(L, "unregisterScriptHandler", luaGuarded<fetchUnregisterScriptHandler>);
+  tolua_function(L, "getScriptHandler", luaGuarded<fetchGetScriptHandler>);
+  tolua_function(L, "getFileDataFromServer", luaGuarded<fetchGetFileData>);
+  tolua_endmodule(L);
+  tolua_endmodule(L);
+  return 1;
+}

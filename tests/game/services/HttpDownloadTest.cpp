@@ -1,0 +1,187 @@
+// HttpDownload against the test server: fresh and resumed files, servers
+// that ignore ranges, cut transfers, error statuses, progress once per
+// frame, one download at a time and paths kept in the writable folder.
+#include "classes/services/HttpDownload.h"
+#include "game/services/ServicesFixture.h"
+
+namespace kite::test {
+namespace {
+
+class HttpDownloadTest : public ServicesFixture {
+ protected:
+  void SetUp() override {
+    ServicesFixture::SetUp();
+    download = HttpDownload::getInstance();
+    download->registerScriptHandler(recorder());
+  }
+  // Requests and waits for the final status; returns the last call's args.
+  std::vector<double> fetch(const std::string& path, const std::string& file, bool resume) {
+    run("__calls = {}");
+    EXPECT_TRUE(download->requestDownloadFile(server.url(path).c_str(), file.c_str(), resume));
+    EXPECT_TRUE(pumpUntil([this] { return finalStatus(); }));
+    const auto c = calls();
+    return c.empty() ? std::vector<double>{} : c.back().args;
+  }
+  std::string rangeOfLastGet() {
+    std::string range = "none";
+    for (const auto& r : server.requests())
+      if (r.method == "GET") range = r.header("range");
+    return range;
+  }
+
+  HttpDownload* download = nullptr;
+  const std::string body = pattern(3000);
+};
+
+const std::vector<double> kSuccess{2, 1.0};
+const std::vector<double> kFailure{0, 1.0};
+
+// A fresh download writes the whole body; progress reports reach the
+// handler at most once per frame and the last call is (2, 1.0).
+TEST_F(HttpDownloadTest, DownloadsAndReportsOncePerFrame) {
+  HttpTestServer::Resource held{body};
+  held.holdAfter = 1000;
+  server.serve("/f", held);
+  const std::string file = dir.path() + "f.bin";
+  ASSERT_TRUE(download->requestDownloadFile(server.url("/f").c_str(), file.c_str(), false));
+  server.waitUntilHolding();
+  ASSERT_TRUE(pumpUntil([this] {
+    for (const auto& c : calls())
+      if (c.args[0] == 1 && c.args[1] > 0.3f) return true;
+    return false;
+  }));
+  server.release();
+  ASSERT_TRUE(pumpUntil([this] { return finalStatus(); }));
+  const auto c = calls();
+  EXPECT_EQ(c.back().args, kSuccess);
+  for (size_t i = 1; i < c.size(); ++i) EXPECT_LT(c[i - 1].frame, c[i].frame);
+  for (size_t i = 0; i + 1 < c.size(); ++i) {
+    EXPECT_EQ(c[i].args[0], 1);
+    EXPECT_GE(c[i].args[1], 0.0);
+    EXPECT_LE(c[i].args[1], 1.0);
+  }
+  EXPECT_EQ(readFile(file), body);
+  EXPECT_EQ(rangeOfLastGet(), "");
+}
+
+// Resuming a 1000-byte file asks from byte 1000 and appends; a server that
+// ignores the range makes the file start afresh; without resume the file is
+// emptied first; a complete file resumes to success without a transfer.
+TEST_F(HttpDownloadTest, ResumesAppendsOrRestarts) {
+  struct Case {
+    const char* name;
+    bool ranges;
+    bool resume;
+    std::string local;
+    std::string range;  // of the GET, "none" for no GET
+    long long offset;
+  };
+  const Case cases[] = {
+      {"resume from 1000", true, true, body.substr(0, 1000), "bytes=1000-", 1000},
+      {"server ignores the range", false, true, body.substr(0, 1000), "bytes=1000-", 1000},
+      {"no resume empties the file", true, false, std::string(5000, 'j'), "", 0},
+      {"resume with no local file", true, true, "", "", 0},
+      {"resume of a complete file", true, true, body, "none", 3000},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    const std::string at = "/" + std::to_string(&k - cases);
+    HttpTestServer::Resource res{body};
+    res.ranges = k.ranges;
+    server.serve(at, res);
+    const std::string file = k.local.empty() ? dir.path() + "r" + at.substr(1) : dir.write("r" + at.substr(1), k.local);
+    EXPECT_EQ(fetch(at, file, k.resume), kSuccess);
+    EXPECT_EQ(readFile(file), body);
+    std::string range = "none";
+    for (const auto& r : server.requests())
+      if (r.method == "GET" && r.target == at) range = r.header("range");
+    EXPECT_EQ(range, k.range);
+    EXPECT_EQ(download->getResumeOffset(), k.offset);
+  }
+}
+
+// A try cut off after 1500 bytes is continued from byte 1500 (or restarted
+// when the server ignores ranges): the file never holds a byte twice.
+TEST_F(HttpDownloadTest, RetriesNeverDuplicateBytes) {
+  struct Case {
+    bool ranges;
+    bool resume;
+    const char* secondRange;
+  };
+  const Case cases[] = {{true, false, "bytes=1500-"}, {true, true, "bytes=1500-"}, {false, false, "bytes=1500-"},
+                        {false, true, "bytes=1500-"}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(::testing::Message() << "ranges " << k.ranges << " resume " << k.resume);
+    const std::string at = "/" + std::to_string(&k - cases);
+    HttpTestServer::Resource res{body};
+    res.ranges = k.ranges;
+    res.dropFirst = 1;
+    res.dropAfter = 1500;
+    server.serve(at, res);
+    const std::string file = dir.path() + "d" + at.substr(1);
+    EXPECT_EQ(fetch(at, file, k.resume), kSuccess);
+    EXPECT_EQ(readFile(file), body);
+    EXPECT_EQ(server.count("GET", at), 2);
+    EXPECT_EQ(rangeOfLastGet(), k.secondRange);
+  }
+}
+
+// Failures before the file is opened leave it untouched: no length, an
+// error status to the length probe. An error status to the transfer is a
+// failure after five tries, and no error page lands in the file.
+TEST_F(HttpDownloadTest, FailuresAreReportedAndSaveNoErrorPage) {
+  HttpTestServer::Resource noLength{body};
+  noLength.reportLength = false;
+  HttpTestServer::Resource missing{"gone"};
+  missing.status = 404;
+  HttpTestServer::Resource getFails{body};
+  getFails.failFirst = 99;
+  getFails.failStatus = 503;
+  server.serve("/nolength", noLength);
+  server.serve("/missing", missing);
+  server.serve("/getfails", getFails);
+
+  const std::string keep = dir.write("keep.bin", "keep");
+  EXPECT_EQ(fetch("/nolength", keep, false), kFailure);
+  EXPECT_EQ(fetch("/missing", keep, false), kFailure);
+  EXPECT_EQ(readFile(keep), "keep");
+  EXPECT_EQ(server.count("GET", "/nolength") + server.count("GET", "/missing"), 0);
+
+  const std::string file = dir.path() + "page.bin";
+  EXPECT_EQ(fetch("/getfails", file, false), kFailure);
+  EXPECT_EQ(server.count("GET", "/getfails"), 5);
+  EXPECT_EQ(readFile(file), "");
+}
+
+// A missing folder, or a path leaving the writable folder, gives (0, 0.0).
+TEST_F(HttpDownloadTest, BadPathsGiveZeroProgress) {
+  server.serve("/f", {body});
+  for (const std::string& path : {dir.path() + "nofolder/f.bin", std::string("../f.bin"), std::string("/tmp/f.bin")}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(fetch("/f", path, false), (std::vector<double>{0, 0.0}));
+  }
+  EXPECT_EQ(server.count("GET", "/f"), 0);
+  EXPECT_EQ(fetch("/f", "sub/../f.bin", false), (std::vector<double>{0, 0.0}));
+  EXPECT_EQ(fetch("/f", "f.bin", false), kSuccess);  // relative: inside the writable folder
+  EXPECT_EQ(readFile(dir.path() + "f.bin"), body);
+}
+
+// A request while a download runs is refused and changes nothing.
+TEST_F(HttpDownloadTest, RefusesASecondRequestWhileRunning) {
+  HttpTestServer::Resource held{body};
+  held.holdAfter = 100;
+  server.serve("/f", held);
+  server.serve("/other", {"other"});
+  const std::string file = dir.path() + "f.bin";
+  ASSERT_TRUE(download->requestDownloadFile(server.url("/f").c_str(), file.c_str(), false));
+  server.waitUntilHolding();
+  EXPECT_FALSE(download->requestDownloadFile(server.url("/other").c_str(), file.c_str(), false));
+  server.release();
+  ASSERT_TRUE(pumpUntil([this] { return finalStatus(); }));
+  EXPECT_EQ(calls().back().args, kSuccess);
+  EXPECT_EQ(readFile(file), body);
+  EXPECT_EQ(server.count("HEAD", "/other"), 0);
+}
+
+}  // namespace
+}  // namespace kite::test

@@ -1,0 +1,288 @@
+#include "servers/HttpTestServer.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+namespace kite::test {
+
+namespace {
+
+std::string lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+  return s;
+}
+
+bool sendAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL);
+    if (n <= 0) return false;
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+bool sendAll(int fd, const std::string& s) { return sendAll(fd, s.data(), s.size()); }
+
+const char* reason(int status) {
+  switch (status) {
+    case 200: return "OK";
+    case 206: return "Partial Content";
+    case 404: return "Not Found";
+    case 416: return "Range Not Satisfiable";
+    case 500: return "Internal Server Error";
+    default: return "Status";
+  }
+}
+
+// Reads one request; false when the peer closed or sent garbage.
+bool readRequest(int fd, HttpTestServer::Request* r) {
+  std::string in;
+  char buf[4096];
+  size_t end;
+  while ((end = in.find("\r\n\r\n")) == std::string::npos) {
+    const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+    if (n <= 0 || in.size() > (1u << 20)) return false;
+    in.append(buf, static_cast<size_t>(n));
+  }
+  const std::string head = in.substr(0, end);
+  std::string rest = in.substr(end + 4);
+  size_t lineEnd = head.find("\r\n");
+  const std::string line = head.substr(0, lineEnd);
+  const size_t sp1 = line.find(' ');
+  const size_t sp2 = line.find(' ', sp1 + 1);
+  if (sp1 == std::string::npos || sp2 == std::string::npos) return false;
+  r->method = line.substr(0, sp1);
+  r->target = line.substr(sp1 + 1, sp2 - sp1 - 1);
+  while (lineEnd != std::string::npos) {
+    const size_t start = lineEnd + 2;
+    lineEnd = head.find("\r\n", start);
+    const std::string h = head.substr(start, lineEnd == std::string::npos ? std::string::npos : lineEnd - start);
+    const size_t colon = h.find(':');
+    if (colon == std::string::npos) continue;
+    std::string value = h.substr(colon + 1);
+    value.erase(0, value.find_first_not_of(' '));
+    r->headers[lower(h.substr(0, colon))] = value;
+  }
+  if (lower(r->header("expect")) == "100-continue") sendAll(fd, "HTTP/1.1 100 Continue\r\n\r\n");
+  const size_t length = r->header("content-length").empty() ? 0 : std::stoul(r->header("content-length"));
+  while (rest.size() < length) {
+    const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+    if (n <= 0) return false;
+    rest.append(buf, static_cast<size_t>(n));
+  }
+  r->body = rest.substr(0, length);
+  return true;
+}
+
+}  // namespace
+
+std::string HttpTestServer::Request::header(const std::string& name) const {
+  auto it = headers.find(lower(name));
+  return it == headers.end() ? "" : it->second;
+}
+
+HttpTestServer::HttpTestServer() = default;
+
+HttpTestServer::~HttpTestServer() { stop(); }
+
+bool HttpTestServer::start() {
+  _listenFd = ::socket(AF_INET, SOCK_STREAM, 0);
+  if (_listenFd < 0) return false;
+  int one = 1;
+  setsockopt(_listenFd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  addr.sin_port = 0;
+  socklen_t len = sizeof addr;
+  if (::bind(_listenFd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(_listenFd, 16) != 0 ||
+      ::getsockname(_listenFd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+    ::close(_listenFd);
+    _listenFd = -1;
+    return false;
+  }
+  _port = ntohs(addr.sin_port);
+  _acceptThread = std::thread(&HttpTestServer::acceptLoop, this);
+  return true;
+}
+
+void HttpTestServer::stop() {
+  if (_listenFd < 0) return;
+  {
+    std::lock_guard<std::mutex> lock(_mutex);
+    _stopping = true;
+    for (int fd : _open) ::shutdown(fd, SHUT_RDWR);
+  }
+  _changed.notify_all();
+  ::shutdown(_listenFd, SHUT_RDWR);
+  if (_acceptThread.joinable()) _acceptThread.join();
+  for (auto& t : _workers) t.join();
+  _workers.clear();
+  ::close(_listenFd);
+  _listenFd = -1;
+}
+
+void HttpTestServer::serve(const std::string& path, const Resource& resource) {
+  std::lock_guard<std::mutex> lock(_mutex);
+  _resources[path] = resource;
+  _served[path] = 0;
+}
+
+std::string HttpTestServer::url(const std::string& path) const {
+  return "http://127.0.0.1:" + std::to_string(_port) + path;
+}
+
+void HttpTestServer::release() {
+  std::lock_guard<std::mutex> lock(_mutex);
+  _released = true;
+  _changed.notify_all();
+}
+
+void HttpTestServer::waitUntilHolding() {
+  std::unique_lock<std::mutex> lock(_mutex);
+  _changed.wait(lock, [this] { return _holding > 0 || _stopping; });
+}
+
+std::vector<HttpTestServer::Request> HttpTestServer::requests() const {
+  std::lock_guard<std::mutex> lock(_mutex);
+  return _requests;
+}
+
+int HttpTestServer::count(const std::string& method, const std::string& path) const {
+  std::lock_guard<std::mutex> lock(_mutex);
+  return static_cast<int>(std::count_if(_requests.begin(), _requests.end(), [&](const Request& r) {
+    return r.method == method && r.target.substr(0, r.target.find('?')) == path;
+  }));
+}
+
+void HttpTestServer::acceptLoop() {
+  for (;;) {
+    const int fd = ::accept(_listenFd, nullptr, nullptr);
+    std::lock_guard<std::mutex> lock(_mutex);
+    if (fd < 0 || _stopping) {
+      if (fd >= 0) ::close(fd);
+      return;
+    }
+    _open.insert(fd);
+    _workers.emplace_back(&HttpTestServer::handle, this, fd);
+  }
+}
+
+void HttpTestServer::handle(int fd) {
+  Request request;
+  if (readRequest(fd, &request)) {
+    {
+      std::lock_guard<std::mutex> lock(_mutex);
+      _requests.push_back(request);
+    }
+    answer(fd, request);
+  }
+  std::lock_guard<std::mutex> lock(_mutex);
+  _open.erase(fd);
+  ::close(fd);
+}
+
+void HttpTestServer::answer(int fd, const Request& request) {
+  const std::string path = request.target.substr(0, request.target.find('?'));
+  const bool head = request.method == "HEAD";
+  Resource res;
+  int nth = 0;
+  {
+    std::lock_guard<std::mutex> lock(_mutex);
+    auto it = _resources.find(path);
+    if (it == _resources.end()) {
+      res.status = 404;
+      res.body = "not found";
+    } else {
+      res = it->second;
+      if (!head) nth = ++_served[path];
+    }
+  }
+  const bool dropped = nth > 0 && nth <= res.dropFirst;
+  if (dropped && res.dropAfter < 0) return;
+
+  int status = res.status;
+  std::string body = res.body;
+  std::string extra;
+  if (nth > 0 && nth <= res.failFirst) {
+    status = res.failStatus;
+    body = "failure page";
+  } else if (status == 200 && res.ranges && !request.header("range").empty()) {
+    const std::string range = request.header("range");
+    const size_t from = std::stoul(range.substr(range.find('=') + 1));
+    if (from >= body.size()) {
+      status = 416;
+      extra = "Content-Range: bytes */" + std::to_string(body.size()) + "\r\n";
+      body.clear();
+    } else {
+      status = 206;
+      extra = "Content-Range: bytes " + std::to_string(from) + "-" + std::to_string(body.size() - 1) + "/" +
+              std::to_string(body.size()) + "\r\n";
+      body = body.substr(from);
+    }
+  }
+  std::string out = "HTTP/1.1 " + std::to_string(status) + " " + reason(status) + "\r\n" + extra +
+                    "Connection: close\r\n";
+  if (res.reportLength) out += "Content-Length: " + std::to_string(body.size()) + "\r\n";
+  out += "\r\n";
+  if (!sendAll(fd, out) || head) return;
+
+  size_t limit = body.size();
+  if (dropped) limit = std::min(limit, static_cast<size_t>(res.dropAfter));
+  size_t sent = 0;
+  if (res.holdAfter >= 0 && static_cast<size_t>(res.holdAfter) < limit) {
+    sent = static_cast<size_t>(res.holdAfter);
+    if (!sendAll(fd, body.data(), sent)) return;
+    std::unique_lock<std::mutex> lock(_mutex);
+    ++_holding;
+    _changed.notify_all();
+    _changed.wait(lock, [this] { return _released || _stopping; });
+    --_holding;
+    if (_stopping) return;
+  }
+  sendAll(fd, body.data() + sent, limit - sent);
+}
+
+std::map<std::string, FormPart> parseMultipart(const HttpTestServer::Request& request) {
+  std::map<std::string, FormPart> parts;
+  const std::string type = request.header("content-type");
+  const size_t b = type.find("boundary=");
+  if (b == std::string::npos) return parts;
+  const std::string boundary = "--" + type.substr(b + 9);
+  const std::string& body = request.body;
+  size_t pos = body.find(boundary);
+  while (pos != std::string::npos) {
+    size_t start = pos + boundary.size();
+    if (body.compare(start, 2, "--") == 0) break;
+    start += 2;
+    const size_t headEnd = body.find("\r\n\r\n", start);
+    const size_t next = body.find("\r\n" + boundary, headEnd);
+    if (headEnd == std::string::npos || next == std::string::npos) break;
+    const std::string head = body.substr(start, headEnd - start);
+    FormPart part;
+    part.content = body.substr(headEnd + 4, next - headEnd - 4);
+    auto field = [&](const std::string& key) {
+      const size_t k = head.find(key + "=\"");
+      if (k == std::string::npos) return std::string();
+      const size_t v = k + key.size() + 2;
+      return head.substr(v, head.find('"', v) - v);
+    };
+    const size_t ct = lower(head).find("content-type:");
+    if (ct != std::string::npos) {
+      part.contentType = head.substr(ct + 13, head.find("\r\n", ct) - ct - 13);
+      part.contentType.erase(0, part.contentType.find_first_not_of(' '));
+    }
+    part.filename = field("filename");
+    parts[field("name")] = part;
+    pos = next + 2;
+  }
+  return parts;
+}
+
+}  // namespace kite::test
