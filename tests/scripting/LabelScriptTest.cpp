@@ -5,6 +5,7 @@
 #include "LuaErrorCases.h"
 #include "nodes/AtlasNode.h"
 #include "nodes/LabelAtlas.h"
+#include "support/LogCapture.h"
 #include "text/FontAtlasCache.h"
 #include "text/Label.h"
 #include "text/LabelFixture.h"
@@ -233,6 +234,26 @@ TEST_F(LabelScriptTest, CustomGlyphsOutliveTheScriptString) {
   label->updateContent();
   EXPECT_EQ(label->getStringLength(), 3);
   label->release();
+}
+
+// Font sizes and outlines a script can pass but no font can take are refused
+// with a log line: no overflow, no page-sized allocation past the atlas.
+TEST_F(LabelScriptTest, OutOfRangeSizesAreRefused) {
+  LogCapture logs;
+  EXPECT_EQ(run(files() + R"(
+    assert(kt.Label:createWithTTF("x", FONT, 1e9) == nil)
+    assert(kt.Label:createWithTTF("x", FONT, 1e12) == nil)
+    assert(kt.Label:createWithTTF("x", FONT, -5) == nil)
+    local l = kt.Label:create()
+    assert(l:setTTFConfig({fontFilePath = FONT, fontSize = 2147483647}) == false)
+    l = kt.Label:createWithTTF("abc", FONT, 12)
+    l:enableOutline({r = 255, g = 255, b = 255, a = 255}, 100000)
+    l:updateContent()
+    assert(l:getLetter(0) == nil)
+  )"),
+            "");
+  EXPECT_TRUE(logs.contains("out of range"));
+  EXPECT_TRUE(logs.contains("does not fit"));
 }
 
 // The atlas node and the character-map label tables: factories, the
