@@ -9,6 +9,7 @@
 #include "text/FontAtlasCache.h"
 #include "text/Label.h"
 #include "text/LabelFixture.h"
+#include "text/TTFConfig.h"
 
 namespace kite::test {
 namespace {
@@ -210,6 +211,43 @@ TEST_F(LabelScriptTest, Factories) {
     assert(m:setCharMap(tex, 16, 16, 48) and m:setCharMap(SHEET, 16, 16, 48) and m:setCharMap(MAP))
     assert(m:setCharMap("missing.plist") == false)
   )"),
+            "");
+}
+
+// The TrueType configuration table: defaults of absent keys, the strict
+// flag, and the table written back.
+TEST_F(LabelScriptTest, TTFConfigTable) {
+  TTFConfig config("keep", 7, GlyphCollection::ASCII, "x", true, 3);
+  ASSERT_EQ(luaL_dostring(L, "return 5"), 0);
+  EXPECT_FALSE(luaval_to_ttfconfig(L, -1, &config));
+  EXPECT_EQ(config.fontFilePath, "keep");
+  lua_settop(L, 0);
+  ASSERT_EQ(luaL_dostring(L, "return {}"), 0);
+  ASSERT_TRUE(luaval_to_ttfconfig(L, -1, &config));
+  EXPECT_EQ(config.fontFilePath, "");
+  EXPECT_EQ(config.fontSize, 0);
+  EXPECT_EQ(config.glyphs, GlyphCollection::NEHE);
+  EXPECT_STREQ(config.customGlyphs, "");
+  EXPECT_FALSE(config.distanceFieldEnabled);
+  EXPECT_EQ(config.outlineSize, 0);
+  lua_settop(L, 0);
+  ASSERT_EQ(luaL_dostring(L, "return {fontFilePath = 12, fontSize = '9.7', glyphs = 3, customGlyphs = 45, "
+                             "distanceFieldEnabled = 1, outlineSize = -2.5}"),
+            0);
+  ASSERT_TRUE(luaval_to_ttfconfig(L, -1, &config));
+  EXPECT_EQ(config.fontFilePath, "12");
+  EXPECT_EQ(config.fontSize, 9);
+  EXPECT_EQ(config.glyphs, GlyphCollection::CUSTOM);
+  EXPECT_STREQ(config.customGlyphs, "45");
+  EXPECT_FALSE(config.distanceFieldEnabled);
+  EXPECT_EQ(config.outlineSize, -2);
+  lua_settop(L, 0);
+  config.customGlyphs = nullptr;
+  config.distanceFieldEnabled = true;
+  ttfconfig_to_luaval(L, config);
+  lua_setglobal(L, "cfg");
+  EXPECT_EQ(run("assert(cfg.fontFilePath == '12' and cfg.fontSize == 9 and cfg.glyphs == 3 and cfg.customGlyphs == '' "
+                "and cfg.distanceFieldEnabled == true and cfg.outlineSize == -2)"),
             "");
 }
 
