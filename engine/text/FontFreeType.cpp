@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <unordered_map>
 
@@ -14,6 +15,7 @@
 #include "foundation/FileUtils.h"
 #include "foundation/Log.h"
 #include "foundation/StringUtils.h"
+#include "foundation/Utils.h"
 #include "text/DistanceMap.h"
 #include "text/FontAtlas.h"
 #include "text/ftf/FtfModule.h"
@@ -105,7 +107,7 @@ FontFreeType::FontFreeType(bool distanceFieldEnabled, int outline)
     FT_Library library = getFTLibrary();
     if (library && FT_Stroker_New(library, &_stroker) == 0) {
       ++s_libraryUsers;
-      FT_Stroker_Set(_stroker, static_cast<int>(_outlineSize * 64), FT_STROKER_LINECAP_ROUND,
+      FT_Stroker_Set(_stroker, utils::truncateToInt32(_outlineSize * 64.0), FT_STROKER_LINECAP_ROUND,
                      FT_STROKER_LINEJOIN_ROUND, 0);
     } else {
       _stroker = nullptr;
@@ -159,8 +161,14 @@ bool FontFreeType::createFontObject(const std::string& fontName, int fontSize) {
     if (FT_Select_Charmap(face, _encoding) != 0) return false;
   }
 
-  const int size = static_cast<int>(fontSize * 64 * contentScale());
-  if (ftf_set_char_size(face, size, size, 72, 72) != 0) return false;
+  // 26.6 fixed point; a size that does not fit is refused.
+  const double size = static_cast<double>(fontSize) * 64.0 * contentScale();
+  if (!(size >= 0.0 && size <= static_cast<double>(std::numeric_limits<int>::max()))) {
+    log("FontFreeType: font size %d is out of range", fontSize);
+    return false;
+  }
+  const auto charSize = static_cast<FT_F26Dot6>(size);
+  if (ftf_set_char_size(face, charSize, charSize, 72, 72) != 0) return false;
 
   _lineHeight = static_cast<int>(face->size->metrics.height >> 6);
   return true;
@@ -323,6 +331,11 @@ unsigned char* FontFreeType::getGlyphBitmapWithOutline(unsigned short code, FT_B
     FT_Glyph_Get_CBox(glyph, FT_GLYPH_BBOX_GRIDFIT, &bbox);
     const long width = (bbox.xMax - bbox.xMin) >> 6;
     const long rows = (bbox.yMax - bbox.yMin) >> 6;
+    // An outline larger than an atlas page is refused before its bitmap is made.
+    if (!glyphFitsPage(width, rows)) {
+      FT_Done_Glyph(glyph);
+      return nullptr;
+    }
     result = static_cast<unsigned char*>(calloc(width * rows > 0 ? width * rows : 1, 1));
 
     FT_Bitmap target;

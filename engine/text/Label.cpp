@@ -8,6 +8,7 @@
 #include "foundation/EventListenerCustom.h"
 #include "foundation/FileUtils.h"
 #include "foundation/StringUtils.h"
+#include "foundation/Utils.h"
 #include "nodes/SpriteBatchNode.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
@@ -49,7 +50,7 @@ Label* Label::createWithTTF(const std::string& text, const std::string& fontFile
                             const Size& dimensions, TextHAlignment hAlignment, TextVAlignment vAlignment) {
   if (!FileUtils::getInstance()->isFileExist(fontFile)) return nullptr;
   return made(hAlignment, vAlignment, [&](Label* label) {
-    TTFConfig config(fontFile, static_cast<int>(fontSize), GlyphCollection::DYNAMIC);
+    TTFConfig config(fontFile, utils::truncateToInt32(fontSize), GlyphCollection::DYNAMIC);
     if (!label->setTTFConfig(config)) return false;
     label->setDimensions(dimensions.width, dimensions.height);
     label->setString(text);

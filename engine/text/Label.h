@@ -127,6 +127,9 @@ class Label : public Node, public LabelProtocol, public BlendProtocol {
   float getLineHeight() const;
   void setAdditionalKerning(float space);
   float getAdditionalKerning() const;
+  // Only stored: the layout does not read it.
+  void setClipMarginEnabled(bool clipEnabled) { _clipEnabled = clipEnabled; }
+  bool isClipMarginEnabled() const { return _clipEnabled; }
 
   virtual void updateContent();
   // The letter node of that index (made on first request), or null.
@@ -280,6 +283,7 @@ class Label : public Node, public LabelProtocol, public BlendProtocol {
   bool _blendFuncDirty = false;
   BlendFunc _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
   bool _insideBounds = true;
+  bool _clipEnabled = false;
   bool _isOpacityModifyRGB = false;
   std::unordered_map<int, Sprite*> _letters;
   EventListenerCustom* _purgeTextureListener = nullptr;

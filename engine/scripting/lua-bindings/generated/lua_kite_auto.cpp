@@ -3,14 +3,18 @@
 #include "scripting/lua-bindings/generated/lua_kite_Animation.h"
 #include "scripting/lua-bindings/generated/lua_kite_AnimationCache.h"
 #include "scripting/lua-bindings/generated/lua_kite_AnimationFrame.h"
+#include "scripting/lua-bindings/generated/lua_kite_AtlasNode.h"
 #include "scripting/lua-bindings/generated/lua_kite_ClippingNode.h"
 #include "scripting/lua-bindings/generated/lua_kite_DrawNode.h"
+#include "scripting/lua-bindings/generated/lua_kite_Label.h"
+#include "scripting/lua-bindings/generated/lua_kite_LabelAtlas.h"
 #include "scripting/lua-bindings/generated/lua_kite_Layer.h"
 #include "scripting/lua-bindings/generated/lua_kite_Sprite.h"
 #include "scripting/lua-bindings/generated/lua_kite_SpriteBatchNode.h"
 #include "scripting/lua-bindings/generated/lua_kite_SpriteFrame.h"
 #include "scripting/lua-bindings/generated/lua_kite_SpriteFrameCache.h"
 #include "scripting/lua-bindings/generated/lua_kite_Texture2D.h"
+#include "scripting/lua-bindings/generated/lua_kite_FontAtlas.h"
 #include "scripting/lua-bindings/generated/lua_kite_Node.h"
 #include "scripting/lua-bindings/generated/lua_kite_Ref.h"
 #include "scripting/lua-bindings/generated/lua_kite_Scene.h"
@@ -24,6 +28,7 @@ int register_all_kite(lua_State* L) {
   kite::luaBeginModuleKt(L);
   lua_register_kite_Ref(L);
   lua_register_kite_Node(L);
+  lua_register_kite_AtlasNode(L);
   // sprites, layers and drawing nodes
   lua_register_kite_AnimationCache(L);
   lua_register_kite_Texture2D(L);
@@ -40,6 +45,10 @@ int register_all_kite(lua_State* L) {
   lua_register_kite_ClippingRectangleNode(L);
   lua_register_kite_Sprite(L);
   lua_register_kite_AnimationFrame(L);
+  // labels and the glyph atlas they pass through
+  lua_register_kite_FontAtlas(L);
+  lua_register_kite_Label(L);
+  lua_register_kite_LabelAtlas(L);
   lua_register_kite_Scene(L);
   lua_register_kite_actions(L);
   lua_register_kite_events(L);

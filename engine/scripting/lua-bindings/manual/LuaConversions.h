@@ -37,6 +37,7 @@ struct Color4B;
 struct Color4F;
 struct BlendFunc;
 struct AffineTransform;
+struct _ttfConfig;
 
 // Deepest nesting of tables a container reader follows; deeper tables (and
 // every table that contains itself) are refused.
@@ -78,6 +79,9 @@ bool luaval_to_blendfunc(lua_State* L, int lo, BlendFunc* outValue, const char* 
 // Every key must be present; fields before the first absent one are written.
 bool luaval_to_affinetransform(lua_State* L, int lo, AffineTransform* outValue,
                                const char* funcName = "");
+// A label's TrueType configuration. The custom glyphs point at a copy that
+// lives as long as the process (labels keep the record and apply it again).
+bool luaval_to_ttfconfig(lua_State* L, int lo, _ttfConfig* outValue, const char* funcName = "");
 
 // Sequences: 1-based arrays.
 // Exactly 16 entries in storage order; non-numeric entries read as 0.
@@ -106,6 +110,7 @@ void color4b_to_luaval(lua_State* L, const Color4B& cc);
 void color4f_to_luaval(lua_State* L, const Color4F& cc);
 void blendfunc_to_luaval(lua_State* L, const BlendFunc& func);
 void affinetransform_to_luaval(lua_State* L, const AffineTransform& inValue);
+void ttfconfig_to_luaval(lua_State* L, const _ttfConfig& config);
 void mat4_to_luaval(lua_State* L, const Mat4& mat);
 // A count of 0 or less gives an empty table.
 void vec2_array_to_luaval(lua_State* L, const Vec2* points, int count);

@@ -30,6 +30,19 @@ void luaAddEntries(lua_State* L, const char* luaType, std::initializer_list<luaL
   lua_pop(L, 1);
 }
 
+void luaReplaceBlendEntry(lua_State* L, const char* luaType, lua_CFunction fn) {
+  lua_pushstring(L, luaType);
+  lua_rawget(L, LUA_REGISTRYINDEX);
+  if (lua_istable(L, -1)) {
+    lua_pushstring(L, "setBlendFunc");
+    lua_pushstring(L, "setBlendFunc");
+    lua_rawget(L, -3);
+    lua_pushcclosure(L, fn, 1);
+    lua_rawset(L, -3);
+  }
+  lua_pop(L, 1);
+}
+
 int luaCallHandlerInPlace(LuaStack* stack, int handler, int numArgs) {
   lua_State* L = stack->getState();
   const int base = lua_gettop(L) - numArgs;

@@ -44,6 +44,29 @@ T* luaHookSelf(lua_State* L, const char* luaType, const char* function) {
   return self;
 }
 
+// setBlendFunc(src, dst): two numbers set T's blend function (no value
+// returned; a number that does not convert is ignored); any other count goes
+// to the entry it replaced, kept as upvalue 1 by luaReplaceBlendEntry.
+template <class T, const char* Type, const char* Name>
+int luaSetBlendFunc01(lua_State* L) {
+  if (lua_gettop(L) != 3) {
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, 1);
+    return 1;
+  }
+  T* self = luaHookSelf<T>(L, Type, Name);
+  int src = 0;
+  int dst = 0;
+  if (luaval_to_int32(L, 2, &src) && luaval_to_int32(L, 3, &dst))
+    self->setBlendFunc(BlendFunc{static_cast<uint32_t>(src), static_cast<uint32_t>(dst)});
+  return 0;
+}
+
+// Replaces the class's own setBlendFunc by fn, with the replaced entry as
+// fn's upvalue; a type that is not registered is skipped silently.
+void luaReplaceBlendEntry(lua_State* L, const char* luaType, lua_CFunction fn);
+
 class LuaStack;
 
 // Calls the function of handler with the numArgs values on top of the

@@ -2,6 +2,7 @@
 
 #include "scripting/lua-bindings/manual/LuaHookSupport.h"
 #include "scripting/lua-bindings/manual/lua_kite_manual_draw.h"
+#include "scripting/lua-bindings/manual/lua_kite_manual_label.h"
 
 int register_all_kite_manual(lua_State* L) {
   if (!L) return 0;
@@ -16,5 +17,6 @@ int register_all_kite_manual(lua_State* L) {
   luaAddListenerHooks(L);
   luaAddActionReverseHooks(L);
   register_all_kite_manual_draw(L);
+  register_all_kite_manual_label(L);
   return 0;
 }

@@ -52,24 +52,6 @@ int spriteCreate(lua_State* L) {
 
 // ---- setBlendFunc(src, dst) ---------------------------------------------
 
-// Two numbers set the blend function here (no value returned); any other
-// count goes to the generated entry kept as upvalue 1.
-template <class T, const char* Type, const char* Name>
-int setBlendFunc01(lua_State* L) {
-  if (lua_gettop(L) != 3) {
-    lua_pushvalue(L, lua_upvalueindex(1));
-    lua_insert(L, 1);
-    lua_call(L, lua_gettop(L) - 1, 1);
-    return 1;
-  }
-  T* self = luaHookSelf<T>(L, Type, Name);
-  int src = 0;
-  int dst = 0;
-  if (luaval_to_int32(L, 2, &src) && luaval_to_int32(L, 3, &dst))
-    self->setBlendFunc(BlendFunc{static_cast<uint32_t>(src), static_cast<uint32_t>(dst)});
-  return 0;
-}
-
 constexpr char kSpriteType[] = "kt.Sprite";
 constexpr char kSpriteBlend[] = "tolua_kite_Sprite_setBlendFunc01";
 constexpr char kDrawNodeType[] = "kt.DrawNode";
@@ -238,25 +220,6 @@ int layerMultiplexCreate(lua_State* L) {
   return 1;
 }
 
-// ---- registration -------------------------------------------------------
-
-// Replaces the class's own setBlendFunc by fn, which keeps the replaced
-// entry as its fallback.
-void setBlendEntry(lua_State* L, const char* type, lua_CFunction fn) {
-  lua_pushstring(L, type);
-  lua_rawget(L, LUA_REGISTRYINDEX);
-  if (!lua_istable(L, -1)) {
-    lua_pop(L, 1);
-    return;
-  }
-  lua_pushstring(L, "setBlendFunc");
-  lua_pushstring(L, "setBlendFunc");
-  lua_rawget(L, -3);
-  lua_pushcclosure(L, fn, 1);
-  lua_rawset(L, -3);
-  lua_pop(L, 1);
-}
-
 }  // namespace
 
 }  // namespace kite
@@ -270,11 +233,11 @@ int register_all_kite_manual_draw(lua_State* L) {
                                    {"drawCardinalSpline", luaGuarded<drawCardinalSpline>},
                                    {"drawCatmullRom", luaGuarded<drawCatmullRom>},
                                    {"drawPoints", luaGuarded<drawPoints>}});
-  setBlendEntry(L, "kt.DrawNode", luaGuarded<setBlendFunc01<DrawNode, kDrawNodeType, kDrawNodeBlend>>);
-  setBlendEntry(L, "kt.Sprite", luaGuarded<setBlendFunc01<Sprite, kSpriteType, kSpriteBlend>>);
+  luaReplaceBlendEntry(L, "kt.DrawNode", luaGuarded<luaSetBlendFunc01<DrawNode, kDrawNodeType, kDrawNodeBlend>>);
+  luaReplaceBlendEntry(L, "kt.Sprite", luaGuarded<luaSetBlendFunc01<Sprite, kSpriteType, kSpriteBlend>>);
   luaAddEntries(L, "kt.Sprite", {{"create", luaGuarded<spriteCreate>}});
-  setBlendEntry(L, "kt.LayerColor", luaGuarded<setBlendFunc01<LayerColor, kLayerColorType, kLayerColorBlend>>);
+  luaReplaceBlendEntry(L, "kt.LayerColor", luaGuarded<luaSetBlendFunc01<LayerColor, kLayerColorType, kLayerColorBlend>>);
   luaAddEntries(L, "kt.LayerMultiplex", {{"create", luaGuarded<layerMultiplexCreate>}});
-  setBlendEntry(L, "kt.SpriteBatchNode", luaGuarded<setBlendFunc01<SpriteBatchNode, kBatchType, kBatchBlend>>);
+  luaReplaceBlendEntry(L, "kt.SpriteBatchNode", luaGuarded<luaSetBlendFunc01<SpriteBatchNode, kBatchType, kBatchBlend>>);
   return 0;
 }
