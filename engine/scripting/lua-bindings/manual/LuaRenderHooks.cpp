@@ -8,6 +8,7 @@
 #include <string>
 #include <type_traits>
 
+#include "foundation/FileUtils.h"
 #include "foundation/Log.h"
 #include "foundation/Vec3.h"
 #include "platform/GL.h"
@@ -41,8 +42,11 @@ int programCreate(lua_State* L) {
   auto* program = new (std::nothrow) GLProgram();
   if (!program) return 0;
   program->autorelease();
-  // A program whose shaders do not load or compile is of no use: nil.
-  if (!program->initWithFilenames(vertexFile, fragmentFile)) {
+  // A program whose shader files are missing or do not compile is of no use: nil.
+  FileUtils* files = FileUtils::getInstance();
+  const bool found = files->isFileExist(files->fullPathForFilename(vertexFile)) &&
+                     files->isFileExist(files->fullPathForFilename(fragmentFile));
+  if (!found || !program->initWithFilenames(vertexFile, fragmentFile)) {
     log("GLProgram:create: no program from %s and %s", vertexFile.c_str(), fragmentFile.c_str());
     lua_pushnil(L);
     return 1;
