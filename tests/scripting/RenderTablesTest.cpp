@@ -503,5 +503,60 @@ TEST_F(RenderTablesTest, ConsoleCommandFromLua) {
   run("CONSOLE = nil");
 }
 
+// Images load and save, protected children are found and removed, and a
+// component keeps its state; none of these tables has more than it lists.
+TEST_F(RenderTablesTest, ImageProtectedNodeAndComponent) {
+  const std::string png = dir.path() + "i.png";
+  ASSERT_TRUE(writeFile(png, encodePng(4, 2, PNG_COLOR_TYPE_RGBA, 8, Bytes(32, 0x80))));
+  lua_pushstring(L, png.c_str());
+  lua_setglobal(L, "PNG");
+  lua_pushstring(L, (dir.path() + "copy.png").c_str());
+  lua_setglobal(L, "COPY");
+  EXPECT_EQ(run(R"(
+    local image = kt.Image:new()
+    assert(image:initWithImageFile(PNG) and image:getWidth() == 4 and image:getHeight() == 2 and image:hasAlpha())
+    assert(image:saveToFile(COPY) == true)
+    local again = kt.Image:new()
+    assert(again:initWithImageFile(COPY) and again:getWidth() == 4)
+    assert(kt.Image:setPVRImagesHavePremultipliedAlpha(false) == kt.Image)
+    local cache = kt.TextureCache:new()
+    assert(cache:addImage(image, "key"):getPixelsWide() == 4 and cache:getTextureForKey("key"))
+
+    local holder = kt.ProtectedNode:create()
+    local child = kt.Sprite:create()
+    assert(holder:addProtectedChild(child, 1, 7) == holder)
+    assert(holder:getProtectedChildByTag(7) == child and tolua.type(holder:getProtectedChildByTag(7)) == "kt.Sprite")
+    holder:removeProtectedChildByTag(7)
+    assert(holder:getProtectedChildByTag(7) == nil)
+
+    local c = kt.Component:create()
+    assert(c:isEnabled() and c:getName() == "" and c:getOwner() == nil and kt.Component.new == nil)
+    assert(c:setEnabled(false):isEnabled() == false and c:setName("n"):getName() == "n")
+    c:setOwner(holder)
+    assert(c:getOwner() == holder)
+  )"), "");
+  EXPECT_EQ(errorOf("H = kt.ProtectedNode:create()", "H.addProtectedChild, H, kt.Node:create(), 'x'"),
+            "kt.ProtectedNode:addProtectedChild has wrong number of arguments: 2, was expecting 3 \n");
+  EXPECT_EQ(errorOf("CACHE = kt.TextureCache:new()", "CACHE.addImage, CACHE, 1, 2, 3"),
+            "kt.TextureCache:addImage has wrong number of arguments: 3, was expecting 1 \n");
+}
+
+// Unprojection through the camera, and the orbit action's spherical
+// coordinates as three results.
+TEST_F(RenderTablesTest, CameraUnprojectAndOrbitCoordinates) {
+  EXPECT_EQ(run(R"(
+    local cam = kt.Camera:createOrthographic(64, 64, 1, 100)
+    local p = cam:unproject({x = 32, y = 32, z = 0})
+    assert(type(p.x) == "number" and type(p.z) == "number")
+    local q = cam:unproject({width = 64, height = 64}, {x = 32, y = 32, z = 0}, {})
+    assert(math.abs(q.x - p.x) < 1e-3 and math.abs(q.y - p.y) < 1e-3)
+    local orbit = kt.OrbitCamera:create(1, 1, 0, 0, 90, 0, 0)
+    local r, zenith, azimuth = orbit:sphericalRadius(0, 0, 0)
+    assert(type(r) == "number" and type(zenith) == "number" and type(azimuth) == "number")
+  )"), "");
+  EXPECT_EQ(errorOf("C = kt.Camera:create()", "C.unproject, C, {}, {}"),
+            "kt.Camera:unproject has wrong number of arguments: 2, was expecting 3 \n");
+}
+
 }  // namespace
 }  // namespace kite::test

@@ -4,6 +4,7 @@
 #include "scripting/lua-bindings/generated/lua_kite_Camera.h"
 #include "scripting/lua-bindings/generated/lua_kite_materials.h"
 #include "scripting/lua-bindings/generated/lua_kite_platform.h"
+#include "scripting/lua-bindings/generated/lua_kite_ProtectedNode.h"
 #include "scripting/lua-bindings/generated/lua_kite_shaders.h"
 #include "scripting/lua-bindings/generated/lua_kite_AnimationCache.h"
 #include "scripting/lua-bindings/generated/lua_kite_AnimationFrame.h"
@@ -30,6 +31,9 @@ int register_all_kite(lua_State* L) {
   lua_register_kite_RenderState(L);
   lua_register_kite_Material(L);
   lua_register_kite_Node(L);
+  lua_register_kite_Image(L);
+  lua_register_kite_ProtectedNode(L);
+  lua_register_kite_Component(L);
   // sprites, layers and drawing nodes
   lua_register_kite_AnimationCache(L);
   lua_register_kite_Texture2D(L);

@@ -8,6 +8,7 @@
 #include <string>
 #include <type_traits>
 
+#include "actions/ActionCamera.h"
 #include "foundation/FileUtils.h"
 #include "foundation/Log.h"
 #include "foundation/Vec3.h"
@@ -277,6 +278,22 @@ int cameraUnproject(lua_State* L) {
   return luaWrongCount(L, KT_LUA_COUNT_SP, "kt.Camera:unproject", argc, 3);
 }
 
+// ---- kt.OrbitCamera ----
+
+// Three results: radius, zenith and azimuth of the action's camera (the
+// three arguments only count).
+int orbitCameraSphericalRadius(lua_State* L) {
+  auto* orbit = luaHookSelf<OrbitCamera>(L, "kt.OrbitCamera", "lua_kite_OrbitCamera_sphericalRadius");
+  const int argc = argCount(L);
+  if (argc != 3) return luaWrongCount(L, KT_LUA_COUNT_SP, "kt.OrbitCamera:sphericalRadius", argc, 3);
+  float radius = 0, zenith = 0, azimuth = 0;
+  orbit->sphericalRadius(&radius, &zenith, &azimuth);
+  lua_pushnumber(L, radius);
+  lua_pushnumber(L, zenith);
+  lua_pushnumber(L, azimuth);
+  return 3;
+}
+
 }  // namespace
 
 void luaAddRenderHooks(lua_State* L) {
@@ -296,6 +313,7 @@ void luaAddRenderHooks(lua_State* L) {
   luaAddEntries(L, "kt.GLProgramState", {{"setVertexAttribPointer", luaGuarded<programStateSetVertexAttribPointer>}});
   luaAddEntries(L, "kt.TextureCache", {{"addImageAsync", luaGuarded<textureCacheAddImageAsync>}});
   luaAddEntries(L, "kt.Camera", {{"unproject", luaGuarded<cameraUnproject>}});
+  luaAddEntries(L, "kt.OrbitCamera", {{"sphericalRadius", orbitCameraSphericalRadius}});
   luaAddEntries(L, "kt.Material", {{"getTechniqueByIndex", luaGuarded<materialTechniqueByIndex>}});
   luaAddEntries(L, "kt.Technique", {{"getPassByIndex", luaGuarded<techniquePassByIndex>}});
 }
