@@ -68,6 +68,22 @@ class RenderTablesTest : public DrawScriptTest {
     if (L) run("if P then P:release() P = nil end");
     DrawScriptTest::TearDown();
   }
+  // The script's program P.
+  GLProgram* globalProgram() {
+    GLProgram* program = nullptr;
+    lua_getglobal(L, "P");
+    luaval_to_object(L, -1, "kt.GLProgram", &program);
+    lua_settop(L, 0);
+    return program;
+  }
+  // Value index of the uniform as GL holds it in P.
+  float uniformOfP(const char* name, int index) {
+    GLProgram* program = globalProgram();
+    if (!program) return -1;
+    GLfloat values[16] = {};
+    glGetUniformfv(program->getProgram(), glGetUniformLocation(program->getProgram(), name), values);
+    return values[index];
+  }
   // Frames until the script's global flag is set (bounded).
   bool pumpUntil(const char* flag) {
     for (int i = 0; i < 400; ++i) {
@@ -122,20 +138,16 @@ TEST_F(RenderTablesTest, UniformSettersSendTheirValues) {
   )"), "");
   EXPECT_EQ(calls.count("glUniformMatrix4fv"), 1);
   EXPECT_EQ(calls.count("glUniform3f"), 1);
-  const GLuint p = program->getProgram();
-  GLfloat second[16] = {};
-  glGetUniformfv(p, glGetUniformLocation(p, "u_m[1]"), second);
-  EXPECT_FLOAT_EQ(second[0], 17);
-  EXPECT_FLOAT_EQ(second[3], 20);
-  EXPECT_FLOAT_EQ(second[4], 0);
-  EXPECT_FLOAT_EQ(second[15], 0);
+  EXPECT_FLOAT_EQ(uniformOfP("u_m[1]", 0), 17);
+  EXPECT_FLOAT_EQ(uniformOfP("u_m[1]", 3), 20);
+  EXPECT_FLOAT_EQ(uniformOfP("u_m[1]", 4), 0);
+  EXPECT_FLOAT_EQ(uniformOfP("u_m[1]", 15), 0);
   GLint ints[2] = {};
+  const GLuint p = program->getProgram();
   glGetUniformiv(p, glGetUniformLocation(p, "u_iv[1]"), ints);
   EXPECT_EQ(ints[0], 3);
   EXPECT_EQ(ints[1], 4);
-  GLfloat v[3] = {};
-  glGetUniformfv(p, glGetUniformLocation(p, "u_v"), v);
-  EXPECT_FLOAT_EQ(v[2], 0.125f);
+  EXPECT_FLOAT_EQ(uniformOfP("u_v", 2), 0.125f);
 
   EXPECT_EQ(errorOf("", "P.setUniformLocationF32, P, 1, 1, 2, 3, 4, 5"),
             " kt.GLProgram:setUniformLocationF32 has wrong number of arguments: 6, was expecting 2\n");
@@ -184,17 +196,8 @@ TEST_F(RenderTablesTest, ProgramStatesSharedPerProgram) {
     a:apply({1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,1})
     STATE = a
   )"), "");
-  GLProgram* program = nullptr;
-  lua_getglobal(L, "P");
-  luaval_to_object(L, -1, "kt.GLProgram", &program);
-  lua_settop(L, 0);
-  ASSERT_NE(program, nullptr);
-  const GLuint p = program->getProgram();
-  GLfloat tint[4] = {}, v[3] = {};
-  glGetUniformfv(p, glGetUniformLocation(p, "u_tint"), tint);
-  glGetUniformfv(p, glGetUniformLocation(p, "u_v"), v);
-  EXPECT_FLOAT_EQ(tint[1], 0.5f);
-  EXPECT_FLOAT_EQ(v[2], 4);
+  EXPECT_FLOAT_EQ(uniformOfP("u_tint", 1), 0.5f);
+  EXPECT_FLOAT_EQ(uniformOfP("u_v", 2), 4);
   EXPECT_EQ(errorOf("", "STATE.setUniformFloatv, STATE, 'u_v', 3, {}"),
             "kt.GLProgramState:setUniformFloatv has wrong number of arguments: 3, was expecting 3 \n");
   EXPECT_EQ(errorOf("", "STATE.setUniformVec2v, STATE, 1, 1, nil"),
@@ -254,14 +257,7 @@ TEST_F(RenderTablesTest, MaterialFromFileApplies) {
     assert(kt.Material:createWithFilename("missing.material") == nil)
     assert(kt.Material.new == nil and kt.Pass.new == nil)
   )"), "");
-  GLProgram* program = nullptr;
-  lua_getglobal(L, "P");
-  luaval_to_object(L, -1, "kt.GLProgram", &program);
-  lua_settop(L, 0);
-  ASSERT_NE(program, nullptr);
-  GLfloat tint[4] = {};
-  glGetUniformfv(program->getProgram(), glGetUniformLocation(program->getProgram(), "u_tint"), tint);
-  EXPECT_FLOAT_EQ(tint[2], 0.75f);
+  EXPECT_FLOAT_EQ(uniformOfP("u_tint", 2), 0.75f);
   EXPECT_EQ(errorOf("local m = kt.Material:createWithFilename(FILE) PASS = m:getTechnique():getPassByIndex(0)",
                     "PASS.bind, PASS, {1, 2}"),
             "kt.Pass:bind has wrong number of arguments: 1, was expecting 1 \n");
@@ -556,6 +552,48 @@ TEST_F(RenderTablesTest, CameraUnprojectAndOrbitCoordinates) {
   )"), "");
   EXPECT_EQ(errorOf("C = kt.Camera:create()", "C.unproject, C, {}, {}"),
             "kt.Camera:unproject has wrong number of arguments: 2, was expecting 3 \n");
+}
+
+// Lua-owned property files, the view's current touches, texture parameters
+// from four numbers and a console wait of no time.
+TEST_F(RenderTablesTest, PropertiesTouchesAndTextureParameters) {
+  const std::string file = dir.write("a.properties", "game {\n  speed = 12\n}\n");
+  lua_pushstring(L, file.c_str());
+  lua_setglobal(L, "FILE");
+  const std::string png = dir.path() + "t.png";
+  ASSERT_TRUE(writeFile(png, encodePng(2, 2, PNG_COLOR_TYPE_RGBA, 8, Bytes(16, 0xFF))));
+  lua_pushstring(L, png.c_str());
+  lua_setglobal(L, "PNG");
+  intptr_t id = 3;
+  float x = 10, y = 20;
+  GLView* view = Director::getInstance()->getOpenGLView();
+  view->handleTouchesBegin(1, &id, &x, &y);
+  EXPECT_EQ(run(R"(
+    local p = kt.Properties:createNonRefCounted(FILE)
+    assert(tolua.type(p) == "kt.Properties", tolua.type(p))
+    local game = p:getNamespace("game", true)
+    assert(game and game:getLong("speed") == 12, tostring(p:getNamespace()))
+    p = nil
+    collectgarbage()
+    local touches = kt.Director:getInstance():getOpenGLView():getAllTouches()
+    assert(#touches == 1 and tolua.type(touches[1]) == "kt.Touch")
+    local t = kt.Director:getInstance():getTextureCache():addImage(PNG)
+    assert(t:setTexParameters(0x2600, 0x2600, 0x812F, 0x812F) == nil)
+    TEX = t:getName()
+    assert(select("#", kt.Director:getInstance():getConsole():wait(0)) == 0)
+  )"), "");
+  view->handleTouchesEnd(1, &id, &x, &y);
+  GLint filter = 0;
+  glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>([this] {
+                  lua_getglobal(L, "TEX");
+                  const auto name = lua_tonumber(L, -1);
+                  lua_pop(L, 1);
+                  return name;
+                }()));
+  glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &filter);
+  EXPECT_EQ(filter, GL_NEAREST);
+  EXPECT_EQ(errorOf("T = kt.Director:getInstance():getTextureCache():addImage(PNG)", "T.setTexParameters, T, 1"),
+            "'setTexParameters' function of Texture2D wrong number of arguments: 1, was expecting 4\n");
 }
 
 }  // namespace
