@@ -31,6 +31,8 @@ const LuaClass& luaClassConsole() {
   return table;
 }
 
+}  // namespace
+
 const LuaClass& luaClassGLView() {
   using V = GLView;
   // The engine takes the attributes by reference; the binding hands a copy.
@@ -75,6 +77,8 @@ const LuaClass& luaClassGLView() {
           .build();
   return table;
 }
+
+namespace {
 
 // The director has no base table: it answers no kt.Ref entry.
 const LuaClass& luaClassDirector() {

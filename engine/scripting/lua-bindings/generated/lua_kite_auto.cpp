@@ -1,6 +1,11 @@
 #include "scripting/lua-bindings/generated/lua_kite_auto.h"
 
 #include "scripting/lua-bindings/generated/lua_kite_Animation.h"
+#include "scripting/lua-bindings/generated/lua_kite_Camera.h"
+#include "scripting/lua-bindings/generated/lua_kite_materials.h"
+#include "scripting/lua-bindings/generated/lua_kite_platform.h"
+#include "scripting/lua-bindings/generated/lua_kite_ProtectedNode.h"
+#include "scripting/lua-bindings/generated/lua_kite_shaders.h"
 #include "scripting/lua-bindings/generated/lua_kite_AnimationCache.h"
 #include "scripting/lua-bindings/generated/lua_kite_AnimationFrame.h"
 #include "scripting/lua-bindings/generated/lua_kite_AtlasNode.h"
@@ -27,8 +32,13 @@
 int register_all_kite(lua_State* L) {
   kite::luaBeginModuleKt(L);
   lua_register_kite_Ref(L);
+  lua_register_kite_RenderState(L);
+  lua_register_kite_Material(L);
   lua_register_kite_Node(L);
   lua_register_kite_AtlasNode(L);
+  lua_register_kite_Image(L);
+  lua_register_kite_ProtectedNode(L);
+  lua_register_kite_Component(L);
   // sprites, layers and drawing nodes
   lua_register_kite_AnimationCache(L);
   lua_register_kite_Texture2D(L);
@@ -54,6 +64,22 @@ int register_all_kite(lua_State* L) {
   lua_register_kite_events(L);
   lua_register_kite_Director(L);
   lua_register_kite_FileUtils(L);
+  // shaders, materials, cameras, lights and platform services
+  lua_register_kite_GLProgram(L);
+  lua_register_kite_Technique(L);
+  lua_register_kite_Pass(L);
+  lua_register_kite_GLProgramState(L);
+  lua_register_kite_GLProgramCache(L);
+  lua_register_kite_Application(L);
+  lua_register_kite_TextureCache(L);
+  lua_register_kite_GLViewImpl(L);
+  lua_register_kite_Device(L);
+  lua_register_kite_CameraBackgroundBrush(L);
+  lua_register_kite_CameraBackgroundDepthBrush(L);
+  lua_register_kite_CameraBackgroundColorBrush(L);
+  lua_register_kite_Camera(L);
+  lua_register_kite_CameraBackgroundSkyBoxBrush(L);
+  lua_register_kite_lights(L);
   kite::luaEndModuleKt(L);
   return 1;
 }

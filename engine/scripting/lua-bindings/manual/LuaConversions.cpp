@@ -14,6 +14,7 @@
 #include "foundation/Vec2.h"
 #include "foundation/Vec3.h"
 #include "foundation/Vec4.h"
+#include "renderer/GLProgram.h"
 
 namespace kite {
 
@@ -444,6 +445,27 @@ void std_vector_vec3_to_luaval(lua_State* L, const std::vector<Vec3>& inValue) {
     vec3_to_luaval(L, v);
     lua_rawseti(L, -2, i++);
   }
+}
+
+namespace {
+
+void pushNamedRecord(lua_State* L, std::initializer_list<FieldOut> fields, const std::string& name) {
+  pushRecord(L, fields);
+  lua_pushstring(L, "name");
+  lua_pushlstring(L, name.data(), name.size());
+  lua_rawset(L, -3);
+}
+
+}  // namespace
+
+void uniform_to_luaval(lua_State* L, const Uniform& u) {
+  if (L) pushNamedRecord(L, {{"location", static_cast<double>(u.location)}, {"size", static_cast<double>(u.size)},
+                             {"type", static_cast<double>(u.type)}}, u.name);
+}
+
+void vertexattrib_to_luaval(lua_State* L, const VertexAttrib& a) {
+  if (L) pushNamedRecord(L, {{"index", static_cast<double>(a.index)}, {"size", static_cast<double>(a.size)},
+                             {"type", static_cast<double>(a.type)}}, a.name);
 }
 
 }  // namespace kite

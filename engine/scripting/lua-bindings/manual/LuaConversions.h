@@ -38,6 +38,8 @@ struct Color4F;
 struct BlendFunc;
 struct AffineTransform;
 struct _ttfConfig;
+struct Uniform;
+struct VertexAttrib;
 
 // Deepest nesting of tables a container reader follows; deeper tables (and
 // every table that contains itself) are refused.
@@ -117,6 +119,9 @@ void vec2_array_to_luaval(lua_State* L, const Vec2* points, int count);
 void ktvector_std_string_to_luaval(lua_State* L, const std::vector<std::string>& inValue);
 void ktvector_float_to_luaval(lua_State* L, const std::vector<float>& inValue);
 void std_vector_vec3_to_luaval(lua_State* L, const std::vector<Vec3>& inValue);
+// Shader program queries: {location, size, type, name} and {index, size, type, name}.
+void uniform_to_luaval(lua_State* L, const Uniform& uniform);
+void vertexattrib_to_luaval(lua_State* L, const VertexAttrib& verAttrib);
 
 // Value and its containers. A table with an entry 1 reads as a vector, any
 // other table as a map; nil, functions and userdata have no Value form and

@@ -55,6 +55,28 @@ int luaCallHandlerInPlace(LuaStack* stack, int handler, int numArgs) {
   return ret;
 }
 
+LuaStack* luaStackFor(lua_State* L) {
+  if (!L || !ScriptEngineManager::hasInstance()) return nullptr;
+  auto* engine = dynamic_cast<LuaEngine*>(ScriptEngineManager::getInstance()->getScriptEngine());
+  LuaStack* stack = engine ? engine->getStack() : nullptr;
+  return stack && stack->getState() == L ? stack : nullptr;
+}
+
+void LuaOneShotHandler::run(const std::function<int(lua_State*)>& push) {
+  LuaStack* stack = _handler ? luaStackFor(_L) : nullptr;
+  if (!stack) return;
+  const int handler = _handler;
+  _handler = 0;
+  luaCallHandlerInPlace(stack, handler, push(_L));
+  stack->removeScriptHandler(handler);
+}
+
+void LuaOneShotHandler::release() {
+  if (!_handler) return;
+  if (LuaStack* stack = luaStackFor(_L)) stack->removeScriptHandler(_handler);
+  _handler = 0;
+}
+
 namespace {
 
 bool touchInfo(Touch* touch, float* x, float* y, int* id) {

@@ -3,6 +3,7 @@
 // arguments (a hook refuses a value that is not a live object of its type).
 #pragma once
 
+#include <functional>
 #include <initializer_list>
 
 #include "scripting/lua-bindings/manual/LuaBindingToolkit.h"
@@ -74,6 +75,28 @@ class LuaStack;
 // binding's frame, which emptying the stack would destroy). The result as
 // an integer.
 int luaCallHandlerInPlace(LuaStack* stack, int handler, int numArgs);
+
+// The running Lua engine's stack when its state is L, else null (the state
+// a callback was made in may be gone when the engine calls back).
+LuaStack* luaStackFor(lua_State* L);
+
+// A handler id for one call back into Lua: run() pushes what push leaves
+// (returning the count) and calls the function once, then releases the id;
+// an id never run is released with the last copy of the callback.
+class LuaOneShotHandler {
+ public:
+  LuaOneShotHandler(lua_State* L, int handler) : _L(L), _handler(handler) {}
+  ~LuaOneShotHandler() { release(); }
+  LuaOneShotHandler(const LuaOneShotHandler&) = delete;
+  LuaOneShotHandler& operator=(const LuaOneShotHandler&) = delete;
+
+  void run(const std::function<int(lua_State*)>& push);
+
+ private:
+  void release();
+  lua_State* _L;
+  int _handler;
+};
 
 // Fills the Lua engine's reads of touches and acceleration samples.
 void luaInstallEngineHooks();

@@ -15,6 +15,7 @@
 #include "scripting/lua-bindings/manual/ScriptHandlerMgr.h"
 #include "scripting/lua-bindings/manual/tolua_fix.h"
 #include "scripting/lua-bindings/manual/lua_kite_manual.h"
+#include "scripting/lua-bindings/manual/lua_kite_math_manual.h"
 #include "scripting/lua-bindings/manual/xxtea.h"
 
 extern "C" {
@@ -44,6 +45,8 @@ int open_luaoc(lua_State* L) {
 const LuaModuleRegistration s_coreModules[] = {
     {"register_all_kite", register_all_kite},
     {"register_all_kite_manual", register_all_kite_manual},
+    {"register_all_kite_module_manual", register_all_kite_module_manual},
+    {"register_all_kite_math_manual", register_all_kite_math_manual},
     {"luaopen_luaoc", open_luaoc},
     {"tolua_script_handler_mgr_open", tolua_script_handler_mgr_open},
     {nullptr, nullptr},

@@ -16,6 +16,8 @@ int register_all_kite_manual(lua_State* L) {
   luaAddBatchNodeHooks(L);
   luaAddListenerHooks(L);
   luaAddActionReverseHooks(L);
+  luaAddRenderHooks(L);
+  luaAddPlatformHooks(L);
   register_all_kite_manual_draw(L);
   register_all_kite_manual_label(L);
   return 0;

@@ -17,4 +17,6 @@ void luaAddFileHooks(lua_State* L);      // kt.FileUtils, kt.UserDefault
 void luaAddBatchNodeHooks(lua_State* L); // kt.SpriteBatchNode
 void luaAddListenerHooks(lua_State* L);  // the event listeners, kt.EventDispatcher
 void luaAddActionReverseHooks(lua_State* L);  // kt.ActionCamera
+void luaAddRenderHooks(lua_State* L);    // shaders, textures, program states, materials, camera
+void luaAddPlatformHooks(lua_State* L);  // kt.Console, kt.Application, kt.GLView, kt.Properties
 }  // namespace kite
