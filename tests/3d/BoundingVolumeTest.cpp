@@ -10,6 +10,7 @@
 #include "foundation/Mat4.h"
 #include "foundation/Quaternion.h"
 #include "renderer/Camera.h"
+#include "support/GLTestContext.h"
 
 namespace kite {
 namespace {
@@ -161,7 +162,9 @@ TEST(PlaneTest, SideAndScaling) {
 }
 
 // Frustum culling with an orthographic camera looking down -z from z=10.
-TEST(FrustumTest, OrthographicCulling) {
+// (A GL test: the camera brings up the director, which must find a context.)
+using FrustumTest = test::GLRenderTest;
+TEST_F(FrustumTest, OrthographicCulling) {
   Frustum never;
   EXPECT_FALSE(never.isOutOfFrustum(AABB(Vec3(1e4f, 1e4f, 1e4f), Vec3(2e4f, 2e4f, 2e4f))));
 

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <future>
+#include <memory>
 #include <thread>
 
 #include "foundation/AsyncTaskPool.h"
@@ -94,14 +95,24 @@ TEST_F(AsyncTaskPoolTest, DestroyWithQueuedTasksThenNewPool) {
   std::promise<void> started;
   std::atomic<int> finished{0};
   std::atomic<bool> queuedRan{false};
+  // The running task waits until the queued tasks are thrown away (their
+  // captures die with them), so the order never depends on timing.
+  std::promise<void> dropped;
+  struct SignalOnDrop {
+    std::promise<void>* signal;
+    ~SignalOnDrop() { signal->set_value(); }
+  };
+  std::shared_ptr<SignalOnDrop> dropSignal(new SignalOnDrop{&dropped});
   auto* pool = AsyncTaskPool::getInstance();
   pool->enqueue(Type::TASK_NETWORK, [&](void*) { callbacks.push_back(1); }, nullptr, [&] {
     started.set_value();
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    dropped.get_future().wait_for(std::chrono::seconds(30));
     finished = 1;
   });
   for (int i = 0; i < 5; ++i)
-    pool->enqueue(Type::TASK_NETWORK, [&](void*) { callbacks.push_back(9); }, nullptr, [&] { queuedRan = true; });
+    pool->enqueue(Type::TASK_NETWORK, [&](void*) { callbacks.push_back(9); }, nullptr,
+                  [&, dropSignal] { queuedRan = true; });
+  dropSignal.reset();
   started.get_future().wait();
   AsyncTaskPool::destoryInstance();
   EXPECT_EQ(finished.load(), 1);
