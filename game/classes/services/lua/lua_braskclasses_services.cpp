@@ -1,5 +1,6 @@
 #include "classes/services/lua/lua_braskclasses_services.h"
 
+#include "classes/GameLuaSupport.h"
 #include "classes/services/HttpMsgService.h"
 #include "classes/services/MultiSprite.h"
 #include "classes/services/PlatformBridge.h"
@@ -13,19 +14,6 @@ namespace {
 
 using kite::LuaClass;
 using kite::LuaClassBuilder;
-
-// The game's classes sit in the global table under their own names, and
-// their binding functions are named lua_braskclasses_<Class>_<method>.
-LuaClass asGameClass(LuaClass c) {
-  const std::string enginePrefix = "lua_kite_" + c.name + "_";
-  c.luaType = c.name;
-  for (auto& e : c.entries) {
-    e->messageName = c.name + e->messageName.substr(e->messageName.find(':'));
-    e->functionName = "lua_braskclasses_" + c.name + "_" + e->functionName.substr(enginePrefix.size());
-    e->receiverType = c.name;
-  }
-  return c;
-}
 
 const LuaClass& httpMsgServiceClass() {
   using H = HttpMsgService;
