@@ -87,7 +87,6 @@ TEST_F(GameLuaModuleTest, ScriptSeesEveryGameClass) {
       {"SocketMsgService", SocketMsgService:getInstance()},
       {"SpineEffect", SpineEffect:new()},
       {"HttpMsgService", HttpMsgService:getInstance()},
-      {"MultiSprite", MultiSprite:create()},
       {"SpineActor", SpineActor:new()},
       {"BaseMessage", BaseMessage:createSendMessage()},
       {"PlatformBridge", PlatformBridge:getInstance()},
@@ -96,15 +95,17 @@ TEST_F(GameLuaModuleTest, ScriptSeesEveryGameClass) {
     }
     local out = {}
     for _, m in ipairs(made) do out[#out + 1] = m[1] .. "=" .. tolua.type(m[2]) end
-    -- Inherited and added methods.
-    out[#out + 1] = tostring(made[4][2].setTexture ~= nil and made[8][2].addChild ~= nil)
+    -- Inherited and added methods (a sprite needs a GL context: its class table only).
+    out[#out + 1] = tostring(MultiSprite.setMultiSprite ~= nil and MultiSprite.setTexture ~= nil and
+                             made[7][2].addChild ~= nil)
     out[#out + 1] = tostring(made[1][2].registerNetBrokenScriptHandler ~= nil and
-                             made[9][2].registerRevMessageScriptHandler ~= nil and
+                             made[8][2].registerRevMessageScriptHandler ~= nil and
                              made[3][2].registerScriptHandler ~= nil)
     out[#out + 1] = tostring(HttpDownload ~= nil and FileDataFromDLServer ~= nil)
+    made[5][2]:release()  -- a new send message belongs to its creator
     return table.concat(out, " "))"),
             "SocketMsgService=SocketMsgService SpineEffect=SpineEffect HttpMsgService=HttpMsgService "
-            "MultiSprite=MultiSprite SpineActor=SpineActor BaseMessage=BaseMessage "
+            "SpineActor=SpineActor BaseMessage=BaseMessage "
             "PlatformBridge=PlatformBridge SpineAnimation=SpineAnimation UtilityTools=UtilityTools "
             "true true true");
   UtilityTools::destroyInstance();
@@ -159,7 +160,7 @@ TEST_F(GameLuaModuleTest, SkeletonAnimationErrorsAndCreate) {
       {"sk:setTrackEventListener(nil, nil)",
        "invalid arguments in function 'lua_kite_spine_SkeletonAnimation_setTrackEventListener'"},
       {"sk:initWithData(nil)", "invalid arguments in function 'lua_kite_spine_SkeletonRenderer_initWithData'"},
-      {"sk:initWithFile('a')", "sp.SkeletonAnimation:initWithFile has wrong number of arguments: 1, was expecting 2 \n"},
+      {"sk:initWithFile('a')", "sp.SkeletonRenderer:initWithFile has wrong number of arguments: 1, was expecting 2 \n"},
       {"sp.SkeletonAnimation:create('a')",
        "'createWithFile' function of SkeletonAnimation has wrong number of arguments: 1, was expecting 2\n"},
       {"sk:registerSpineEventHandler('x', 0)", "error in function 'registerSpineEventHandler'."},
