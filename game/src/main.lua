@@ -101,10 +101,10 @@ function demo.connect()
         return
     end
     local service = SocketMsgService:getInstance()
-    -- Every reply: its message id, then its text.
+    -- Every reply: its message id, then its text, which is shown.
     UtilityTools:getInstance():registerRevMessageScriptHandler(function(message)
-        local id = message:readShort()
-        demo.setStatus(string.format("server %d: %s", id, message:readString()))
+        message:readShort()
+        demo.setStatus("server: " .. message:readString())
     end)
     service:registerNetBrokenScriptHandler(function(reason)
         demo.setStatus("connection broken (" .. tostring(reason) .. ")")

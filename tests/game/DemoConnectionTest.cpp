@@ -56,7 +56,7 @@ TEST(DemoConnection, ShippedDemoSendsHelloToConfiguredServer) {
     received.store(true);
   });
   test::LogCapture log;
-  const char* shown = "server 7: welcome";
+  const char* shown = "server: welcome";
   {
     AppDelegate app;
     HostOptions options;
