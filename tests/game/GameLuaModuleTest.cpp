@@ -144,6 +144,11 @@ TEST_F(GameLuaModuleTest, SkeletonAnimationOfAnActor) {
                 "actor_:getSkeletonAnimation():setAnimation(0, 'idle', true) actor_:update(0.15) "
                 "return #seen"),
             "1");
+  // Complete on the loop's end, with its loop count.
+  EXPECT_EQ(run("actor_:getSkeletonAnimation():registerSpineEventHandler(function(e) "
+                "done_ = e.type .. ':' .. e.trackIndex .. ':' .. e.animation .. ':' .. e.loopCount .. ':' .. "
+                "tostring(e.eventData) end, 2) actor_:update(0.4) return done_"),
+            "complete:0:idle:1:nil");
   run("actor_:release() actor_ = nil");
 }
 
@@ -174,8 +179,9 @@ TEST_F(GameLuaModuleTest, SkeletonAnimationErrorsAndCreate) {
                 "local r = sp.SkeletonRenderer:createWithFile('anim/hero/hero.json', 'anim/hero/hero.atlas') "
                 "return tolua.type(sk) .. ' ' .. tolua.type(r) .. ' ' .. "
                 "tostring(sp.SkeletonAnimation:create('none.json', 'none.atlas')) .. ' ' .. "
-                "tolua.type(sp.SkeletonRenderer:new())"),
-            "sp.SkeletonAnimation sp.SkeletonRenderer nil sp.SkeletonRenderer");
+                "tolua.type(sp.SkeletonRenderer:new()) .. ' ' .. "
+                "tolua.type(sp.SkeletonAnimation:createWithFile('anim/hero/hero.json', 'anim/hero/hero.atlas'))"),
+            "sp.SkeletonAnimation sp.SkeletonRenderer nil sp.SkeletonRenderer sp.SkeletonRenderer");
 }
 
 // Shutdown runs the services' lines in order, each releasing its own service.
