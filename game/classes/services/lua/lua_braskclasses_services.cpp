@@ -75,12 +75,6 @@ const LuaClass& utilityToolsClass() {
   return table;
 }
 
-void beginGlobal(lua_State* L) {
-  tolua_open(L);
-  tolua_module(L, nullptr, 0);
-  tolua_beginmodule(L, nullptr);
-}
-
 }  // namespace
 
 int lua_register_braskclasses_HttpMsgService(lua_State* L) {
@@ -97,27 +91,4 @@ int lua_register_braskclasses_PlatformBridge(lua_State* L) {
 
 int lua_register_braskclasses_UtilityTools(lua_State* L) {
   return kite::luaRegisterClass(L, utilityToolsClass());
-}
-
-int register_braskclasses_services(lua_State* L) {
-  beginGlobal(L);
-  lua_register_braskclasses_HttpMsgService(L);
-  lua_register_braskclasses_MultiSprite(L);
-  lua_register_braskclasses_PlatformBridge(L);
-  lua_register_braskclasses_UtilityTools(L);
-  tolua_endmodule(L);
-  return 1;
-}
-
-int register_services_manual(lua_State* L) {
-  tolua_UtilityTools_open(L);
-  tolua_HttpMsgService_open(L);
-  tolua_HttpDownloadPFile_open(L);
-  tolua_FileDataFromDLServerPFile_open(L);
-  return 1;
-}
-
-int register_services_lua(lua_State* L) {
-  register_braskclasses_services(L);
-  return register_services_manual(L);
 }
