@@ -1,6 +1,9 @@
 #include "classes/GameLuaModule.h"
 
+#include "classes/lua_braskclasses.h"
 #include "classes/net/lua_game_net.h"
+#include "classes/services/lua/lua_braskclasses_services.h"
+#include "scripting/lua-bindings/manual/spine/lua_kite_spine.h"
 
 // Each module adds its line here, in this order:
 //   engine: register_kitesound_module, register_network_module,
@@ -14,8 +17,13 @@
 namespace {
 
 const GameLuaModule s_gameLuaModules[] = {
+    {"register_spine_module", register_spine_module},
     {"register_all_braskclasses", register_all_braskclasses},
     {"tolua_SocketMsgService_open", tolua_SocketMsgService_open},
+    {"tolua_UtilityTools_open", tolua_UtilityTools_open},
+    {"tolua_HttpMsgService_open", tolua_HttpMsgService_open},
+    {"tolua_HttpDownloadPFile_open", tolua_HttpDownloadPFile_open},
+    {"tolua_FileDataFromDLServerPFile_open", tolua_FileDataFromDLServerPFile_open},
     {nullptr, nullptr},
 };
 

@@ -1,10 +1,16 @@
 #include "classes/GameServices.h"
 
 #include "classes/net/SocketMsgService.h"
+#include "classes/services/FileDataFromDLServer.h"
+#include "classes/services/HttpDownload.h"
+#include "classes/services/HttpMsgService.h"
+#include "classes/services/PlatformBridge.h"
+#include "classes/services/UtilityTools.h"
 
 // Each service adds its line here, in shutdown order: SocketMsgService
 // (background: disconnectServer; shutdown: destroyInstance), UtilityTools,
-// PlatformBridge, then the simple audio engine's end.
+// PlatformBridge, the transfer services (upload, download, fetch), then the
+// simple audio engine's end.
 namespace {
 
 // Entering the background disconnects the socket (creating the service first).
@@ -12,6 +18,11 @@ void disconnectSocket() { SocketMsgService::getInstance()->disconnectServer(); }
 
 const GameService s_gameServices[] = {
     {"SocketMsgService", disconnectSocket, SocketMsgService::destroyInstance},
+    {"UtilityTools", nullptr, UtilityTools::destroyInstance},
+    {"PlatformBridge", nullptr, PlatformBridge::destroyInstance},
+    {"HttpMsgService", nullptr, HttpMsgService::destroyInstance},
+    {"HttpDownload", nullptr, HttpDownload::destroyInstance},
+    {"FileDataFromDLServer", nullptr, FileDataFromDLServer::destroyInstance},
     {nullptr, nullptr, nullptr},
 };
 

@@ -101,19 +101,14 @@ function demo.connect()
         return
     end
     local service = SocketMsgService:getInstance()
-    if UtilityTools and UtilityTools.getInstance then
-        local tools = UtilityTools:getInstance()
-        if tools.registerRevMessageScriptHandler then
-            tools:registerRevMessageScriptHandler(function(message)
-                demo.setStatus("server: " .. tostring(message:readString()))
-            end)
-        end
-    end
-    if service.registerNetBrokenScriptHandler then
-        service:registerNetBrokenScriptHandler(function(reason)
-            demo.setStatus("connection broken (" .. tostring(reason) .. ")")
-        end)
-    end
+    -- Every reply: its message id, then its text, which is shown.
+    UtilityTools:getInstance():registerRevMessageScriptHandler(function(message)
+        message:readShort()
+        demo.setStatus("server: " .. message:readString())
+    end)
+    service:registerNetBrokenScriptHandler(function(reason)
+        demo.setStatus("connection broken (" .. tostring(reason) .. ")")
+    end)
     service:connectServerDomain(server.host, server.port)
     local hello = service:getBaseMessage(settings.helloMessageId)
     hello:writeString("tovarn demo")

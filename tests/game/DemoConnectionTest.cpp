@@ -17,6 +17,7 @@
 #include "platform/host/Application.h"
 #include "platform/host/FileUtilsHost.h"
 #include "runtime/ConfigParser.h"
+#include "support/LogCapture.h"
 #include "support/TcpPeer.h"
 
 using namespace kite;
@@ -24,7 +25,8 @@ using namespace kite;
 namespace {
 
 // The shipped demo, with a server named in the writable folder's settings.lua,
-// connects to it and sends its hello frame (message id 1, then "tovarn demo").
+// connects to it, sends its hello frame (message id 1, then "tovarn demo") and
+// shows the server's reply.
 TEST(DemoConnection, ShippedDemoSendsHelloToConfiguredServer) {
   test::TcpPeer peer;
   ASSERT_TRUE(peer.listening());
@@ -47,19 +49,24 @@ TEST(DemoConnection, ShippedDemoSendsHelloToConfiguredServer) {
   std::atomic<bool> received{false};
   std::string payload;
   std::thread server([&] {
-    if (peer.accept()) payload = peer.receiveFrame();
+    if (peer.accept()) {
+      payload = peer.receiveFrame();
+      peer.send(test::TcpPeer::frame(std::string("\x07\x00\x07\x00welcome", 11)));
+    }
     received.store(true);
   });
+  test::LogCapture log;
+  const char* shown = "server: welcome";
   {
     AppDelegate app;
     HostOptions options;
     options.fixedDelta = 1.0 / 30;
     AppController controller(options);
-    // Frames go on until the peer has its frame, at most 600 of them.
+    // Frames go on until the reply is shown, at most 600 of them.
     int frames = 0;
     Director::getInstance()->getEventDispatcher()->addCustomEventListener(
         Director::EVENT_AFTER_DRAW, [&](EventCustom*) {
-          if (received.load() || ++frames >= 600) {
+          if ((received.load() && log.contains(shown)) || ++frames >= 600) {
             host::Application::getInstance()->terminate();
           } else {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -70,6 +77,9 @@ TEST(DemoConnection, ShippedDemoSendsHelloToConfiguredServer) {
     server.join();
   }
   EXPECT_EQ(payload, std::string("\x01\x00\x0b\x00tovarn demo", 15));
+  std::string lines;
+  for (const std::string& line : log.lines()) lines += line + "\n";
+  EXPECT_TRUE(log.contains(shown)) << lines;
 
   remove(settings.c_str());
   FileUtilsHost::setResourceFolder(oldResources);

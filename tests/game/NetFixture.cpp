@@ -7,6 +7,7 @@
 
 #include "classes/LuaTools.h"
 #include "classes/net/SocketMsgService.h"
+#include "classes/lua_braskclasses.h"
 #include "classes/net/lua_game_net.h"
 #include "foundation/AutoreleasePool.h"
 #include "foundation/Director.h"

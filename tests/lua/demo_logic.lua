@@ -104,7 +104,7 @@ if t.check(scene ~= nil, "a scene runs") then
     t.check(connected and connected[1] == "127.0.0.1" and connected[2] == 7000, "connected")
     t.check(#sent == 1 and sent[1].id == 3 and sent[1].fields[1] == "tovarn demo", "the hello")
     if tools.received then
-        tools.received({readString = function() return "welcome" end})
+        tools.received({readShort = function() return 7 end, readString = function() return "welcome" end})
         t.check(label.text == "server: welcome", "the reply is shown")
     end
     if service.netBroken then

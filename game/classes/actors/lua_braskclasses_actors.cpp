@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "classes/GameLuaSupport.h"
 #include "classes/actors/SpineAnimation.h"
 #include "editor-support/spine/SkeletonAnimation.h"
 #include "scripting/lua-bindings/generated/lua_kite_Node.h"
@@ -14,24 +15,8 @@ using kite::luaDefaults;
 
 namespace {
 
-// The game's tables sit in the global namespace: the Lua type is the class name and the
-// messages and function names carry the game module's prefix.
-LuaClass gameTable(LuaClass table) {
-  const std::string engineType = table.luaType;
-  table.luaType = table.name;
-  for (auto& entry : table.entries) {
-    if (entry->messageName.compare(0, engineType.size(), engineType) == 0)
-      entry->messageName = table.name + entry->messageName.substr(engineType.size());
-    const std::string enginePrefix = "lua_kite_";
-    if (entry->functionName.compare(0, enginePrefix.size(), enginePrefix) == 0)
-      entry->functionName = "lua_braskclasses_" + entry->functionName.substr(enginePrefix.size());
-    entry->receiverType = table.luaType;
-  }
-  return table;
-}
-
 const LuaClass& luaClassSpineEffect() {
-  static const LuaClass table = gameTable(LuaClassBuilder<SpineEffect>("SpineEffect", &kite::luaClassRef())
+  static const LuaClass table = asGameClass(LuaClassBuilder<SpineEffect>("SpineEffect", &kite::luaClassRef())
                                               .constructor<>()
                                               .statics("create", luaDefaults(&SpineEffect::create, 1.0f))
                                               .build());
@@ -39,7 +24,7 @@ const LuaClass& luaClassSpineEffect() {
 }
 
 const LuaClass& luaClassSpineActor() {
-  static const LuaClass table = gameTable(LuaClassBuilder<SpineActor>("SpineActor", &kite::luaClassRef())
+  static const LuaClass table = asGameClass(LuaClassBuilder<SpineActor>("SpineActor", &kite::luaClassRef())
                                               .constructor<>()
                                               .statics("setgcTime", &SpineActor::setgcTime)
                                               .noResult()
@@ -53,7 +38,7 @@ const LuaClass& luaClassSpineActor() {
 const LuaClass& luaClassSpineAnimation() {
   using S = SpineAnimation;
   static const LuaClass table =
-      gameTable(LuaClassBuilder<S>("SpineAnimation", &kite::luaClassNode())
+      asGameClass(LuaClassBuilder<S>("SpineAnimation", &kite::luaClassNode())
                     .constructor<>()
                     .member("tint", &S::tint)
                     .noResult()

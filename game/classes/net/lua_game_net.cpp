@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "classes/GameLuaSupport.h"
 #include "classes/net/BaseMessage.h"
 #include "classes/net/SocketMsgService.h"
 #include "scripting/lua-bindings/generated/lua_kite_Ref.h"
@@ -20,22 +21,6 @@ struct LuaArg<char> : LuaArgVia<char, int, luaval_to_int32> {};
 
 namespace {
 
-// The game's classes live in the global namespace under their own names,
-// with binding functions named lua_braskclasses_<Class>_<method>.
-LuaClass gameClass(LuaClass c) {
-  const std::string engineType = c.luaType;
-  const std::string enginePrefix = "lua_kite_" + c.name + "_";
-  c.luaType = c.name;
-  for (auto& e : c.entries) {
-    if (e->messageName.compare(0, engineType.size(), engineType) == 0)
-      e->messageName = c.name + e->messageName.substr(engineType.size());
-    if (e->functionName.compare(0, enginePrefix.size(), enginePrefix) == 0)
-      e->functionName = "lua_braskclasses_" + c.name + "_" + e->functionName.substr(enginePrefix.size());
-    e->receiverType = c.name;
-  }
-  return c;
-}
-
 // The script's length is clamped to its string's length.
 BaseMessage* createReceiveMessageFromScript(const std::string& data, int length) {
   return BaseMessage::createReceiveMessage(data.data(), BaseMessage::clampToData(data, length));
@@ -46,7 +31,7 @@ BaseMessage* createReceiveMessageFromScript(const std::string& data, int length)
 const LuaClass& luaClassBaseMessage() {
   using B = LuaClassBuilder<BaseMessage>;
   using M = BaseMessage;
-  static const LuaClass table = gameClass(B("BaseMessage", &kite::luaClassRef())
+  static const LuaClass table = asGameClass(B("BaseMessage", &kite::luaClassRef())
                                               .member("getSendMsgDataSize", &M::getSendMsgDataSize)
                                               .member("readShort", &M::readShort)
                                               .member("writeString", &M::writeString)
@@ -88,7 +73,7 @@ const LuaClass& luaClassBaseMessage() {
 const LuaClass& luaClassSocketMsgService() {
   using B = LuaClassBuilder<SocketMsgService>;
   using S = SocketMsgService;
-  static const LuaClass table = gameClass(B("SocketMsgService", &kite::luaClassRef())
+  static const LuaClass table = asGameClass(B("SocketMsgService", &kite::luaClassRef())
                                               .member("connectServerDomain", &S::connectServerDomain)
                                               .noResult()
                                               .member("update", &S::update)
@@ -118,17 +103,10 @@ namespace {
 
 // (SocketMsgService object, Lua function): the function kept as a handler id.
 int registerHandler(lua_State* L, const char* name, void (SocketMsgService::*store)(int)) {
-  tolua_Error err;
-  if (!tolua_isusertype(L, 1, "SocketMsgService", 0, &err) || !toluafix_isfunction(L, 2, "LUA_FUNCTION", 0, &err) ||
-      !tolua_isnoobj(L, 3, &err)) {
-    const std::string msg = std::string("#ferror in function '") + name + "'.";
-    tolua_error(L, msg.c_str(), &err);
-    return 0;
-  }
+  if (!gameLuaCheckCall(L, "SocketMsgService", false, "f", name)) return 0;
   auto* service = static_cast<SocketMsgService*>(static_cast<kite::Ref*>(tolua_tousertype(L, 1, nullptr)));
   if (!service) {
-    const std::string msg = std::string("invalid 'self' in function '") + name + "'";
-    tolua_error(L, msg.c_str(), nullptr);
+    gameLuaInvalidSelf(L, name);
     return 0;
   }
   const int handler = toluafix_ref_function(L, 2, 0);
@@ -160,19 +138,6 @@ int tolua_SocketMsgService_open(lua_State* L) {
   tolua_function(L, "registerNetBrokenScriptHandler", kite::luaGuarded<registerNetBroken>);
   tolua_function(L, "registerMsgTipsScriptHandler", kite::luaGuarded<registerMsgTips>);
   tolua_endmodule(L);
-  tolua_endmodule(L);
-  return 1;
-}
-
-// The other game classes join in this order as they are built: SocketMsgService,
-// SpineEffect, HttpMsgService, MultiSprite, SpineActor, BaseMessage,
-// PlatformBridge, SpineAnimation, UtilityTools, LoadResources.
-int register_all_braskclasses(lua_State* L) {
-  tolua_open(L);
-  tolua_module(L, nullptr, 0);
-  tolua_beginmodule(L, nullptr);
-  lua_register_braskclasses_SocketMsgService(L);
-  lua_register_braskclasses_BaseMessage(L);
   tolua_endmodule(L);
   return 1;
 }

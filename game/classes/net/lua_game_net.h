@@ -1,6 +1,7 @@
 // Lua class tables of the socket message classes: BaseMessage and
 // SocketMsgService (global tables, Lua types named like the classes), and
-// the hand-written handler registrations of SocketMsgService.
+// the hand-written handler registrations of SocketMsgService. The game's
+// class module (classes/lua_braskclasses.h) enters them.
 #pragma once
 
 struct lua_State;
@@ -20,6 +21,3 @@ int lua_register_braskclasses_BaseMessage(lua_State* L);
 // handler registrations; runs after the class tables. Returns 1.
 int tolua_SocketMsgService_open(lua_State* L);
 
-// The game's class module: its class tables in the global namespace, in the
-// module's fixed order. Runs before tolua_SocketMsgService_open. Returns 1.
-int register_all_braskclasses(lua_State* L);

@@ -7,7 +7,7 @@
 #include "foundation/AutoreleasePool.h"
 #include "foundation/Director.h"
 #include "foundation/Image.h"
-#include "classes/services/lua/lua_braskclasses_services.h"
+#include "classes/GameLuaModule.h"
 #include "scripting/lua-bindings/manual/LuaConversions.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"
 #include "scripting/lua-bindings/manual/LuaStack.h"
@@ -147,7 +147,7 @@ TEST_F(MultiSpriteTest, ComposedFromLua) {
   auto* engine = LuaEngine::getInstance();
   ScriptEngineManager::getInstance()->setScriptEngine(engine);
   lua_State* L = engine->getStack()->getState();
-  register_services_lua(L);
+  lua_module_register(L);
   auto* frame = SpriteFrame::createWithTexture(solid("/bg4", 20, 10, BLUE), Rect(0, 0, 20, 10));
   Sprite* left = Sprite::createWithTexture(solid("/red4", 5, 10, RED));
   left->setAnchorPoint(Vec2(0, 0));

@@ -17,7 +17,7 @@
 #include "classes/services/HttpDownload.h"
 #include "classes/services/HttpMsgService.h"
 #include "classes/services/UtilityTools.h"
-#include "classes/services/lua/lua_braskclasses_services.h"
+#include "classes/GameLuaModule.h"
 #include "foundation/AutoreleasePool.h"
 #include "foundation/Director.h"
 #include "foundation/FileUtils.h"
@@ -43,7 +43,7 @@ class ServicesFixture : public ::testing::Test {
     auto* engine = LuaEngine::getInstance();
     ScriptEngineManager::getInstance()->setScriptEngine(engine);
     L = engine->getStack()->getState();
-    register_services_lua(L);
+    lua_module_register(L);
     _oldWritable = FileUtils::getInstance()->getWritablePath();
     FileUtils::getInstance()->setWritablePath(dir.path());
     ASSERT_TRUE(server.start());

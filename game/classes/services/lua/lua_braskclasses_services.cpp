@@ -1,5 +1,6 @@
 #include "classes/services/lua/lua_braskclasses_services.h"
 
+#include "classes/GameLuaSupport.h"
 #include "classes/services/HttpMsgService.h"
 #include "classes/services/MultiSprite.h"
 #include "classes/services/PlatformBridge.h"
@@ -13,19 +14,6 @@ namespace {
 
 using kite::LuaClass;
 using kite::LuaClassBuilder;
-
-// The game's classes sit in the global table under their own names, and
-// their binding functions are named lua_braskclasses_<Class>_<method>.
-LuaClass asGameClass(LuaClass c) {
-  const std::string enginePrefix = "lua_kite_" + c.name + "_";
-  c.luaType = c.name;
-  for (auto& e : c.entries) {
-    e->messageName = c.name + e->messageName.substr(e->messageName.find(':'));
-    e->functionName = "lua_braskclasses_" + c.name + "_" + e->functionName.substr(enginePrefix.size());
-    e->receiverType = c.name;
-  }
-  return c;
-}
 
 const LuaClass& httpMsgServiceClass() {
   using H = HttpMsgService;
@@ -87,12 +75,6 @@ const LuaClass& utilityToolsClass() {
   return table;
 }
 
-void beginGlobal(lua_State* L) {
-  tolua_open(L);
-  tolua_module(L, nullptr, 0);
-  tolua_beginmodule(L, nullptr);
-}
-
 }  // namespace
 
 int lua_register_braskclasses_HttpMsgService(lua_State* L) {
@@ -109,27 +91,4 @@ int lua_register_braskclasses_PlatformBridge(lua_State* L) {
 
 int lua_register_braskclasses_UtilityTools(lua_State* L) {
   return kite::luaRegisterClass(L, utilityToolsClass());
-}
-
-int register_braskclasses_services(lua_State* L) {
-  beginGlobal(L);
-  lua_register_braskclasses_HttpMsgService(L);
-  lua_register_braskclasses_MultiSprite(L);
-  lua_register_braskclasses_PlatformBridge(L);
-  lua_register_braskclasses_UtilityTools(L);
-  tolua_endmodule(L);
-  return 1;
-}
-
-int register_services_manual(lua_State* L) {
-  tolua_UtilityTools_open(L);
-  tolua_HttpMsgService_open(L);
-  tolua_HttpDownloadPFile_open(L);
-  tolua_FileDataFromDLServerPFile_open(L);
-  return 1;
-}
-
-int register_services_lua(lua_State* L) {
-  register_braskclasses_services(L);
-  return register_services_manual(L);
 }

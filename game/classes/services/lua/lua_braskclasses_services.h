@@ -13,15 +13,10 @@ int lua_register_braskclasses_MultiSprite(lua_State* L);
 int lua_register_braskclasses_PlatformBridge(lua_State* L);
 int lua_register_braskclasses_UtilityTools(lua_State* L);
 
-// The hand-written additions; each opens the global table itself.
+// The hand-written additions; each opens the global table itself. The client's
+// module list (classes/GameLuaModule) runs them after the class module.
 int tolua_UtilityTools_open(lua_State* L);
 int tolua_HttpMsgService_open(lua_State* L);
 int tolua_HttpDownloadPFile_open(lua_State* L);
 int tolua_FileDataFromDLServerPFile_open(lua_State* L);
 
-// The four class tables in the global table, in the game module's order.
-int register_braskclasses_services(lua_State* L);
-// The four hand-written additions, in order.
-int register_services_manual(lua_State* L);
-// Both of the above: what a start-up without the rest of the game module calls.
-int register_services_lua(lua_State* L);

@@ -1,6 +1,5 @@
 // Hand-written additions of the upload, download, fetch and utility services.
-#include <cstdio>
-
+#include "classes/GameLuaSupport.h"
 #include "classes/services/FileDataFromDLServer.h"
 #include "classes/services/HttpDownload.h"
 #include "classes/services/HttpMsgService.h"
@@ -50,43 +49,13 @@ struct Bound<Fetch> {
   static Fetch* self(void* p) { return liveSingleton<Fetch>(p); }
 };
 
-// Index 1 is an object (or the class table) of type and the arguments after
-// it follow spec ('s' string, 'b' boolean, 'n' number, 'f' function), with
-// nothing after them.
-bool argsMatch(lua_State* L, const char* type, bool classTable, const char* spec, tolua_Error* err) {
-  if (classTable ? !tolua_isusertable(L, 1, type, 0, err) : !tolua_isusertype(L, 1, type, 0, err)) return false;
-  int lo = 2;
-  for (const char* c = spec; *c; ++c, ++lo) {
-    const bool ok = *c == 's'   ? tolua_isstring(L, lo, 0, err)
-                    : *c == 'b' ? tolua_isboolean(L, lo, 0, err)
-                    : *c == 'n' ? tolua_isnumber(L, lo, 0, err)
-                                : toluafix_isfunction(L, lo, "LUA_FUNCTION", 0, err);
-    if (!ok) return false;
-  }
-  return tolua_isnoobj(L, lo, err);
-}
-
-// Raises "#ferror in function 'fn'." unless the call matches; false then.
-bool checkCall(lua_State* L, const char* type, bool classTable, const char* spec, const char* fn) {
-  tolua_Error err;
-  if (argsMatch(L, type, classTable, spec, &err)) return true;
-  char message[128];
-  snprintf(message, sizeof message, "#ferror in function '%s'.", fn);
-  tolua_error(L, message, &err);
-  return false;
-}
-
 // The receiver of a member call, after the argument check; null (with the
 // error raised) when the call does not match or the object is gone.
 template <class T>
 T* selfFor(lua_State* L, const char* spec, const char* fn) {
-  if (!checkCall(L, Bound<T>::type, false, spec, fn)) return nullptr;
+  if (!gameLuaCheckCall(L, Bound<T>::type, false, spec, fn)) return nullptr;
   T* self = Bound<T>::self(tolua_tousertype(L, 1, nullptr));
-  if (!self) {
-    char message[128];
-    snprintf(message, sizeof message, "invalid 'self' in function '%s'", fn);
-    tolua_error(L, message, nullptr);
-  }
+  if (!self) gameLuaInvalidSelf(L, fn);
   return self;
 }
 
@@ -107,14 +76,14 @@ void statusConstants(lua_State* L) {
 // The plain singletons, pushed as plain user values.
 template <class T>
 int getInstanceOf(lua_State* L) {
-  if (!checkCall(L, Bound<T>::type, true, "", "getInstance")) return 0;
+  if (!gameLuaCheckCall(L, Bound<T>::type, true, "", "getInstance")) return 0;
   tolua_pushusertype(L, T::getInstance(), Bound<T>::type);
   return 1;
 }
 
 template <class T>
 int destroyInstanceOf(lua_State* L) {
-  if (checkCall(L, Bound<T>::type, true, "", "destroyInstance")) T::destroyInstance();
+  if (gameLuaCheckCall(L, Bound<T>::type, true, "", "destroyInstance")) T::destroyInstance();
   return 0;
 }
 

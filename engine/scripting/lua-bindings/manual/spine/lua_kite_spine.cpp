@@ -1,0 +1,148 @@
+#include "scripting/lua-bindings/manual/spine/lua_kite_spine.h"
+
+#include <string>
+#include <type_traits>
+
+#include "editor-support/spine/SkeletonAnimation.h"
+#include "scripting/lua-bindings/generated/lua_kite_Node.h"
+#include "scripting/lua-bindings/manual/LuaBindingToolkit.h"
+
+// Native Spine records scripts cannot hold: reading one always fails and
+// returning one pushes nothing.
+namespace kite {
+template <>
+struct LuaNoConversion<spAtlas*> : std::true_type {};
+template <>
+struct LuaNoConversion<spSkeletonData*> : std::true_type {};
+template <>
+struct LuaNoConversion<spTrackEntry*> : std::true_type {};
+template <>
+struct LuaNoConversion<spSkeleton*> : std::true_type {};
+}  // namespace kite
+
+namespace kite {
+
+namespace {
+
+using spine::SkeletonAnimation;
+using spine::SkeletonRenderer;
+
+// The renderer's set-up step, reachable by name.
+struct RendererAccess : SkeletonRenderer {
+  using SkeletonRenderer::initialize;
+};
+
+// Entries that take native records: counted, never called.
+void initWithData(spSkeletonData*, bool) {}
+void setTrackStartListener(spTrackEntry*, const spine::StartListener&) {}
+void setTrackEndListener(spTrackEntry*, const spine::EndListener&) {}
+void setTrackCompleteListener(spTrackEntry*, const spine::CompleteListener&) {}
+void setTrackEventListener(spTrackEntry*, const spine::EventListener&) {}
+
+// The toolkit names classes after the kt table: move them into sp.
+LuaClass inSp(LuaClass c) {
+  const std::string ktType = c.luaType;
+  const std::string ktPrefix = "lua_kite_" + c.name + "_";
+  c.luaType = "sp." + c.name;
+  for (auto& e : c.entries) {
+    if (e->messageName.compare(0, ktType.size(), ktType) == 0)
+      e->messageName = c.luaType + e->messageName.substr(ktType.size());
+    if (e->functionName.compare(0, ktPrefix.size(), ktPrefix) == 0)
+      e->functionName = "lua_kite_spine_" + c.name + "_" + e->functionName.substr(ktPrefix.size());
+    e->receiverType = c.luaType;
+  }
+  return c;
+}
+
+LuaClass skeletonRendererTable() {
+  using R = SkeletonRenderer;
+  using B = LuaClassBuilder<R>;
+  LuaClass c = inSp(B("SkeletonRenderer", &luaClassNode())
+                        .constructor<>()
+                        .member("setTimeScale", &R::setTimeScale)
+                        .member("getDebugSlotsEnabled", &R::getDebugSlotsEnabled)
+                        .member("setBonesToSetupPose", &R::setBonesToSetupPose)
+                        .member("initWithData", luaDefaults(&initWithData, false))
+                        .member("setDebugSlotsEnabled", &R::setDebugSlotsEnabled)
+                        .member("setSlotsToSetupPose", &R::setSlotsToSetupPose)
+                        .member("setToSetupPose", &R::setToSetupPose)
+                        .member("getBlendFunc", &R::getBlendFunc)
+                        .member("initialize", &RendererAccess::initialize)
+                        .member("setDebugBonesEnabled", &R::setDebugBonesEnabled)
+                        .member("getDebugBonesEnabled", &R::getDebugBonesEnabled)
+                        .member("getTimeScale", &R::getTimeScale)
+                        .memberOverloads("initWithFile", luaDefaults(&R::initWithFile, 1.0f))
+                        .member("setBlendFunc", &R::setBlendFunc)
+                        .memberOverloads("setSkin", B::of<bool(const char*)>(&R::setSkin),
+                                         B::of<bool(const std::string&)>(&R::setSkin))
+                        .member("getSkeleton", &R::getSkeleton)
+                        .staticOverloads("createWithFile", luaDefaults(&R::createWithFile, 1.0f))
+                        .build());
+  // new() | new(json, atlas[, scale]): the files are loaded, no init follows.
+  LuaEntry& ctor = *c.entries.front();
+  ctor.forms.push_back(
+      luabind::makeForm<R>(luaDefaults(LuaCtor<const std::string&, const std::string&, float>{}, 1.0f)));
+  ctor.overloaded = true;
+  ctor.expected = ctor.forms.back()->minArgs;
+  return c;
+}
+
+LuaClass skeletonAnimationTable() {
+  using A = SkeletonAnimation;
+  return inSp(LuaClassBuilder<A>("SkeletonAnimation", &luaClassSkeletonRenderer())
+                  .member("setStartListener", &A::setStartListener)
+                  .member("setTrackEventListener", &setTrackEventListener)
+                  .member("setTrackCompleteListener", &setTrackCompleteListener)
+                  .member("setTrackStartListener", &setTrackStartListener)
+                  .member("setCompleteListener", &A::setCompleteListener)
+                  .member("setTrackEndListener", &setTrackEndListener)
+                  .member("setEventListener", &A::setEventListener)
+                  .member("setMix", &A::setMix)
+                  .member("setEndListener", &A::setEndListener)
+                  .member("initialize", &A::initialize)
+                  .member("clearTracks", &A::clearTracks)
+                  .member("clearTrack", luaDefaults(&A::clearTrack, 0))
+                  .build());
+}
+
+}  // namespace
+
+const LuaClass& luaClassSkeletonRenderer() {
+  static const LuaClass table = skeletonRendererTable();
+  return table;
+}
+
+const LuaClass& luaClassSkeletonAnimation() {
+  static const LuaClass table = skeletonAnimationTable();
+  return table;
+}
+
+}  // namespace kite
+
+int lua_register_kite_spine_SkeletonRenderer(lua_State* L) {
+  return kite::luaRegisterClass(L, kite::luaClassSkeletonRenderer());
+}
+
+int lua_register_kite_spine_SkeletonAnimation(lua_State* L) {
+  return kite::luaRegisterClass(L, kite::luaClassSkeletonAnimation());
+}
+
+int register_all_kite_spine(lua_State* L) {
+  tolua_open(L);
+  tolua_module(L, "sp", 0);
+  tolua_beginmodule(L, "sp");
+  lua_register_kite_spine_SkeletonRenderer(L);
+  lua_register_kite_spine_SkeletonAnimation(L);
+  tolua_endmodule(L);
+  return 1;
+}
+
+int register_spine_module(lua_State* L) {
+  lua_getglobal(L, "_G");
+  if (lua_istable(L, -1)) {
+    register_all_kite_spine(L);
+    register_all_kite_spine_manual(L);
+  }
+  lua_pop(L, 1);
+  return 1;
+}

@@ -1,0 +1,52 @@
+#include "classes/GameLuaSupport.h"
+
+#include <cstdio>
+#include <string>
+
+#include "scripting/lua-bindings/manual/LuaBindingToolkit.h"
+#include "scripting/lua-bindings/manual/tolua_fix.h"
+
+kite::LuaClass asGameClass(kite::LuaClass c) {
+  static const std::string enginePrefix = "lua_kite_";
+  c.luaType = c.name;
+  for (auto& e : c.entries) {
+    const size_t colon = e->messageName.find(':');
+    if (colon != std::string::npos) e->messageName = c.name + e->messageName.substr(colon);
+    if (e->functionName.compare(0, enginePrefix.size(), enginePrefix) == 0)
+      e->functionName = "lua_braskclasses_" + e->functionName.substr(enginePrefix.size());
+    e->receiverType = c.name;
+  }
+  return c;
+}
+
+namespace {
+
+bool argsMatch(lua_State* L, const char* type, bool classTable, const char* spec, tolua_Error* err) {
+  if (classTable ? !tolua_isusertable(L, 1, type, 0, err) : !tolua_isusertype(L, 1, type, 0, err)) return false;
+  int lo = 2;
+  for (const char* c = spec; *c; ++c, ++lo) {
+    const bool ok = *c == 's'   ? tolua_isstring(L, lo, 0, err)
+                    : *c == 'b' ? tolua_isboolean(L, lo, 0, err)
+                    : *c == 'n' ? tolua_isnumber(L, lo, 0, err)
+                                : toluafix_isfunction(L, lo, "LUA_FUNCTION", 0, err);
+    if (!ok) return false;
+  }
+  return tolua_isnoobj(L, lo, err);
+}
+
+}  // namespace
+
+bool gameLuaCheckCall(lua_State* L, const char* type, bool classTable, const char* spec, const char* fn) {
+  tolua_Error err;
+  if (argsMatch(L, type, classTable, spec, &err)) return true;
+  char message[128];
+  snprintf(message, sizeof message, "#ferror in function '%s'.", fn);
+  tolua_error(L, message, &err);
+  return false;
+}
+
+void gameLuaInvalidSelf(lua_State* L, const char* fn) {
+  char message[128];
+  snprintf(message, sizeof message, "invalid 'self' in function '%s'", fn);
+  tolua_error(L, message, nullptr);
+}
