@@ -3,6 +3,9 @@
 -- A touch at (12, 14) from the top left, after the scene runs.
 -- input: 0.1 touch_began 3 12 14
 -- input: 0.15 touch_ended 3 12 14
+-- The back key pressed and released.
+-- input: 0.2 key_down 7
+-- input: 0.25 key_up 7
 -- release_print joins its arguments with tabs and consults no metamethod; print writes nothing.
 -- log: [LUA-print] kinds\t1.5\tnil\tfalse\ttable\ttable\tfunction\tthread\tuserdata
 -- nolog: this line is printed by print
@@ -12,11 +15,12 @@
 -- The scripting core from a script: the print functions, require through the
 -- search paths (".luac" before ".lua"), errors reaching __G__TRACKBACK__
 -- without harming later calls, and the script events (node events, schedule,
--- CallFunc, touch listeners with a replaced handler) with their arguments.
+-- CallFunc, touch listeners with a replaced handler, keyboard listeners) with
+-- their arguments.
 local t = require("testlib")
 if not t.has("kt.FileUtils", "kt.Director", "kt.Scene", "kt.Node", "kt.CallFunc",
-             "kt.EventListenerTouchOneByOne") then
-    t.skip("needs the file utilities, director, scene, node, CallFunc and touch listener tables")
+             "kt.EventListenerTouchOneByOne", "kt.EventListenerKeyboard") then
+    t.skip("needs the file utilities, director, scene, node, CallFunc and listener tables")
     return
 end
 
@@ -85,6 +89,16 @@ listener:registerScriptHandler(function(touch, event)
 end, 40)
 scene:getEventDispatcher():addEventListenerWithSceneGraphPriority(listener, scene)
 
+-- Keyboard handlers, handed the key code and the event.
+local keys = {}
+local keyboard = kt.EventListenerKeyboard:create()
+for _, kind in ipairs({38, 39}) do
+    keyboard:registerScriptHandler(function(code, event)
+        table.insert(keys, string.format("%d:%d:%s", kind, code, tolua.type(event)))
+    end, kind)
+end
+scene:getEventDispatcher():addEventListenerWithSceneGraphPriority(keyboard, scene)
+
 local called = nil
 watched:runAction(kt.CallFunc:create(function(target) called = target end))
 
@@ -129,6 +143,7 @@ entry = scheduler:scheduleScriptFunc(function(dt)
     elseif ticks == 9 then
         scheduler:unscheduleScriptEntry(entry)
         expectTouches()
+        t.check(table.concat(keys, " ") == "38:7:kt.EventKeyboard 39:7:kt.EventKeyboard", "keys: " .. table.concat(keys, " "))
         watched:removeFromParent()
         local expected = "enter enterTransitionFinish exitTransitionStart exit cleanup"
         t.check(table.concat(events, " ") == expected, "node events: " .. table.concat(events, " "))
