@@ -19,6 +19,7 @@
 #include "foundation/Scheduler.h"
 #include "foundation/UserDefault.h"
 #include "foundation/ScriptSupport.h"
+#include "foundation/Touch.h"
 #include "foundation/Utils.h"
 #include "foundation/Value.h"
 #include "foundation/Vec3.h"
@@ -217,6 +218,7 @@ void Director::setOpenGLView(GLView* openGLView) {
   setGLDefaultValues();
   _renderer->initGLView();
   if (_eventDispatcher) _eventDispatcher->setEnabled(true);
+  setViewToGLConverter([](const Vec2& p) { return Director::getInstance()->convertToGL(p); });
 
   KT_SAFE_RELEASE(_defaultFBO);
   _defaultFBO = experimental::FrameBuffer::getOrCreateDefaultFBO(_openGLView);
