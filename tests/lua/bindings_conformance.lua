@@ -184,6 +184,16 @@ values("class tables and objects", {
 })
 kt.Node.conformanceProbe = nil
 
+-- An entry written straight into the registry's table is seen through the class table.
+local direct = function() return "direct" end
+registry["kt.Node"].conformanceDirect = direct
+values("entries added to the registry's table", {
+    {"through the class table", function() return kt.Node.conformanceDirect end, direct},
+    {"through an object", function() return node.conformanceDirect end, direct},
+    {"through a subclass", function() return kt.Sprite.conformanceDirect end, direct},
+})
+registry["kt.Node"].conformanceDirect = nil
+
 values("object identity and types", {
     {"the same value each time", function() return sprite:getParent() end, node},
     {"twice", function() return rawequal(sprite:getParent(), sprite:getParent()) end, true},

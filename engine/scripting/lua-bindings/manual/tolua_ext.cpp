@@ -47,6 +47,18 @@ int classTableNewIndex(lua_State* L) {
       lua_pop(L, 1);
       return 0;
     }
+    // A type's own metatable (the registry maps it to its type name) takes
+    // the entry itself; the packaged handler would walk the base chain
+    // without end.
+    lua_pushvalue(L, 1);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    const bool isTypeTable = lua_isstring(L, -1);
+    lua_pop(L, 1);
+    if (isTypeTable) {
+      lua_settop(L, 3);
+      lua_rawset(L, 1);
+      return 0;
+    }
   }
   lua_pushvalue(L, lua_upvalueindex(1));
   lua_insert(L, 1);
