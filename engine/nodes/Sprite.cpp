@@ -12,6 +12,7 @@
 #include "foundation/Log.h"
 #include "nodes/Animation.h"
 #include "nodes/AnimationCache.h"
+#include "nodes/DrawNode.h"
 #include "nodes/SpriteBatchNode.h"
 #include "nodes/SpriteFrame.h"
 #include "nodes/SpriteFrameCache.h"
@@ -73,6 +74,10 @@ Sprite* Sprite::create(const std::string& filename, const Rect& rect) {
   return makeSprite([&](Sprite* s) { return s->initWithFile(filename, rect); });
 }
 
+Sprite* Sprite::create(const PolygonInfo& info) {
+  return makeSprite([&](Sprite* s) { return s->initWithPolygon(info); });
+}
+
 Sprite* Sprite::createWithTexture(Texture2D* texture) {
   return makeSprite([&](Sprite* s) { return s->initWithTexture(texture); });
 }
@@ -101,7 +106,7 @@ Sprite* Sprite::createWithSpriteFrameName(const std::string& spriteFrameName) {
   return createWithSpriteFrame(cachedFrame(spriteFrameName));
 }
 
-Sprite::Sprite() = default;
+Sprite::Sprite() { _polyInfo.setQuad(&_quad); }
 
 Sprite::~Sprite() {
   KT_SAFE_RELEASE(_spriteFrame);
@@ -133,6 +138,17 @@ bool Sprite::initWithFile(const std::string& filename, const Rect& rect) {
   Texture2D* texture = cache ? cache->addImage(filename) : nullptr;
   return texture && initWithTexture(texture, rect);
 }
+
+bool Sprite::initWithPolygon(const PolygonInfo& info) {
+  TextureCache* cache = textureCache();
+  Texture2D* texture = cache ? cache->addImage(info.filename) : nullptr;
+  if (!texture || !initWithTexture(texture)) return false;
+  _polyInfo = info;
+  setContentSize(KT_SIZE_PIXELS_TO_POINTS(info.rect.size));
+  return true;
+}
+
+void Sprite::setPolygonInfo(const PolygonInfo& info) { _polyInfo = info; }
 
 bool Sprite::initWithSpriteFrame(SpriteFrame* spriteFrame) {
   if (!spriteFrame) return false;
@@ -227,6 +243,7 @@ void Sprite::setTextureRect(const Rect& rect, bool rotated, const Size& untrimme
   } else {
     rebuildQuadPositions();
   }
+  _polyInfo.setQuad(&_quad);
 }
 
 void Sprite::rebuildQuadPositions() {
@@ -321,8 +338,9 @@ SpriteFrame* Sprite::getSpriteFrame() const {
 void Sprite::setFlippedX(bool flippedX) {
   if (_flippedX == flippedX) return;
   _flippedX = flippedX;
-  for (V3F_C4B_T2F* v : {&_quad.tl, &_quad.bl, &_quad.tr, &_quad.br}) {
-    v->vertices.x = _contentSize.width - v->vertices.x;
+  const TrianglesCommand::Triangles& mesh = _polyInfo.triangles;
+  for (ssize_t i = 0; i < mesh.vertCount; ++i) {
+    mesh.verts[i].vertices.x = _contentSize.width - mesh.verts[i].vertices.x;
   }
   if (_textureAtlas) setDirty(true);
 }
@@ -330,8 +348,9 @@ void Sprite::setFlippedX(bool flippedX) {
 void Sprite::setFlippedY(bool flippedY) {
   if (_flippedY == flippedY) return;
   _flippedY = flippedY;
-  for (V3F_C4B_T2F* v : {&_quad.tl, &_quad.bl, &_quad.tr, &_quad.br}) {
-    v->vertices.y = _contentSize.height - v->vertices.y;
+  const TrianglesCommand::Triangles& mesh = _polyInfo.triangles;
+  for (ssize_t i = 0; i < mesh.vertCount; ++i) {
+    mesh.verts[i].vertices.y = _contentSize.height - mesh.verts[i].vertices.y;
   }
   if (_textureAtlas) setDirty(true);
 }
@@ -350,7 +369,10 @@ void Sprite::updateColor() {
     color.g = static_cast<uint8_t>(color.g * alpha);
     color.b = static_cast<uint8_t>(color.b * alpha);
   }
+  // The quad too when a mesh is drawn instead: a batch draws the quad.
   _quad.bl.colors = _quad.br.colors = _quad.tl.colors = _quad.tr.colors = color;
+  const TrianglesCommand::Triangles& mesh = _polyInfo.triangles;
+  for (ssize_t i = 0; i < mesh.vertCount; ++i) mesh.verts[i].colors = color;
   if (!_batchNode) return;
   if (_atlasIndex != -1 && _textureAtlas) {
     _textureAtlas->updateQuad(&_quad, _atlasIndex);
@@ -368,9 +390,41 @@ void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     _insideBounds = renderer->checkVisibility(transform, _contentSize);
   }
   if (!_insideBounds) return;
-  _quadCommand.init(_globalZOrder, _texture->getName(), _glProgramState, _blendFunc, &_quad, 1,
-                    transform, flags);
-  renderer->addCommand(&_quadCommand);
+  _trianglesCommand.init(_globalZOrder, _texture->getName(), _glProgramState, _blendFunc,
+                         _polyInfo.triangles, transform, flags);
+  renderer->addCommand(&_trianglesCommand);
+}
+
+void Sprite::debugDraw(bool on) {
+  if (_batchNode) {
+    log("Sprite doesn't support debug draw when using SpriteBatchNode");
+    return;
+  }
+  auto* node = dynamic_cast<DrawNode*>(getChildByName("debugDraw"));
+  if (!on) {
+    if (node) node->setVisible(false);
+    return;
+  }
+  if (!node) {
+    node = DrawNode::create();
+    if (!node) return;
+    node->setName("debugDraw");
+    addChild(node);
+  }
+  node->setVisible(true);
+  node->clear();
+  const TrianglesCommand::Triangles& mesh = _polyInfo.triangles;
+  for (ssize_t i = 0; i + 2 < mesh.indexCount; i += 3) {
+    if (mesh.indices[i] >= mesh.vertCount || mesh.indices[i + 1] >= mesh.vertCount ||
+        mesh.indices[i + 2] >= mesh.vertCount)
+      continue;
+    const Vec3& a = mesh.verts[mesh.indices[i]].vertices;
+    const Vec3& b = mesh.verts[mesh.indices[i + 1]].vertices;
+    const Vec3& c = mesh.verts[mesh.indices[i + 2]].vertices;
+    node->drawLine(Vec2(a.x, a.y), Vec2(b.x, b.y), Color4F::GREEN);
+    node->drawLine(Vec2(b.x, b.y), Vec2(c.x, c.y), Color4F::GREEN);
+    node->drawLine(Vec2(c.x, c.y), Vec2(a.x, a.y), Color4F::GREEN);
+  }
 }
 
 std::string Sprite::getDescription() const {

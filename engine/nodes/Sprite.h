@@ -1,14 +1,15 @@
 // The textured node: a rectangle of a texture (possibly stored rotated,
-// possibly trimmed) tinted by the node's displayed colour and opacity,
-// drawn with one quad command per frame.
+// possibly trimmed) or a textured polygon, tinted by the node's displayed
+// colour and opacity, drawn with one triangles command per frame.
 #pragma once
 
 #include <string>
 
 #include "foundation/Types.h"
+#include "nodes/AutoPolygon.h"
 #include "nodes/BlendProtocol.h"
 #include "nodes/Node.h"
-#include "renderer/RenderCommand.h"
+#include "renderer/TrianglesCommand.h"
 
 namespace kite {
 
@@ -26,6 +27,8 @@ class Sprite : public Node, public TextureProtocol {
   static Sprite* create();
   static Sprite* create(const std::string& filename);
   static Sprite* create(const std::string& filename, const Rect& rect);
+  // The mesh's image through the texture cache; null when it does not load.
+  static Sprite* create(const PolygonInfo& info);
   static Sprite* createWithTexture(Texture2D* texture);
   static Sprite* createWithTexture(Texture2D* texture, const Rect& rect, bool rotated = false);
   static Sprite* createWithSpriteFrame(SpriteFrame* spriteFrame);
@@ -44,6 +47,7 @@ class Sprite : public Node, public TextureProtocol {
   virtual bool initWithSpriteFrameName(const std::string& spriteFrameName);
   virtual bool initWithFile(const std::string& filename);
   virtual bool initWithFile(const std::string& filename, const Rect& rect);
+  virtual bool initWithPolygon(const PolygonInfo& info);
 
   // A null texture stands for the 2 x 2 white one.
   void setTexture(Texture2D* texture) override;
@@ -93,6 +97,14 @@ class Sprite : public Node, public TextureProtocol {
   bool isTextureRectRotated() const { return _rectRotated; }
   const Vec2& getOffsetPosition() const { return _offsetPosition; }
   const V3F_C4B_T2F_Quad& getQuad() const { return _quad; }
+
+  // The triangles drawn: the quad's until a mesh is set; the next
+  // setTextureRect puts the quad back.
+  void setPolygonInfo(const PolygonInfo& info);
+  const PolygonInfo& getPolygonInfo() const { return _polyInfo; }
+
+  // Outlines the drawn triangles with a child "debugDraw" node.
+  void debugDraw(bool on);
 
   std::string getDescription() const override;
 
@@ -155,12 +167,13 @@ class Sprite : public Node, public TextureProtocol {
   Texture2D* _texture = nullptr;
   SpriteFrame* _spriteFrame = nullptr;
   GLProgramState* _glProgramState = nullptr;
-  QuadCommand _quadCommand;
+  TrianglesCommand _trianglesCommand;
   Rect _rect;
   bool _rectRotated = false;
   Vec2 _offsetPosition;
   Vec2 _unflippedOffsetPositionFromCenter;
   V3F_C4B_T2F_Quad _quad;
+  PolygonInfo _polyInfo;
   bool _opacityModifyRGB = false;
   bool _flippedX = false;
   bool _flippedY = false;

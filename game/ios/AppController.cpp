@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <thread>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "platform/ios/DirectorCaller.h"
 #include "platform/ios/GLViewImpl.h"
 #include "platform/ios/KTEAGLView.h"
+#include "renderer/Renderer.h"
 #include "runtime/ConfigParser.h"
 
 using namespace kite;
@@ -47,6 +49,11 @@ void installLifecycleSignals() {
 void restoreLifecycleSignals() {
   signal(SIGTSTP, SIG_DFL);
   signal(SIGCONT, SIG_DFL);
+}
+
+double steadySeconds() {
+  using namespace std::chrono;
+  return duration_cast<duration<double>>(steady_clock::now().time_since_epoch()).count();
 }
 
 std::vector<KTEAGLView::RawTouch> rawTouches(const std::vector<host::TouchPoint>& points) {
@@ -106,13 +113,10 @@ bool AppController::didFinishLaunching() {
   Director* director = Director::getInstance();
   director->setOpenGLView(glview);
 
-  if (_options.frames > 0) {
+  if (_options.frames > 0 || _options.stats) {
+    _statsStart = steadySeconds();
     _afterDraw = director->getEventDispatcher()->addCustomEventListener(
-        Director::EVENT_AFTER_DRAW, [this](EventCustom*) {
-          if (++_framesDrawn >= _options.frames) {
-            if (auto* host = host::Application::getInstance()) host->terminate();
-          }
-        });
+        Director::EVENT_AFTER_DRAW, [this](EventCustom*) { onFrameDrawn(); });
   }
 
   host::InputSource* input = host::InputSource::getInstance();
@@ -148,6 +152,36 @@ bool AppController::didFinishLaunching() {
 
   app->run();
   return true;
+}
+
+void AppController::onFrameDrawn() {
+  ++_framesDrawn;
+  if (_options.stats) {
+    // Real time, not the fixed-step clock.
+    _lastFrameEnd = steadySeconds();
+    if (_framesDrawn == 1) _firstFrameEnd = _lastFrameEnd;
+    Renderer* renderer = Director::getInstance()->getRenderer();
+    _lastDrawCalls = renderer->getDrawnBatches();
+    _lastVertices = renderer->getDrawnVertices();
+  }
+  if (_options.frames > 0 && _framesDrawn >= _options.frames) {
+    if (auto* host = host::Application::getInstance()) host->terminate();
+  }
+}
+
+std::string AppController::getStatsLine() const {
+  if (!_options.stats) return std::string();
+  double ms = 0.0;
+  if (_framesDrawn > 1) {
+    ms = (_lastFrameEnd - _firstFrameEnd) * 1000.0 / static_cast<double>(_framesDrawn - 1);
+  } else if (_framesDrawn == 1) {
+    ms = (_firstFrameEnd - _statsStart) * 1000.0;
+  }
+  char line[160];
+  snprintf(line, sizeof line, "frames %llu, %.3f ms/frame, draw calls %lld, vertices %lld",
+           static_cast<unsigned long long>(_framesDrawn), ms,
+           static_cast<long long>(_lastDrawCalls), static_cast<long long>(_lastVertices));
+  return line;
 }
 
 void AppController::pump() {

@@ -37,6 +37,9 @@ class AppController : public kite::host::AppController {
 
   // Where the last frame was written at exit; empty without --capture.
   const std::string& getLastCapturePath() const { return _lastCapturePath; }
+  // With --stats: frames drawn, mean milliseconds per frame after the first,
+  // and the last frame's draw calls and vertices; empty otherwise.
+  std::string getStatsLine() const;
   bool isInBackground() const { return _inBackground.load(); }
 
  private:
@@ -50,7 +53,14 @@ class AppController : public kite::host::AppController {
   std::unique_ptr<FrameCapture> _capture;
   kite::host::DisplayLink* _pumpLink = nullptr;  // retained
   kite::EventListenerCustom* _afterDraw = nullptr;
+  void onFrameDrawn();
+
   uint64_t _framesDrawn = 0;
+  double _statsStart = 0.0;       // steady seconds at launch
+  double _firstFrameEnd = 0.0;
+  double _lastFrameEnd = 0.0;
+  int64_t _lastDrawCalls = 0;
+  int64_t _lastVertices = 0;
   double _startTime = 0.0;
   std::atomic<bool> _inBackground{false};
   std::string _lastCapturePath;

@@ -33,7 +33,7 @@ bool parseSeconds(const std::string& text, double& out) {
 const char* hostOptionsUsage() {
   return "usage: tovarn [--headless | --window] [--frames N] [--fixed-dt S]\n"
          "              [--capture DIR [--capture-every N]] [--input FILE]\n"
-         "              [--writable DIR] [--resources DIR]\n";
+         "              [--writable DIR] [--resources DIR] [--stats]\n";
 }
 
 bool parseHostOptions(int argc, const char* const* argv, HostOptions& options, std::string& error) {
@@ -83,6 +83,9 @@ bool parseHostOptions(int argc, const char* const* argv, HostOptions& options, s
     } else if (arg == "--help" || arg == "-h") {
       if (!noValue()) return false;
       options.help = true;
+    } else if (arg == "--stats") {
+      if (!noValue()) return false;
+      options.stats = true;
     } else if (arg == "--frames") {
       if (!countValue(options.frames)) return false;
     } else if (arg == "--fixed-dt") {

@@ -13,6 +13,7 @@ struct HostOptions {
   std::string inputFile;      // --input FILE: timed touches and keys
   std::string writableDir;    // --writable DIR; empty: the host's default folder
   std::string resourcesDir;   // --resources DIR; empty: the shipped game folder
+  bool stats = false;         // --stats: frame time, draw calls and vertices at exit
   bool help = false;          // --help
 };
 

@@ -81,6 +81,8 @@ int main(int argc, char** argv) {
   AppController controller(options);
   kite::host::Application host({0, options.fixedDelta});
   const int result = host.run(&controller);
+  const std::string stats = controller.getStatsLine();
+  if (!stats.empty()) printf("tovarn: stats: %s\n", stats.c_str());
   if (!controller.getLastCapturePath().empty())
     printf("tovarn: last frame: %s\n", controller.getLastCapturePath().c_str());
   return result;
