@@ -172,7 +172,7 @@ TEST_F(MenuRenderScriptTest, RenderTextureDrawsSavesAndMakesImages) {
     assert(fresh:newImage() == nil)
     assert(rt:setClearFlags(0x4000) == rt and rt:getClearFlags() == 0x4000)
     assert(rt:setSprite(nil) == rt and rt:getSprite() == nil)
-    rt["end"](rt)
+    assert(rt:begin() == rt and rt["end"](rt) == rt)
   )"), "");
 }
 
