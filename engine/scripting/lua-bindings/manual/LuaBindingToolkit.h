@@ -114,9 +114,6 @@ struct LuaArg<unsigned short> : LuaArgVia<unsigned short, unsigned short, luaval
 // byte: a 16-bit read whose low 8 bits are passed.
 template <>
 struct LuaArg<unsigned char> : LuaArgVia<unsigned char, unsigned short, luaval_to_uint16> {};
-// char: a 32-bit read whose low 8 bits are passed as a signed byte.
-template <>
-struct LuaArg<char> : LuaArgVia<char, int, luaval_to_int32> {};
 // short: a 32-bit read whose low 16 bits are passed.
 template <>
 struct LuaArg<short> : LuaArgVia<short, int, luaval_to_int32> {};
