@@ -35,7 +35,7 @@ class EventDispatch : public LuaEngineTest {
     LuaEngine::hooks() = LuaEngineHooks{};
   }
   void TearDown() override {
-    for (Obj* o : {&owner, &other, &event}) ScriptHandlerMgr::getInstance()->removeObjectAllHandlers(o);
+    for (Obj* o : {&owner, &other, &event, &item}) ScriptHandlerMgr::getInstance()->removeObjectAllHandlers(o);
     LuaEngine::hooks() = LuaEngineHooks{};
     LuaEngineTest::TearDown();
   }
@@ -48,6 +48,7 @@ class EventDispatch : public LuaEngineTest {
   std::string got() { return eval("got"); }
 
   Obj owner, other, touch, event;
+  Obj item;  // pushed as a menu item only (its type sticks)
 };
 
 // Node, menu, call-function, timer, keypad, common and control events.
@@ -74,8 +75,8 @@ TEST_F(EventDispatch, SendEventKinds) {
   EXPECT_EQ("0", eval("calls"));
 
   // Menu item: its tag through the hook, then the item.
-  on(&other, HandlerType::MENU_CLICKED);
-  ScriptPairData menu(&other, nullptr);
+  on(&item, HandlerType::MENU_CLICKED);
+  ScriptPairData menu(&item, nullptr);
   ScriptEvent menuEvent(kMenuClickedEvent, &menu);
   reset();
   EXPECT_EQ(0, engine->sendEvent(&menuEvent));

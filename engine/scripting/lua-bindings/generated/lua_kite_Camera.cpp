@@ -1,5 +1,6 @@
 #include "scripting/lua-bindings/generated/lua_kite_Camera.h"
 
+#include "3d/AABB.h"
 #include "nodes/Scene.h"
 #include "renderer/Camera.h"
 #include "renderer/CameraBackgroundBrush.h"
@@ -105,6 +106,7 @@ const LuaClass& luaClassCamera() {
           .member("applyFrameBufferObject", &C::applyFrameBufferObject)
           .member("setFrameBufferObject", &C::setFrameBufferObject)
           .member("isViewProjectionUpdated", &C::isViewProjectionUpdated)
+          .member("isVisibleInFrustum", &C::isVisibleInFrustum)
           .member("initPerspective", &C::initPerspective)
           .statics("createOrthographic", &C::createOrthographic)
           .statics("getVisitingCamera", &C::getVisitingCamera)

@@ -6,10 +6,12 @@
 #include "actions/ActionEase.h"
 #include "actions/ActionInstant.h"
 #include "actions/ActionInterval.h"
+#include "actions/ActionProgressTimer.h"
 #include "actions/ActionTransform.h"
 #include "nodes/Node.h"
 #include "scripting/lua-bindings/generated/lua_kite_Ref.h"
 #include "scripting/lua-bindings/manual/LuaBindingToolkit.h"
+#include "scripting/lua-bindings/manual/LuaFreshObject.h"
 
 namespace kite {
 
@@ -191,6 +193,26 @@ const LuaClass& luaClassMoveTo() {
 template <class C, class Init, class Create>
 LuaClass initAndCreate(const char* name, const LuaClass* base, const char* initName, Init init, Create create) {
   return LuaClassBuilder<C>(name, base).member(initName, init).statics("create", create).build();
+}
+
+// The progress actions' "new" runs no init.
+template <class C, class Init, class Create>
+LuaClass progressTable(const char* name, Init init, Create create) {
+  return LuaClassBuilder<C>(name, &luaClassActionInterval())
+      .constructorFrom(&luaNewFresh<C>)
+      .member("initWithDuration", init)
+      .statics("create", create)
+      .build();
+}
+const LuaClass& luaClassProgressFromTo() {
+  static const LuaClass table =
+      progressTable<ProgressFromTo>("ProgressFromTo", &ProgressFromTo::initWithDuration, &ProgressFromTo::create);
+  return table;
+}
+const LuaClass& luaClassProgressTo() {
+  static const LuaClass table =
+      progressTable<ProgressTo>("ProgressTo", &ProgressTo::initWithDuration, &ProgressTo::create);
+  return table;
 }
 
 const LuaClass& luaClassSkewTo() {
@@ -518,7 +540,7 @@ int lua_register_kite_actions(lua_State* L) {
   const LuaClass& Bo = luaClassEaseBounce();
   const LuaClass* list[] = {
       &luaClassAction(), &luaClassFiniteTimeAction(), &luaClassActionInstant(), &luaClassHide(),
-      &luaClassActionInterval(), &luaClassActionCamera(), &luaClassMoveBy(), &luaClassMoveTo(), &luaClassJumpBy(),
+      &luaClassActionInterval(), &luaClassActionCamera(), &luaClassProgressFromTo(), &luaClassMoveBy(), &luaClassMoveTo(), &luaClassJumpBy(),
       &E, &luaClassEaseElastic(), &elastic<EaseElasticOut>("EaseElasticOut"),
       &ease<EaseQuadraticActionInOut>("EaseQuadraticActionInOut", E), &ease<EaseBackOut>("EaseBackOut", E),
       &luaClassSkewTo(), &luaClassSkewBy(), &ease<EaseQuadraticActionOut>("EaseQuadraticActionOut", E),
@@ -543,7 +565,7 @@ int lua_register_kite_actions(lua_State* L) {
       &ease<EaseInOut>("EaseInOut", R), &luaClassScaleBy(), &ease<EaseExponentialIn>("EaseExponentialIn", E),
       &ease<EaseQuinticActionOut>("EaseQuinticActionOut", E), &luaClassOrbitCamera(),
       &ease<EaseCubicActionOut>("EaseCubicActionOut", E), &ease<EaseOut>("EaseOut", R),
-      &ease<EaseSineOut>("EaseSineOut", E), &luaClassRemoveSelf(), &luaClassRotateBy(), &luaClassSequence(),
+      &ease<EaseSineOut>("EaseSineOut", E), &luaClassRemoveSelf(), &luaClassRotateBy(), &luaClassProgressTo(), &luaClassSequence(),
       &ease<EaseQuadraticActionIn>("EaseQuadraticActionIn", E), &luaClassSpeed(),
   };
   for (const LuaClass* c : list) luaRegisterClass(L, *c);

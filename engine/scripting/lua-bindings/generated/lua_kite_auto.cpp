@@ -14,6 +14,8 @@
 #include "scripting/lua-bindings/generated/lua_kite_Label.h"
 #include "scripting/lua-bindings/generated/lua_kite_LabelAtlas.h"
 #include "scripting/lua-bindings/generated/lua_kite_Layer.h"
+#include "scripting/lua-bindings/generated/lua_kite_Menu.h"
+#include "scripting/lua-bindings/generated/lua_kite_RenderTexture.h"
 #include "scripting/lua-bindings/generated/lua_kite_Sprite.h"
 #include "scripting/lua-bindings/generated/lua_kite_SpriteBatchNode.h"
 #include "scripting/lua-bindings/generated/lua_kite_SpriteFrame.h"
@@ -59,6 +61,21 @@ int register_all_kite(lua_State* L) {
   lua_register_kite_FontAtlas(L);
   lua_register_kite_Label(L);
   lua_register_kite_LabelAtlas(L);
+  // menus and their items
+  lua_register_kite_MenuItem(L);
+  lua_register_kite_MenuItemSprite(L);
+  lua_register_kite_MenuItemImage(L);
+  lua_register_kite_MenuItemLabel(L);
+  lua_register_kite_Menu(L);
+  lua_register_kite_MenuItemAtlasFont(L);
+  lua_register_kite_MenuItemFont(L);
+  lua_register_kite_MenuItemToggle(L);
+  // render textures, polygons, progress timers and streaks
+  lua_register_kite_AutoPolygon(L);
+  lua_register_kite_RenderTexture(L);
+  lua_register_kite_PolygonInfo(L);
+  lua_register_kite_ProgressTimer(L);
+  lua_register_kite_MotionStreak(L);
   lua_register_kite_Scene(L);
   lua_register_kite_actions(L);
   lua_register_kite_events(L);

@@ -2,6 +2,7 @@
 
 #include "foundation/EventAcceleration.h"
 #include "foundation/Touch.h"
+#include "nodes/Node.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"
 
 namespace kite {
@@ -88,6 +89,11 @@ bool touchInfo(Touch* touch, float* x, float* y, int* id) {
   return true;
 }
 
+int nodeTag(void* node) {
+  auto* n = dynamic_cast<Node*>(static_cast<Ref*>(node));
+  return n ? n->getTag() : 0;
+}
+
 bool accelerationInfo(void* acceleration, double values[4]) {
   auto* acc = static_cast<Acceleration*>(static_cast<Ref*>(acceleration));
   if (!acc) return false;
@@ -102,6 +108,7 @@ bool accelerationInfo(void* acceleration, double values[4]) {
 
 void luaInstallEngineHooks() {
   LuaEngineHooks& hooks = LuaEngine::hooks();
+  hooks.nodeTag = nodeTag;
   hooks.touchInfo = touchInfo;
   hooks.accelerationInfo = accelerationInfo;
 }

@@ -10,14 +10,17 @@ int register_all_kite_manual(lua_State* L) {
   luaInstallEngineHooks();
   luaAddNodeHooks(L);
   luaAddLayerHooks(L);
+  luaAddMenuHooks(L);
   luaAddSchedulerHooks(L);
   luaAddActionHooks(L);
   luaAddFileHooks(L);
   luaAddBatchNodeHooks(L);
   luaAddListenerHooks(L);
   luaAddActionReverseHooks(L);
+  luaAddStreakHooks(L);
   luaAddRenderHooks(L);
   luaAddPlatformHooks(L);
+  luaAddPolygonHooks(L);
   register_all_kite_manual_draw(L);
   register_all_kite_manual_label(L);
   return 0;

@@ -11,6 +11,7 @@ int register_all_kite_manual(lua_State* L);
 namespace kite {
 void luaAddNodeHooks(lua_State* L);      // kt.Node, kt.Scene
 void luaAddLayerHooks(lua_State* L);     // kt.Layer
+void luaAddMenuHooks(lua_State* L);      // kt.MenuItem and its subclasses, kt.Menu
 void luaAddSchedulerHooks(lua_State* L); // kt.Scheduler
 void luaAddActionHooks(lua_State* L);    // kt.Sequence, kt.CallFunc, kt.Spawn, splines, Bezier actions
 void luaAddFileHooks(lua_State* L);      // kt.FileUtils, kt.UserDefault
@@ -19,4 +20,6 @@ void luaAddListenerHooks(lua_State* L);  // the event listeners, kt.EventDispatc
 void luaAddActionReverseHooks(lua_State* L);  // kt.ActionCamera
 void luaAddRenderHooks(lua_State* L);    // shaders, textures, program states, materials, camera
 void luaAddPlatformHooks(lua_State* L);  // kt.Console, kt.Application, kt.GLView, kt.Properties
+void luaAddStreakHooks(lua_State* L);    // kt.MotionStreak
+void luaAddPolygonHooks(lua_State* L);   // kt.AutoPolygon, kt.PolygonInfo
 }  // namespace kite
