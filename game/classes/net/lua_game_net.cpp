@@ -13,12 +13,6 @@
 using kite::LuaClass;
 using kite::LuaClassBuilder;
 
-namespace kite {
-// Game bytes: a 32-bit read cut to its low 8 bits.
-template <>
-struct LuaArg<char> : LuaArgVia<char, int, luaval_to_int32> {};
-}  // namespace kite
-
 namespace {
 
 // The script's length is clamped to its string's length.

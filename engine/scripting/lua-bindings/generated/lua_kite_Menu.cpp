@@ -11,10 +11,6 @@
 
 namespace kite {
 
-// A character argument: a 32-bit read whose low 8 bits pass as a signed byte.
-template <>
-struct LuaArg<char> : LuaArgVia<char, int, luaval_to_int32> {};
-
 namespace {
 
 // "new" gives an item in its default state (not enabled, no callback); the

@@ -101,6 +101,9 @@ template <>
 struct LuaArg<double> : LuaArgVia<double, double, luaval_to_number> {};
 template <>
 struct LuaArg<int> : LuaArgVia<int, int, luaval_to_int32> {};
+// A character: a 32-bit read cut to its low 8 bits.
+template <>
+struct LuaArg<char> : LuaArgVia<char, int, luaval_to_int32> {};
 template <>
 struct LuaArg<unsigned int> : LuaArgVia<unsigned int, unsigned int, luaval_to_uint32> {};
 template <>
