@@ -29,27 +29,25 @@ MeshCommand::~MeshCommand() { releaseVAO(); }
 void MeshCommand::init(float globalZOrder, Material* material, uint32_t vertexBuffer,
                        uint32_t indexBuffer, uint32_t primitive, uint32_t indexFormat,
                        long indexCount, const Mat4& mv, uint32_t flags) {
-  RenderCommand::init(globalZOrder, mv, flags);
-  _globalOrder = globalZOrder;
   _material = material;
-  _vertexBuffer = vertexBuffer;
-  _indexBuffer = indexBuffer;
-  _primitive = primitive;
-  _indexFormat = indexFormat;
-  _indexCount = indexCount;
-  _mv = mv;
-  _is3D = true;
+  initDraw(globalZOrder, vertexBuffer, indexBuffer, primitive, indexFormat, indexCount, mv, flags);
 }
 
 void MeshCommand::init(float globalZOrder, uint32_t textureID, GLProgramState* glProgramState,
                        RenderState::StateBlock* stateBlock, uint32_t vertexBuffer,
                        uint32_t indexBuffer, uint32_t primitive, uint32_t indexFormat,
                        long indexCount, const Mat4& mv, uint32_t flags) {
-  RenderCommand::init(globalZOrder, mv, flags);
-  _globalOrder = globalZOrder;
   _textureID = textureID;
   _glProgramState = glProgramState;
   _stateBlock = stateBlock;
+  initDraw(globalZOrder, vertexBuffer, indexBuffer, primitive, indexFormat, indexCount, mv, flags);
+}
+
+void MeshCommand::initDraw(float globalZOrder, uint32_t vertexBuffer, uint32_t indexBuffer,
+                           uint32_t primitive, uint32_t indexFormat, long indexCount,
+                           const Mat4& mv, uint32_t flags) {
+  RenderCommand::init(globalZOrder, mv, flags);
+  _globalOrder = globalZOrder;
   _vertexBuffer = vertexBuffer;
   _indexBuffer = indexBuffer;
   _primitive = primitive;

@@ -43,6 +43,9 @@ class MeshCommand : public RenderCommand {
   const Mat4& getModelView() const { return _mv; }
 
  protected:
+  void initDraw(float globalZOrder, uint32_t vertexBuffer, uint32_t indexBuffer,
+                uint32_t primitive, uint32_t indexFormat, long indexCount, const Mat4& mv,
+                uint32_t flags);
   void buildVAO();
   void releaseVAO();
   void draw();
