@@ -148,6 +148,8 @@ class Sprite : public Node, public TextureProtocol {
   void updateColor() override;
 
  protected:
+  // The quad's corners from the batch transform, offset, rect and flips.
+  void setQuadVerticesFromBatchTransform();
   virtual void setTextureCoords(const Rect& rect);
   virtual void updateBlendFunc();
   void rebuildQuadPositions();

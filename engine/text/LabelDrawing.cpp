@@ -64,20 +64,7 @@ void LabelLetter::draw(Renderer* /*renderer*/, const Mat4& /*transform*/, uint32
 void LabelLetter::updateTransform() {
   if (isDirty()) {
     _transformToBatch = getNodeToParentTransform();
-    float x1 = _offsetPosition.x;
-    float y1 = _offsetPosition.y;
-    float x2 = x1 + _rect.size.width;
-    float y2 = y1 + _rect.size.height;
-    if (_flippedX) std::swap(x1, x2);
-    if (_flippedY) std::swap(y1, y2);
-    const float* m = _transformToBatch.m;
-    auto at = [&](float px, float py) {
-      return Vec3(px * m[0] + py * m[4] + m[12], px * m[1] + py * m[5] + m[13], _positionZ);
-    };
-    _quad.bl.vertices = at(x1, y1);
-    _quad.br.vertices = at(x2, y1);
-    _quad.tl.vertices = at(x1, y2);
-    _quad.tr.vertices = at(x2, y2);
+    setQuadVerticesFromBatchTransform();
     if (_textureAtlas && _atlasIndex >= 0) _textureAtlas->updateQuad(&_quad, _atlasIndex);
     _recursiveDirty = false;
     setDirty(false);
