@@ -238,6 +238,23 @@ TEST_F(MenuRenderScriptTest, GeneratedPolygonIsOwnedAndCollected) {
   )"), "");
 }
 
+// Polygon sprites from Lua: create with a polygon, initWithPolygon and
+// setPolygonInfo; nil and wrong counts are refused.
+TEST_F(MenuRenderScriptTest, PolygonSprites) {
+  const std::string shape = writeSquare(dir, "poly.png", 32, 32, 8);
+  EXPECT_EQ(run(R"(
+    local info = kt.AutoPolygon:generatePolygon(")" + shape + R"(")
+    local sprite = kt.Sprite:create(info)
+    assert(tolua.type(sprite) == "kt.Sprite" and sprite:getTexture() ~= nil)
+    assert(sprite:setPolygonInfo(info) == sprite)
+    assert(kt.Sprite:new():initWithPolygon(info) == true)
+    local ok, err = pcall(sprite.setPolygonInfo, sprite, nil)
+    assert(not ok and err:find("invalid arguments in function 'lua_kite_Sprite_setPolygonInfo'", 1, true), err)
+    ok, err = pcall(sprite.initWithPolygon, sprite)
+    assert(not ok and err:find("kt.Sprite:initWithPolygon has wrong number of arguments: 0, was expecting 1", 1, true), err)
+  )"), "");
+}
+
 // The streak's two-number setBlendFunc returns nothing and keeps the table
 // form; both create forms build a streak.
 TEST_F(MenuRenderScriptTest, MotionStreakForms) {

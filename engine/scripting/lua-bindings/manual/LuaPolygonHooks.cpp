@@ -6,6 +6,7 @@
 
 #include "nodes/AutoPolygon.h"
 #include "nodes/MotionStreak.h"
+#include "nodes/Sprite.h"
 #include "scripting/lua-bindings/manual/LuaHookSupport.h"
 #include "scripting/lua-bindings/manual/lua_kite_manual.h"
 
@@ -33,6 +34,28 @@ int generatePolygon(lua_State* L) {
   object_to_luaval(L, kPolygonType, info);
   if (lua_isnil(L, -1)) delete info;  // no kt.PolygonInfo table: nothing would own it
   else tolua_register_gc(L, lua_gettop(L));
+  return 1;
+}
+
+// Sprite:initWithPolygon(info) and Sprite:setPolygonInfo(info); nil is refused
+// (the sprite copies the polygon, which must exist).
+template <bool Init>
+int spritePolygon(lua_State* L) {
+  constexpr const char* fn = Init ? "lua_kite_Sprite_initWithPolygon" : "lua_kite_Sprite_setPolygonInfo";
+  auto* sprite = luaHookSelf<Sprite>(L, "kt.Sprite", fn);
+  const int argc = lua_gettop(L) - 1;
+  if (argc != 1) {
+    return luaWrongCount(L, KT_LUA_COUNT_SP,
+                         Init ? "kt.Sprite:initWithPolygon" : "kt.Sprite:setPolygonInfo", argc, 1);
+  }
+  auto* info = luaHookObject<PolygonInfo>(L, 2, kPolygonType);
+  if (!info) return luaInvalidArguments(L, fn);
+  if (Init) {
+    lua_pushboolean(L, sprite->initWithPolygon(*info));
+  } else {
+    sprite->setPolygonInfo(*info);
+    lua_settop(L, 1);
+  }
   return 1;
 }
 
@@ -83,6 +106,8 @@ void luaAddStreakHooks(lua_State* L) {
 }
 
 void luaAddPolygonHooks(lua_State* L) {
+  luaAddEntries(L, "kt.Sprite", {{"initWithPolygon", luaGuarded<spritePolygon<true>>},
+                                 {"setPolygonInfo", luaGuarded<spritePolygon<false>>}});
   luaAddEntries(L, "kt.AutoPolygon",
                 {{"generatePolygon", luaGuarded<generatePolygon>}, {".collector", luaCollectObject<AutoPolygon>}});
   extendPolygonInfo(L);

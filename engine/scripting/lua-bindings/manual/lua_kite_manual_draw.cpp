@@ -8,6 +8,7 @@
 #include "foundation/Types.h"
 #include "nodes/DrawNode.h"
 #include "nodes/Layer.h"
+#include "nodes/AutoPolygon.h"
 #include "nodes/Sprite.h"
 #include "nodes/SpriteBatchNode.h"
 #include "scripting/lua-bindings/manual/LuaBindingToolkit.h"
@@ -41,6 +42,12 @@ int spriteCreate(lua_State* L) {
   if (argc == 0) {
     pushObject(L, Sprite::create(), "kt.Sprite");
     return 1;
+  }
+  if (argc == 1) {
+    if (auto* info = luaHookObject<PolygonInfo>(L, 2, "kt.PolygonInfo")) {
+      pushObject(L, Sprite::create(*info), "kt.Sprite");
+      return 1;
+    }
   }
   Rect rect;
   if (argc == 2 && luaval_to_std_string(L, 2, &file) && luaval_to_rect(L, 3, &rect)) {
