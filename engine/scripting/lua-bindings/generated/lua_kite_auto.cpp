@@ -26,6 +26,7 @@
 #include "scripting/lua-bindings/generated/lua_kite_Ref.h"
 #include "scripting/lua-bindings/generated/lua_kite_Scene.h"
 #include "scripting/lua-bindings/generated/lua_kite_Director.h"
+#include "scripting/lua-bindings/generated/lua_kite_AsyncTaskPool.h"
 #include "scripting/lua-bindings/generated/lua_kite_FileUtils.h"
 #include "scripting/lua-bindings/generated/lua_kite_actions.h"
 #include "scripting/lua-bindings/generated/lua_kite_events.h"
@@ -80,6 +81,7 @@ int register_all_kite(lua_State* L) {
   lua_register_kite_actions(L);
   lua_register_kite_events(L);
   lua_register_kite_Director(L);
+  lua_register_kite_AsyncTaskPool(L);
   lua_register_kite_FileUtils(L);
   // shaders, materials, cameras, lights and platform services
   lua_register_kite_GLProgram(L);

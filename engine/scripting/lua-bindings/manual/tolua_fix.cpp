@@ -90,8 +90,19 @@ int toluafix_remove_ktobject_by_refid(lua_State* L, int refid) {
   lua_rawset(L, -3);
   lua_pop(L, 1);
 
+  tolua_remove_value_from_root(L, ptr);
+  const int cleared = toluafix_clear_userdata(L, ptr, typeName.c_str());
+  if (cleared == -1)
+    printf("[LUA ERROR] remove KTObject with NULL userdata, refid: %d, ptr: %p, type: %s\n", refid,
+           ptr, typeName.c_str());
+  lua_settop(L, top);
+  return cleared;
+}
+
+int toluafix_clear_userdata(lua_State* L, void* ptr, const char* type) {
+  const int top = lua_gettop(L);
   // The type's ubox, else the shared one.
-  luaL_getmetatable(L, typeName.c_str());  // mt
+  luaL_getmetatable(L, type);  // mt
   if (lua_istable(L, -1)) {
     lua_pushliteral(L, "tolua_ubox");
     lua_rawget(L, -2);  // mt ubox
@@ -103,9 +114,6 @@ int toluafix_remove_ktobject_by_refid(lua_State* L, int refid) {
     lua_pushliteral(L, "tolua_ubox");
     lua_rawget(L, LUA_REGISTRYINDEX);  // mt ubox
   }
-
-  tolua_remove_value_from_root(L, ptr);
-
   if (!lua_istable(L, -1)) {  // no ubox at all: nothing holds a userdata
     lua_settop(L, top);
     return -3;
@@ -117,8 +125,6 @@ int toluafix_remove_ktobject_by_refid(lua_State* L, int refid) {
     return -3;
   }
   if (!lua_isuserdata(L, -1)) {
-    printf("[LUA ERROR] remove KTObject with NULL userdata, refid: %d, ptr: %p, type: %s\n", refid,
-           ptr, typeName.c_str());
     lua_settop(L, top);
     return -1;
   }

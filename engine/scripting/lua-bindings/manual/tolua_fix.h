@@ -29,6 +29,11 @@ int toluafix_pushusertype_ktobject(lua_State* L, int refid, int* luaIdPtr, void*
 // known here, -3 its userdata already collected.
 int toluafix_remove_ktobject_by_refid(lua_State* L, int refid);
 
+// Empties the userdata that holds ptr as a type (the value then holds no
+// object, and its own fields are dropped) and forgets it, so ptr may be
+// pushed afresh: 0 done, -1 the entry is no userdata, -3 no such value.
+int toluafix_clear_userdata(lua_State* L, void* ptr, const char* type);
+
 // Keeps the function at lo under a new handler id; 0 when it is none.
 int toluafix_ref_function(lua_State* L, int lo, int def);
 void toluafix_get_function_by_refid(lua_State* L, int refid);
