@@ -1,4 +1,5 @@
 #include "NetFixture.h"
+#include "support/LuaEval.h"
 
 #include <lua.hpp>
 
@@ -58,28 +59,9 @@ std::string NetTest::error(const char* code) {
   return out;
 }
 
-std::string NetTest::eval(const char* expr) {
-  const std::string code = std::string("return tostring(") + expr + ")";
-  std::string out;
-  if (luaL_dostring(L, code.c_str()) != 0)
-    out = std::string("error: ") + lua_tostring(L, -1);
-  else
-    out = lua_tostring(L, -1);
-  lua_settop(L, 0);
-  return out;
-}
+std::string NetTest::eval(const char* expr) { return luaEvalToString(L, expr); }
 
-int NetTest::refFunction(const char* expr) {
-  const std::string code = std::string("return ") + expr;
-  if (luaL_dostring(L, code.c_str()) != 0) {
-    ADD_FAILURE() << lua_tostring(L, -1);
-    lua_settop(L, 0);
-    return 0;
-  }
-  const int id = toluafix_ref_function(L, -1, 0);
-  lua_settop(L, 0);
-  return id;
-}
+int NetTest::refFunction(const char* expr) { return luaRefFunction(L, expr); }
 
 std::string NetTest::events() {
   const std::string out = eval("table.concat(events, '; ')");

@@ -1,4 +1,5 @@
 #include "LuaTestClasses.h"
+#include "support/LuaEval.h"
 
 #include <gtest/gtest.h>
 
@@ -84,27 +85,8 @@ void LuaEngineTest::TearDown() {
   FileUtils::getInstance()->setSearchPaths({});
 }
 
-int LuaEngineTest::refFunction(const char* expr) {
-  const std::string code = std::string("return ") + expr;
-  if (luaL_dostring(L, code.c_str()) != 0) {
-    ADD_FAILURE() << lua_tostring(L, -1);
-    lua_settop(L, 0);
-    return 0;
-  }
-  const int id = toluafix_ref_function(L, -1, 0);
-  lua_settop(L, 0);
-  return id;
-}
+int LuaEngineTest::refFunction(const char* expr) { return luaRefFunction(L, expr); }
 
-std::string LuaEngineTest::eval(const char* expr) {
-  const std::string code = std::string("return tostring(") + expr + ")";
-  std::string out;
-  if (luaL_dostring(L, code.c_str()) != 0)
-    out = std::string("error: ") + lua_tostring(L, -1);
-  else
-    out = lua_tostring(L, -1);
-  lua_settop(L, 0);
-  return out;
-}
+std::string LuaEngineTest::eval(const char* expr) { return luaEvalToString(L, expr); }
 
 }  // namespace kite::test

@@ -1,0 +1,39 @@
+// Small Lua helpers shared by the tests that run scripts on a Lua state.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <lua.hpp>
+#include <string>
+
+#include "scripting/lua-bindings/manual/tolua_fix.h"
+
+namespace kite::test {
+
+// tostring(expr) as text ("error: ..." when it fails); empties the stack.
+inline std::string luaEvalToString(lua_State* L, const char* expr) {
+  const std::string code = std::string("return tostring(") + expr + ")";
+  std::string out;
+  if (luaL_dostring(L, code.c_str()) != 0)
+    out = std::string("error: ") + lua_tostring(L, -1);
+  else
+    out = lua_tostring(L, -1);
+  lua_settop(L, 0);
+  return out;
+}
+
+// A reference to the function expr evaluates to (0 and a test failure when
+// it fails); empties the stack.
+inline int luaRefFunction(lua_State* L, const char* expr) {
+  const std::string code = std::string("return ") + expr;
+  if (luaL_dostring(L, code.c_str()) != 0) {
+    ADD_FAILURE() << lua_tostring(L, -1);
+    lua_settop(L, 0);
+    return 0;
+  }
+  const int id = toluafix_ref_function(L, -1, 0);
+  lua_settop(L, 0);
+  return id;
+}
+
+}  // namespace kite::test
