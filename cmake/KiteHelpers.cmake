@@ -23,6 +23,12 @@ set(KITE_PCH_HEADERS
   <algorithm> <cstdint> <cstdio> <cstring> <functional> <memory> <string>
   <unordered_map> <utility> <vector>)
 
+# lld links the large sanitized binaries several times faster than ld.bfd.
+find_program(KITE_LLD ld.lld)
+if(KITE_LLD)
+  target_link_options(kite_options INTERFACE -fuse-ld=lld)
+endif()
+
 set_property(GLOBAL PROPERTY KITE_ENGINE_OBJECTS "")
 
 # kite_add_area(name DIR dir [LIBS ...]): one OBJECT library per engine folder,
@@ -61,6 +67,9 @@ function(kite_add_test area)
   string(REPLACE "/" "_" target test_${area})
   add_executable(${target} ${srcs})
   target_link_libraries(${target} PRIVATE kite_test_support ${T_LIBS})
+  # Test code is assertions: it builds unoptimised (the sanitizers see every
+  # access); the engine it tests keeps the configuration's level.
+  target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O0>)
   target_precompile_headers(${target} PRIVATE <gtest/gtest.h> ${KITE_PCH_HEADERS})
   if(KITE_THREAD_TESTS)
     add_test(NAME ${target} COMMAND ${target} --gtest_brief=1 --gtest_filter=${T_THREADS})
