@@ -5,16 +5,29 @@ target_compile_options(kite_options INTERFACE
   $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra>
   $<$<COMPILE_LANGUAGE:C>:-Wall>)
 target_include_directories(kite_options INTERFACE ${PROJECT_SOURCE_DIR}/engine)
-if(KITE_SANITIZE)
+if(KITE_SANITIZE STREQUAL "thread")
+  set(KITE_THREAD_TESTS ON)
+  target_compile_options(kite_options INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+  target_link_options(kite_options INTERFACE -fsanitize=thread)
+elseif(KITE_SANITIZE)
+  set(KITE_THREAD_TESTS OFF)
   target_compile_options(kite_options INTERFACE -fsanitize=address,undefined
     -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(kite_options INTERFACE -fsanitize=address,undefined)
+else()
+  set(KITE_THREAD_TESTS OFF)
 endif()
 
 # Headers shared by every engine area's precompiled header.
 set(KITE_PCH_HEADERS
   <algorithm> <cstdint> <cstdio> <cstring> <functional> <memory> <string>
   <unordered_map> <utility> <vector>)
+
+# lld links the large sanitized binaries several times faster than ld.bfd.
+find_program(KITE_LLD ld.lld)
+if(KITE_LLD)
+  target_link_options(kite_options INTERFACE -fuse-ld=lld)
+endif()
 
 set_property(GLOBAL PROPERTY KITE_ENGINE_OBJECTS "")
 
@@ -37,9 +50,15 @@ function(kite_add_area name)
   set_property(GLOBAL APPEND PROPERTY KITE_ENGINE_OBJECTS ${target})
 endfunction()
 
-# kite_add_test(area [LIBS ...]): one GoogleTest binary per area under tests/.
+# kite_add_test(area [LIBS ...] [THREADS filter]): one GoogleTest binary per
+# area under tests/. THREADS names the tests that run threads (a gtest
+# filter); the thread-sanitizer build makes only binaries that have some and
+# runs only those tests.
 function(kite_add_test area)
-  cmake_parse_arguments(T "" "" "LIBS;PROPERTIES" ${ARGN})
+  cmake_parse_arguments(T "" "THREADS" "LIBS;PROPERTIES" ${ARGN})
+  if(KITE_THREAD_TESTS AND NOT T_THREADS)
+    return()
+  endif()
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
     ${CMAKE_CURRENT_SOURCE_DIR}/${area}/*.cpp)
   if(NOT srcs)
@@ -48,12 +67,19 @@ function(kite_add_test area)
   string(REPLACE "/" "_" target test_${area})
   add_executable(${target} ${srcs})
   target_link_libraries(${target} PRIVATE kite_test_support ${T_LIBS})
+  # Test code is assertions: it builds unoptimised (the sanitizers see every
+  # access); the engine it tests keeps the configuration's level.
+  target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O0>)
   target_precompile_headers(${target} PRIVATE <gtest/gtest.h> ${KITE_PCH_HEADERS})
-  add_test(NAME ${target} COMMAND ${target} --gtest_brief=1)
+  if(KITE_THREAD_TESTS)
+    add_test(NAME ${target} COMMAND ${target} --gtest_brief=1 --gtest_filter=${T_THREADS})
+  else()
+    add_test(NAME ${target} COMMAND ${target} --gtest_brief=1)
+  endif()
   # A hung test fails instead of holding CI up.
   set_tests_properties(${target} PROPERTIES
     TIMEOUT 900
     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
-    ENVIRONMENT "KITE_FIXTURES=${CMAKE_CURRENT_SOURCE_DIR}/fixtures;ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp;UBSAN_OPTIONS=print_stacktrace=1"
+    ENVIRONMENT "KITE_FIXTURES=${CMAKE_CURRENT_SOURCE_DIR}/fixtures;ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp;UBSAN_OPTIONS=print_stacktrace=1;TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=${PROJECT_SOURCE_DIR}/tests/tsan.supp"
     ${T_PROPERTIES})
 endfunction()

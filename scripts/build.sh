@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Configures and builds one configuration: build.sh test|release
+# Configures and builds one configuration: build.sh test|tsan|release
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 kind=${1:-test}
@@ -14,10 +14,13 @@ case "$kind" in
   test)    dir="$root/build/test"
            args=(-DCMAKE_BUILD_TYPE=Debug -DKITE_SANITIZE=ON
                  "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" "-DCMAKE_C_FLAGS_DEBUG=-O1 -g1") ;;
+  tsan)    dir="$root/build/tsan"
+           args=(-DCMAKE_BUILD_TYPE=Debug -DKITE_SANITIZE=thread -DKITE_BUILD_BENCH=OFF
+                 "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" "-DCMAKE_C_FLAGS_DEBUG=-O1 -g1") ;;
   release) dir="$root/build/release"
            args=(-DCMAKE_BUILD_TYPE=Release -DKITE_SANITIZE=OFF
                  -DKITE_BUILD_TESTS=OFF -DKITE_BUILD_BENCH=OFF) ;;
-  *) echo "usage: build.sh test|release" >&2; exit 2 ;;
+  *) echo "usage: build.sh test|tsan|release" >&2; exit 2 ;;
 esac
 
 if [[ ! -f "$dir/build.ninja" ]]; then

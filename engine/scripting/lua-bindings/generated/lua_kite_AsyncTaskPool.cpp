@@ -6,15 +6,12 @@
 namespace kite {
 
 // A task type outside the pool's queues fails its conversion.
+bool luaReadTaskType(lua_State* L, int lo, int* type, const char* fn) {
+  return luaval_to_int32(L, lo, type, fn) && *type >= 0 &&
+         *type < static_cast<int>(AsyncTaskPool::TaskType::TASK_MAX_TYPE);
+}
 template <>
-struct LuaArg<AsyncTaskPool::TaskType> {
-  using Storage = int;
-  static bool read(lua_State* L, int lo, Storage& s, const char* fn) {
-    return luaval_to_int32(L, lo, &s, fn) && s >= 0 &&
-           s < static_cast<int>(AsyncTaskPool::TaskType::TASK_MAX_TYPE);
-  }
-  static AsyncTaskPool::TaskType get(Storage& s) { return static_cast<AsyncTaskPool::TaskType>(s); }
-};
+struct LuaArg<AsyncTaskPool::TaskType> : LuaArgVia<AsyncTaskPool::TaskType, int, luaReadTaskType> {};
 
 const LuaClass& luaClassAsyncTaskPool() {
   using P = AsyncTaskPool;

@@ -16,9 +16,6 @@ namespace kite {
 // Viewports have no Lua form.
 template <>
 struct LuaNoConversion<experimental::Viewport> : std::true_type {};
-// A camera depth is a signed byte: the low 8 bits of the integer.
-template <>
-struct LuaArg<signed char> : LuaArgVia<signed char, int, luaval_to_int32> {};
 
 namespace {
 

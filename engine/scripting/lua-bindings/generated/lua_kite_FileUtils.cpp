@@ -1,5 +1,9 @@
 #include "scripting/lua-bindings/generated/lua_kite_FileUtils.h"
 
+#include "foundation/Vec2.h"
+#include "foundation/Vec3.h"
+#include "foundation/Vec4.h"
+
 #include "foundation/FileUtils.h"
 #include "foundation/Mat4.h"
 #include "foundation/Properties.h"

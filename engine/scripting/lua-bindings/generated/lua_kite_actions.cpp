@@ -1,9 +1,10 @@
 #include "scripting/lua-bindings/generated/lua_kite_actions.h"
 
+#include "foundation/Log.h"
+#include "scripting/lua-bindings/generated/lua_kite_action_eases.h"
+
 #include "actions/Action.h"
-#include "actions/ActionCamera.h"
 #include "actions/ActionCatmullRom.h"
-#include "actions/ActionEase.h"
 #include "actions/ActionInstant.h"
 #include "actions/ActionInterval.h"
 #include "actions/ActionProgressTimer.h"
@@ -53,6 +54,8 @@ const LuaClass& luaClassFiniteTimeAction() {
   return table;
 }
 
+}  // namespace
+
 const LuaClass& luaClassActionInterval() {
   using I = ActionInterval;
   static const LuaClass table = LuaClassBuilder<I>("ActionInterval", &luaClassFiniteTimeAction())
@@ -63,6 +66,8 @@ const LuaClass& luaClassActionInterval() {
                                     .build();
   return table;
 }
+
+namespace {
 
 const LuaClass& luaClassActionInstant() {
   static const LuaClass table = LuaClassBuilder<ActionInstant>("ActionInstant", &luaClassFiniteTimeAction()).build();
@@ -395,139 +400,6 @@ const LuaClass& luaClassRemoveSelf() {
   return table;
 }
 
-// ---- eases ----
-
-const LuaClass& luaClassActionEase() {
-  static const LuaClass table = interval<ActionEase>("ActionEase")
-                                    .member("initWithAction", &ActionEase::initWithAction)
-                                    .notNull(0)
-                                    .member("getInnerAction", &ActionEase::getInnerAction)
-                                    .build();
-  return table;
-}
-
-const LuaClass& luaClassEaseElastic() {
-  using E = EaseElastic;
-  static const LuaClass table = LuaClassBuilder<E>("EaseElastic", &luaClassActionEase())
-                                    .member("setPeriod", &E::setPeriod)
-                                    .member("initWithAction", luaDefaults(&E::initWithAction, 0.3f))
-                                    .notNull(0)
-                                    .member("getPeriod", &E::getPeriod)
-                                    .build();
-  return table;
-}
-
-const LuaClass& luaClassEaseBounce() {
-  static const LuaClass table = LuaClassBuilder<EaseBounce>("EaseBounce", &luaClassActionEase()).build();
-  return table;
-}
-
-const LuaClass& luaClassEaseRateAction() {
-  using E = EaseRateAction;
-  static const LuaClass table = LuaClassBuilder<E>("EaseRateAction", &luaClassActionEase())
-                                    .member("setRate", &E::setRate)
-                                    .member("initWithAction", &E::initWithAction)
-                                    .notNull(0)
-                                    .member("getRate", &E::getRate)
-                                    .statics("create", &E::create)
-                                    .notNull(0)
-                                    .build();
-  return table;
-}
-
-// The shared shape of a concrete ease: create from the inner action (and
-// the rate for the rate eases).
-template <class C>
-LuaClass easeTable(const char* name, const LuaClass* base) {
-  return LuaClassBuilder<C>(name, base).statics("create", &C::create).notNull(0).build();
-}
-// The elastic eases: create with the period's default, or with a period.
-template <class C>
-LuaClass elasticTable(const char* name) {
-  using B = LuaClassBuilder<C>;
-  C* (*withDefault)(ActionInterval*) = [](ActionInterval* a) { return C::create(a); };
-  return B(name, &luaClassEaseElastic())
-      .staticOverloads("create", withDefault, B::template of<C*(ActionInterval*, float)>(&C::create))
-      .notNull(0)
-      .build();
-}
-
-const LuaClass& luaClassEaseBezierAction() {
-  using E = EaseBezierAction;
-  static const LuaClass table = LuaClassBuilder<E>("EaseBezierAction", &luaClassActionEase())
-                                    .member("setBezierParamer", &E::setBezierParamer)
-                                    .statics("create", &E::create)
-                                    .notNull(0)
-                                    .build();
-  return table;
-}
-
-// ---- camera and spline actions ----
-
-const LuaClass& luaClassActionCamera() {
-  using A = ActionCamera;
-  using B = LuaClassBuilder<A>;
-  static const LuaClass table = interval<A>("ActionCamera")
-                                    .constructor<>()
-                                    .memberOverloads("setEye", B::of<void(float, float, float)>(&A::setEye),
-                                                     B::of<void(const Vec3&)>(&A::setEye))
-                                    .reports(1)
-                                    .member("getEye", &A::getEye)
-                                    .member("setUp", &A::setUp)
-                                    .member("getCenter", &A::getCenter)
-                                    .member("setCenter", &A::setCenter)
-                                    .member("getUp", &A::getUp)
-                                    .build();
-  return table;
-}
-
-const LuaClass& luaClassOrbitCamera() {
-  static const LuaClass table = initAndCreate<OrbitCamera>("OrbitCamera", &luaClassActionCamera(),
-                                                           "initWithDuration", &OrbitCamera::initWithDuration,
-                                                           &OrbitCamera::create);
-  return table;
-}
-
-const LuaClass& luaClassCardinalSplineTo() {
-  using S = CardinalSplineTo;
-  // The position is copied: the script's table is not written back.
-  static const LuaClass table = interval<S>("CardinalSplineTo")
-                                    .member("getPoints", &S::getPoints)
-                                    .member("updatePosition", &S::updatePosition)
-                                    .member("initWithDuration", &S::initWithDuration)
-                                    .build();
-  return table;
-}
-
-const LuaClass& luaClassCatmullRomTo() {
-  static const LuaClass table = LuaClassBuilder<CatmullRomTo>("CatmullRomTo", &luaClassCardinalSplineTo())
-                                    .member("initWithDuration", &CatmullRomTo::initWithDuration)
-                                    .build();
-  return table;
-}
-const LuaClass& luaClassCardinalSplineBy() {
-  static const LuaClass table =
-      LuaClassBuilder<CardinalSplineBy>("CardinalSplineBy", &luaClassCardinalSplineTo()).build();
-  return table;
-}
-const LuaClass& luaClassCatmullRomBy() {
-  static const LuaClass table = LuaClassBuilder<CatmullRomBy>("CatmullRomBy", &luaClassCardinalSplineBy())
-                                    .member("initWithDuration", &CatmullRomBy::initWithDuration)
-                                    .build();
-  return table;
-}
-
-template <class C>
-const LuaClass& ease(const char* name, const LuaClass& base) {
-  static const LuaClass table = easeTable<C>(name, &base);
-  return table;
-}
-template <class C>
-const LuaClass& elastic(const char* name) {
-  static const LuaClass table = elasticTable<C>(name);
-  return table;
-}
-
 }  // namespace
 
 }  // namespace kite
@@ -535,39 +407,40 @@ const LuaClass& elastic(const char* name) {
 // In the order of the module's registration list.
 int lua_register_kite_actions(lua_State* L) {
   using namespace kite;
-  const LuaClass& E = luaClassActionEase();
-  const LuaClass& R = luaClassEaseRateAction();
-  const LuaClass& Bo = luaClassEaseBounce();
+  auto eases = luaActionEaseClass;
   const LuaClass* list[] = {
       &luaClassAction(), &luaClassFiniteTimeAction(), &luaClassActionInstant(), &luaClassHide(),
-      &luaClassActionInterval(), &luaClassActionCamera(), &luaClassProgressFromTo(), &luaClassMoveBy(), &luaClassMoveTo(), &luaClassJumpBy(),
-      &E, &luaClassEaseElastic(), &elastic<EaseElasticOut>("EaseElasticOut"),
-      &ease<EaseQuadraticActionInOut>("EaseQuadraticActionInOut", E), &ease<EaseBackOut>("EaseBackOut", E),
-      &luaClassSkewTo(), &luaClassSkewBy(), &ease<EaseQuadraticActionOut>("EaseQuadraticActionOut", E),
-      &luaClassFadeTo(), &luaClassFadeIn(), &ease<EaseSineInOut>("EaseSineInOut", E),
-      &elastic<EaseElasticInOut>("EaseElasticInOut"), &Bo, &luaClassShow(), &luaClassFadeOut(),
-      &luaClassCallFunc(), &luaClassEaseBezierAction(), &R, &ease<EaseIn>("EaseIn", R),
-      &ease<EaseExponentialInOut>("EaseExponentialInOut", E), &luaClassCardinalSplineTo(), &luaClassCatmullRomTo(),
-      &ease<EaseExponentialOut>("EaseExponentialOut", E), &luaClassDelayTime(),
-      &elastic<EaseElasticIn>("EaseElasticIn"), &ease<EaseCircleActionInOut>("EaseCircleActionInOut", E),
-      &ease<EaseQuarticActionOut>("EaseQuarticActionOut", E), &ease<EaseCubicActionIn>("EaseCubicActionIn", E),
+      &luaClassActionInterval(), eases("ActionCamera"), &luaClassProgressFromTo(), &luaClassMoveBy(), &luaClassMoveTo(), &luaClassJumpBy(),
+      eases("ActionEase"), eases("EaseElastic"), eases("EaseElasticOut"),
+      eases("EaseQuadraticActionInOut"), eases("EaseBackOut"),
+      &luaClassSkewTo(), &luaClassSkewBy(), eases("EaseQuadraticActionOut"),
+      &luaClassFadeTo(), &luaClassFadeIn(), eases("EaseSineInOut"),
+      eases("EaseElasticInOut"), eases("EaseBounce"), &luaClassShow(), &luaClassFadeOut(),
+      &luaClassCallFunc(), eases("EaseBezierAction"), eases("EaseRateAction"), eases("EaseIn"),
+      eases("EaseExponentialInOut"), eases("CardinalSplineTo"), eases("CatmullRomTo"),
+      eases("EaseExponentialOut"), &luaClassDelayTime(),
+      eases("EaseElasticIn"), eases("EaseCircleActionInOut"),
+      eases("EaseQuarticActionOut"), eases("EaseCubicActionIn"),
       &luaClassFlipX(), &luaClassFlipY(), &luaClassRepeatForever(), &luaClassPlace(),
-      &ease<EaseBounceOut>("EaseBounceOut", Bo), &luaClassTintBy(), &luaClassActionFloat(),
-      &ease<EaseCircleActionIn>("EaseCircleActionIn", E), &luaClassBlink(), &luaClassJumpTo(),
-      &luaClassCardinalSplineBy(), &luaClassCatmullRomBy(), &ease<EaseSineIn>("EaseSineIn", E),
-      &ease<EaseBounceIn>("EaseBounceIn", Bo), &ease<EaseQuinticActionIn>("EaseQuinticActionIn", E),
-      &luaClassToggleVisibility(), &luaClassRepeat(), &luaClassTintTo(), &ease<EaseBackInOut>("EaseBackInOut", E),
+      eases("EaseBounceOut"), &luaClassTintBy(), &luaClassActionFloat(),
+      eases("EaseCircleActionIn"), &luaClassBlink(), &luaClassJumpTo(),
+      eases("CardinalSplineBy"), eases("CatmullRomBy"), eases("EaseSineIn"),
+      eases("EaseBounceIn"), eases("EaseQuinticActionIn"),
+      &luaClassToggleVisibility(), &luaClassRepeat(), &luaClassTintTo(), eases("EaseBackInOut"),
       &luaClassTargetedAction(), &luaClassRotateTo(), &luaClassScaleTo(), &luaClassBezierBy(), &luaClassBezierTo(),
-      &ease<EaseQuinticActionInOut>("EaseQuinticActionInOut", E), &luaClassSpawn(),
-      &ease<EaseQuarticActionInOut>("EaseQuarticActionInOut", E),
-      &ease<EaseCircleActionOut>("EaseCircleActionOut", E), &ease<EaseCubicActionInOut>("EaseCubicActionInOut", E),
-      &ease<EaseBackIn>("EaseBackIn", E), &luaClassFollow(), &ease<EaseQuarticActionIn>("EaseQuarticActionIn", E),
-      &ease<EaseInOut>("EaseInOut", R), &luaClassScaleBy(), &ease<EaseExponentialIn>("EaseExponentialIn", E),
-      &ease<EaseQuinticActionOut>("EaseQuinticActionOut", E), &luaClassOrbitCamera(),
-      &ease<EaseCubicActionOut>("EaseCubicActionOut", E), &ease<EaseOut>("EaseOut", R),
-      &ease<EaseSineOut>("EaseSineOut", E), &luaClassRemoveSelf(), &luaClassRotateBy(), &luaClassProgressTo(), &luaClassSequence(),
-      &ease<EaseQuadraticActionIn>("EaseQuadraticActionIn", E), &luaClassSpeed(),
+      eases("EaseQuinticActionInOut"), &luaClassSpawn(),
+      eases("EaseQuarticActionInOut"),
+      eases("EaseCircleActionOut"), eases("EaseCubicActionInOut"),
+      eases("EaseBackIn"), &luaClassFollow(), eases("EaseQuarticActionIn"),
+      eases("EaseInOut"), &luaClassScaleBy(), eases("EaseExponentialIn"),
+      eases("EaseQuinticActionOut"), eases("OrbitCamera"),
+      eases("EaseCubicActionOut"), eases("EaseOut"),
+      eases("EaseSineOut"), &luaClassRemoveSelf(), &luaClassRotateBy(), &luaClassProgressTo(), &luaClassSequence(),
+      eases("EaseQuadraticActionIn"), &luaClassSpeed(),
   };
-  for (const LuaClass* c : list) luaRegisterClass(L, *c);
+  for (const LuaClass* c : list) {
+    if (c) luaRegisterClass(L, *c);
+    else log("lua_register_kite_actions: a listed action class has no table");
+  }
   return 1;
 }

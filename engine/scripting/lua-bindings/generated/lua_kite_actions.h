@@ -4,4 +4,9 @@
 
 struct lua_State;
 
+namespace kite {
+class LuaClass;
+const LuaClass& luaClassActionInterval();
+}  // namespace kite
+
 int lua_register_kite_actions(lua_State* L);

@@ -1,12 +1,253 @@
 #include "scripting/lua-bindings/manual/LuaBindingToolkit.h"
 
+#include "foundation/AffineTransform.h"
+#include "foundation/Geometry.h"
 #include "foundation/Log.h"
+#include "foundation/Mat4.h"
+#include "foundation/Quaternion.h"
+#include "foundation/Types.h"
+#include "foundation/Vec2.h"
+#include "foundation/Vec3.h"
+#include "foundation/Vec4.h"
 
 extern "C" {
 #include "lauxlib.h"
 }
 
 namespace kite {
+
+// ---- the common readers ---------------------------------------------------
+
+namespace luaargs {
+namespace {
+
+bool readNone(lua_State*, int, void*, const LuaParam&, const char*) { return false; }
+bool readSkip(lua_State*, int, void*, const LuaParam&, const char*) { return true; }
+
+bool readCString(lua_State* L, int lo, void* v, const LuaParam&, const char* fn) {
+  auto& s = *static_cast<LuaCString*>(v);
+  if (!luaval_to_std_string(L, lo, &s.text, fn)) return false;
+  s.ptr = s.text.c_str();
+  return true;
+}
+
+// An object of the parameter's class (or derived); nil and a destroyed
+// object read as null. A class with no registration takes nil only.
+bool readObject(lua_State* L, int lo, void* v, const LuaParam& p, const char*) {
+  void*& out = *static_cast<void**>(v);
+  out = nullptr;
+  const char* type = luaRegisteredType(*p.type);
+  if (!type) return lo <= lua_gettop(L) && lua_isnil(L, lo);
+  lo = luaval_abs_index(L, lo);
+  if (lo > lua_gettop(L)) return false;
+  if (!luaval_is_usertype(L, lo, type, 0)) return false;
+  void* raw = lua_isnil(L, lo) ? nullptr : *static_cast<void**>(lua_touserdata(L, lo));
+  if (!p.cast || !raw) {
+    out = raw;
+    return true;
+  }
+  void* obj = p.cast(static_cast<Ref*>(raw));
+  if (!obj) return false;
+  out = obj;
+  return true;
+}
+
+}  // namespace
+
+const LuaArgOps kNone = {readNone, nullptr, nullptr, nullptr, 1};
+const LuaArgOps kSkip = {readSkip, nullptr, nullptr, nullptr, 1};
+const LuaArgOps kBool = kLuaArgOpsOf<bool, luaval_to_boolean>;
+const LuaArgOps kNumber = kLuaArgOpsOf<double, luaval_to_number>;
+const LuaArgOps kInt32 = kLuaArgOpsOf<int, luaval_to_int32>;
+const LuaArgOps kUInt32 = kLuaArgOpsOf<unsigned int, luaval_to_uint32>;
+const LuaArgOps kLong = kLuaArgOpsOf<long, luaval_to_long>;
+const LuaArgOps kULong = kLuaArgOpsOf<unsigned long, luaval_to_ulong>;
+const LuaArgOps kLongLong = kLuaArgOpsOf<long long, luaval_to_long_long>;
+const LuaArgOps kUInt16 = kLuaArgOpsOf<unsigned short, luaval_to_uint16>;
+const LuaArgOps kString = kLuaArgOpsOf<std::string, luaval_to_std_string>;
+const LuaArgOps kCString = {readCString, &LuaArgReader<LuaCString, nullptr>::construct,
+                            &LuaArgReader<LuaCString, nullptr>::destroy,
+                            &LuaArgReader<LuaCString, nullptr>::assign, sizeof(LuaCString)};
+const LuaArgOps kVec2 = kLuaArgOpsOf<Vec2, luaval_to_vec2>;
+const LuaArgOps kVec3 = kLuaArgOpsOf<Vec3, luaval_to_vec3>;
+const LuaArgOps kVec4 = kLuaArgOpsOf<Vec4, luaval_to_vec4>;
+const LuaArgOps kSize = kLuaArgOpsOf<Size, luaval_to_size>;
+const LuaArgOps kRect = kLuaArgOpsOf<Rect, luaval_to_rect>;
+const LuaArgOps kColor3B = kLuaArgOpsOf<Color3B, luaval_to_color3b>;
+const LuaArgOps kColor4B = kLuaArgOpsOf<Color4B, luaval_to_color4b>;
+const LuaArgOps kColor4F = kLuaArgOpsOf<Color4F, luaval_to_color4f>;
+const LuaArgOps kBlendFunc = kLuaArgOpsOf<BlendFunc, luaval_to_blendfunc>;
+const LuaArgOps kMat4 = kLuaArgOpsOf<Mat4, luaval_to_mat4>;
+const LuaArgOps kQuaternion = kLuaArgOpsOf<Quaternion, luaval_to_quaternion>;
+const LuaArgOps kAffineTransform = kLuaArgOpsOf<AffineTransform, luaval_to_affinetransform>;
+const LuaArgOps kValue = kLuaArgOpsOf<Value, luaval_to_ktvalue>;
+const LuaArgOps kValueVector = kLuaArgOpsOf<ValueVector, luaval_to_ktvaluevector>;
+const LuaArgOps kValueMap = kLuaArgOpsOf<ValueMap, luaval_to_ktvaluemap>;
+const LuaArgOps kValueMapIntKey = kLuaArgOpsOf<ValueMapIntKey, luaval_to_ktvaluemapintkey>;
+const LuaArgOps kStringVector = kLuaArgOpsOf<std::vector<std::string>, luaval_to_std_vector_string>;
+const LuaArgOps kObject = {readObject, nullptr, nullptr, nullptr, sizeof(void*)};
+
+}  // namespace luaargs
+
+void luaPushObject(lua_State* L, Ref* obj, const std::type_info& declared) {
+  if (!L) return;
+  if (!obj) {
+    lua_pushnil(L);
+    return;
+  }
+  const char* type = luaRegisteredType(declared);
+  toluafix_pushusertype_ktobject(L, static_cast<int>(obj->_ID), &obj->_luaID, obj, type ? type : "");
+}
+
+void luaPushNewObject(lua_State* L, Ref* obj, const std::type_info& type) {
+  obj->autorelease();
+  toluafix_pushusertype_ktobject(L, static_cast<int>(obj->_ID), &obj->_luaID, obj, luaRegisteredType(type));
+}
+
+void luaPushNewPlain(lua_State* L, void* obj, const std::type_info& type) {
+  tolua_pushusertype(L, obj, luaRegisteredType(type));
+  tolua_register_gc(L, lua_gettop(L));
+}
+
+// ---- forms ----------------------------------------------------------------
+
+LuaForm::LuaForm(const LuaParam* params, int count, int defaults, LuaInvoker invoker, const void* fn,
+                 size_t fnSize)
+    : _params(params), _invoker(invoker) {
+  maxArgs = count;
+  minArgs = maxArgs - defaults;
+  std::memset(_fn, 0, sizeof _fn);
+  std::memcpy(_fn, fn, fnSize < sizeof _fn ? fnSize : sizeof _fn);
+  if (defaults > 0) _defaults.reset(new LuaSlot[defaults]);
+}
+
+LuaForm::~LuaForm() {
+  for (int i = minArgs; i < maxArgs; ++i) {
+    if (auto destroy = _params[i].ops->destroy) destroy(_defaults[i - minArgs].bytes);
+  }
+}
+
+namespace {
+
+// The argument slots of one call; what was constructed is destroyed, also
+// when a Lua error unwinds through the engine call.
+class CallSlots {
+ public:
+  explicit CallSlots(const LuaParam* params) : _params(params) {}
+  ~CallSlots() {
+    while (_count > 0) {
+      --_count;
+      if (auto destroy = _params[_count].ops->destroy) destroy(slots[_count].bytes);
+    }
+  }
+  CallSlots(const CallSlots&) = delete;
+  CallSlots& operator=(const CallSlots&) = delete;
+
+  void* add() {
+    void* v = slots[_count].bytes;
+    if (auto construct = _params[_count].ops->construct) construct(v);
+    ++_count;
+    return v;
+  }
+
+  LuaSlot slots[KT_LUA_MAX_PARAMS];
+
+ private:
+  const LuaParam* _params;
+  int _count = 0;
+};
+
+}  // namespace
+
+bool LuaForm::invoke(lua_State* L, int argc, void* self, const char* message, bool all) const {
+  CallSlots args(_params);
+  bool ok = true;
+  for (int i = 0; i < maxArgs; ++i) {
+    const LuaParam& p = _params[i];
+    void* v = args.add();
+    if (!all && !ok) break;
+    bool done = true;
+    if (i < argc) {
+      const int lo = i + 2;
+      if ((notNull & (1u << i)) && p.pointer && lua_isnil(L, lo)) done = false;
+      else done = p.ops->read(L, lo, v, p, message);
+    } else if (i >= minArgs) {
+      const void* from = _defaults[i - minArgs].bytes;
+      if (p.ops->assign) p.ops->assign(v, from);
+      else std::memcpy(v, from, p.ops->size);
+    }
+    ok = done && ok;
+  }
+  if (!ok) return false;
+  _invoker(L, self, *this, args.slots);
+  return true;
+}
+
+// ---- class tables and builders -------------------------------------------------
+
+LuaEntry::LuaEntry() = default;
+LuaEntry::~LuaEntry() = default;
+LuaClass::LuaClass() = default;
+LuaClass::LuaClass(LuaClass&&) noexcept = default;
+LuaClass& LuaClass::operator=(LuaClass&&) noexcept = default;
+LuaClass::~LuaClass() = default;
+
+LuaClassBuilderBase::LuaClassBuilderBase(const char* name, const LuaClass* base, const char* typeName)
+    : _class(new LuaClass) {
+  _class->name = name;
+  _class->luaType = std::string("kt.") + name;
+  _class->base = base;
+  _class->typeName = typeName;
+}
+
+LuaClassBuilderBase::~LuaClassBuilderBase() = default;
+
+void LuaClassBuilderBase::add(const char* luaName, const char* engineName, LuaEntryKind kind, LuaForm* form) {
+  auto e = std::make_unique<LuaEntry>();
+  e->luaName = luaName;
+  e->kind = kind;
+  e->messageName = _class->luaType + ":" + engineName;
+  e->functionName = "lua_kite_" + _class->name + "_" + engineName;
+  e->receiverType = _class->luaType;
+  e->forms.emplace_back(form);
+  _class->entries.push_back(std::move(e));
+}
+
+void LuaClassBuilderBase::addForm(LuaForm* form) { _class->entries.back()->forms.emplace_back(form); }
+
+void LuaClassBuilderBase::finish(bool overloaded) {
+  LuaEntry& e = *_class->entries.back();
+  e.overloaded = overloaded;
+  e.expected = e.forms.back()->minArgs;
+}
+
+void LuaClassBuilderBase::constructorEntry(LuaForm* form) {
+  add("new", _class->name.c_str(), LuaEntryKind::Constructor, form);
+  _class->entries.back()->functionName = "lua_kite_" + _class->name + "_constructor";
+  finish(false);
+}
+
+void LuaClassBuilderBase::setCollector(lua_CFunction collector) { _class->collector = collector; }
+
+void LuaClassBuilderBase::setMessage(const char* methodName) {
+  _class->entries.back()->messageName = _class->luaType + ":" + methodName;
+}
+
+void LuaClassBuilderBase::setFunction(const char* engineName) {
+  _class->entries.back()->functionName = "lua_kite_" + _class->name + "_" + engineName;
+}
+
+void LuaClassBuilderBase::setReports(int count) { _class->entries.back()->expected = count; }
+
+void LuaClassBuilderBase::setNoResult() { _class->entries.back()->results = 0; }
+
+void LuaClassBuilderBase::setNotNull(int index) {
+  for (auto& f : _class->entries.back()->forms) f->notNull |= 1u << index;
+}
+
+LuaClass LuaClassBuilderBase::take() { return std::move(*_class); }
+
+// ---- calls ------------------------------------------------------------------
 
 namespace {
 

@@ -13,26 +13,26 @@
 //         .build();
 //     return table;
 //   }
+//
+// Cheap to compile: arguments are read by a few non-template readers chosen
+// by the parameter type (LuaArgOps), into fixed slots; the only code made per
+// engine function is the call itself (LuaCall), shared by every entry whose
+// function has the same type.
 #pragma once
 
+#include <cstring>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
 #include <tuple>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
-#include "foundation/AffineTransform.h"
-#include "foundation/Geometry.h"
-#include "foundation/Mat4.h"
-#include "foundation/Quaternion.h"
 #include "foundation/Ref.h"
-#include "foundation/Types.h"
 #include "foundation/Value.h"
-#include "foundation/Vec2.h"
-#include "foundation/Vec3.h"
-#include "foundation/Vec4.h"
 #include "foundation/Vector.h"
 #include "scripting/lua-bindings/manual/LuaConversions.h"
 
@@ -42,6 +42,19 @@
 #endif
 
 namespace kite {
+
+class Vec2;
+class Vec3;
+class Vec4;
+class Quaternion;
+class Mat4;
+class Size;
+class Rect;
+struct Color3B;
+struct Color4B;
+struct Color4F;
+struct BlendFunc;
+struct AffineTransform;
 
 // What index 1 holds and which wrong-count text applies.
 enum class LuaEntryKind { Member, Static, Constructor };
@@ -67,70 +80,141 @@ int luaGuarded(lua_State* L) {
 template <class T>
 struct LuaNoConversion : std::false_type {};
 
-// The Lua type registered for T, or null.
+// The Lua type registered for the class, or null.
 template <class T>
 const char* luaTypeOf() {
-  return luaval_registered_type<T>();
+  return luaRegisteredType(typeid(T));
 }
 
-// ---- parameter conversions --------------------------------------------
+// ---- argument slots and readers -----------------------------------------
+
+// One converted argument lives in a slot while the call runs.
+constexpr size_t KT_LUA_SLOT_SIZE = 64;
+constexpr int KT_LUA_MAX_PARAMS = 12;
+struct LuaSlot {
+  alignas(16) unsigned char bytes[KT_LUA_SLOT_SIZE];
+};
+
+struct LuaParam;
+
+// How one kind of argument is held and read.
+struct LuaArgOps {
+  // Reads the argument at lo into the slot's value (already constructed).
+  bool (*read)(lua_State* L, int lo, void* value, const LuaParam& param, const char* fn);
+  void (*construct)(void* value);               // null: zero bytes
+  void (*destroy)(void* value);                 // null: nothing to do
+  void (*assign)(void* value, const void* from);  // null: copy the bytes
+  unsigned size;
+};
+
+// One parameter of an engine function.
+struct LuaParam {
+  const LuaArgOps* ops = nullptr;
+  const std::type_info* type = nullptr;  // objects: their class
+  void* (*cast)(Ref*) = nullptr;         // objects derived from Ref: null when not of the class
+  bool pointer = false;                  // nil can be refused (notNull)
+};
+
+// The readers of the common types (LuaBindingToolkit.cpp).
+namespace luaargs {
+extern const LuaArgOps kNone;    // always fails
+extern const LuaArgOps kSkip;    // counted, never read
+extern const LuaArgOps kBool, kNumber, kInt32, kUInt32, kLong, kULong, kLongLong, kUInt16;
+extern const LuaArgOps kString, kCString;
+extern const LuaArgOps kVec2, kVec3, kVec4, kSize, kRect, kColor3B, kColor4B, kColor4F, kBlendFunc;
+extern const LuaArgOps kMat4, kQuaternion, kAffineTransform;
+extern const LuaArgOps kValue, kValueVector, kValueMap, kValueMapIntKey, kStringVector;
+extern const LuaArgOps kObject;  // LuaParam::type and cast say which
+}  // namespace luaargs
+
+// A reader of our own for type R: bool Read(lua_State*, int lo, R*, const char* fn).
+template <class R, bool (*Read)(lua_State*, int, R*, const char*)>
+struct LuaArgReader {
+  static_assert(sizeof(R) <= KT_LUA_SLOT_SIZE && alignof(R) <= 16, "argument too large for a slot");
+  static bool read(lua_State* L, int lo, void* v, const LuaParam&, const char* fn) {
+    return Read(L, lo, static_cast<R*>(v), fn);
+  }
+  static void construct(void* v) { new (v) R(); }
+  static void destroy(void* v) { static_cast<R*>(v)->~R(); }
+  static void assign(void* v, const void* from) { *static_cast<R*>(v) = *static_cast<const R*>(from); }
+};
+template <class R, bool (*Read)(lua_State*, int, R*, const char*)>
+inline constexpr LuaArgOps kLuaArgOpsOf = {&LuaArgReader<R, Read>::read, &LuaArgReader<R, Read>::construct,
+                                           &LuaArgReader<R, Read>::destroy, &LuaArgReader<R, Read>::assign,
+                                           static_cast<unsigned>(sizeof(R))};
+
+// ---- parameter types ---------------------------------------------------
+// LuaArg<T>: Storage (what the slot holds), param() and get(value) (what
+// the engine function is given).
 
 template <class T, class Enable = void>
 struct LuaArg;
 
+// Held as S, read by Ops, passed cast to T.
+template <class T, class S, const LuaArgOps* Ops>
+struct LuaArgAs {
+  using Storage = S;
+  static constexpr LuaParam param() { return {Ops}; }
+  static T get(void* v) { return static_cast<T>(*static_cast<S*>(v)); }
+};
+// Held as T, passed by reference (a method writing through a reference
+// writes the binding's copy).
+template <class T, const LuaArgOps* Ops>
+struct LuaArgRef {
+  using Storage = T;
+  static constexpr LuaParam param() { return {Ops}; }
+  static T& get(void* v) { return *static_cast<T*>(v); }
+};
+// Reads through R and passes the value cast to T.
+template <class T, class R, bool (*Read)(lua_State*, int, R*, const char*)>
+struct LuaArgVia : LuaArgAs<T, R, &kLuaArgOpsOf<R, Read>> {};
+// A record with a reader of its own.
+template <class T, bool (*Read)(lua_State*, int, T*, const char*)>
+struct LuaArgRecord : LuaArgRef<T, &kLuaArgOpsOf<T, Read>> {};
+
 template <class T>
 struct LuaArg<T, std::enable_if_t<LuaNoConversion<T>::value>> {
   using Storage = char;
-  static bool read(lua_State*, int, Storage&, const char*) { return false; }
-  static T get(Storage&) { return T(); }
-};
-
-// Reads through R and passes the value cast to T.
-template <class T, class R, bool (*Read)(lua_State*, int, R*, const char*)>
-struct LuaArgVia {
-  using Storage = R;
-  static bool read(lua_State* L, int lo, Storage& s, const char* fn) { return Read(L, lo, &s, fn); }
-  static T get(Storage& s) { return static_cast<T>(s); }
+  static constexpr LuaParam param() { return {&luaargs::kNone}; }
+  static T get(void*) { return T(); }
 };
 
 template <>
-struct LuaArg<bool> : LuaArgVia<bool, bool, luaval_to_boolean> {};
+struct LuaArg<bool> : LuaArgAs<bool, bool, &luaargs::kBool> {};
 template <>
-struct LuaArg<float> : LuaArgVia<float, double, luaval_to_number> {};
+struct LuaArg<float> : LuaArgAs<float, double, &luaargs::kNumber> {};
 template <>
-struct LuaArg<double> : LuaArgVia<double, double, luaval_to_number> {};
+struct LuaArg<double> : LuaArgAs<double, double, &luaargs::kNumber> {};
 template <>
-struct LuaArg<int> : LuaArgVia<int, int, luaval_to_int32> {};
-// A character: a 32-bit read cut to its low 8 bits.
+struct LuaArg<int> : LuaArgAs<int, int, &luaargs::kInt32> {};
+// A character (and a signed byte): a 32-bit read cut to its low 8 bits.
 template <>
-struct LuaArg<char> : LuaArgVia<char, int, luaval_to_int32> {};
+struct LuaArg<char> : LuaArgAs<char, int, &luaargs::kInt32> {};
 template <>
-struct LuaArg<unsigned int> : LuaArgVia<unsigned int, unsigned int, luaval_to_uint32> {};
+struct LuaArg<signed char> : LuaArgAs<signed char, int, &luaargs::kInt32> {};
 template <>
-struct LuaArg<long> : LuaArgVia<long, long, luaval_to_long> {};
+struct LuaArg<unsigned int> : LuaArgAs<unsigned int, unsigned int, &luaargs::kUInt32> {};
 template <>
-struct LuaArg<unsigned long> : LuaArgVia<unsigned long, unsigned long, luaval_to_ulong> {};
+struct LuaArg<long> : LuaArgAs<long, long, &luaargs::kLong> {};
 template <>
-struct LuaArg<long long> : LuaArgVia<long long, long long, luaval_to_long_long> {};
+struct LuaArg<unsigned long> : LuaArgAs<unsigned long, unsigned long, &luaargs::kULong> {};
 template <>
-struct LuaArg<unsigned short> : LuaArgVia<unsigned short, unsigned short, luaval_to_uint16> {};
+struct LuaArg<long long> : LuaArgAs<long long, long long, &luaargs::kLongLong> {};
+template <>
+struct LuaArg<unsigned short> : LuaArgAs<unsigned short, unsigned short, &luaargs::kUInt16> {};
 // byte: a 16-bit read whose low 8 bits are passed.
 template <>
-struct LuaArg<unsigned char> : LuaArgVia<unsigned char, unsigned short, luaval_to_uint16> {};
+struct LuaArg<unsigned char> : LuaArgAs<unsigned char, unsigned short, &luaargs::kUInt16> {};
 // short: a 32-bit read whose low 16 bits are passed.
 template <>
-struct LuaArg<short> : LuaArgVia<short, int, luaval_to_int32> {};
+struct LuaArg<short> : LuaArgAs<short, int, &luaargs::kInt32> {};
 // Enumerations travel as their integer value.
 template <class T>
 struct LuaArg<T, std::enable_if_t<std::is_enum<T>::value && !LuaNoConversion<T>::value>>
-    : LuaArgVia<T, int, luaval_to_int32> {};
+    : LuaArgAs<T, int, &luaargs::kInt32> {};
 
 template <>
-struct LuaArg<std::string> {
-  using Storage = std::string;
-  static bool read(lua_State* L, int lo, Storage& s, const char* fn) { return luaval_to_std_string(L, lo, &s, fn); }
-  static const std::string& get(Storage& s) { return s; }
-};
+struct LuaArg<std::string> : LuaArgRef<std::string, &luaargs::kString> {};
 // A C string: a converted argument's characters, or a default's pointer
 // as it is (a null default stays null).
 struct LuaCString {
@@ -148,87 +232,73 @@ struct LuaCString {
 template <>
 struct LuaArg<const char*> {
   using Storage = LuaCString;
-  static bool read(lua_State* L, int lo, Storage& s, const char* fn) {
-    if (!luaval_to_std_string(L, lo, &s.text, fn)) return false;
-    s.ptr = s.text.c_str();
-    return true;
-  }
-  static const char* get(Storage& s) { return s.ptr; }
+  static constexpr LuaParam param() { return {&luaargs::kCString}; }
+  static const char* get(void* v) { return static_cast<LuaCString*>(v)->ptr; }
 };
 
-// Records and sequences passed by value or reference (a method writing
-// through a reference writes the binding's copy).
-template <class T, bool (*Read)(lua_State*, int, T*, const char*)>
-struct LuaArgRecord {
-  using Storage = T;
-  static bool read(lua_State* L, int lo, Storage& s, const char* fn) { return Read(L, lo, &s, fn); }
-  static T& get(Storage& s) { return s; }
-};
 template <>
-struct LuaArg<Vec2> : LuaArgRecord<Vec2, luaval_to_vec2> {};
+struct LuaArg<Vec2> : LuaArgRef<Vec2, &luaargs::kVec2> {};
 template <>
-struct LuaArg<Vec3> : LuaArgRecord<Vec3, luaval_to_vec3> {};
+struct LuaArg<Vec3> : LuaArgRef<Vec3, &luaargs::kVec3> {};
 template <>
-struct LuaArg<Vec4> : LuaArgRecord<Vec4, luaval_to_vec4> {};
+struct LuaArg<Vec4> : LuaArgRef<Vec4, &luaargs::kVec4> {};
 template <>
-struct LuaArg<Size> : LuaArgRecord<Size, luaval_to_size> {};
+struct LuaArg<Size> : LuaArgRef<Size, &luaargs::kSize> {};
 template <>
-struct LuaArg<Rect> : LuaArgRecord<Rect, luaval_to_rect> {};
+struct LuaArg<Rect> : LuaArgRef<Rect, &luaargs::kRect> {};
 template <>
-struct LuaArg<Color3B> : LuaArgRecord<Color3B, luaval_to_color3b> {};
+struct LuaArg<Color3B> : LuaArgRef<Color3B, &luaargs::kColor3B> {};
 template <>
-struct LuaArg<Color4B> : LuaArgRecord<Color4B, luaval_to_color4b> {};
+struct LuaArg<Color4B> : LuaArgRef<Color4B, &luaargs::kColor4B> {};
 template <>
-struct LuaArg<Color4F> : LuaArgRecord<Color4F, luaval_to_color4f> {};
+struct LuaArg<Color4F> : LuaArgRef<Color4F, &luaargs::kColor4F> {};
 template <>
-struct LuaArg<BlendFunc> : LuaArgRecord<BlendFunc, luaval_to_blendfunc> {};
+struct LuaArg<BlendFunc> : LuaArgRef<BlendFunc, &luaargs::kBlendFunc> {};
 template <>
-struct LuaArg<Mat4> : LuaArgRecord<Mat4, luaval_to_mat4> {};
+struct LuaArg<Mat4> : LuaArgRef<Mat4, &luaargs::kMat4> {};
 template <>
-struct LuaArg<Quaternion> : LuaArgRecord<Quaternion, luaval_to_quaternion> {};
+struct LuaArg<Quaternion> : LuaArgRef<Quaternion, &luaargs::kQuaternion> {};
 template <>
-struct LuaArg<AffineTransform> : LuaArgRecord<AffineTransform, luaval_to_affinetransform> {};
+struct LuaArg<AffineTransform> : LuaArgRef<AffineTransform, &luaargs::kAffineTransform> {};
 template <>
-struct LuaArg<Value> : LuaArgRecord<Value, luaval_to_ktvalue> {};
+struct LuaArg<Value> : LuaArgRef<Value, &luaargs::kValue> {};
 template <>
-struct LuaArg<ValueVector> : LuaArgRecord<ValueVector, luaval_to_ktvaluevector> {};
+struct LuaArg<ValueVector> : LuaArgRef<ValueVector, &luaargs::kValueVector> {};
 template <>
-struct LuaArg<ValueMap> : LuaArgRecord<ValueMap, luaval_to_ktvaluemap> {};
+struct LuaArg<ValueMap> : LuaArgRef<ValueMap, &luaargs::kValueMap> {};
 template <>
-struct LuaArg<ValueMapIntKey> : LuaArgRecord<ValueMapIntKey, luaval_to_ktvaluemapintkey> {};
+struct LuaArg<ValueMapIntKey> : LuaArgRef<ValueMapIntKey, &luaargs::kValueMapIntKey> {};
 template <>
-struct LuaArg<std::vector<std::string>> : LuaArgRecord<std::vector<std::string>, luaval_to_std_vector_string> {};
+struct LuaArg<std::vector<std::string>> : LuaArgRef<std::vector<std::string>, &luaargs::kStringVector> {};
 
 template <class T>
-struct LuaArg<Vector<T*>> {
-  using Storage = Vector<T*>;
-  static bool read(lua_State* L, int lo, Storage& s, const char* fn) { return luaval_to_ktvector(L, lo, &s, fn); }
-  static const Storage& get(Storage& s) { return s; }
-};
+struct LuaArg<Vector<T*>> : LuaArgRef<Vector<T*>, &kLuaArgOpsOf<Vector<T*>, &luaval_to_ktvector<T>>> {};
+
+// The object as a T: null when it is not one.
+template <class T>
+void* luaCastRef(Ref* r) {
+  return dynamic_cast<T*>(r);
+}
 
 // An object of T's Lua type or a derived one; nil is a null pointer. A type
 // with no registration takes nil only.
 template <class T>
 struct LuaArg<T*, std::enable_if_t<std::is_class<T>::value && !LuaNoConversion<T*>::value>> {
-  using Storage = T*;
-  static bool read(lua_State* L, int lo, Storage& s, const char* fn) {
-    s = nullptr;
-    const char* type = luaTypeOf<std::remove_cv_t<T>>();
-    if (!type) return lo <= lua_gettop(L) && lua_isnil(L, lo);
-    std::remove_cv_t<T>* p = nullptr;
-    if (!luaval_to_object(L, lo, type, &p, fn)) return false;
-    s = p;
-    return true;
+  using C = std::remove_cv_t<T>;
+  using Storage = void*;
+  static constexpr LuaParam param() {
+    if constexpr (std::is_base_of<Ref, C>::value) return {&luaargs::kObject, &typeid(C), &luaCastRef<C>, true};
+    else return {&luaargs::kObject, &typeid(C), nullptr, true};
   }
-  static T* get(Storage& s) { return s; }
+  static T* get(void* v) { return static_cast<T*>(*static_cast<void**>(v)); }
 };
 
 // A callback parameter is counted, never read; the engine gets an empty one.
 template <class Sig>
 struct LuaArg<std::function<Sig>> {
   using Storage = char;
-  static bool read(lua_State*, int, Storage&, const char*) { return true; }
-  static std::function<Sig> get(Storage&) { return {}; }
+  static constexpr LuaParam param() { return {&luaargs::kSkip}; }
+  static std::function<Sig> get(void*) { return {}; }
 };
 
 template <class T>
@@ -311,13 +381,23 @@ struct LuaResult<Vector<T*>> {
   static constexpr bool pushes = true;
   static void push(lua_State* L, const Vector<T*>& v) { ktvector_to_luaval(L, v); }
 };
+
+// Pushes obj under its most-derived registered type, else the declared
+// class's; nil for null.
+void luaPushObject(lua_State* L, Ref* obj, const std::type_info& declared);
+
 // An object under its most-derived registered type, else its declared one.
 template <class T>
 struct LuaResult<T*, std::enable_if_t<std::is_class<T>::value && !LuaNoConversion<T*>::value>> {
+  using C = std::remove_cv_t<T>;
   static constexpr bool pushes = true;
   static void push(lua_State* L, T* v) {
-    const char* type = luaTypeOf<std::remove_cv_t<T>>();
-    object_to_luaval(L, type ? type : "", const_cast<std::remove_cv_t<T>*>(v));
+    if constexpr (std::is_base_of<Ref, C>::value) {
+      luaPushObject(L, const_cast<C*>(v), typeid(C));
+    } else {
+      const char* type = luaTypeOf<C>();
+      object_to_luaval(L, type ? type : "", const_cast<C*>(v));
+    }
   }
 };
 
@@ -326,18 +406,38 @@ using LuaResultOf = LuaResult<std::remove_cv_t<std::remove_reference_t<T>>>;
 
 // ---- forms: one engine signature with its accepted counts ----------------
 
+class LuaForm;
+using LuaInvoker = void (*)(lua_State* L, void* self, const LuaForm& form, LuaSlot* args);
+
 class LuaForm {
  public:
-  virtual ~LuaForm() = default;
+  // params: count parameters (a list that lives as long as the form).
+  LuaForm(const LuaParam* params, int count, int defaults, LuaInvoker invoker, const void* fn, size_t fnSize);
+  ~LuaForm();
+  LuaForm(const LuaForm&) = delete;
+  LuaForm& operator=(const LuaForm&) = delete;
+
   // Converts the argc arguments from index 2 on (every one when all, else
   // up to the first failure), then calls the engine and pushes its result.
   // False, with no engine call, when a conversion failed.
-  virtual bool invoke(lua_State* L, int argc, void* self, const char* message, bool all) const = 0;
+  bool invoke(lua_State* L, int argc, void* self, const char* message, bool all) const;
+
+  // The slot holding the default of parameter index (>= minArgs); its value
+  // is constructed by the caller.
+  void* defaultSlot(int index) { return _defaults[index - minArgs].bytes; }
+  // The engine function, as given.
+  const void* function() const { return _fn; }
 
   int minArgs = 0;
   int maxArgs = 0;
   // Bit i: object parameter i refuses nil.
   unsigned notNull = 0;
+
+ private:
+  const LuaParam* _params;
+  LuaInvoker _invoker;
+  alignas(void*) unsigned char _fn[2 * sizeof(void*)];
+  std::unique_ptr<LuaSlot[]> _defaults;
 };
 
 // An engine function with values for its trailing parameters.
@@ -355,38 +455,12 @@ LuaWithDefaults<Fn, std::decay_t<D>...> luaDefaults(Fn fn, D&&... d) {
 template <class... A>
 struct LuaCtor {};
 
+// Pushes a new object made by a constructor: autoreleased when it is a Ref,
+// else owned by Lua (collected by the class's collector).
+void luaPushNewObject(lua_State* L, Ref* obj, const std::type_info& type);
+void luaPushNewPlain(lua_State* L, void* obj, const std::type_info& type);
+
 namespace luabind {
-
-template <class Fn>
-struct Signature;
-template <class R, class B, class... A>
-struct Signature<R (B::*)(A...)> {
-  using Result = R;
-  using Args = std::tuple<A...>;
-};
-template <class R, class B, class... A>
-struct Signature<R (B::*)(A...) const> : Signature<R (B::*)(A...)> {};
-template <class R, class B, class... A>
-struct Signature<R (B::*)(A...) noexcept> : Signature<R (B::*)(A...)> {};
-template <class R, class B, class... A>
-struct Signature<R (B::*)(A...) const noexcept> : Signature<R (B::*)(A...)> {};
-template <class R, class... A>
-struct Signature<R (*)(A...)> {
-  using Result = R;
-  using Args = std::tuple<A...>;
-};
-template <class R, class... A>
-struct Signature<R (*)(A...) noexcept> : Signature<R (*)(A...)> {};
-template <class... A>
-struct Signature<LuaCtor<A...>> {
-  using Result = void;
-  using Args = std::tuple<A...>;
-};
-
-template <class T>
-bool isNilAt(lua_State* L, int lo) {
-  return std::is_pointer<std::remove_cv_t<std::remove_reference_t<T>>>::value && lua_isnil(L, lo);
-}
 
 // The userdata's pointer as a C (engine objects are stored by their Ref address).
 template <class C>
@@ -395,93 +469,141 @@ C* selfAs(void* p) {
   else return static_cast<C*>(p);
 }
 
-template <class C, class Fn, class Defaults, class Args = typename Signature<Fn>::Args>
-class FormImpl;
+template <class F>
+F functionOf(const LuaForm& form) {
+  F fn;
+  std::memcpy(static_cast<void*>(&fn), form.function(), sizeof fn);
+  return fn;
+}
 
-template <class C, class Fn, class... D, class... A>
-class FormImpl<C, Fn, std::tuple<D...>, std::tuple<A...>> final : public LuaForm {
-  static constexpr size_t N = sizeof...(A);
-  static constexpr size_t ND = sizeof...(D);
-  static_assert(ND <= N, "more defaults than parameters");
-  using Result = typename Signature<Fn>::Result;
-  using Storage = std::tuple<typename LuaArgOf<A>::Storage...>;
-
- public:
-  FormImpl(Fn fn, std::tuple<D...> defaults) : _fn(fn), _defaults(std::move(defaults)) {
-    minArgs = static_cast<int>(N - ND);
-    maxArgs = static_cast<int>(N);
-  }
-
-  bool invoke(lua_State* L, int argc, void* self, const char* message, bool all) const override {
-    return run(L, argc, self, message, all, std::index_sequence_for<A...>{});
-  }
-
- private:
-  template <size_t I>
-  bool convert(lua_State* L, int argc, Storage& st, const char* message) const {
-    using Arg = std::tuple_element_t<I, std::tuple<A...>>;
-    if (static_cast<int>(I) < argc) {
-      const int lo = static_cast<int>(I) + 2;
-      if ((notNull & (1u << I)) && isNilAt<Arg>(L, lo)) return false;
-      return LuaArgOf<Arg>::read(L, lo, std::get<I>(st), message);
-    }
-    if constexpr (I >= N - ND) {
-      std::get<I>(st) = static_cast<typename LuaArgOf<Arg>::Storage>(std::get<I - (N - ND)>(_defaults));
-    }
-    return true;
-  }
-
+// The calls, one per class and engine function type.
+template <class C, class P, class R, class... A>
+struct MemberCall {
   template <size_t... I>
-  bool run(lua_State* L, int argc, void* self, const char* message, bool all,
-           std::index_sequence<I...>) const {
-    Storage st;
-    bool ok = true;
-    (void)argc;
-    (void)message;
-    ((ok = (!all && !ok) ? false : (convert<I>(L, argc, st, message) && ok)), ...);
-    if (!ok) return false;
-    if constexpr (std::is_same<Fn, LuaCtor<A...>>::value) {
-      (void)self;
-      C* obj = new C(LuaArgOf<A>::get(std::get<I>(st))...);
-      if constexpr (std::is_base_of<Ref, C>::value) {
-        obj->autorelease();
-        Ref* ref = obj;
-        toluafix_pushusertype_ktobject(L, static_cast<int>(ref->_ID), &ref->_luaID, ref, luaTypeOf<C>());
-      } else {
-        tolua_pushusertype(L, obj, luaTypeOf<C>());
-        tolua_register_gc(L, lua_gettop(L));
-      }
-    } else if constexpr (std::is_member_function_pointer<Fn>::value) {
-      C* obj = selfAs<C>(self);
-      finish(L, [&]() -> decltype(auto) { return std::invoke(_fn, obj, LuaArgOf<A>::get(std::get<I>(st))...); });
-    } else {
-      (void)self;
-      finish(L, [&]() -> decltype(auto) { return _fn(LuaArgOf<A>::get(std::get<I>(st))...); });
-    }
-    return true;
-  }
-
-  template <class Call>
-  static void finish(lua_State* L, Call&& call) {
-    if constexpr (std::is_void<Result>::value) {
-      call();
+  static void run(lua_State* L, void* self, const LuaForm& form, LuaSlot* s, std::index_sequence<I...>) {
+    (void)s;
+    const P fn = functionOf<P>(form);
+    C* obj = selfAs<C>(self);
+    if constexpr (std::is_void<R>::value) {
+      (obj->*fn)(LuaArgOf<A>::get(s[I].bytes)...);
       lua_settop(L, 1);
     } else {
-      LuaResultOf<Result>::push(L, call());
+      LuaResultOf<R>::push(L, (obj->*fn)(LuaArgOf<A>::get(s[I].bytes)...));
     }
   }
-
-  Fn _fn;
-  std::tuple<D...> _defaults;
+  static void invoke(lua_State* L, void* self, const LuaForm& form, LuaSlot* s) {
+    run(L, self, form, s, std::index_sequence_for<A...>{});
+  }
+};
+template <class P, class R, class... A>
+struct StaticCall {
+  template <size_t... I>
+  static void run(lua_State* L, const LuaForm& form, LuaSlot* s, std::index_sequence<I...>) {
+    (void)s;
+    const P fn = functionOf<P>(form);
+    if constexpr (std::is_void<R>::value) {
+      fn(LuaArgOf<A>::get(s[I].bytes)...);
+      lua_settop(L, 1);
+    } else {
+      LuaResultOf<R>::push(L, fn(LuaArgOf<A>::get(s[I].bytes)...));
+    }
+  }
+  static void invoke(lua_State* L, void*, const LuaForm& form, LuaSlot* s) {
+    run(L, form, s, std::index_sequence_for<A...>{});
+  }
+};
+template <class C, class... A>
+struct CtorCall {
+  template <size_t... I>
+  static void run(lua_State* L, LuaSlot* s, std::index_sequence<I...>) {
+    (void)s;
+    C* obj = new C(LuaArgOf<A>::get(s[I].bytes)...);
+    if constexpr (std::is_base_of<Ref, C>::value) luaPushNewObject(L, obj, typeid(C));
+    else luaPushNewPlain(L, obj, typeid(C));
+  }
+  static void invoke(lua_State* L, void*, const LuaForm&, LuaSlot* s) { run(L, s, std::index_sequence_for<A...>{}); }
 };
 
+template <class... A>
+struct Types {};
+
+// Fn's parameter types and its call for class C.
 template <class C, class Fn>
-std::unique_ptr<LuaForm> makeForm(Fn fn) {
-  return std::make_unique<FormImpl<C, Fn, std::tuple<>>>(fn, std::tuple<>());
+struct Signature;
+template <class C, class R, class B, class... A>
+struct Signature<C, R (B::*)(A...)> {
+  using Args = Types<A...>;
+  using Call = MemberCall<C, R (B::*)(A...), R, A...>;
+};
+template <class C, class R, class B, class... A>
+struct Signature<C, R (B::*)(A...) const> {
+  using Args = Types<A...>;
+  using Call = MemberCall<C, R (B::*)(A...) const, R, A...>;
+};
+template <class C, class R, class B, class... A>
+struct Signature<C, R (B::*)(A...) noexcept> {
+  using Args = Types<A...>;
+  using Call = MemberCall<C, R (B::*)(A...) noexcept, R, A...>;
+};
+template <class C, class R, class B, class... A>
+struct Signature<C, R (B::*)(A...) const noexcept> {
+  using Args = Types<A...>;
+  using Call = MemberCall<C, R (B::*)(A...) const noexcept, R, A...>;
+};
+template <class C, class R, class... A>
+struct Signature<C, R (*)(A...)> {
+  using Args = Types<A...>;
+  using Call = StaticCall<R (*)(A...), R, A...>;
+};
+template <class C, class R, class... A>
+struct Signature<C, R (*)(A...) noexcept> {
+  using Args = Types<A...>;
+  using Call = StaticCall<R (*)(A...) noexcept, R, A...>;
+};
+template <class C, class... A>
+struct Signature<C, LuaCtor<A...>> {
+  using Args = Types<A...>;
+  using Call = CtorCall<C, A...>;
+};
+
+// The parameters of a signature, as constant data.
+template <class... A>
+struct ParamList {
+  static constexpr LuaParam list[sizeof...(A) + 1] = {LuaArgOf<A>::param()..., LuaParam{}};
+};
+
+template <class C, class Fn, class... A>
+LuaForm* newForm(const Fn& fn, Types<A...>, int defaults) {
+  static_assert(sizeof...(A) <= KT_LUA_MAX_PARAMS, "too many parameters");
+  static_assert(sizeof(Fn) <= 2 * sizeof(void*), "function too large");
+  return new LuaForm(ParamList<A...>::list, static_cast<int>(sizeof...(A)), defaults,
+                     &Signature<C, Fn>::Call::invoke, &fn, sizeof(Fn));
+}
+
+template <class S, class D>
+void storeDefault(void* slot, const D& d) {
+  new (slot) S(static_cast<S>(d));
+}
+template <class... A, class... D, size_t... J>
+void storeDefaults(LuaForm& form, Types<A...>, const std::tuple<D...>& d, std::index_sequence<J...>) {
+  constexpr size_t first = sizeof...(A) - sizeof...(D);
+  using All = std::tuple<A...>;
+  (storeDefault<typename LuaArgOf<std::tuple_element_t<first + J, All>>::Storage>(
+       form.defaultSlot(static_cast<int>(first + J)), std::get<J>(d)),
+   ...);
+}
+
+// A new form (owned by the caller) for an engine function of class C.
+template <class C, class Fn>
+LuaForm* makeForm(Fn fn) {
+  return newForm<C>(fn, typename Signature<C, Fn>::Args{}, 0);
 }
 template <class C, class Fn, class... D>
-std::unique_ptr<LuaForm> makeForm(LuaWithDefaults<Fn, D...> f) {
-  return std::make_unique<FormImpl<C, Fn, std::tuple<D...>>>(f.fn, std::move(f.defaults));
+LuaForm* makeForm(LuaWithDefaults<Fn, D...> f) {
+  using Args = typename Signature<C, Fn>::Args;
+  auto form = newForm<C>(f.fn, Args{}, static_cast<int>(sizeof...(D)));
+  storeDefaults(*form, Args{}, f.defaults, std::index_sequence_for<D...>{});
+  return form;
 }
 
 }  // namespace luabind
@@ -499,6 +621,9 @@ struct LuaEntry {
   std::string functionName;        // "lua_kite_Node_addChild"
   std::string receiverType;        // Lua type a member's receiver must have
   std::vector<std::unique_ptr<LuaForm>> forms;
+
+  LuaEntry();
+  ~LuaEntry();
 };
 
 class LuaClass {
@@ -509,6 +634,11 @@ class LuaClass {
   std::string typeName;            // run-time type name of the engine class
   lua_CFunction collector = nullptr;
   std::vector<std::unique_ptr<LuaEntry>> entries;  // in registration order
+
+  LuaClass();
+  LuaClass(LuaClass&&) noexcept;
+  LuaClass& operator=(LuaClass&&) noexcept;
+  ~LuaClass();
 };
 
 // Makes the global table kt (reused when it exists) the current module, and
@@ -530,34 +660,51 @@ int luaCollectObject(lua_State* L) {
   return 0;
 }
 
+// What every class table's builder does, whatever its class.
+class LuaClassBuilderBase {
+ protected:
+  LuaClassBuilderBase(const char* name, const LuaClass* base, const char* typeName);
+  ~LuaClassBuilderBase();
+  LuaClassBuilderBase(const LuaClassBuilderBase&) = delete;
+  LuaClassBuilderBase& operator=(const LuaClassBuilderBase&) = delete;
+
+  // A new entry with its first form (the builder owns the forms).
+  void add(const char* luaName, const char* engineName, LuaEntryKind kind, LuaForm* form);
+  void addForm(LuaForm* form);
+  void finish(bool overloaded);
+  void constructorEntry(LuaForm* form);
+  void setCollector(lua_CFunction collector);
+  void setMessage(const char* methodName);
+  void setFunction(const char* engineName);
+  void setReports(int count);
+  void setNoResult();
+  void setNotNull(int index);
+  LuaClass take();
+
+ private:
+  std::unique_ptr<LuaClass> _class;
+};
+
 // Builds a class table: constructor first, then members, then statics, each
 // in the order written.
 template <class C>
-class LuaClassBuilder {
+class LuaClassBuilder : private LuaClassBuilderBase {
  public:
-  explicit LuaClassBuilder(const char* name, const LuaClass* base = nullptr) : _class(new LuaClass) {
-    _class->name = name;
-    _class->luaType = std::string("kt.") + name;
-    _class->base = base;
-    _class->typeName = typeid(C).name();
-  }
+  explicit LuaClassBuilder(const char* name, const LuaClass* base = nullptr)
+      : LuaClassBuilderBase(name, base, typeid(C).name()) {}
 
   template <class... A>
   LuaClassBuilder& constructor() {
-    if constexpr (!std::is_base_of<Ref, C>::value) _class->collector = luaCollectObject<C>;
-    LuaEntry& e = add("new", _class->name, LuaEntryKind::Constructor);
-    e.functionName = "lua_kite_" + _class->name + "_constructor";
-    e.forms.push_back(luabind::makeForm<C>(LuaCtor<A...>{}));
-    return finish(false);
+    if constexpr (!std::is_base_of<Ref, C>::value) setCollector(luaCollectObject<C>);
+    constructorEntry(luabind::makeForm<C>(LuaCtor<A...>{}));
+    return *this;
   }
   // The entry "new" made by a factory, for classes whose constructor is not
   // public; the factory's object is pushed like any result.
   template <class Fn>
   LuaClassBuilder& constructorFrom(Fn fn) {
-    LuaEntry& e = add("new", _class->name, LuaEntryKind::Constructor);
-    e.functionName = "lua_kite_" + _class->name + "_constructor";
-    e.forms.push_back(luabind::makeForm<C>(fn));
-    return finish(false);
+    constructorEntry(luabind::makeForm<C>(fn));
+    return *this;
   }
   // A member whose Lua name is the engine name.
   template <class Fn>
@@ -567,56 +714,60 @@ class LuaClassBuilder {
   // A member whose Lua name differs from the engine method it calls.
   template <class Fn>
   LuaClassBuilder& memberAs(const char* luaName, const char* engineName, Fn fn) {
-    add(luaName, engineName, LuaEntryKind::Member).forms.push_back(luabind::makeForm<C>(fn));
-    return finish(false);
+    add(luaName, engineName, LuaEntryKind::Member, luabind::makeForm<C>(fn));
+    finish(false);
+    return *this;
   }
-  template <class... Fn>
-  LuaClassBuilder& memberOverloads(const char* name, Fn... fn) {
-    LuaEntry& e = add(name, name, LuaEntryKind::Member);
-    (e.forms.push_back(luabind::makeForm<C>(fn)), ...);
-    return finish(true);
+  template <class Fn, class... More>
+  LuaClassBuilder& memberOverloads(const char* name, Fn fn, More... more) {
+    add(name, name, LuaEntryKind::Member, luabind::makeForm<C>(fn));
+    (addForm(luabind::makeForm<C>(more)), ...);
+    finish(true);
+    return *this;
   }
   template <class Fn>
   LuaClassBuilder& statics(const char* name, Fn fn) {
-    add(name, name, LuaEntryKind::Static).forms.push_back(luabind::makeForm<C>(fn));
-    return finish(false);
+    add(name, name, LuaEntryKind::Static, luabind::makeForm<C>(fn));
+    finish(false);
+    return *this;
   }
-  template <class... Fn>
-  LuaClassBuilder& staticOverloads(const char* name, Fn... fn) {
-    LuaEntry& e = add(name, name, LuaEntryKind::Static);
-    (e.forms.push_back(luabind::makeForm<C>(fn)), ...);
-    return finish(true);
+  template <class Fn, class... More>
+  LuaClassBuilder& staticOverloads(const char* name, Fn fn, More... more) {
+    add(name, name, LuaEntryKind::Static, luabind::makeForm<C>(fn));
+    (addForm(luabind::makeForm<C>(more)), ...);
+    finish(true);
+    return *this;
   }
 
   // Adjustments of the last entry.
   // Its message name, where it is neither the engine nor the Lua name.
   LuaClassBuilder& message(const char* methodName) {
-    last().messageName = _class->luaType + ":" + methodName;
+    setMessage(methodName);
     return *this;
   }
   // Its engine function (and so its function name).
   LuaClassBuilder& function(const char* engineName) {
-    last().functionName = "lua_kite_" + _class->name + "_" + engineName;
+    setFunction(engineName);
     return *this;
   }
   // The count its wrong-count error reports.
   LuaClassBuilder& reports(int count) {
-    last().expected = count;
+    setReports(count);
     return *this;
   }
   // The call returns no value (calls cannot chain behind it).
   LuaClassBuilder& noResult() {
-    last().results = 0;
+    setNoResult();
     return *this;
   }
   // Object parameter index (0-based) cannot take nil: a nil argument fails
   // its conversion.
   LuaClassBuilder& notNull(int index) {
-    for (auto& f : last().forms) f->notNull |= 1u << index;
+    setNotNull(index);
     return *this;
   }
 
-  LuaClass build() { return std::move(*_class); }
+  LuaClass build() { return take(); }
 
   // One overload of a member, chosen by its signature:
   // of<void(Node*, int)>(&Node::addChild), of<Node*() const>(&Node::getParent).
@@ -629,27 +780,6 @@ class LuaClassBuilder {
   static constexpr Sig* of(Sig* fn) {
     return fn;
   }
-
- private:
-  LuaEntry& add(const char* luaName, const std::string& engineName, LuaEntryKind kind) {
-    auto e = std::make_unique<LuaEntry>();
-    e->luaName = luaName;
-    e->kind = kind;
-    e->messageName = _class->luaType + ":" + engineName;
-    e->functionName = "lua_kite_" + _class->name + "_" + engineName;
-    e->receiverType = _class->luaType;
-    _class->entries.push_back(std::move(e));
-    return last();
-  }
-  LuaClassBuilder& finish(bool overloaded) {
-    LuaEntry& e = last();
-    e.overloaded = overloaded;
-    e.expected = e.forms.back()->minArgs;
-    return *this;
-  }
-  LuaEntry& last() { return *_class->entries.back(); }
-
-  std::unique_ptr<LuaClass> _class;
 };
 
 }  // namespace kite

@@ -16,7 +16,30 @@
 #include "foundation/Vec4.h"
 #include "renderer/GLProgram.h"
 
+const char* luaTypeNameOf(const std::type_info& dynamicType, const char* type) {
+  auto it = g_luaType.find(dynamicType.name());
+  return it == g_luaType.end() ? type : it->second.c_str();
+}
+
 namespace kite {
+
+const char* luaRegisteredType(const std::type_info& type) {
+  auto it = g_luaType.find(type.name());
+  return it == g_luaType.end() ? nullptr : it->second.c_str();
+}
+
+void luaRegisterFreshType(const std::type_info& fresh, const std::type_info& cls) {
+  if (const char* type = luaRegisteredType(cls)) g_luaType[fresh.name()] = type;
+}
+
+bool luaval_push_registered(lua_State* L, Ref* obj) {
+  if (!obj) return false;
+  const char* type = luaRegisteredType(typeid(*obj));
+  if (!type) return false;
+  toluafix_pushusertype_ktobject(L, static_cast<int>(obj->_ID), &obj->_luaID, obj, type);
+  return true;
+}
+
 
 namespace {
 

@@ -147,11 +147,11 @@ void ktvaluemapintkey_to_luaval(lua_State* L, const ValueMapIntKey& inValue);
 // type or a type derived from it.
 bool luaval_is_usertype(lua_State* L, int lo, const char* type, int def);
 
-// The Lua type registered for T itself, or null.
+// The Lua type registered for the class itself, or null.
+const char* luaRegisteredType(const std::type_info& type);
 template <class T>
 const char* luaval_registered_type() {
-  auto it = g_luaType.find(typeid(T).name());
-  return it == g_luaType.end() ? nullptr : it->second.c_str();
+  return luaRegisteredType(typeid(T));
 }
 
 // Pushes obj under its most-derived registered Lua type, type failing that;
@@ -210,13 +210,7 @@ bool luaval_to_object(lua_State* L, int lo, const char* type, T** ret, const cha
 
 // Pushes the engine object obj under the registered type of its class, as
 // an entry of the table on the top; false when its class is not registered.
-inline bool luaval_push_registered(lua_State* L, Ref* obj) {
-  if (!obj) return false;
-  auto it = g_luaType.find(typeid(*obj).name());
-  if (it == g_luaType.end()) return false;
-  toluafix_pushusertype_ktobject(L, static_cast<int>(obj->_ID), &obj->_luaID, obj, it->second.c_str());
-  return true;
-}
+bool luaval_push_registered(lua_State* L, Ref* obj);
 
 // A dense array of the elements whose class is registered, in order.
 template <class T>

@@ -11,6 +11,9 @@
 
 namespace kite {
 
+// Fresh objects of class reach scripts under its Lua type.
+void luaRegisterFreshType(const std::type_info& fresh, const std::type_info& cls);
+
 template <class C>
 struct LuaFresh final : C {};
 
@@ -19,7 +22,7 @@ C* luaNewFresh() {
   auto* obj = new (std::nothrow) LuaFresh<C>();
   if (!obj) return nullptr;
   obj->autorelease();
-  if (const char* type = luaval_registered_type<C>()) g_luaType[typeid(LuaFresh<C>).name()] = type;
+  luaRegisterFreshType(typeid(LuaFresh<C>), typeid(C));
   return obj;
 }
 

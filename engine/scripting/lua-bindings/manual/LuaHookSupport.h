@@ -6,6 +6,7 @@
 #include <functional>
 #include <initializer_list>
 
+#include "foundation/Types.h"
 #include "scripting/lua-bindings/manual/LuaBindingToolkit.h"
 
 extern "C" {

@@ -45,9 +45,9 @@ int toluafix_isfunction(lua_State* L, int lo, const char* type, int def, tolua_E
 
 // The Lua type registered for the dynamic class of ret, else type; null for
 // a null object.
+const char* luaTypeNameOf(const std::type_info& dynamicType, const char* type);
 template <class T>
 const char* getLuaTypeName(T* ret, const char* type) {
   if (!ret) return nullptr;
-  auto it = g_luaType.find(typeid(*ret).name());
-  return it == g_luaType.end() ? type : it->second.c_str();
+  return luaTypeNameOf(typeid(*ret), type);
 }

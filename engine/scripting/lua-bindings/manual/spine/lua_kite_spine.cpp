@@ -80,7 +80,7 @@ LuaClass skeletonRendererTable() {
                         .build());
   // new() | new(json, atlas[, scale]): the files are loaded, no init follows.
   LuaEntry& ctor = *c.entries.front();
-  ctor.forms.push_back(
+  ctor.forms.emplace_back(
       luabind::makeForm<R>(luaDefaults(LuaCtor<const std::string&, const std::string&, float>{}, 1.0f)));
   ctor.overloaded = true;
   ctor.expected = ctor.forms.back()->minArgs;
