@@ -41,20 +41,8 @@
 #define KT_LUA_STACK_GUARD 1
 #endif
 
+// The record types are declared (not defined) by LuaConversions.h.
 namespace kite {
-
-class Vec2;
-class Vec3;
-class Vec4;
-class Quaternion;
-class Mat4;
-class Size;
-class Rect;
-struct Color3B;
-struct Color4B;
-struct Color4F;
-struct BlendFunc;
-struct AffineTransform;
 
 // What index 1 holds and which wrong-count text applies.
 enum class LuaEntryKind { Member, Static, Constructor };
