@@ -31,6 +31,49 @@ endif()
 
 set_property(GLOBAL PROPERTY KITE_ENGINE_OBJECTS "")
 
+# Unity builds: a target's sources are compiled in batches of a few files, so
+# the headers they share are parsed, and their inline code compiled, once per
+# batch. KITE_UNITY_BUILD=OFF compiles file by file (to check a file's includes).
+option(KITE_UNITY_BUILD "Compile each target's sources in batches" ON)
+set(KITE_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per unity batch")
+
+# kite_unity(target [BATCH n]): batches of n sources in the target's order.
+# CMake 3.25 links the batches of a target in descending order of their names,
+# so the names count down: objects, and with them the registration order of
+# static initialisers (the order tests run in), keep the order of the sources.
+# A source marked SKIP_UNITY_BUILD_INCLUSION, or with its own compile settings,
+# stays a file of its own (set those before the call).
+function(kite_unity target)
+  cmake_parse_arguments(U "" "BATCH" "" ${ARGN})
+  if(NOT KITE_UNITY_BUILD)
+    return()
+  endif()
+  if(NOT U_BATCH)
+    set(U_BATCH ${KITE_UNITY_BATCH_SIZE})
+  endif()
+  get_target_property(srcs ${target} SOURCES)
+  set(batch 999)
+  set(count 0)
+  foreach(src IN LISTS srcs)
+    if(NOT src MATCHES "\\.(c|cc|cpp)$")
+      continue()
+    endif()
+    get_source_file_property(skip ${src} SKIP_UNITY_BUILD_INCLUSION)
+    get_source_file_property(defs ${src} COMPILE_DEFINITIONS)
+    get_source_file_property(opts ${src} COMPILE_OPTIONS)
+    if(skip OR defs OR opts)
+      continue()
+    endif()
+    set_source_files_properties(${src} PROPERTIES UNITY_GROUP b${batch})
+    math(EXPR count "${count} + 1")
+    if(count EQUAL U_BATCH)
+      math(EXPR batch "${batch} - 1")
+      set(count 0)
+    endif()
+  endforeach()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+endfunction()
+
 # kite_add_area(name DIR dir [LIBS ...]): one OBJECT library per engine folder,
 # sources found by glob so new files need no CMake edit.
 function(kite_add_area name)
@@ -47,6 +90,7 @@ function(kite_add_area name)
   add_library(${target} OBJECT ${srcs} ${A_EXTRA_SOURCES})
   target_link_libraries(${target} PUBLIC kite_options ${A_LIBS})
   target_precompile_headers(${target} PRIVATE ${KITE_PCH_HEADERS})
+  kite_unity(${target})
   set_property(GLOBAL APPEND PROPERTY KITE_ENGINE_OBJECTS ${target})
 endfunction()
 
@@ -71,6 +115,12 @@ function(kite_add_test area)
   # access); the engine it tests keeps the configuration's level.
   target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O0>)
   target_precompile_headers(${target} PRIVATE <gtest/gtest.h> ${KITE_PCH_HEADERS})
+  kite_unity(${target})
+  if(KITE_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # GCC flags a test class whose fixture sits in an anonymous namespace once
+    # the file is included into a batch; each batch is still one file.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
   if(KITE_THREAD_TESTS)
     add_test(NAME ${target} COMMAND ${target} --gtest_brief=1 --gtest_filter=${T_THREADS})
   else()

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "foundation/ByteOrder.h"
 #include "foundation/Log.h"
 
 namespace kite {
@@ -11,9 +12,6 @@ namespace {
 using Pixel = uint8_t[4];  // R, G, B, A
 
 uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t le32(const uint8_t* p) {
-  return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
 uint64_t le48(const uint8_t* p) {
   uint64_t v = 0;
   for (int i = 5; i >= 0; --i) v = (v << 8) | p[i];

@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "foundation/BlockDecoders.h"
+#include "foundation/ByteOrder.h"
 #include "foundation/ETC1.h"
 #include "foundation/Image.h"
 #include "foundation/Log.h"
@@ -16,9 +17,6 @@ namespace kite {
 
 namespace {
 
-uint32_t le32(const unsigned char* p) {
-  return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
 uint64_t le64(const unsigned char* p) { return uint64_t(le32(p)) | (uint64_t(le32(p + 4)) << 32); }
 
 bool isPowerOfTwo(uint32_t v) { return v != 0 && (v & (v - 1)) == 0; }

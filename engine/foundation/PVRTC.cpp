@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "foundation/ByteOrder.h"
 #include "foundation/Log.h"
 
 namespace kite {
@@ -18,10 +19,6 @@ struct Block {
   uint32_t modulation;
   uint32_t colour;
 };
-
-uint32_t le32(const uint8_t* p) {
-  return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
 
 // Interleaves the bits of the block position (Morton order); for rectangular
 // images the extra bits of the longer side are prepended.

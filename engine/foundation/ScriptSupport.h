@@ -71,6 +71,15 @@ enum ScriptEventType {
   kRestartGame,
 };
 
+// The actions of a node event, as sendNodeEventToLua and the others take them.
+enum ScriptNodeAction {
+  kNodeActionEnter = 0,
+  kNodeActionExit = 1,
+  kNodeActionEnterTransitionDidFinish = 2,
+  kNodeActionExitTransitionDidStart = 3,
+  kNodeActionCleanup = 4,
+};
+
 struct ScriptPairData {
   void* nativeObject;
   void* value;

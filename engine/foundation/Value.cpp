@@ -16,6 +16,11 @@ const ValueMap ValueMapNull;
 const ValueMapIntKey ValueMapIntKeyNull;
 const Value Value::Null;
 
+const Value& valueForKey(const ValueMap& map, const char* key) {
+  auto it = map.find(key);
+  return it == map.end() ? Value::Null : it->second;
+}
+
 namespace {
 
 std::string fixedText(double v, int digits) {

@@ -18,6 +18,9 @@ extern const ValueVector ValueVectorNull;
 extern const ValueMap ValueMapNull;
 extern const ValueMapIntKey ValueMapIntKeyNull;
 
+// The value under the key, or Value::Null when the map has none.
+const Value& valueForKey(const ValueMap& map, const char* key);
+
 class Value {
  public:
   static const Value Null;

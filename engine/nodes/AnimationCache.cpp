@@ -13,13 +13,8 @@ namespace {
 
 AnimationCache* s_sharedAnimationCache = nullptr;
 
-const Value& entry(const ValueMap& map, const char* key) {
-  auto it = map.find(key);
-  return it == map.end() ? Value::Null : it->second;
-}
-
 bool has(const ValueMap& map, const char* key, Value::Type type) {
-  return entry(map, key).getType() == type;
+  return valueForKey(map, key).getType() == type;
 }
 
 bool isNumber(const Value& v) {
@@ -74,19 +69,19 @@ void AnimationCache::addAnimationsWithDictionary(const ValueMap& dictionary,
     log("AnimationCache: %s has no \"animations\" dictionary", plist.c_str());
     return;
   }
-  const ValueMap& animations = entry(dictionary, "animations").asValueMap();
+  const ValueMap& animations = valueForKey(dictionary, "animations").asValueMap();
 
   int version = 1;
-  const Value& properties = entry(dictionary, "properties");
+  const Value& properties = valueForKey(dictionary, "properties");
   if (properties.getType() != Value::Type::NONE) {
     if (properties.getType() != Value::Type::MAP ||
-        !isNumber(entry(properties.asValueMap(), "format"))) {
+        !isNumber(valueForKey(properties.asValueMap(), "format"))) {
       log("AnimationCache: %s has no \"format\" in its \"properties\"", plist.c_str());
       return;
     }
     const ValueMap& props = properties.asValueMap();
-    version = entry(props, "format").asInt();
-    const Value& sheets = entry(props, "spritesheets");
+    version = valueForKey(props, "format").asInt();
+    const Value& sheets = valueForKey(props, "spritesheets");
     if (sheets.getType() == Value::Type::VECTOR) {
       FileUtils* files = FileUtils::getInstance();
       for (const Value& sheet : sheets.asValueVector()) {
@@ -120,12 +115,12 @@ void AnimationCache::parseVersion1(const ValueMap& animations) {
       continue;
     }
     const ValueMap& animationDict = item.second.asValueMap();
-    const Value& delay = entry(animationDict, "delay");
+    const Value& delay = valueForKey(animationDict, "delay");
     if (!has(animationDict, "frames", Value::Type::VECTOR) || !isNumber(delay)) {
       log("AnimationCache: animation %s needs \"frames\" and \"delay\"", name.c_str());
       continue;
     }
-    const ValueVector& frameNames = entry(animationDict, "frames").asValueVector();
+    const ValueVector& frameNames = valueForKey(animationDict, "frames").asValueVector();
     if (frameNames.empty()) {
       log("AnimationCache: animation %s has no frames; not added", name.c_str());
       continue;
@@ -158,15 +153,15 @@ void AnimationCache::parseVersion2(const ValueMap& animations) {
       log("AnimationCache: animation %s needs \"frames\"", name.c_str());
       continue;
     }
-    const Value& loopsValue = entry(animationDict, "loops");
-    const Value& restoreValue = entry(animationDict, "restoreOriginalFrame");
-    const Value& delayValue = entry(animationDict, "delayPerUnit");
+    const Value& loopsValue = valueForKey(animationDict, "loops");
+    const Value& restoreValue = valueForKey(animationDict, "restoreOriginalFrame");
+    const Value& delayValue = valueForKey(animationDict, "delayPerUnit");
     int loops = loopsValue.getType() == Value::Type::NONE ? 1 : loopsValue.asInt();
     bool restoreOriginalFrame =
         restoreValue.getType() == Value::Type::NONE ? false : restoreValue.asBool();
     float delayPerUnit = delayValue.getType() == Value::Type::NONE ? 0.f : delayValue.asFloat();
 
-    const ValueVector& frameArray = entry(animationDict, "frames").asValueVector();
+    const ValueVector& frameArray = valueForKey(animationDict, "frames").asValueVector();
     if (frameArray.empty()) {
       log("AnimationCache: animation %s has no frames; not added", name.c_str());
       continue;
@@ -175,13 +170,13 @@ void AnimationCache::parseVersion2(const ValueMap& animations) {
     for (const Value& frameValue : frameArray) {
       if (frameValue.getType() != Value::Type::MAP) continue;
       const ValueMap& frameDict = frameValue.asValueMap();
-      const Value& spriteFrameName = entry(frameDict, "spriteframe");
+      const Value& spriteFrameName = valueForKey(frameDict, "spriteframe");
       if (spriteFrameName.getType() != Value::Type::STRING) continue;
       SpriteFrame* spriteFrame = frameCache->getSpriteFrameByName(spriteFrameName.asString());
       if (!spriteFrame) continue;
-      const Value& units = entry(frameDict, "delayUnits");
+      const Value& units = valueForKey(frameDict, "delayUnits");
       float delayUnits = units.getType() == Value::Type::NONE ? 0.f : units.asFloat();
-      const Value& notification = entry(frameDict, "notification");
+      const Value& notification = valueForKey(frameDict, "notification");
       const ValueMap& userInfo =
           notification.getType() == Value::Type::MAP ? notification.asValueMap() : ValueMapNull;
       frames.pushBack(AnimationFrame::create(spriteFrame, delayUnits, userInfo));

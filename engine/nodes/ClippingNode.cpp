@@ -18,8 +18,6 @@ namespace {
 
 int s_layer = -1;
 
-enum ClippingNodeEvent { kEnter = 0, kExit = 1, kEnterTransitionDidFinish = 2, kExitTransitionDidStart = 3 };
-
 void setProgram(Node* node, GLProgram* program) {
   node->setGLProgram(program);
   for (auto* child : node->getChildren()) setProgram(child, program);
@@ -83,14 +81,16 @@ void ClippingNode::setCameraMask(unsigned short mask, bool applyChildren) {
 }
 
 void ClippingNode::onEnter() {
-  if (_scriptType == kScriptTypeJavascript && ScriptEngineManager::sendNodeEventToJSExtended(this, kEnter)) return;
+  if (_scriptType == kScriptTypeJavascript &&
+      ScriptEngineManager::sendNodeEventToJSExtended(this, kNodeActionEnter))
+    return;
   Node::onEnter();
   if (_stencil) _stencil->onEnter();
 }
 
 void ClippingNode::onEnterTransitionDidFinish() {
   if (_scriptType == kScriptTypeJavascript &&
-      ScriptEngineManager::sendNodeEventToJSExtended(this, kEnterTransitionDidFinish))
+      ScriptEngineManager::sendNodeEventToJSExtended(this, kNodeActionEnterTransitionDidFinish))
     return;
   Node::onEnterTransitionDidFinish();
   if (_stencil) _stencil->onEnterTransitionDidFinish();
@@ -98,14 +98,16 @@ void ClippingNode::onEnterTransitionDidFinish() {
 
 void ClippingNode::onExitTransitionDidStart() {
   if (_scriptType == kScriptTypeJavascript &&
-      ScriptEngineManager::sendNodeEventToJSExtended(this, kExitTransitionDidStart))
+      ScriptEngineManager::sendNodeEventToJSExtended(this, kNodeActionExitTransitionDidStart))
     return;
   if (_stencil) _stencil->onExitTransitionDidStart();
   Node::onExitTransitionDidStart();
 }
 
 void ClippingNode::onExit() {
-  if (_scriptType == kScriptTypeJavascript && ScriptEngineManager::sendNodeEventToJSExtended(this, kExit)) return;
+  if (_scriptType == kScriptTypeJavascript &&
+      ScriptEngineManager::sendNodeEventToJSExtended(this, kNodeActionExit))
+    return;
   if (_stencil) _stencil->onExit();
   Node::onExit();
 }

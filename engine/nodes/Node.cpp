@@ -23,8 +23,6 @@ constexpr float kDegToRad = 0.01745329238f;
 constexpr float kRadToDeg = 57.29578f;
 constexpr unsigned int kRepeatForever = 4294967294u;
 
-enum NodeEvent { kEnter = 0, kExit = 1, kEnterTransitionDidFinish = 2, kExitTransitionDidStart = 3, kCleanup = 4 };
-
 size_t hashName(const std::string& name) { return std::hash<std::string>()(name); }
 }  // namespace
 
@@ -520,7 +518,9 @@ bool Node::doEnumerate(std::string name, const std::function<bool(Node*)>& callb
 // --------------------------------------------------------------- lifecycle
 
 void Node::onEnter() {
-  if (_scriptType == kScriptTypeJavascript && ScriptEngineManager::sendNodeEventToJSExtended(this, kEnter)) return;
+  if (_scriptType == kScriptTypeJavascript &&
+      ScriptEngineManager::sendNodeEventToJSExtended(this, kNodeActionEnter))
+    return;
   if (_onEnterCallback) _onEnterCallback();
   if (_componentContainer && !_componentContainer->isEmpty()) _componentContainer->onEnter();
   _isTransitionFinished = false;
@@ -529,46 +529,51 @@ void Node::onEnter() {
   for (auto* child : children) child->onEnter();
   resume();
   _running = true;
-  if (_scriptType == kScriptTypeLua) ScriptEngineManager::sendNodeEventToLua(this, kEnter);
+  if (_scriptType == kScriptTypeLua)
+    ScriptEngineManager::sendNodeEventToLua(this, kNodeActionEnter);
 }
 
 void Node::onEnterTransitionDidFinish() {
   if (_scriptType == kScriptTypeJavascript &&
-      ScriptEngineManager::sendNodeEventToJSExtended(this, kEnterTransitionDidFinish))
+      ScriptEngineManager::sendNodeEventToJSExtended(this, kNodeActionEnterTransitionDidFinish))
     return;
   if (_onEnterTransitionDidFinishCallback) _onEnterTransitionDidFinishCallback();
   _isTransitionFinished = true;
   Vector<Node*> children(_children);
   for (auto* child : children) child->onEnterTransitionDidFinish();
-  if (_scriptType == kScriptTypeLua) ScriptEngineManager::sendNodeEventToLua(this, kEnterTransitionDidFinish);
+  if (_scriptType == kScriptTypeLua)
+    ScriptEngineManager::sendNodeEventToLua(this, kNodeActionEnterTransitionDidFinish);
 }
 
 void Node::onExitTransitionDidStart() {
   if (_scriptType == kScriptTypeJavascript &&
-      ScriptEngineManager::sendNodeEventToJSExtended(this, kExitTransitionDidStart))
+      ScriptEngineManager::sendNodeEventToJSExtended(this, kNodeActionExitTransitionDidStart))
     return;
   if (_onExitTransitionDidStartCallback) _onExitTransitionDidStartCallback();
   Vector<Node*> children(_children);
   for (auto* child : children) child->onExitTransitionDidStart();
-  if (_scriptType == kScriptTypeLua) ScriptEngineManager::sendNodeEventToLua(this, kExitTransitionDidStart);
+  if (_scriptType == kScriptTypeLua)
+    ScriptEngineManager::sendNodeEventToLua(this, kNodeActionExitTransitionDidStart);
 }
 
 void Node::onExit() {
-  if (_scriptType == kScriptTypeJavascript && ScriptEngineManager::sendNodeEventToJSExtended(this, kExit)) return;
+  if (_scriptType == kScriptTypeJavascript &&
+      ScriptEngineManager::sendNodeEventToJSExtended(this, kNodeActionExit))
+    return;
   if (_onExitCallback) _onExitCallback();
   if (_componentContainer && !_componentContainer->isEmpty()) _componentContainer->onExit();
   pause();
   _running = false;
   Vector<Node*> children(_children);
   for (auto* child : children) child->onExit();
-  if (_scriptType == kScriptTypeLua) ScriptEngineManager::sendNodeEventToLua(this, kExit);
+  if (_scriptType == kScriptTypeLua) ScriptEngineManager::sendNodeEventToLua(this, kNodeActionExit);
 }
 
 void Node::cleanup() {
   if (_scriptType == kScriptTypeJavascript) {
-    if (ScriptEngineManager::sendNodeEventToJS(this, kCleanup)) return;
+    if (ScriptEngineManager::sendNodeEventToJS(this, kNodeActionCleanup)) return;
   } else if (_scriptType == kScriptTypeLua) {
-    ScriptEngineManager::sendNodeEventToLua(this, kCleanup);
+    ScriptEngineManager::sendNodeEventToLua(this, kNodeActionCleanup);
   }
   stopAllActions();
   unscheduleAllCallbacks();

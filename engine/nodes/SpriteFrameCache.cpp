@@ -20,31 +20,26 @@ namespace {
 
 SpriteFrameCache* s_sharedSpriteFrameCache = nullptr;
 
-const Value& entry(const ValueMap& map, const char* key) {
-  auto it = map.find(key);
-  return it == map.end() ? Value::Null : it->second;
-}
-
 const ValueMap& mapEntry(const ValueMap& map, const char* key) {
-  const Value& v = entry(map, key);
+  const Value& v = valueForKey(map, key);
   return v.getType() == Value::Type::MAP ? v.asValueMap() : ValueMapNull;
 }
 
 // Reads a missing key as 0, false or "" without complaint.
 float number(const ValueMap& map, const char* key) {
-  const Value& v = entry(map, key);
+  const Value& v = valueForKey(map, key);
   return v.getType() == Value::Type::NONE ? 0.f : v.asFloat();
 }
 int integer(const ValueMap& map, const char* key) {
-  const Value& v = entry(map, key);
+  const Value& v = valueForKey(map, key);
   return v.getType() == Value::Type::NONE ? 0 : v.asInt();
 }
 bool flag(const ValueMap& map, const char* key) {
-  const Value& v = entry(map, key);
+  const Value& v = valueForKey(map, key);
   return v.getType() == Value::Type::NONE ? false : v.asBool();
 }
 std::string text(const ValueMap& map, const char* key) {
-  const Value& v = entry(map, key);
+  const Value& v = valueForKey(map, key);
   return v.getType() == Value::Type::NONE ? std::string() : v.asString();
 }
 
@@ -60,7 +55,7 @@ bool hasFrames(const ValueMap& dictionary, const std::string& source) {
     log("SpriteFrameCache: %s could not be read or is empty", source.c_str());
     return false;
   }
-  if (entry(dictionary, "frames").getType() == Value::Type::MAP) return true;
+  if (valueForKey(dictionary, "frames").getType() == Value::Type::MAP) return true;
   log("SpriteFrameCache: %s has no \"frames\" dictionary", source.c_str());
   return false;
 }
@@ -169,7 +164,7 @@ void SpriteFrameCache::addSpriteFramesWithDictionary(ValueMap& dictionary, Textu
     log("SpriteFrameCache: no texture for the sprite sheet");
     return;
   }
-  const Value& framesValue = entry(dictionary, "frames");
+  const Value& framesValue = valueForKey(dictionary, "frames");
   if (framesValue.getType() != Value::Type::MAP) {
     log("SpriteFrameCache: sprite sheet has no \"frames\" dictionary");
     return;
@@ -218,7 +213,7 @@ void SpriteFrameCache::addSpriteFramesWithDictionary(ValueMap& dictionary, Textu
         Size original = SizeFromString(text(f, "spriteSourceSize"));
         Rect textureRect = RectFromString(text(f, "textureRect"));
         bool rotated = flag(f, "textureRotated");
-        const Value& aliases = entry(f, "aliases");
+        const Value& aliases = valueForKey(f, "aliases");
         if (aliases.getType() == Value::Type::VECTOR) {
           for (const Value& alias : aliases.asValueVector()) {
             std::string aliasName = alias.asString();

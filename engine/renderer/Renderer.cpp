@@ -41,18 +41,6 @@ void setCap(GLenum cap, bool on) {
   }
 }
 
-void pointAttributes() {
-  glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE,
-                        sizeof(V3F_C4B_T2F),
-                        reinterpret_cast<const void*>(offsetof(V3F_C4B_T2F, vertices)));
-  glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE,
-                        sizeof(V3F_C4B_T2F),
-                        reinterpret_cast<const void*>(offsetof(V3F_C4B_T2F, colors)));
-  glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE,
-                        sizeof(V3F_C4B_T2F),
-                        reinterpret_cast<const void*>(offsetof(V3F_C4B_T2F, texCoords)));
-}
-
 bool compareRenderCommand(RenderCommand* a, RenderCommand* b) {
   return a->getGlobalOrder() < b->getGlobalOrder();
 }
@@ -70,6 +58,18 @@ void transformInto(V3F_C4B_T2F* dst, const V3F_C4B_T2F* src, ssize_t count, cons
 }
 
 }  // namespace
+
+void pointV3F_C4B_T2FAttributes() {
+  glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE,
+                        sizeof(V3F_C4B_T2F),
+                        reinterpret_cast<const void*>(offsetof(V3F_C4B_T2F, vertices)));
+  glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE,
+                        sizeof(V3F_C4B_T2F),
+                        reinterpret_cast<const void*>(offsetof(V3F_C4B_T2F, colors)));
+  glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE,
+                        sizeof(V3F_C4B_T2F),
+                        reinterpret_cast<const void*>(offsetof(V3F_C4B_T2F, texCoords)));
+}
 
 // Queue placement and order.
 
@@ -200,7 +200,7 @@ void Renderer::setupVBOAndVAO() {
     glBindBuffer(GL_ARRAY_BUFFER, set.buffers[0]);
     glBufferData(GL_ARRAY_BUFFER, sizeof(V3F_C4B_T2F) * VBO_SIZE, set.verts, GL_DYNAMIC_DRAW);
     for (GLuint i = 0; i < 3; ++i) glEnableVertexAttribArray(i);
-    pointAttributes();
+    pointV3F_C4B_T2FAttributes();
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, set.buffers[1]);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(uint16_t) * INDEX_VBO_SIZE, set.indices,
                  GL_STATIC_DRAW);
@@ -494,7 +494,7 @@ void Renderer::uploadVertices(uint32_t vao, uint32_t vbo, const void* data, size
     glBindBuffer(GL_ARRAY_BUFFER, vbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), data, GL_DYNAMIC_DRAW);
     GL::enableVertexAttribs(7);
-    pointAttributes();
+    pointV3F_C4B_T2FAttributes();
   }
 }
 

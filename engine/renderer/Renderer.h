@@ -152,4 +152,8 @@ class Renderer {
   GroupCommandManager* _groupCommandManager = nullptr;
 };
 
+// Points the position, colour and texture-coordinate attributes at
+// V3F_C4B_T2F vertices in the bound array buffer.
+void pointV3F_C4B_T2FAttributes();
+
 }  // namespace kite

@@ -19,15 +19,6 @@ namespace {
 
 constexpr size_t kQuadBytes = sizeof(V3F_C4B_T2F_Quad);
 
-void pointAttributes() {
-  glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE,
-                        sizeof(V3F_C4B_T2F), reinterpret_cast<const void*>(0));
-  glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE,
-                        sizeof(V3F_C4B_T2F), reinterpret_cast<const void*>(12));
-  glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE,
-                        sizeof(V3F_C4B_T2F), reinterpret_cast<const void*>(16));
-}
-
 bool refuse(const char* operation, ssize_t a, ssize_t b, ssize_t limit) {
   log("TextureAtlas: %s(%lld, %lld) is outside the %lld quads it may touch", operation,
       static_cast<long long>(a), static_cast<long long>(b), static_cast<long long>(limit));
@@ -113,7 +104,7 @@ void TextureAtlas::setupVBOandVAO() {
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(kQuadBytes * _capacity), _quads,
                GL_DYNAMIC_DRAW);
   for (GLuint i = 0; i < 3; ++i) glEnableVertexAttribArray(i);
-  pointAttributes();
+  pointV3F_C4B_T2FAttributes();
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(12 * _capacity), _indices,
                GL_STATIC_DRAW);
@@ -325,7 +316,7 @@ void TextureAtlas::drawNumberOfQuads(ssize_t numberOfQuads, ssize_t start) {
       _dirty = false;
     }
     GL::enableVertexAttribs(7);
-    pointAttributes();
+    pointV3F_C4B_T2FAttributes();
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
     glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_SHORT, offset);
     glBindBuffer(GL_ARRAY_BUFFER, 0);

@@ -15,12 +15,12 @@
 #include "foundation/EventMouse.h"
 #include "foundation/EventTouch.h"
 #include "foundation/Touch.h"
+#include "support/ClearPool.h"
 
 using namespace kite;
+using kite::test::clearPool;
 
 namespace {
-
-void clearPool() { PoolManager::getInstance()->getCurrentPool()->clear(); }
 
 // Flips y in a 480-high view, as the director's conversion does.
 Vec2 flipY(const Vec2& p) { return Vec2(p.x, 480.0f - p.y); }

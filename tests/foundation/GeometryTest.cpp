@@ -7,16 +7,16 @@
 #include "foundation/Geometry.h"
 #include "foundation/Mat4.h"
 #include "foundation/VertexLine.h"
+#include "support/TestMath.h"
 
 using kite::AffineTransform;
 using kite::Mat4;
 using kite::Rect;
 using kite::Size;
+using kite::test::kPi;
 using kite::Vec2;
 
 namespace {
-
-constexpr float kPi = 3.14159265358979f;
 
 void expectSame(const AffineTransform& a, const AffineTransform& b) {
   EXPECT_EQ(a.a, b.a);

@@ -8,15 +8,15 @@
 #include "foundation/Quaternion.h"
 #include "foundation/Vec3.h"
 #include "foundation/Vec4.h"
+#include "support/TestMath.h"
 
 using kite::Mat4;
+using kite::test::kPi;
 using kite::Quaternion;
 using kite::Vec3;
 using kite::Vec4;
 
 namespace {
-
-constexpr float kPi = 3.14159265358979f;
 
 void expectNear(const Mat4& a, const Mat4& b, float tol = 1e-5f) {
   for (int i = 0; i < 16; ++i) EXPECT_NEAR(a.m[i], b.m[i], tol) << "element " << i;

@@ -5,9 +5,11 @@
 #include "foundation/Ref.h"
 #include "foundation/ScriptSupport.h"
 #include "foundation/Vector.h"
+#include "support/ClearPool.h"
 #include "support/LogCapture.h"
 
 using namespace kite;
+using kite::test::clearPool;
 
 namespace {
 
@@ -39,8 +41,6 @@ class CountingEngine : public ScriptEngineProtocol {
   bool handleAssert(const char*) override { return false; }
   bool parseConfig(ConfigType, const std::string&) override { return false; }
 };
-
-void clearPool() { PoolManager::getInstance()->getCurrentPool()->clear(); }
 
 }  // namespace
 

@@ -9,7 +9,7 @@
 namespace {
 
 // Writes every callback as one line.
-class Recorder : public kite::SAXDelegator {
+class SaxRecorder : public kite::SAXDelegator {
  public:
   std::vector<std::string> events;
   void startElement(void*, const char* name, const char** atts) override {
@@ -23,7 +23,7 @@ class Recorder : public kite::SAXDelegator {
   }
 };
 
-bool parse(const std::string& xml, Recorder& rec) {
+bool parse(const std::string& xml, SaxRecorder& rec) {
   kite::SAXParser parser;
   EXPECT_TRUE(parser.init("UTF-8"));
   parser.setDelegator(&rec);
@@ -35,7 +35,7 @@ bool parse(const std::string& xml, Recorder& rec) {
 // Attributes in order, null-ended; comments and declarations give no calls;
 // entities arrive resolved.
 TEST(SAXParser, ReportsElementsAttributesAndText) {
-  Recorder rec;
+  SaxRecorder rec;
   ASSERT_TRUE(parse("<?xml version=\"1.0\"?><?pi x?><map x=\"1\" y=\"2\"><!-- c -->"
                     "<tile/>a &amp; b</map>",
                     rec));
@@ -46,11 +46,11 @@ TEST(SAXParser, ReportsElementsAttributesAndText) {
 // Malformed XML is reported as a failure, with no callbacks.
 TEST(SAXParser, MalformedXmlFails) {
   for (const char* xml : {"<a><b></a>", "<a x=1/>", "<a>", "plain text &bogus;"}) {
-    Recorder rec;
+    SaxRecorder rec;
     EXPECT_FALSE(parse(xml, rec)) << xml;
     EXPECT_TRUE(rec.events.empty()) << xml;
   }
-  Recorder rec;
+  SaxRecorder rec;
   kite::SAXParser parser;
   parser.setDelegator(&rec);
   EXPECT_FALSE(parser.parse(static_cast<const char*>(nullptr), 0));

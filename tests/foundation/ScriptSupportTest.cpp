@@ -7,15 +7,16 @@
 #include "foundation/LegacyArray.h"
 #include "foundation/Scheduler.h"
 #include "foundation/ScriptSupport.h"
+#include "support/ClearPool.h"
 #include "support/LogCapture.h"
 #include "support/RecordingScriptEngine.h"
 
 using namespace kite;
 using kite::test::RecordingScriptEngine;
 using kite::test::ScopedScriptEngine;
+using kite::test::clearPool;
 
 namespace {
-void clearPool() { PoolManager::getInstance()->getCurrentPool()->clear(); }
 Node* fakeNode() { return reinterpret_cast<Node*>(static_cast<uintptr_t>(0x1000)); }
 }  // namespace
 

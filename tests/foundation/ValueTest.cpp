@@ -10,7 +10,7 @@ using namespace kite;
 
 namespace {
 
-struct Expect {
+struct Conversion {
   const char* name;
   Value value;
   unsigned char byte;
@@ -24,7 +24,7 @@ struct Expect {
 
 // Every kind converts to every scalar kind as the conversion table says.
 TEST(Value, ConversionTable) {
-  const Expect cases[] = {
+  const Conversion cases[] = {
       {"none", Value(), 0, 0, 0.0, false, ""},
       {"byte A", Value(static_cast<unsigned char>(65)), 65, 65, 65.0, true, "A"},
       {"byte 0", Value(static_cast<unsigned char>(0)), 0, 0, 0.0, false, std::string(1, '\0')},

@@ -11,7 +11,7 @@ using namespace kite;
 using test::Bytes;
 
 namespace {
-Bytes pattern(size_t n) {
+Bytes sampleBytes(size_t n) {
   Bytes b(n);
   for (size_t i = 0; i < n; ++i) b[i] = static_cast<unsigned char>((i * 7) ^ (i >> 9));
   return b;
@@ -29,7 +29,7 @@ Bytes inflateAll(const Bytes& in, ssize_t* outLength) {
 // 1 MiB grows the 256 KiB start buffer by doubling and reports the exact length;
 // gzip and zlib forms of the same data agree.
 TEST(ZipUtils, InflateGrowsAndDetectsHeader) {
-  Bytes raw = pattern(1 << 20);
+  Bytes raw = sampleBytes(1 << 20);
   ssize_t n1 = 0, n2 = 0;
   EXPECT_EQ(inflateAll(test::zlibCompress(raw), &n1), raw);
   EXPECT_EQ(inflateAll(test::gzipCompress(raw), &n2), raw);
@@ -39,7 +39,7 @@ TEST(ZipUtils, InflateGrowsAndDetectsHeader) {
 
 // Truncated and corrupt streams fail with a null buffer instead of growing it.
 TEST(ZipUtils, TruncatedOrCorruptStreamFails) {
-  Bytes z = test::zlibCompress(pattern(300000));
+  Bytes z = test::zlibCompress(sampleBytes(300000));
   Bytes truncated(z.begin(), z.begin() + z.size() / 2);
   Bytes corrupt = z;
   for (size_t i = 10; i < 40; ++i) corrupt[i] ^= 0x5A;
@@ -59,7 +59,7 @@ TEST(ZipUtils, TruncatedOrCorruptStreamFails) {
 
 // Signature tests need their full headers.
 TEST(ZipUtils, BufferRecognition) {
-  Bytes ktz = test::ktzWrap(pattern(10));
+  Bytes ktz = test::ktzWrap(sampleBytes(10));
   EXPECT_TRUE(ZipUtils::isKTZBuffer(ktz.data(), 16));
   EXPECT_FALSE(ZipUtils::isKTZBuffer(ktz.data(), 15));
   Bytes p = ktz;
@@ -75,7 +75,7 @@ TEST(ZipUtils, BufferRecognition) {
 // KTZ headers: accepted versions, refused versions, compression types, declared
 // sizes that are capped or disagree with the stream, and the enciphered form.
 TEST(ZipUtils, KTZTable) {
-  Bytes raw = pattern(5000);
+  Bytes raw = sampleBytes(5000);
   struct Case { const char* name; Bytes buffer; int expected; } cases[] = {
       {"v0", test::ktzWrap(raw, 0), 5000},
       {"v2", test::ktzWrap(raw, 2), 5000},

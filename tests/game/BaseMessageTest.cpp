@@ -7,21 +7,13 @@
 #include "classes/net/BaseMessage.h"
 #include "foundation/AutoreleasePool.h"
 #include "support/LogCapture.h"
+#include "GameTestSupport.h"
+
+using gametest::hex;
 
 namespace {
 
 using Bytes = std::string;
-
-Bytes hex(const Bytes& bytes) {
-  static const char* digits = "0123456789ABCDEF";
-  Bytes out;
-  for (unsigned char c : bytes) {
-    if (!out.empty()) out += ' ';
-    out += digits[c >> 4];
-    out += digits[c & 15];
-  }
-  return out;
-}
 
 // The payload bytes written after the 4-byte prefix.
 Bytes written(BaseMessage* m) {

@@ -2,20 +2,12 @@
 
 #include <string>
 
+#include "GameTestSupport.h"
 #include "runtime/file_transfer.pb.h"
 
-namespace {
+using gametest::hex;
 
-std::string hex(const std::string& bytes) {
-  static const char* digits = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : bytes) {
-    if (!out.empty()) out += ' ';
-    out += digits[c >> 4];
-    out += digits[c & 15];
-  }
-  return out;
-}
+namespace {
 
 // The required fields serialize in field-number order with their tags; the message is then initialised.
 TEST(FileTransferMessages, FileSendProtosWireForm) {

@@ -17,12 +17,12 @@
 #include "foundation/ScriptSupport.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"
 #include "support/TempDir.h"
+#include "GameTestSupport.h"
 
 using namespace kite;
+using gametest::kAtlas;
 
 namespace {
-
-const char* kAtlas = "page.png\nsize: 16,16\nformat: RGBA8888\nfilter: Linear,Linear\nrepeat: none\n";
 
 // One bone turning in "idle" with a "hit" event at 0.25 s; "once" is short.
 const char* kSkeleton =

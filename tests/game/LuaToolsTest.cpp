@@ -16,7 +16,7 @@ using namespace kite;
 
 namespace {
 
-struct Message : Ref {};
+struct MessageRef : Ref {};
 
 class LuaToolsTest : public ::testing::Test {
  protected:
@@ -82,7 +82,7 @@ TEST_F(LuaToolsTest, HandlerMsg) {
   // The game's hand-written modules register the bare type "Ref".
   tolua_open(L);
   tolua_usertype(L, "Ref");
-  Message message;
+  MessageRef message;
   LuaTools::handlerMsg(&message);
   EXPECT_EQ(global("calls"), "0");
   EXPECT_EQ(lua_gettop(L), 0);

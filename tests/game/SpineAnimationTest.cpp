@@ -10,12 +10,12 @@
 #include "foundation/FileUtils.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
+#include "GameTestSupport.h"
 
 using namespace kite;
+using gametest::kAtlas;
 
 namespace {
-
-const char* kAtlas = "page.png\nsize: 16,16\nformat: RGBA8888\nfilter: Linear,Linear\nrepeat: none\n";
 
 std::string skeleton(float width, const std::string& animations) {
   return R"({"skeleton":{"hash":"x","spine":"2","width":)" + std::to_string(width) +

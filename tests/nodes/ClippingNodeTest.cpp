@@ -15,6 +15,7 @@
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
 #include "support/LogCapture.h"
+#include "support/Pixels.h"
 #include "NodeFixture.h"
 #include "RenderFixture.h"
 
@@ -23,7 +24,7 @@ using namespace kite;
 namespace {
 
 const test::Pixel kRedPixel{255, 0, 0, 255};
-const test::Pixel kBlack{0, 0, 0, 255};
+using kite::test::kBlack;
 
 class ClippingTest : public test::FrameTest {
  protected:

@@ -14,9 +14,9 @@ using namespace kite;
 
 namespace {
 
-const Color4F kRed(1, 0, 0, 1);
-const Color4F kGreen(0, 1, 0, 1);
-const Color4F kBlue(0, 0, 1, 1);
+const Color4F kRed4F(1, 0, 0, 1);
+const Color4F kGreen4F(0, 1, 0, 1);
+const Color4F kBlue4F(0, 0, 1, 1);
 
 class DrawNodeTest : public test::FrameTest {};
 
@@ -44,31 +44,31 @@ TEST_F(DrawNodeTest, VertexCountsPerOperation) {
     int triangles, points, lines;
   };
   const std::vector<Case> cases = {
-      {"point", [](DrawNode* d) { d->drawPoint(Vec2(1, 1), 4, kRed); }, 0, 1, 0},
-      {"points", [&](DrawNode* d) { d->drawPoints(square, 4, kRed); }, 0, 4, 0},
-      {"line", [](DrawNode* d) { d->drawLine(Vec2(), Vec2(1, 1), kRed); }, 0, 0, 2},
-      {"rect", [](DrawNode* d) { d->drawRect(Vec2(), Vec2(5, 5), kRed); }, 0, 0, 8},
-      {"closed poly", [&](DrawNode* d) { d->drawPoly(square, 4, true, kRed); }, 0, 0, 8},
-      {"open poly", [&](DrawNode* d) { d->drawPoly(square, 4, false, kRed); }, 0, 0, 6},
-      {"closed poly of one", [&](DrawNode* d) { d->drawPoly(square, 1, true, kRed); }, 0, 0, 2},
-      {"open poly of one", [&](DrawNode* d) { d->drawPoly(square, 1, false, kRed); }, 0, 0, 0},
-      {"circle", [](DrawNode* d) { d->drawCircle(Vec2(), 5, 0, 10, false, kRed); }, 0, 0, 22},
-      {"circle to centre", [](DrawNode* d) { d->drawCircle(Vec2(), 5, 0, 10, true, kRed); }, 0, 0, 24},
-      {"quad bezier", [](DrawNode* d) { d->drawQuadBezier(Vec2(), Vec2(5, 9), Vec2(9, 0), 10, kRed); }, 0, 0, 20},
+      {"point", [](DrawNode* d) { d->drawPoint(Vec2(1, 1), 4, kRed4F); }, 0, 1, 0},
+      {"points", [&](DrawNode* d) { d->drawPoints(square, 4, kRed4F); }, 0, 4, 0},
+      {"line", [](DrawNode* d) { d->drawLine(Vec2(), Vec2(1, 1), kRed4F); }, 0, 0, 2},
+      {"rect", [](DrawNode* d) { d->drawRect(Vec2(), Vec2(5, 5), kRed4F); }, 0, 0, 8},
+      {"closed poly", [&](DrawNode* d) { d->drawPoly(square, 4, true, kRed4F); }, 0, 0, 8},
+      {"open poly", [&](DrawNode* d) { d->drawPoly(square, 4, false, kRed4F); }, 0, 0, 6},
+      {"closed poly of one", [&](DrawNode* d) { d->drawPoly(square, 1, true, kRed4F); }, 0, 0, 2},
+      {"open poly of one", [&](DrawNode* d) { d->drawPoly(square, 1, false, kRed4F); }, 0, 0, 0},
+      {"circle", [](DrawNode* d) { d->drawCircle(Vec2(), 5, 0, 10, false, kRed4F); }, 0, 0, 22},
+      {"circle to centre", [](DrawNode* d) { d->drawCircle(Vec2(), 5, 0, 10, true, kRed4F); }, 0, 0, 24},
+      {"quad bezier", [](DrawNode* d) { d->drawQuadBezier(Vec2(), Vec2(5, 9), Vec2(9, 0), 10, kRed4F); }, 0, 0, 20},
       {"cubic bezier",
-       [](DrawNode* d) { d->drawCubicBezier(Vec2(), Vec2(1, 9), Vec2(8, 9), Vec2(9, 0), 7, kRed); }, 0, 0, 14},
-      {"cardinal spline", [&](DrawNode* d) { d->drawCardinalSpline(spline, 0.2f, 12, kRed); }, 0, 0, 24},
-      {"catmull-rom", [&](DrawNode* d) { d->drawCatmullRom(spline, 5, kRed); }, 0, 0, 10},
-      {"dot", [](DrawNode* d) { d->drawDot(Vec2(), 100, kRed); }, 6, 0, 0},
-      {"segment", [](DrawNode* d) { d->drawSegment(Vec2(), Vec2(3, 3), 0.1f, kRed); }, 18, 0, 0},
-      {"polygon", [&](DrawNode* d) { d->drawPolygon(square, 4, kRed, 0, kBlue); }, 6, 0, 0},
-      {"polygon outlined", [&](DrawNode* d) { d->drawPolygon(square, 4, kRed, 1, kBlue); }, 30, 0, 0},
+       [](DrawNode* d) { d->drawCubicBezier(Vec2(), Vec2(1, 9), Vec2(8, 9), Vec2(9, 0), 7, kRed4F); }, 0, 0, 14},
+      {"cardinal spline", [&](DrawNode* d) { d->drawCardinalSpline(spline, 0.2f, 12, kRed4F); }, 0, 0, 24},
+      {"catmull-rom", [&](DrawNode* d) { d->drawCatmullRom(spline, 5, kRed4F); }, 0, 0, 10},
+      {"dot", [](DrawNode* d) { d->drawDot(Vec2(), 100, kRed4F); }, 6, 0, 0},
+      {"segment", [](DrawNode* d) { d->drawSegment(Vec2(), Vec2(3, 3), 0.1f, kRed4F); }, 18, 0, 0},
+      {"polygon", [&](DrawNode* d) { d->drawPolygon(square, 4, kRed4F, 0, kBlue4F); }, 6, 0, 0},
+      {"polygon outlined", [&](DrawNode* d) { d->drawPolygon(square, 4, kRed4F, 1, kBlue4F); }, 30, 0, 0},
       {"polygon clear border",
-       [&](DrawNode* d) { d->drawPolygon(square, 4, kRed, 1, Color4F(0, 0, 1, 0)); }, 6, 0, 0},
-      {"outlined two points", [&](DrawNode* d) { d->drawPolygon(square, 2, kRed, 1, kBlue); }, 12, 0, 0},
-      {"solid rect", [](DrawNode* d) { d->drawSolidRect(Vec2(), Vec2(4, 4), kRed); }, 6, 0, 0},
-      {"solid circle", [](DrawNode* d) { d->drawSolidCircle(Vec2(), 5, 0, 8, kRed); }, 18, 0, 0},
-      {"triangle", [](DrawNode* d) { d->drawTriangle(Vec2(), Vec2(1, 0), Vec2(0, 1), kRed); }, 3, 0, 0},
+       [&](DrawNode* d) { d->drawPolygon(square, 4, kRed4F, 1, Color4F(0, 0, 1, 0)); }, 6, 0, 0},
+      {"outlined two points", [&](DrawNode* d) { d->drawPolygon(square, 2, kRed4F, 1, kBlue4F); }, 12, 0, 0},
+      {"solid rect", [](DrawNode* d) { d->drawSolidRect(Vec2(), Vec2(4, 4), kRed4F); }, 6, 0, 0},
+      {"solid circle", [](DrawNode* d) { d->drawSolidCircle(Vec2(), 5, 0, 8, kRed4F); }, 18, 0, 0},
+      {"triangle", [](DrawNode* d) { d->drawTriangle(Vec2(), Vec2(1, 0), Vec2(0, 1), kRed4F); }, 3, 0, 0},
   };
   for (const Case& c : cases) {
     auto* node = DrawNode::create();
@@ -83,7 +83,7 @@ TEST_F(DrawNodeTest, VertexCountsPerOperation) {
 // The fill is a fan; the border straddles the edges, mitred at the corners.
 TEST_F(DrawNodeTest, PolygonFillAndBorderVertices) {
   auto* node = DrawNode::create();
-  node->drawSolidRect(Vec2(0, 0), Vec2(10, 10), kRed);
+  node->drawSolidRect(Vec2(0, 0), Vec2(10, 10), kRed4F);
   const V2F_C4B_T2F* v = node->getTriangleVertices();
   const Vec2 fill[] = {{0, 0}, {10, 0}, {10, 10}, {0, 0}, {10, 10}, {0, 10}};
   for (int i = 0; i < 6; ++i) expectVertex(v[i], fill[i], Vec2());
@@ -91,7 +91,7 @@ TEST_F(DrawNodeTest, PolygonFillAndBorderVertices) {
 
   node->clear();
   const Vec2 square[] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
-  node->drawPolygon(square, 4, kRed, 1, kBlue);
+  node->drawPolygon(square, 4, kRed4F, 1, kBlue4F);
   ASSERT_EQ(node->getTriangleCount(), 30);
   v = node->getTriangleVertices();
   expectVertex(v[6], Vec2(-1, -1), Vec2(0, -1));
@@ -106,16 +106,16 @@ TEST_F(DrawNodeTest, PolygonFillAndBorderVertices) {
 // Capsule and dot corners, and exact curve ends.
 TEST_F(DrawNodeTest, SegmentDotAndCurveVertices) {
   auto* node = DrawNode::create();
-  node->drawSegment(Vec2(1, 2), Vec2(5, 7), 0.5f, kRed);
+  node->drawSegment(Vec2(1, 2), Vec2(5, 7), 0.5f, kRed4F);
   expectVertex(node->getTriangleVertices()[0], Vec2(5.7028f, 7.0781f), Vec2(1.4056f, 0.1562f), 1e-3f);
-  node->drawDot(Vec2(3, 4), 2, kRed);
+  node->drawDot(Vec2(3, 4), 2, kRed4F);
   const V2F_C4B_T2F* dot = node->getTriangleVertices() + 18;
   expectVertex(dot[0], Vec2(1, 2), Vec2(-1, -1));
   expectVertex(dot[1], Vec2(1, 6), Vec2(-1, 1));
   expectVertex(dot[2], Vec2(5, 6), Vec2(1, 1));
   expectVertex(dot[5], Vec2(5, 2), Vec2(1, -1));
 
-  node->drawQuadBezier(Vec2(0, 0), Vec2(5, 9), Vec2(9.3f, 0.7f), 10, kRed);
+  node->drawQuadBezier(Vec2(0, 0), Vec2(5, 9), Vec2(9.3f, 0.7f), 10, kRed4F);
   const V2F_C4B_T2F& last = node->getLineVertices()[node->getLineCount() - 1];
   EXPECT_EQ(last.vertices.x, 9.3f);
   EXPECT_EQ(last.vertices.y, 0.7f);
@@ -123,7 +123,7 @@ TEST_F(DrawNodeTest, SegmentDotAndCurveVertices) {
   const V2F_C4B_T2F& mid = node->getLineVertices()[10];
   EXPECT_NEAR(mid.vertices.x, 0.5f * 5 + 0.25f * 9.3f, 1e-4f);
 
-  node->drawCircle(Vec2(10, 10), 4, 0, 4, false, kRed);
+  node->drawCircle(Vec2(10, 10), 4, 0, 4, false, kRed4F);
   const V2F_C4B_T2F* circle = node->getLineVertices() + 20;
   expectVertex(circle[0], Vec2(14, 10), Vec2());
   expectVertex(circle[1], Vec2(10, 14), Vec2());
@@ -132,7 +132,7 @@ TEST_F(DrawNodeTest, SegmentDotAndCurveVertices) {
   auto* spline = PointArray::create(2);
   spline->addControlPoint(Vec2(0, 0));
   spline->addControlPoint(Vec2(8, 8));
-  node->drawCatmullRom(spline, 4, kRed);
+  node->drawCatmullRom(spline, 4, kRed4F);
   const V2F_C4B_T2F* curve = node->getLineVertices() + node->getLineCount() - 8;
   expectVertex(curve[0], Vec2(0, 0), Vec2());
   expectVertex(curve[7], Vec2(8, 8), Vec2());
@@ -143,17 +143,17 @@ TEST_F(DrawNodeTest, BelowMinimumIsRefused) {
   auto* node = DrawNode::create();
   const Vec2 pts[] = {{0, 0}, {1, 0}, {1, 1}};
   test::LogCapture logs;
-  node->drawPolygon(pts, 2, kRed, 0, kBlue);
-  node->drawPolygon(pts, 1, kRed, 1, kBlue);
-  node->drawPolygon(nullptr, 3, kRed, 0, kBlue);
-  node->drawSolidPoly(pts, 2, kRed);
-  node->drawSolidCircle(Vec2(), 5, 0, 2, kRed);
-  node->drawCircle(Vec2(), 5, 0, 0, false, kRed);
-  node->drawPoly(pts, 0, true, kRed);
-  node->drawQuadBezier(Vec2(), Vec2(), Vec2(), 0, kRed);
-  node->drawCubicBezier(Vec2(), Vec2(), Vec2(), Vec2(), 0, kRed);
-  node->drawCardinalSpline(PointArray::create(0), 0.5f, 4, kRed);
-  node->drawCatmullRom(nullptr, 4, kRed);
+  node->drawPolygon(pts, 2, kRed4F, 0, kBlue4F);
+  node->drawPolygon(pts, 1, kRed4F, 1, kBlue4F);
+  node->drawPolygon(nullptr, 3, kRed4F, 0, kBlue4F);
+  node->drawSolidPoly(pts, 2, kRed4F);
+  node->drawSolidCircle(Vec2(), 5, 0, 2, kRed4F);
+  node->drawCircle(Vec2(), 5, 0, 0, false, kRed4F);
+  node->drawPoly(pts, 0, true, kRed4F);
+  node->drawQuadBezier(Vec2(), Vec2(), Vec2(), 0, kRed4F);
+  node->drawCubicBezier(Vec2(), Vec2(), Vec2(), Vec2(), 0, kRed4F);
+  node->drawCardinalSpline(PointArray::create(0), 0.5f, 4, kRed4F);
+  node->drawCatmullRom(nullptr, 4, kRed4F);
   EXPECT_EQ(node->getTriangleCount(), 0);
   EXPECT_EQ(node->getLineCount(), 0);
   EXPECT_GE(logs.lines().size(), 11u);
@@ -165,9 +165,9 @@ TEST_F(DrawNodeTest, BelowMinimumIsRefused) {
 TEST_F(DrawNodeTest, CapacityGrowthAndClear) {
   auto* node = DrawNode::create();
   EXPECT_EQ(node->getTriangleCapacity(), 512);
-  for (int i = 0; i < 500 / 3; ++i) node->drawTriangle(Vec2(), Vec2(1, 0), Vec2(0, 1), kRed);
-  node->drawTriangle(Vec2(), Vec2(1, 0), Vec2(0, 1), kRed);
-  node->drawSegment(Vec2(), Vec2(1, 1), 1, kRed);  // 501 + 18 > 512
+  for (int i = 0; i < 500 / 3; ++i) node->drawTriangle(Vec2(), Vec2(1, 0), Vec2(0, 1), kRed4F);
+  node->drawTriangle(Vec2(), Vec2(1, 0), Vec2(0, 1), kRed4F);
+  node->drawSegment(Vec2(), Vec2(1, 1), 1, kRed4F);  // 501 + 18 > 512
   EXPECT_EQ(node->getTriangleCapacity(), 1024);
   EXPECT_EQ(node->getTriangleCount(), 519);
   node->ensureCapacity(5000);
@@ -187,7 +187,7 @@ TEST_F(DrawNodeTest, FailedGrowthIsReported) {
   node->ensureCapacity(0x7fffffff);
   EXPECT_EQ(node->getTriangleCapacity(), 512);
   EXPECT_TRUE(logs.contains("too large"));
-  node->drawDot(Vec2(), 1, kRed);
+  node->drawDot(Vec2(), 1, kRed4F);
   EXPECT_EQ(node->getTriangleCount(), 6);
 }
 
@@ -203,11 +203,11 @@ TEST_F(DrawNodeTest, FramesShowShapesWithOneCallPerBuffer) {
   nextFrame();
   EXPECT_EQ(renderer->getDrawnBatches(), baseBatches);  // new node: nothing queued
 
-  node->drawSolidRect(Vec2(4, 4), Vec2(20, 20), kRed);
-  node->drawDot(Vec2(40, 40), 6, kGreen);
-  node->drawPolygon(std::vector<Vec2>{{4, 40}, {20, 40}, {20, 56}, {4, 56}}.data(), 4, kBlue, 2, kGreen);
-  node->drawPoint(Vec2(50.5f, 10.5f), 3, kBlue);
-  node->drawLine(Vec2(30, 0.5f), Vec2(30, 30), kGreen);
+  node->drawSolidRect(Vec2(4, 4), Vec2(20, 20), kRed4F);
+  node->drawDot(Vec2(40, 40), 6, kGreen4F);
+  node->drawPolygon(std::vector<Vec2>{{4, 40}, {20, 40}, {20, 56}, {4, 56}}.data(), 4, kBlue4F, 2, kGreen4F);
+  node->drawPoint(Vec2(50.5f, 10.5f), 3, kBlue4F);
+  node->drawLine(Vec2(30, 0.5f), Vec2(30, 30), kGreen4F);
   nextFrame();
   EXPECT_EQ(renderer->getDrawnBatches(), baseBatches + 3);
   EXPECT_EQ(renderer->getDrawnVertices(), 6 + 6 + 30 + 1 + 2);
@@ -221,8 +221,8 @@ TEST_F(DrawNodeTest, FramesShowShapesWithOneCallPerBuffer) {
   EXPECT_TRUE(pixelIs(30, 15, {0, 255, 0, 255}, 60));
 
   // Appends after a frame mark the buffers dirty again and show on the next.
-  node->drawPoint(Vec2(58.5f, 58.5f), 3, kRed);
-  node->drawRect(Vec2(40.5f, 4.5f), Vec2(56.5f, 20.5f), kRed);
+  node->drawPoint(Vec2(58.5f, 58.5f), 3, kRed4F);
+  node->drawRect(Vec2(40.5f, 4.5f), Vec2(56.5f, 20.5f), kRed4F);
   nextFrame();
   EXPECT_TRUE(pixelIs(58, 58, {255, 0, 0, 255}));
   EXPECT_TRUE(pixelIs(48, 20, {255, 0, 0, 255}, 60));

@@ -7,13 +7,14 @@
 #include "nodes/RenderFixture.h"
 #include "renderer/RenderCommand.h"
 #include "renderer/Renderer.h"
+#include "support/Pixels.h"
 
 namespace kite {
 namespace {
 
-constexpr test::Pixel kRed{255, 0, 0, 255};
-constexpr test::Pixel kGreen{0, 255, 0, 255};
-constexpr test::Pixel kBlack{0, 0, 0, 255};
+using kite::test::kRed;
+using kite::test::kGreen;
+using kite::test::kBlack;
 
 // A node that runs immediate drawing from its custom command, with its
 // transform loaded as the director's model-view.

@@ -12,11 +12,12 @@
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
 #include "support/LogCapture.h"
+#include "support/Pixels.h"
 
 namespace kite {
 namespace {
 
-constexpr test::Pixel kBlack{0, 0, 0, 255};
+using kite::test::kBlack;
 
 class MotionStreakTest : public test::FrameTest {
  protected:

@@ -16,6 +16,7 @@
 #include "renderer/TextureCache.h"
 #include "support/ImageFixtures.h"
 #include "support/LogCapture.h"
+#include "support/Pixels.h"
 #include "support/TempDir.h"
 #include "RenderFixture.h"
 
@@ -23,10 +24,10 @@ using namespace kite;
 
 namespace {
 
-const test::Pixel kWhite{255, 255, 255, 255};
-const test::Pixel kRed{255, 0, 0, 255};
-const test::Pixel kGreen{0, 255, 0, 255};
-const test::Pixel kBlue{0, 0, 255, 255};
+using kite::test::kWhite;
+using kite::test::kRed;
+using kite::test::kGreen;
+using kite::test::kBlue;
 const test::Pixel kCleared{0, 0, 0, 0};
 
 // Screen pixels of image pixels for a 32 x 32 sprite centred in the 64 x 64 frame.

@@ -11,12 +11,13 @@
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
 #include "support/LogCapture.h"
+#include "support/Pixels.h"
 
 namespace kite {
 namespace {
 
-constexpr test::Pixel kRed{255, 0, 0, 255};
-constexpr test::Pixel kBlack{0, 0, 0, 255};
+using kite::test::kRed;
+using kite::test::kBlack;
 
 class ProgressTimerTest : public test::FrameTest {
  protected:

@@ -12,11 +12,10 @@
 #include "foundation/Director.h"
 #include "nodes/Scene.h"
 #include "support/GLTestContext.h"
+#include "support/Pixels.h"
 #include "support/TestGLView.h"
 
 namespace kite::test {
-
-using Pixel = std::array<uint8_t, 4>;
 
 class FrameTest : public GLRenderTest {
  protected:

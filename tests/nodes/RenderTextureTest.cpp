@@ -12,13 +12,14 @@
 #include "platform/GL.h"
 #include "support/ImageFixtures.h"
 #include "support/LogCapture.h"
+#include "support/Pixels.h"
 #include "support/TempDir.h"
 
 namespace kite {
 namespace {
 
-constexpr test::Pixel kRed{255, 0, 0, 255};
-constexpr test::Pixel kBlack{0, 0, 0, 255};
+using kite::test::kRed;
+using kite::test::kBlack;
 
 // Switches the configuration's non-power-of-two fact for one test.
 struct NPOTSwitch : Configuration {

@@ -13,6 +13,7 @@
 #include "support/GLCallRecorder.h"
 #include "support/GLTestContext.h"
 #include "support/LogCapture.h"
+#include "support/Pixels.h"
 #include "nodes/RenderFixture.h"
 
 namespace kite {
@@ -30,8 +31,10 @@ class ProbeBatch : public SpriteBatchNode {
   bool reorderDirty() const { return _reorderChildDirty; }
 };
 
-const Color4B RED(255, 0, 0, 255), GREEN(0, 255, 0, 255), BLUE(0, 0, 255, 255),
-    WHITE(255, 255, 255, 255);
+using test::kRed4B;
+using test::kGreen4B;
+using test::kBlue4B;
+using test::kWhite4B;
 
 class SpriteBatchNodeTest : public test::GLRenderTest {
  protected:
@@ -43,7 +46,7 @@ class SpriteBatchNodeTest : public test::GLRenderTest {
     renderer->initGLView();
     // Texels 0..3: red, green, blue, white; nearest sampling for exact read-backs.
     std::vector<unsigned char> bytes;
-    for (const Color4B& c : {RED, GREEN, BLUE, WHITE}) bytes.insert(bytes.end(), {c.r, c.g, c.b, c.a});
+    for (const Color4B& c : {kRed4B, kGreen4B, kBlue4B, kWhite4B}) bytes.insert(bytes.end(), {c.r, c.g, c.b, c.a});
     auto* image = new Image();
     EXPECT_TRUE(image->initWithRawData(bytes.data(), ssize_t(bytes.size()), 4, 1, 8, false));
     texture = cache->addImage(image, "/batch-texels");
@@ -359,14 +362,14 @@ TEST_F(SpriteBatchNodeTest, ManySpritesDrawInOneCall) {
   frame();
   for (int y = 0; y < 8; ++y) {
     for (int x = 1; x < 8; ++x) {
-      const Color4B expected = (x + y) % 3 == 0 ? RED : (x + y) % 3 == 1 ? GREEN : BLUE;
+      const Color4B expected = (x + y) % 3 == 0 ? kRed4B : (x + y) % 3 == 1 ? kGreen4B : kBlue4B;
       EXPECT_TRUE(same(target.pixel(x, y), expected)) << x << "," << y;
     }
   }
-  EXPECT_TRUE(same(target.pixel(0, 0), WHITE));
+  EXPECT_TRUE(same(target.pixel(0, 0), kWhite4B));
   batch->reorderChild(lower, 2);
   frame();
-  EXPECT_TRUE(same(target.pixel(0, 0), BLUE));
+  EXPECT_TRUE(same(target.pixel(0, 0), kBlue4B));
 }
 
 // A director frame counts the batch's one draw call and its six indices per quad.

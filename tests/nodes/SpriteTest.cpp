@@ -14,6 +14,7 @@
 #include "support/GLTestContext.h"
 #include "support/ImageFixtures.h"
 #include "support/LogCapture.h"
+#include "support/Pixels.h"
 #include "support/TempDir.h"
 
 namespace kite {
@@ -74,7 +75,9 @@ class SpriteTest : public test::GLRenderTest {
   Renderer* renderer = nullptr;
 };
 
-const Color4B RED(255, 0, 0, 255), GREEN(0, 255, 0, 255), BLUE(0, 0, 255, 255);
+using test::kRed4B;
+using test::kGreen4B;
+using test::kBlue4B;
 
 bool same(const Color4B& a, const Color4B& b) {
   return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
@@ -96,7 +99,7 @@ TEST_F(SpriteTest, FrameKeepsPointsAndPixels) {
 
 // A clone shares the texture and copies the rest; a file-name frame asks the cache.
 TEST_F(SpriteTest, FrameCloneAndFileTexture) {
-  Texture2D* t = texture("/t1", 1, {RED});
+  Texture2D* t = texture("/t1", 1, {kRed4B});
   SpriteFrame* frame = SpriteFrame::createWithTexture(t, Rect(1, 2, 3, 4), true, Vec2(5, 6),
                                                       Size(7, 8));
   const unsigned int before = t->getReferenceCount();
@@ -157,7 +160,7 @@ TEST_F(SpriteTest, BadInputGivesNull) {
 
 // A trimmed frame places its rectangle by the frame's offset, mirrored when flipped.
 TEST_F(SpriteTest, TrimmedFrameOffset) {
-  Texture2D* t = texture("/t2", 1, {RED});
+  Texture2D* t = texture("/t2", 1, {kRed4B});
   SpriteFrame* frame =
       SpriteFrame::createWithTexture(t, Rect(0, 0, 60, 40), false, Vec2(3, -2), Size(100, 80));
   Sprite* sprite = Sprite::createWithSpriteFrame(frame);
@@ -173,7 +176,7 @@ TEST_F(SpriteTest, TrimmedFrameOffset) {
 
 // A rotated rectangle reads the texture sideways.
 TEST_F(SpriteTest, RotatedTextureCoords) {
-  std::vector<Color4B> pixels(256 * 256, RED);
+  std::vector<Color4B> pixels(256 * 256, kRed4B);
   Texture2D* t = texture("/t3", 256, pixels);
   Sprite* sprite = Sprite::createWithTexture(t, Rect(10, 20, 30, 50), true);
   const V3F_C4B_T2F_Quad& q = sprite->getQuad();
@@ -191,7 +194,7 @@ TEST_F(SpriteTest, RotatedTextureCoords) {
 
 // Drawn for real: the texture rectangle picks the texels; flipping mirrors them.
 TEST_F(SpriteTest, DrawsTextureRectAndFlips) {
-  Texture2D* t = texture("/t4", 3, {RED, GREEN, BLUE});
+  Texture2D* t = texture("/t4", 3, {kRed4B, kGreen4B, kBlue4B});
   Sprite* sprite = Sprite::createWithTexture(t, Rect(1, 0, 2, 1));
   ASSERT_NE(sprite, nullptr);
   auto expectDrawn = [&](const Color4B& left, const Color4B& right) {
@@ -199,19 +202,19 @@ TEST_F(SpriteTest, DrawsTextureRectAndFlips) {
     EXPECT_TRUE(same(pixels.first, left));
     EXPECT_TRUE(same(pixels.second, right));
   };
-  expectDrawn(GREEN, BLUE);
+  expectDrawn(kGreen4B, kBlue4B);
   sprite->setFlippedX(true);
-  expectDrawn(BLUE, GREEN);
+  expectDrawn(kBlue4B, kGreen4B);
   // Rebuilding the rectangle after flipping shows the same mirrored image.
   sprite->setTextureRect(Rect(1, 0, 2, 1));
-  expectDrawn(BLUE, GREEN);
+  expectDrawn(kBlue4B, kGreen4B);
   sprite->setFlippedX(false);
-  expectDrawn(GREEN, BLUE);
+  expectDrawn(kGreen4B, kBlue4B);
 }
 
 // Flipping the same way twice mirrors once; flipping back restores the vertices.
 TEST_F(SpriteTest, FlipTwiceMirrorsOnce) {
-  Texture2D* t = texture("/t5", 1, {RED});
+  Texture2D* t = texture("/t5", 1, {kRed4B});
   Sprite* sprite = Sprite::createWithTexture(t, Rect(0, 0, 1, 1), false);
   SpriteFrame* frame =
       SpriteFrame::createWithTexture(t, Rect(0, 0, 2, 2), false, Vec2(1, 0), Size(10, 4));
@@ -226,7 +229,7 @@ TEST_F(SpriteTest, FlipTwiceMirrorsOnce) {
 
 // Premultiplied textures scale colours by opacity; others only take the alpha.
 TEST_F(SpriteTest, OpacityAndColour) {
-  Sprite* premultiplied = Sprite::createWithTexture(texture("/t6", 1, {RED}, true));
+  Sprite* premultiplied = Sprite::createWithTexture(texture("/t6", 1, {kRed4B}, true));
   EXPECT_TRUE(premultiplied->isOpacityModifyRGB());
   EXPECT_EQ(premultiplied->getBlendFunc().src, BlendFunc::ALPHA_PREMULTIPLIED.src);
   premultiplied->setColor(Color3B(200, 100, 50));
@@ -235,7 +238,7 @@ TEST_F(SpriteTest, OpacityAndColour) {
   premultiplied->setOpacity(0);
   EXPECT_TRUE(same(premultiplied->getQuad().bl.colors, Color4B(0, 0, 0, 0)));
 
-  Sprite* straight = Sprite::createWithTexture(texture("/t7", 1, {RED}));
+  Sprite* straight = Sprite::createWithTexture(texture("/t7", 1, {kRed4B}));
   straight->setColor(Color3B(200, 100, 50));
   straight->setOpacity(0);
   EXPECT_TRUE(same(straight->getQuad().bl.colors, Color4B(200, 100, 50, 0)));

@@ -183,4 +183,6 @@ TEST_F(TransformTest, ScreenPointInRect) {
   EXPECT_FALSE(isScreenPointInRect(Vec2(95, 48), nullptr, w2l, rect, nullptr));
 }
 
+#undef EXPECT_VEC2_NEAR
+
 }  // namespace

@@ -18,15 +18,16 @@
 #include "renderer/TextureCube.h"
 #include "support/GLCallRecorder.h"
 #include "support/GLTestContext.h"
+#include "support/Pixels.h"
 #include "support/TempDir.h"
 
 namespace kite {
 namespace {
 
-using Pixel = std::array<uint8_t, 4>;
-const Pixel kRed{255, 0, 0, 255};
-const Pixel kBlue{0, 0, 255, 255};
-const Pixel kGreen{0, 255, 0, 255};
+using kite::test::Pixel;
+using kite::test::kRed;
+using kite::test::kBlue;
+using kite::test::kGreen;
 
 const char* kProbeVertex = R"(
 attribute vec4 a_position;

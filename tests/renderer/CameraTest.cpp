@@ -183,5 +183,7 @@ TEST_F(CameraTest, CheckVisibility) {
   EXPECT_TRUE(renderer->checkVisibility(outside, size));
 }
 
+#undef EXPECT_VEC3_NEAR
+
 }  // namespace
 }  // namespace kite

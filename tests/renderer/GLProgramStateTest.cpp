@@ -19,13 +19,13 @@ namespace {
 
 using test::GLCallRecorder;
 
-const char* kVertex = R"(
+const char* kStateVertex = R"(
 attribute vec4 a_position;
 attribute vec2 a_texCoord;
 varying vec2 v_uv;
 void main() { gl_Position = a_position; v_uv = a_texCoord; }
 )";
-const char* kFragment = R"(
+const char* kStateFragment = R"(
 varying vec2 v_uv;
 uniform sampler2D u_tex;
 uniform vec4 u_a;
@@ -38,7 +38,7 @@ class GLProgramStateTest : public test::GLRenderTest {
   void SetUp() override {
     test::GLRenderTest::SetUp();
     if (IsSkipped()) return;
-    program = GLProgram::createWithByteArrays(kVertex, kFragment);
+    program = GLProgram::createWithByteArrays(kStateVertex, kStateFragment);
     ASSERT_NE(program, nullptr);
   }
   GLProgram* program = nullptr;
@@ -83,7 +83,7 @@ TEST_F(GLProgramStateTest, TextureUnits) {
   state->setUniformTexture("u_tex", 8u);
   EXPECT_EQ(state->getUniformValue("u_tex")->getTextureUnit(), 4u);
 
-  GLProgram* other = GLProgram::createWithByteArrays(kVertex, kFragment);
+  GLProgram* other = GLProgram::createWithByteArrays(kStateVertex, kStateFragment);
   state->setGLProgram(other);
   EXPECT_EQ(state->getGLProgram(), other);
   state->setUniformTexture("u_tex", 7u);
@@ -94,7 +94,7 @@ uniform sampler2D s0; uniform sampler2D s1; uniform sampler2D s2; uniform sample
 void main() { gl_FragColor = texture2D(s0, vec2(0)) + texture2D(s1, vec2(0)) +
                              texture2D(s2, vec2(0)) + texture2D(s3, vec2(0)); }
 )";
-  GLProgram* four = GLProgram::createWithByteArrays(kVertex, manySamplers);
+  GLProgram* four = GLProgram::createWithByteArrays(kStateVertex, manySamplers);
   ASSERT_NE(four, nullptr);
   GLProgramState* fresh = GLProgramState::create(four);
   fresh->resetGLProgram();
@@ -125,7 +125,7 @@ void main() { gl_FragColor = texture2D(s0, vec2(0)) + texture2D(s1, vec2(0)) +
     sum += " + texture2D(t" + std::to_string(i) + ", vec2(0))";
   }
   thirteen += "void main() { gl_FragColor = " + sum + "; }\n";
-  GLProgram* wide = GLProgram::createWithByteArrays(kVertex, thirteen.c_str());
+  GLProgram* wide = GLProgram::createWithByteArrays(kStateVertex, thirteen.c_str());
   ASSERT_NE(wide, nullptr);
   conf->setGLInfo("v", "r", "2.0", "", conf->getMaxTextureSize(), 64, 0);
   GLProgramState* many = GLProgramState::create(wide);
@@ -194,8 +194,8 @@ TEST_F(GLProgramStateTest, CachedAndFileStates) {
             nullptr);
 
   test::TempDir dir;
-  const std::string vsh = dir.write("a.vsh", kVertex);
-  const std::string fsh = dir.write("a.fsh", kFragment);
+  const std::string vsh = dir.write("a.vsh", kStateVertex);
+  const std::string fsh = dir.write("a.fsh", kStateFragment);
   GLProgramState* one = GLProgramState::getOrCreateWithShaders(vsh, fsh, "");
   GLProgramState* two = GLProgramState::getOrCreateWithShaders(vsh, fsh, "");
   ASSERT_NE(one, nullptr);

@@ -16,13 +16,13 @@ namespace {
 using test::GLCallRecorder;
 using GLProgramTest = test::GLTest;
 
-const char* kVertex = R"(
+const char* kTintVertex = R"(
 attribute vec4 a_position;
 attribute vec4 a_color;
 varying vec4 v_color;
 void main() { gl_Position = KT_MVPMatrix * a_position; v_color = a_color; }
 )";
-const char* kFragment = R"(
+const char* kTintFragment = R"(
 varying vec4 v_color;
 uniform vec4 u_tint;
 uniform vec4 u_list[2];
@@ -32,7 +32,7 @@ void main() { gl_FragColor = v_color * u_tint * u_list[0] * u_list[1]; }
 // The link records the attributes at their fixed locations and the user
 // uniforms under bare names; built-ins are not user uniforms.
 TEST_F(GLProgramTest, LinkRecordsAttributesAndUniforms) {
-  GLProgram* program = GLProgram::createWithByteArrays(kVertex, kFragment);
+  GLProgram* program = GLProgram::createWithByteArrays(kTintVertex, kTintFragment);
   ASSERT_NE(program, nullptr);
   ASSERT_NE(program->getVertexAttrib("a_color"), nullptr);
   EXPECT_EQ(program->getVertexAttrib("a_color")->index, 1u);
@@ -46,7 +46,7 @@ TEST_F(GLProgramTest, LinkRecordsAttributesAndUniforms) {
 // Compile and link failures return false / null and log GL's info log.
 TEST_F(GLProgramTest, FailuresAreReported) {
   test::LogCapture log;
-  EXPECT_EQ(GLProgram::createWithByteArrays(kVertex, "void main() { oops }"), nullptr);
+  EXPECT_EQ(GLProgram::createWithByteArrays(kTintVertex, "void main() { oops }"), nullptr);
   EXPECT_TRUE(log.contains("does not compile"));
 
   log.clear();
@@ -62,13 +62,13 @@ TEST_F(GLProgramTest, FailuresAreReported) {
 // Defines become "#define" lines ahead of the source.
 TEST_F(GLProgramTest, CompileTimeDefines) {
   const char* fragment = "void main() { gl_FragColor = vec4(RED, GREEN); }";
-  EXPECT_NE(GLProgram::createWithByteArrays(kVertex, fragment, "RED 1.0;GREEN 0.0, 0.0, 1.0"),
+  EXPECT_NE(GLProgram::createWithByteArrays(kTintVertex, fragment, "RED 1.0;GREEN 0.0, 0.0, 1.0"),
             nullptr);
 }
 
 // Uniforms reach GL only when their bytes change; a longer array grows the cache.
 TEST_F(GLProgramTest, UniformCacheSendsOnlyChanges) {
-  GLProgram* program = GLProgram::createWithByteArrays(kVertex, kFragment);
+  GLProgram* program = GLProgram::createWithByteArrays(kTintVertex, kTintFragment);
   ASSERT_NE(program, nullptr);
   program->use();
   const int32_t tint = program->getUniform("u_tint")->location;
@@ -94,7 +94,7 @@ TEST_F(GLProgramTest, UniformCacheSendsOnlyChanges) {
 
 // Only the MVP built-in is used: one upload per changed matrix, none when unchanged.
 TEST_F(GLProgramTest, BuiltinsOnlyWhenUsedAndChanged) {
-  GLProgram* program = GLProgram::createWithByteArrays(kVertex, kFragment);
+  GLProgram* program = GLProgram::createWithByteArrays(kTintVertex, kTintFragment);
   ASSERT_NE(program, nullptr);
   program->use();
   Director::getInstance()->loadIdentityMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
@@ -112,7 +112,7 @@ TEST_F(GLProgramTest, BuiltinsOnlyWhenUsedAndChanged) {
 
 // A program kept past its director's end takes the matrices of the next director.
 TEST_F(GLProgramTest, BuiltinsReadTheCurrentDirector) {
-  GLProgram* program = GLProgram::createWithByteArrays(kVertex, kFragment);
+  GLProgram* program = GLProgram::createWithByteArrays(kTintVertex, kTintFragment);
   ASSERT_NE(program, nullptr);
   program->retain();
   Director::getInstance()->end();
@@ -184,8 +184,8 @@ TEST_F(GLProgramTest, BuiltinProgramsLink) {
 // A program from files compiles once; a missing pair is remembered as missing.
 TEST_F(GLProgramTest, ProgramsFromFilesAreCached) {
   test::TempDir dir;
-  dir.write("shader/Water.vsh", kVertex);
-  dir.write("shader/Water.fsh", kFragment);
+  dir.write("shader/Water.vsh", kTintVertex);
+  dir.write("shader/Water.fsh", kTintFragment);
   FileUtils* files = FileUtils::getInstance();
   const std::vector<std::string> saved = files->getSearchPaths();
   files->setSearchPaths({dir.path()});
@@ -196,8 +196,8 @@ TEST_F(GLProgramTest, ProgramsFromFilesAreCached) {
   EXPECT_EQ(cache->getGLProgram("Water"), water);
 
   EXPECT_EQ(cache->getGLProgram("Lava"), nullptr);
-  dir.write("shader/Lava.vsh", kVertex);
-  dir.write("shader/Lava.fsh", kFragment);
+  dir.write("shader/Lava.vsh", kTintVertex);
+  dir.write("shader/Lava.fsh", kTintFragment);
   EXPECT_EQ(cache->getGLProgram("Lava"), nullptr);
 
   files->setSearchPaths(saved);

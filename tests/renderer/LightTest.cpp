@@ -135,5 +135,7 @@ TEST_F(LightSceneTest, Registration) {
   EXPECT_TRUE(scene->getLights().empty());
 }
 
+#undef EXPECT_VEC3_NEAR
+
 }  // namespace
 }  // namespace kite

@@ -19,11 +19,11 @@
 namespace kite {
 namespace {
 
-const char* kVertex = R"(
+const char* kMaterialVertex = R"(
 attribute vec4 a_position;
 void main() { gl_Position = a_position; }
 )";
-const char* kFragment = R"(
+const char* kMaterialFragment = R"(
 uniform sampler2D u_tex;
 uniform vec2 u_offset;
 uniform vec4 u_tint;
@@ -39,8 +39,8 @@ class MaterialTest : public test::GLRenderTest {
   void SetUp() override {
     test::GLRenderTest::SetUp();
     if (IsSkipped()) return;
-    vsh = dir.write("m.vsh", kVertex);
-    fsh = dir.write("m.fsh", kFragment);
+    vsh = dir.write("m.vsh", kMaterialVertex);
+    fsh = dir.write("m.fsh", kMaterialFragment);
     test::Bytes rows(2 * 2 * 4, 0xFF);
     png = dir.path() + "t.png";
     ASSERT_TRUE(test::writeFile(png, test::encodePng(2, 2, PNG_COLOR_TYPE_RGBA, 8, rows)));
@@ -152,7 +152,7 @@ TEST_F(MaterialTest, PartialFiles) {
 // Pass hashes follow program and texture; clones own their techniques, passes
 // and program states and keep the current technique by name.
 TEST_F(MaterialTest, HashesAndClones) {
-  GLProgram* program = GLProgram::createWithByteArrays(kVertex, kFragment);
+  GLProgram* program = GLProgram::createWithByteArrays(kMaterialVertex, kMaterialFragment);
   ASSERT_NE(program, nullptr);
   Material* material = Material::createWithGLStateProgram(GLProgramState::create(program));
   ASSERT_NE(material, nullptr);

@@ -18,11 +18,11 @@
 namespace kite {
 namespace {
 
-const char* kVertex = R"(
+const char* kCubeVertex = R"(
 attribute vec4 a_position;
 void main() { gl_Position = a_position; }
 )";
-const char* kFragment = R"(
+const char* kCubeFragment = R"(
 uniform samplerCube u_Env;
 uniform vec3 u_dir;
 void main() { gl_FragColor = textureCube(u_Env, u_dir); }
@@ -56,7 +56,7 @@ class TextureCubeTest : public test::GLRenderTest {
 
   // The colour the cube map gives along a direction, sampled by a shader.
   std::array<uint8_t, 4> sample(TextureCube* cube, const Vec3& direction) {
-    GLProgram* program = GLProgram::createWithByteArrays(kVertex, kFragment);
+    GLProgram* program = GLProgram::createWithByteArrays(kCubeVertex, kCubeFragment);
     EXPECT_NE(program, nullptr);
     GLProgramState* state = GLProgramState::create(program);
     state->setUniformTexture("u_Env", cube);

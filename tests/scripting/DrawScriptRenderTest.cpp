@@ -8,15 +8,12 @@
 #include "renderer/Renderer.h"
 #include "renderer/TextureAtlas.h"
 #include "support/ImageFixtures.h"
+#include "support/Pixels.h"
 #include "support/TempDir.h"
 
 namespace kite::test {
 namespace {
 
-const Pixel kRed{255, 0, 0, 255};
-const Pixel kGreen{0, 255, 0, 255};
-const Pixel kBlue{0, 0, 255, 255};
-const Pixel kBlack{0, 0, 0, 255};
 
 // An opaque PNG of w x h pixels, each colour filling its run of columns.
 std::string writeColumns(const TempDir& dir, const std::string& name, int w, int h,

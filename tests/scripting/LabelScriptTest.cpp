@@ -6,6 +6,7 @@
 #include "nodes/AtlasNode.h"
 #include "nodes/LabelAtlas.h"
 #include "support/LogCapture.h"
+#include "support/Pixels.h"
 #include "text/FontAtlasCache.h"
 #include "text/Label.h"
 #include "text/LabelFixture.h"
@@ -14,12 +15,6 @@
 namespace kite::test {
 namespace {
 
-const Pixel kRed{255, 0, 0, 255};
-const Pixel kGreen{0, 255, 0, 255};
-const Pixel kBlue{0, 0, 255, 255};
-const Pixel kYellow{255, 255, 0, 255};
-const Pixel kWhite{255, 255, 255, 255};
-const Pixel kBlack{0, 0, 0, 255};
 
 class LabelScriptTest : public DrawScriptTest {
  protected:

@@ -13,14 +13,13 @@
 #include "foundation/Image.h"
 #include "scripting/lua-bindings/manual/LuaBindingToolkit.h"
 #include "support/ImageFixtures.h"
+#include "support/Pixels.h"
 #include "support/TempDir.h"
 #include "support/TestGLView.h"
 
 namespace kite::test {
 namespace {
 
-const Pixel kRed{255, 0, 0, 255};
-const Pixel kBlue{0, 0, 255, 255};
 
 // A w x h PNG: a red square inset by border pixels, transparent around it.
 std::string writeSquare(const TempDir& dir, const std::string& name, int w, int h, int border = 0) {

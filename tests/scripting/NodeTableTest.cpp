@@ -10,6 +10,7 @@
 #include "foundation/Director.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"
 #include "scripting/lua-bindings/manual/LuaStack.h"
+#include "LuaErrorCases.h"
 
 namespace kite::test {
 namespace {
@@ -133,15 +134,10 @@ TEST_F(NodeTableTest, NewAndMessageRect) {
   )"), "");
 }
 
-struct ErrorCase {
-  const char* call;
-  const char* message;
-};
-
 // Wrong counts and invalid arguments of a few entries, word for word.
 TEST_F(NodeTableTest, ErrorTexts) {
   const std::string setup = "local n, c = kt.Node:create(), kt.Node:create()";
-  const ErrorCase cases[] = {
+  const LuaErrorCase cases[] = {
       {"n.setPosition, n, 10", "kt.Node:setPosition has wrong number of arguments: 1, was expecting 1 \n"},
       {"n.addChild, n, c, 'x'", "kt.Node:addChild has wrong number of arguments: 2, was expecting 3 \n"},
       {"n.removeFromParent, n, 1, 2", "kt.Node:removeFromParent has wrong number of arguments: 2, was expecting 0 \n"},

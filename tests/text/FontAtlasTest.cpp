@@ -22,15 +22,12 @@
 #include "text/FontAtlasCache.h"
 #include "text/FontFNT.h"
 #include "text/TTFConfig.h"
+#include "text/TestFonts.h"
 
 using namespace kite;
+using kite::test::dejaVuSans;
 
 namespace {
-
-const std::string& dejaVuSans() {
-  static const std::string path = host::SystemFont::findFontFile("DejaVu Sans");
-  return path;
-}
 
 // Every atlas a test obtains is given back through the cache.
 class FontAtlasTest : public test::GLRenderTest {

@@ -9,15 +9,12 @@
 #include "platform/host/SystemFont.h"
 #include "support/LogCapture.h"
 #include "text/FontFreeType.h"
+#include "text/TestFonts.h"
 
 using namespace kite;
+using kite::test::dejaVuSans;
 
 namespace {
-
-const std::string& dejaVuSans() {
-  static const std::string path = host::SystemFont::findFontFile("DejaVu Sans");
-  return path;
-}
 
 struct FontDeleter {
   void operator()(FontFreeType* font) const { font->release(); }

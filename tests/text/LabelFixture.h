@@ -22,25 +22,20 @@
 #include "renderer/Renderer.h"
 #include "renderer/TextureCache.h"
 #include "support/GLTestContext.h"
+#include "support/Pixels.h"
 #include "support/ImageFixtures.h"
 #include "support/TempDir.h"
 #include "support/TestGLView.h"
 #include "text/FontAtlasCache.h"
 #include "text/FontFNT.h"
+#include "text/TestFonts.h"
 
 namespace kite::test {
-
-using Pixel = std::array<uint8_t, 4>;
 
 inline ::testing::AssertionResult sizeIs(const Size& got, float width, float height) {
   if (got.width == width && got.height == height) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "size is " << got.width << " x " << got.height << ", not " << width << " x "
                                        << height;
-}
-
-inline const std::string& dejaVuSans() {
-  static const std::string path = host::SystemFont::findFontFile("DejaVu Sans");
-  return path;
 }
 
 // Cell colours of the glyph sheet, row by row (the last cell is transparent).

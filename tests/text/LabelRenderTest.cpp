@@ -9,16 +9,17 @@
 #include "text/FontAtlas.h"
 #include "text/Label.h"
 #include "text/LabelFixture.h"
+#include "support/Pixels.h"
 
 using namespace kite;
 
 namespace {
 
-constexpr test::Pixel kBlack = {0, 0, 0, 255};
-constexpr test::Pixel kRed = {255, 0, 0, 255};
-constexpr test::Pixel kGreen = {0, 255, 0, 255};
-constexpr test::Pixel kBlue = {0, 0, 255, 255};
-constexpr test::Pixel kWhite = {255, 255, 255, 255};
+using kite::test::kBlack;
+using kite::test::kRed;
+using kite::test::kGreen;
+using kite::test::kBlue;
+using kite::test::kWhite;
 
 class LabelRenderTest : public test::LabelFrameTest {
  protected:

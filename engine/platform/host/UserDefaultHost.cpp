@@ -14,8 +14,6 @@
 #include "platform/host/PropertyList.h"
 #include "platform/host/UserDefaultsStore.h"
 
-#define XML_FILE_NAME "UserDefault.xml"
-
 namespace kite {
 
 UserDefault* UserDefault::_userDefault = nullptr;
@@ -23,6 +21,8 @@ std::string UserDefault::_filePath;
 bool UserDefault::_isFilePathInitialized = false;
 
 namespace {
+
+constexpr const char* kXmlFileName = "UserDefault.xml";
 
 using host::PlistObject;
 using host::UserDefaultsStore;
@@ -140,7 +140,7 @@ void UserDefault::initXMLFilePath() {
   std::string dir;
   if (FileUtils* fu = FileUtils::getInstance()) dir = fu->getWritablePath();
   if (!dir.empty() && dir.back() != '/') dir += '/';
-  _filePath = dir + "Caches" + "/" + XML_FILE_NAME;
+  _filePath = dir + "Caches" + "/" + kXmlFileName;
   _isFilePathInitialized = true;
 }
 

@@ -10,7 +10,7 @@
 #include "foundation/Scheduler.h"
 
 namespace {
-FileDataFromDLServer* s_instance = nullptr;
+FileDataFromDLServer* s_sharedFileDataFromDLServer = nullptr;
 }  // namespace
 
 struct FileDataFromDLServer::Job {
@@ -42,20 +42,20 @@ struct FileDataFromDLServer::Job {
 };
 
 FileDataFromDLServer* FileDataFromDLServer::getInstance() {
-  if (!s_instance) {
-    s_instance = new FileDataFromDLServer();
-    s_instance->init();
+  if (!s_sharedFileDataFromDLServer) {
+    s_sharedFileDataFromDLServer = new FileDataFromDLServer();
+    s_sharedFileDataFromDLServer->init();
   }
-  return s_instance;
+  return s_sharedFileDataFromDLServer;
 }
 
-FileDataFromDLServer* FileDataFromDLServer::peekInstance() { return s_instance; }
+FileDataFromDLServer* FileDataFromDLServer::peekInstance() { return s_sharedFileDataFromDLServer; }
 
 void FileDataFromDLServer::destroyInstance() {
-  if (!s_instance) return;
-  kite::Director::getInstance()->getScheduler()->unscheduleUpdate(s_instance);
-  s_instance->release();
-  s_instance = nullptr;
+  if (!s_sharedFileDataFromDLServer) return;
+  kite::Director::getInstance()->getScheduler()->unscheduleUpdate(s_sharedFileDataFromDLServer);
+  s_sharedFileDataFromDLServer->release();
+  s_sharedFileDataFromDLServer = nullptr;
 }
 
 FileDataFromDLServer::~FileDataFromDLServer() { _scriptHandler = 0; }

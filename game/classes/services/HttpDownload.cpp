@@ -15,7 +15,7 @@
 
 namespace {
 
-HttpDownload* s_instance = nullptr;
+HttpDownload* s_sharedHttpDownload = nullptr;
 
 long long fileLength(FILE* f) {
   struct stat st {};
@@ -78,20 +78,20 @@ struct HttpDownload::Job {
 };
 
 HttpDownload* HttpDownload::getInstance() {
-  if (!s_instance) {
-    s_instance = new HttpDownload();
-    s_instance->init();
+  if (!s_sharedHttpDownload) {
+    s_sharedHttpDownload = new HttpDownload();
+    s_sharedHttpDownload->init();
   }
-  return s_instance;
+  return s_sharedHttpDownload;
 }
 
-HttpDownload* HttpDownload::peekInstance() { return s_instance; }
+HttpDownload* HttpDownload::peekInstance() { return s_sharedHttpDownload; }
 
 void HttpDownload::destroyInstance() {
-  if (!s_instance) return;
-  kite::Director::getInstance()->getScheduler()->unscheduleUpdate(s_instance);
-  s_instance->release();
-  s_instance = nullptr;
+  if (!s_sharedHttpDownload) return;
+  kite::Director::getInstance()->getScheduler()->unscheduleUpdate(s_sharedHttpDownload);
+  s_sharedHttpDownload->release();
+  s_sharedHttpDownload = nullptr;
 }
 
 HttpDownload::~HttpDownload() { _scriptHandler = 0; }

@@ -13,7 +13,7 @@ const char* uploadAccessCodeSetting();
 
 namespace {
 
-HttpMsgService* s_instance = nullptr;
+HttpMsgService* s_sharedHttpMsgService = nullptr;
 
 std::string& accessCodeSetting() {
   static std::string code = uploadAccessCodeSetting();
@@ -28,18 +28,18 @@ struct HttpMsgService::Job {
 };
 
 HttpMsgService* HttpMsgService::getInstance() {
-  if (!s_instance) {
-    s_instance = new HttpMsgService();
-    s_instance->init();
+  if (!s_sharedHttpMsgService) {
+    s_sharedHttpMsgService = new HttpMsgService();
+    s_sharedHttpMsgService->init();
   }
-  return s_instance;
+  return s_sharedHttpMsgService;
 }
 
 void HttpMsgService::destroyInstance() {
-  if (!s_instance) return;
-  kite::Director::getInstance()->getScheduler()->unscheduleUpdate(s_instance);
-  s_instance->release();
-  s_instance = nullptr;
+  if (!s_sharedHttpMsgService) return;
+  kite::Director::getInstance()->getScheduler()->unscheduleUpdate(s_sharedHttpMsgService);
+  s_sharedHttpMsgService->release();
+  s_sharedHttpMsgService = nullptr;
 }
 
 HttpMsgService::~HttpMsgService() = default;

@@ -18,7 +18,7 @@
 
 namespace {
 
-PlatformBridge* s_instance = nullptr;
+PlatformBridge* s_sharedPlatformBridge = nullptr;
 
 constexpr const char* KT_UDID_ACCOUNT = "DeviceOpenUDID";
 constexpr const char* KT_UDID_SERVICE = "brask";
@@ -114,13 +114,13 @@ bool internetReachable() {
 }  // namespace kite::host
 
 PlatformBridge* PlatformBridge::getInstance() {
-  if (!s_instance) s_instance = new PlatformBridge();
-  return s_instance;
+  if (!s_sharedPlatformBridge) s_sharedPlatformBridge = new PlatformBridge();
+  return s_sharedPlatformBridge;
 }
 
 void PlatformBridge::destroyInstance() {
-  delete s_instance;
-  s_instance = nullptr;
+  delete s_sharedPlatformBridge;
+  s_sharedPlatformBridge = nullptr;
 }
 
 std::string PlatformBridge::getOpenUDID() {

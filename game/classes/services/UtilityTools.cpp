@@ -13,19 +13,19 @@
 
 namespace {
 
-UtilityTools* s_instance = nullptr;
+UtilityTools* s_sharedUtilityTools = nullptr;
 
 }  // namespace
 
 UtilityTools* UtilityTools::getInstance() {
-  if (!s_instance) s_instance = new UtilityTools();
-  return s_instance;
+  if (!s_sharedUtilityTools) s_sharedUtilityTools = new UtilityTools();
+  return s_sharedUtilityTools;
 }
 
 void UtilityTools::destroyInstance() {
-  if (!s_instance) return;
-  s_instance->release();
-  s_instance = nullptr;
+  if (!s_sharedUtilityTools) return;
+  s_sharedUtilityTools->release();
+  s_sharedUtilityTools = nullptr;
 }
 
 long long UtilityTools::millisecondsOf(long long seconds, long long microseconds) {

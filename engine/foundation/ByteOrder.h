@@ -1,0 +1,12 @@
+// Reads of unaligned little-endian integers from file data.
+#pragma once
+
+#include <cstdint>
+
+namespace kite {
+
+inline uint32_t le32(const uint8_t* p) {
+  return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
+
+}  // namespace kite
