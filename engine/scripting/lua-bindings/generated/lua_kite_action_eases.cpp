@@ -13,15 +13,10 @@ namespace kite {
 
 namespace {
 
-template <class C>
-LuaClassBuilder<C> interval(const char* name) {
-  return LuaClassBuilder<C>(name, &luaClassActionInterval());
-}
-
 // ---- eases ----
 
 const LuaClass& luaClassActionEase() {
-  static const LuaClass table = interval<ActionEase>("ActionEase")
+  static const LuaClass table = LuaClassBuilder<ActionEase>("ActionEase", &luaClassActionInterval())
                                     .member("initWithAction", &ActionEase::initWithAction)
                                     .notNull(0)
                                     .member("getInnerAction", &ActionEase::getInnerAction)
@@ -90,7 +85,7 @@ const LuaClass& luaClassEaseBezierAction() {
 const LuaClass& luaClassActionCamera() {
   using A = ActionCamera;
   using B = LuaClassBuilder<A>;
-  static const LuaClass table = interval<A>("ActionCamera")
+  static const LuaClass table = LuaClassBuilder<A>("ActionCamera", &luaClassActionInterval())
                                     .constructor<>()
                                     .memberOverloads("setEye", B::of<void(float, float, float)>(&A::setEye),
                                                      B::of<void(const Vec3&)>(&A::setEye))
@@ -115,7 +110,7 @@ const LuaClass& luaClassOrbitCamera() {
 const LuaClass& luaClassCardinalSplineTo() {
   using S = CardinalSplineTo;
   // The position is copied: the script's table is not written back.
-  static const LuaClass table = interval<S>("CardinalSplineTo")
+  static const LuaClass table = LuaClassBuilder<S>("CardinalSplineTo", &luaClassActionInterval())
                                     .member("getPoints", &S::getPoints)
                                     .member("updatePosition", &S::updatePosition)
                                     .member("initWithDuration", &S::initWithDuration)
