@@ -23,10 +23,20 @@ set(KITE_PCH_HEADERS
   <algorithm> <cstdint> <cstdio> <cstring> <functional> <memory> <string>
   <unordered_map> <utility> <vector>)
 
+# One precompiled header, built once, serves every engine area and library
+# (their compile flags all come from kite_options); kite_use_pch(target) takes it.
+add_library(kite_pch OBJECT ${CMAKE_CURRENT_LIST_DIR}/pch.cpp)
+target_link_libraries(kite_pch PRIVATE kite_options)
+target_precompile_headers(kite_pch PRIVATE ${KITE_PCH_HEADERS})
+function(kite_use_pch target)
+  target_precompile_headers(${target} REUSE_FROM kite_pch)
+endfunction()
+
 # lld links the large sanitized binaries several times faster than ld.bfd.
 find_program(KITE_LLD ld.lld)
 if(KITE_LLD)
-  target_link_options(kite_options INTERFACE -fuse-ld=lld)
+  # Ninja already runs links side by side; lld's own threads add CPU time.
+  target_link_options(kite_options INTERFACE -fuse-ld=lld -Wl,--threads=1)
 endif()
 
 set_property(GLOBAL PROPERTY KITE_ENGINE_OBJECTS "")
@@ -35,7 +45,7 @@ set_property(GLOBAL PROPERTY KITE_ENGINE_OBJECTS "")
 # the headers they share are parsed, and their inline code compiled, once per
 # batch. KITE_UNITY_BUILD=OFF compiles file by file (to check a file's includes).
 option(KITE_UNITY_BUILD "Compile each target's sources in batches" ON)
-set(KITE_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per unity batch")
+set(KITE_UNITY_BATCH_SIZE 16 CACHE STRING "Sources per unity batch")
 
 # kite_unity(target [BATCH n]): batches of n sources in the target's order.
 # CMake 3.25 links the batches of a target in descending order of their names,
@@ -89,9 +99,21 @@ function(kite_add_area name)
   string(REPLACE "/" "_" target ${target})
   add_library(${target} OBJECT ${srcs} ${A_EXTRA_SOURCES})
   target_link_libraries(${target} PUBLIC kite_options ${A_LIBS})
-  target_precompile_headers(${target} PRIVATE ${KITE_PCH_HEADERS})
+  kite_use_pch(${target})
   kite_unity(${target})
   set_property(GLOBAL APPEND PROPERTY KITE_ENGINE_OBJECTS ${target})
+endfunction()
+
+# kite_test_options(target): the compile settings of test code.
+function(kite_test_options target)
+  # Test code is assertions: it builds unoptimised (the sanitizers see every
+  # access); the engine it tests keeps the configuration's level.
+  target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O0>)
+  if(KITE_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # GCC flags a test class whose fixture sits in an anonymous namespace once
+    # the file is included into a batch; each batch is still one file.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
 endfunction()
 
 # kite_add_test(area [LIBS ...] [THREADS filter]): one GoogleTest binary per
@@ -111,16 +133,9 @@ function(kite_add_test area)
   string(REPLACE "/" "_" target test_${area})
   add_executable(${target} ${srcs})
   target_link_libraries(${target} PRIVATE kite_test_support ${T_LIBS})
-  # Test code is assertions: it builds unoptimised (the sanitizers see every
-  # access); the engine it tests keeps the configuration's level.
-  target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O0>)
-  target_precompile_headers(${target} PRIVATE <gtest/gtest.h> ${KITE_PCH_HEADERS})
+  kite_test_options(${target})
+  target_precompile_headers(${target} REUSE_FROM kite_test_pch)
   kite_unity(${target})
-  if(KITE_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    # GCC flags a test class whose fixture sits in an anonymous namespace once
-    # the file is included into a batch; each batch is still one file.
-    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
-  endif()
   if(KITE_THREAD_TESTS)
     add_test(NAME ${target} COMMAND ${target} --gtest_brief=1 --gtest_filter=${T_THREADS})
   else()

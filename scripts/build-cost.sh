@@ -9,8 +9,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 dir=${1:-$root/build/test}
 log=$dir/.ninja_log
 [[ -f $log ]] || { echo "build-cost: no $log" >&2; exit 1; }
-exec python3 - "$log" <<'PY'
-import re, sys
+exec python3 - "$log" "$root" <<'PY'
+import glob, re, sys
 steps = {}
 for line in open(sys.argv[1]):
     if line.startswith('#'):
@@ -52,6 +52,12 @@ print('build cost of %s (step seconds)' % sys.argv[1].rsplit('/', 1)[0])
 for a, (n, s) in sorted(areas.items(), key=lambda kv: -kv[1][1]):
     print('  %-38s %8.1f s  %4d steps  %6.1f s/step' % (a, s, n, s / n))
 tables = areas.get('class tables')
+table_files = [f for d in ('generated', 'classes')
+               for f in glob.glob('%s/engine/scripting/lua-bindings/%s/*.cpp' % (sys.argv[2], d))]
+if tables and table_files:
+    # Tables compile in batches; this is their cost per table file.
+    print('class tables: %d files, %.1f s each on average'
+          % (len(table_files), tables[1] / len(table_files)))
 print('slowest steps:')
 for out, t in sorted(steps.items(), key=lambda kv: -kv[1])[:10]:
     print('  %8.1f s  %s' % (t, out))

@@ -27,13 +27,11 @@ namespace kite {
 
 namespace {
 
-int argCount(lua_State* L) { return lua_gettop(L) - 1; }
-
 // ---- kt.Scheduler ----
 
 int scheduleScriptFunc(lua_State* L) {
   auto* scheduler = luaHookSelf<Scheduler>(L, "kt.Scheduler", "tolua_kite_Scheduler_scheduleScriptFunc");
-  const int argc = argCount(L);
+  const int argc = luaMethodArgCount(L);
   if (argc != 3) return luaWrongCount(L, KT_LUA_COUNT_NL, "kt.Scheduler:scheduleScriptFunc", argc, 3);
   const int handler = toluafix_ref_function(L, 2, 0);
   const auto interval = static_cast<float>(tolua_tonumber(L, 3, 0));
@@ -44,7 +42,7 @@ int scheduleScriptFunc(lua_State* L) {
 
 int unscheduleScriptEntry(lua_State* L) {
   auto* scheduler = luaHookSelf<Scheduler>(L, "kt.Scheduler", "tolua_kite_Scheduler_unscheduleScriptEntry");
-  const int argc = argCount(L);
+  const int argc = luaMethodArgCount(L);
   if (argc != 1) return luaWrongCount(L, KT_LUA_COUNT_NL, "kt.Scheduler:unscheduleScriptEntry", argc, 1);
   scheduler->unscheduleScriptEntry(static_cast<unsigned int>(tolua_tonumber(L, 2, 0)));
   return 0;
@@ -94,7 +92,7 @@ void runCallFunc(const std::shared_ptr<CallFuncData>& data, void* action, Node* 
 }
 
 int callFuncCreate(lua_State* L) {
-  const int argc = argCount(L);
+  const int argc = luaMethodArgCount(L);
   if (argc != 1 && argc != 2) return luaWrongCount(L, KT_LUA_COUNT_NL, "kt.CallFunc:create", argc, 1);
   const int handler = toluafix_ref_function(L, 2, 0);
   std::shared_ptr<CallFuncData> data;
@@ -128,7 +126,7 @@ bool collectActions(lua_State* L, Vector<FiniteTimeAction*>* actions) {
 
 template <class C>
 int createFromActions(lua_State* L, const char* name, const char* function, const char* luaType) {
-  const int argc = argCount(L);
+  const int argc = luaMethodArgCount(L);
   if (argc < 1) return luaWrongCount(L, KT_LUA_COUNT_NL, name, argc, 1);
   C* result = nullptr;
   bool ok = false;
@@ -166,7 +164,7 @@ bool readTimedPoints(lua_State* L, const char* name, double* duration, std::vect
 // Spline actions; a null engine result or no point raises the count error.
 template <class C, int Args>
 int createSpline(lua_State* L, const char* name, const char* luaType) {
-  const int argc = argCount(L);
+  const int argc = luaMethodArgCount(L);
   if (argc != Args) return luaWrongCount(L, KT_LUA_COUNT_NL, name, argc, Args);
   double duration = 0, tension = 0;
   std::vector<Vec2> points;
@@ -197,7 +195,7 @@ int catmullRomToCreate(lua_State* L) {
 
 template <class C>
 int createBezier(lua_State* L, const char* name, const char* luaType) {
-  const int argc = argCount(L);
+  const int argc = luaMethodArgCount(L);
   if (argc != 2) return luaWrongCount(L, KT_LUA_COUNT_NL, name, argc, 2);
   double duration = 0;
   std::vector<Vec2> points;
@@ -217,7 +215,7 @@ int bezierToCreate(lua_State* L) { return createBezier<BezierTo>(L, "kt.BezierTo
 
 int actionCameraReverse(lua_State* L) {
   auto* action = luaHookSelf<ActionCamera>(L, "kt.ActionCamera", "tolua_kite_ActionCamera_reverse");
-  const int argc = argCount(L);
+  const int argc = luaMethodArgCount(L);
   if (argc != 0) return luaWrongCount(L, KT_LUA_COUNT_SP, "kt.ActionCamera:reverse", argc, 0);
   Ref* reversed = action->reverse();
   if (!reversed) {
@@ -231,14 +229,14 @@ int actionCameraReverse(lua_State* L) {
 // ---- kt.UserDefault and kt.FileUtils ----
 
 int userDefaultGetInstance(lua_State* L) {
-  const int argc = argCount(L);
+  const int argc = luaMethodArgCount(L);
   if (argc != 0) return luaWrongCount(L, KT_LUA_COUNT_NL, "kt.UserDefault:getInstance", argc, 0);
   tolua_pushusertype(L, UserDefault::getInstance(), "kt.UserDefault");
   return 1;
 }
 
 int getStringFromFile(lua_State* L) {
-  const int argc = argCount(L);
+  const int argc = luaMethodArgCount(L);
   std::string name;
   if (argc != 1 || !luaval_to_std_string(L, 2, &name, "kt.FileUtils:getStringFromFile"))
     return luaWrongCount(L, KT_LUA_COUNT_NL, "kt.FileUtils:getStringFromFile", argc, 1);
@@ -254,7 +252,7 @@ int getStringFromFile(lua_State* L) {
 // The array holds the sprites as Lua values; no reference is taken for it.
 int getDescendants(lua_State* L) {
   auto* batch = luaHookSelf<SpriteBatchNode>(L, "kt.SpriteBatchNode", "tolua_kite_SpriteBatchNode_getDescendants");
-  const int argc = argCount(L);
+  const int argc = luaMethodArgCount(L);
   if (argc != 0) return luaWrongCount(L, KT_LUA_COUNT_SP, "kt.SpriteBatchNode:getDescendants", argc, 0);
   const std::vector<Sprite*> sprites = batch->getDescendants();
   lua_newtable(L);

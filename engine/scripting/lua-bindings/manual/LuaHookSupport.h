@@ -19,6 +19,9 @@ namespace kite {
 extern const char* const KT_LUA_COUNT_NL;  // "... was expecting %d\n"
 extern const char* const KT_LUA_COUNT_SP;  // "... was expecting %d \n"
 
+// The arguments of a method call, not counting its receiver.
+inline int luaMethodArgCount(lua_State* L) { return lua_gettop(L) - 1; }
+
 // Raises format with name, argc and expected (does not return).
 int luaWrongCount(lua_State* L, const char* format, const char* name, int argc, int expected);
 // Raises "invalid arguments in function '<function>'" (does not return).

@@ -17,8 +17,6 @@ namespace kite {
 
 namespace {
 
-int argCount(lua_State* L) { return lua_gettop(L) - 1; }
-
 // The menu items among the arguments from index first on, in order; false
 // when a userdata is not a menu item.
 bool collectItems(lua_State* L, int first, Vector<MenuItem*>* items) {
@@ -49,7 +47,7 @@ std::string textArg(lua_State* L, int lo) {
 // ---- kt.Menu ----
 
 int menuCreate(lua_State* L) {
-  const int argc = argCount(L);
+  const int argc = luaMethodArgCount(L);
   if (argc < 0) return luaL_error(L, "create wrong number of arguments: %d, was expecting %d\n", argc, 0);
   Menu* menu = nullptr;
   if (argc == 0) {
@@ -66,7 +64,7 @@ int menuCreate(lua_State* L) {
 template <void (Menu::*Align)(const ValueVector&)>
 int menuAlign(lua_State* L, const char* function, const char* format) {
   auto* menu = luaHookSelf<Menu>(L, "kt.Menu", function);
-  const int argc = argCount(L);
+  const int argc = luaMethodArgCount(L);
   if (argc < 1) return luaL_error(L, format, argc, 1);
   ValueVector counts;
   if (luavals_variadic_to_ktvaluevector(L, argc, &counts)) (menu->*Align)(counts);
@@ -89,7 +87,7 @@ int alignItemsInColumns(lua_State* L) {
 // ---- item create functions ----
 
 int toggleCreate(lua_State* L) {
-  const int argc = argCount(L);
+  const int argc = luaMethodArgCount(L);
   if (argc < 1) return luaWrongCount(L, KT_LUA_COUNT_NL, "kt.MenuItemToggle:create", argc, 1);
   Vector<MenuItem*> items;
   if (!collectItems(L, 2, &items)) return luaInvalidArguments(L, "tolua_kite_MenuItemToggle_create");
@@ -102,7 +100,7 @@ int toggleCreate(lua_State* L) {
 }
 
 int spriteItemCreate(lua_State* L) {
-  const int argc = argCount(L);
+  const int argc = luaMethodArgCount(L);
   if (argc != 2 && argc != 3) return luaWrongCount(L, KT_LUA_COUNT_NL, "kt.MenuItemSprite:create", argc, 3);
   bool ok = true;
   Node* normal = nodeArg(L, 2, &ok);
@@ -114,14 +112,14 @@ int spriteItemCreate(lua_State* L) {
 }
 
 int fontItemCreate(lua_State* L) {
-  const int argc = argCount(L);
+  const int argc = luaMethodArgCount(L);
   if (argc != 1) return luaWrongCount(L, KT_LUA_COUNT_NL, "kt.MenuItemFont:create", argc, 1);
   object_to_luaval(L, "kt.MenuItemFont", MenuItemFont::create(textArg(L, 2)));
   return 1;
 }
 
 int labelItemCreate(lua_State* L) {
-  const int argc = argCount(L);
+  const int argc = luaMethodArgCount(L);
   if (argc != 1) return luaWrongCount(L, KT_LUA_COUNT_NL, "kt.MenuItemLabel:create", argc, 1);
   bool ok = true;
   Node* label = nodeArg(L, 2, &ok);
@@ -131,7 +129,7 @@ int labelItemCreate(lua_State* L) {
 }
 
 int imageItemCreate(lua_State* L) {
-  const int argc = argCount(L);
+  const int argc = luaMethodArgCount(L);
   MenuItemImage* item = nullptr;
   if (argc == 0) item = MenuItemImage::create();
   else if (argc == 2) item = MenuItemImage::create(textArg(L, 2), textArg(L, 3));
@@ -145,7 +143,7 @@ int imageItemCreate(lua_State* L) {
 
 int registerTapHandler(lua_State* L) {
   auto* item = luaHookSelf<MenuItem>(L, "kt.MenuItem", "tolua_kite_MenuItem_registerScriptTapHandler");
-  const int argc = argCount(L);
+  const int argc = luaMethodArgCount(L);
   if (argc != 1) return luaWrongCount(L, KT_LUA_COUNT_NL, "kt.MenuItem:registerScriptTapHandler", argc, 1);
   ScriptHandlerMgr::getInstance()->addObjectHandler(item, toluafix_ref_function(L, 2, 0),
                                                     ScriptHandlerMgr::HandlerType::MENU_CLICKED);
@@ -154,7 +152,7 @@ int registerTapHandler(lua_State* L) {
 
 int unregisterTapHandler(lua_State* L) {
   auto* item = luaHookSelf<MenuItem>(L, "kt.MenuItem", "tolua_kite_MenuItem_unregisterScriptTapHandler");
-  const int argc = argCount(L);
+  const int argc = luaMethodArgCount(L);
   if (argc != 0) return luaWrongCount(L, KT_LUA_COUNT_NL, "kt.MenuItem:unregisterScriptTapHandler", argc, 0);
   ScriptHandlerMgr::getInstance()->removeObjectHandler(item, ScriptHandlerMgr::HandlerType::MENU_CLICKED);
   return 0;

@@ -17,11 +17,9 @@ constexpr const char* kNode = "kt.Node";
 
 Node* nodeSelf(lua_State* L, const char* function) { return luaHookSelf<Node>(L, kNode, function); }
 
-int argCount(lua_State* L) { return lua_gettop(L) - 1; }
-
 int registerScriptHandler(lua_State* L) {
   Node* node = nodeSelf(L, "tolua_kite_Node_registerScriptHandler");
-  const int argc = argCount(L);
+  const int argc = luaMethodArgCount(L);
   if (argc != 1) return luaWrongCount(L, KT_LUA_COUNT_NL, "kt.Node:registerScriptHandler", argc, 1);
   const int handler = toluafix_ref_function(L, 2, 0);
   ScriptHandlerMgr::getInstance()->addObjectHandler(node, handler, ScriptHandlerMgr::HandlerType::NODE);
@@ -30,7 +28,7 @@ int registerScriptHandler(lua_State* L) {
 
 int unregisterScriptHandler(lua_State* L) {
   Node* node = nodeSelf(L, "tolua_kite_Node_unregisterScriptHandler");
-  const int argc = argCount(L);
+  const int argc = luaMethodArgCount(L);
   if (argc != 0) return luaWrongCount(L, KT_LUA_COUNT_NL, "kt.Node:unregisterScriptHandler", argc, 0);
   ScriptHandlerMgr::getInstance()->removeObjectHandler(node, ScriptHandlerMgr::HandlerType::NODE);
   return 0;
@@ -38,7 +36,7 @@ int unregisterScriptHandler(lua_State* L) {
 
 int scheduleUpdateWithPriorityLua(lua_State* L) {
   Node* node = nodeSelf(L, "tolua_Kite_Node_scheduleUpdateWithPriorityLua");
-  const int argc = argCount(L);
+  const int argc = luaMethodArgCount(L);
   if (argc != 2) return luaWrongCount(L, KT_LUA_COUNT_NL, "kt.Node:scheduleUpdateWithPriorityLua", argc, 2);
   const int handler = toluafix_ref_function(L, 2, 0);
   int priority = 0;
@@ -53,7 +51,7 @@ int scheduleUpdateWithPriorityLua(lua_State* L) {
 
 int unscheduleUpdate(lua_State* L) {
   Node* node = nodeSelf(L, "tolua_kite_Node_unscheduleUpdate");
-  const int argc = argCount(L);
+  const int argc = luaMethodArgCount(L);
   if (argc != 0) return luaWrongCount(L, KT_LUA_COUNT_NL, "kt.Node:unscheduleUpdate", argc, 0);
   node->unscheduleUpdate();
   return 0;
@@ -61,7 +59,7 @@ int unscheduleUpdate(lua_State* L) {
 
 int getPosition(lua_State* L) {
   Node* node = nodeSelf(L, "tolua_kite_Node_getPosition");
-  const int argc = argCount(L);
+  const int argc = luaMethodArgCount(L);
   if (argc < 0 || argc > 2)
     return luaWrongCount(L, "%s function in Node has wrong number of arguments: %d, was expecting %d\n",
                          "kt.Node:getPosition", argc, 0);
@@ -78,7 +76,7 @@ int getPosition(lua_State* L) {
 template <class T, bool (*Read)(lua_State*, int, T*, const char*), void (Node::*Set)(const T&)>
 int setPair(lua_State* L, const char* function, const char* name) {
   Node* node = nodeSelf(L, function);
-  const int argc = argCount(L);
+  const int argc = luaMethodArgCount(L);
   if (argc == 2) {
     double a = 0, b = 0;
     if (!luaval_to_number(L, 2, &a, name) || !luaval_to_number(L, 3, &b, name)) return 0;
@@ -107,7 +105,7 @@ int setAnchorPoint(lua_State* L) {
 
 int enumerateChildren(lua_State* L) {
   Node* node = nodeSelf(L, "lua_kite_Node_enumerateChildren");
-  const int argc = argCount(L);
+  const int argc = luaMethodArgCount(L);
   if (argc != 2) return luaWrongCount(L, KT_LUA_COUNT_SP, "enumerateChildren", argc, 2);
   const char* text = lua_isstring(L, 2) ? lua_tostring(L, 2) : "";
   const std::string name = text ? text : "";
@@ -124,7 +122,7 @@ int enumerateChildren(lua_State* L) {
 
 int setAdditionalTransform(lua_State* L) {
   Node* node = nodeSelf(L, "lua_kite_Node_setAdditionalTransform");
-  const int argc = argCount(L);
+  const int argc = luaMethodArgCount(L);
   if (argc == 1) {
     AffineTransform t;
     if (luaval_to_affinetransform(L, 2, &t, "kt.Node:setAdditionalTransform")) {
@@ -144,7 +142,7 @@ int setAdditionalTransform(lua_State* L) {
 
 int setRotationQuat(lua_State* L) {
   Node* node = nodeSelf(L, "lua_kite_Node_setRotationQuat");
-  const int argc = argCount(L);
+  const int argc = luaMethodArgCount(L);
   Quaternion q;
   if (argc == 1 && luaval_to_quaternion(L, 2, &q, "kt.Node:setRotationQuat")) {
     node->setRotationQuat(q);
@@ -156,7 +154,7 @@ int setRotationQuat(lua_State* L) {
 
 int removeFromPhysicsWorld(lua_State* L) {
   Node* node = nodeSelf(L, "lua_kite_Node_removeFromPhysicsWorld");
-  const int argc = argCount(L);
+  const int argc = luaMethodArgCount(L);
   if (argc != 0) return luaWrongCount(L, KT_LUA_COUNT_SP, "kt.Node:removeFromPhysicsWorld", argc, 0);
   node->removeFromPhysicsWorld();
   lua_settop(L, 1);
@@ -168,7 +166,7 @@ int removeFromPhysicsWorld(lua_State* L) {
 // module is not registered.
 int getPhysicsWorld(lua_State* L) {
   auto* scene = luaHookSelf<Scene>(L, "kt.Scene", "lua_kite_Scene_getPhysicsWorld");
-  const int argc = argCount(L);
+  const int argc = luaMethodArgCount(L);
   if (argc != 0) return luaWrongCount(L, KT_LUA_COUNT_SP, "kt.Scene:getPhysicsWorld", argc, 0);
   PhysicsWorld* world = scene->getPhysicsWorld();
   luaL_getmetatable(L, "kt.PhysicsWorld");

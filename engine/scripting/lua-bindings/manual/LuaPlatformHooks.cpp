@@ -34,13 +34,11 @@ namespace kite {
 
 namespace {
 
-int argCount(lua_State* L) { return lua_gettop(L) - 1; }
-
 // ---- kt.Application ----
 
 // Every build of this client runs on a 64-bit device.
 int applicationIs64Bit(lua_State* L, const char* name) {
-  const int argc = argCount(L);
+  const int argc = luaMethodArgCount(L);
   if (argc != 0) return luaWrongCount(L, KT_LUA_COUNT_SP, name, argc, 0);
   Application* app = Application::getInstance();
   const auto platform = app ? app->getTargetPlatform() : ApplicationProtocol::Platform::OS_IPHONE;
@@ -55,7 +53,7 @@ int applicationIs64BitIOSDevice(lua_State* L) { return applicationIs64Bit(L, "kt
 
 int glViewGetAllTouches(lua_State* L) {
   auto* view = luaHookSelf<GLView>(L, "kt.GLView", "lua_kite_GLView_getAllTouches");
-  const int argc = argCount(L);
+  const int argc = luaMethodArgCount(L);
   if (argc != 0) return luaWrongCount(L, KT_LUA_COUNT_SP, "kt.GLView:getAllTouches", argc, 0);
   lua_newtable(L);
   int index = 1;
@@ -70,7 +68,7 @@ int glViewGetAllTouches(lua_State* L) {
 // ---- kt.Properties ----
 
 int propertiesCreateNonRefCounted(lua_State* L) {
-  const int argc = argCount(L);
+  const int argc = luaMethodArgCount(L);
   if (argc != 1)
     return luaWrongCount(L, "%s has wrong number of arguments: %d, was expecting %d\n ",
                          "kt.Properties:createNonRefCounted", argc, 1);
@@ -95,7 +93,7 @@ int collectProperties(lua_State* L) {
 
 int consoleWait(lua_State* L) {
   luaHookSelf<Console>(L, "kt.Console", "lua_kite_Console_wait");
-  const int argc = argCount(L);
+  const int argc = luaMethodArgCount(L);
   if (argc != 1) return luaWrongCount(L, "%s has wrong number of arguments: %d, was expecting %d", "kt.Console:wait", argc, 1);
   int seconds = 0;
   if (!luaval_to_int32(L, 2, &seconds)) return 0;
@@ -137,7 +135,7 @@ bool isConsoleClient(Console* console, int fd) {
 // Writes only to a client of this console; any other descriptor is refused.
 int consoleSend(lua_State* L) {
   auto* console = luaHookSelf<Console>(L, "kt.Console", "lua_kite_Console_send");
-  const int argc = argCount(L);
+  const int argc = luaMethodArgCount(L);
   if (argc != 2) return luaWrongCount(L, "%s has wrong number of arguments: %d, was expecting %d", "kt.Console:send", argc, 2);
   int fd = -1;
   std::string text;
@@ -154,7 +152,7 @@ int consoleSend(lua_State* L) {
 // clients only; the function gets the client's descriptor and the argument text.
 int consoleAddCommand(lua_State* L) {
   auto* console = luaHookSelf<Console>(L, "kt.Console", "lua_kite_Console_addCommand");
-  const int argc = argCount(L);
+  const int argc = luaMethodArgCount(L);
   if (argc != 2)
     return luaWrongCount(L, "%s has wrong number of arguments: %d, was expecting %d", "kt.Console:addCommand", argc, 2);
   ValueMap definition;

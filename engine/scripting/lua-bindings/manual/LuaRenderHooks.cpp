@@ -29,13 +29,11 @@ namespace kite {
 
 namespace {
 
-int argCount(lua_State* L) { return lua_gettop(L) - 1; }
-
 // ---- kt.GLProgram ----
 
 int programCreate(lua_State* L) {
   if (!L) return 0;
-  const int argc = argCount(L);
+  const int argc = luaMethodArgCount(L);
   if (argc != 2) return luaWrongCount(L, "%s wrong number of arguments: %d, was expecting %d\n", "kt.GLProgram:create", argc, 2);
   std::string vertexFile, fragmentFile;
   luaval_to_std_string(L, 2, &vertexFile);
@@ -59,7 +57,7 @@ int programCreate(lua_State* L) {
 int programGetProgram(lua_State* L) {
   if (!L) return 0;
   auto* program = luaHookSelf<GLProgram>(L, "kt.GLProgram", "tolua_kite_GLProgram_getProgram");
-  const int argc = argCount(L);
+  const int argc = luaMethodArgCount(L);
   if (argc != 0) return luaWrongCount(L, KT_LUA_COUNT_NL, "kt.GLProgram:getProgram", argc, 0);
   lua_pushnumber(L, program->getProgram());
   return 1;
@@ -68,7 +66,7 @@ int programGetProgram(lua_State* L) {
 int programSetUniformF32(lua_State* L) {
   if (!L) return 0;
   auto* program = luaHookSelf<GLProgram>(L, "kt.GLProgram", "tolua_kite_GLProgram_setUniformLocationF32");
-  const int argc = argCount(L);
+  const int argc = luaMethodArgCount(L);
   if (argc < 2 || argc > 5)
     return luaWrongCount(L, " %s has wrong number of arguments: %d, was expecting %d\n",
                          "kt.GLProgram:setUniformLocationF32", argc, 2);
@@ -87,7 +85,7 @@ int programSetUniformF32(lua_State* L) {
 template <class T, T* (GLProgram::*Find)(const std::string&), void (*Push)(lua_State*, const T&)>
 int programQuery(lua_State* L, const char* name, const char* function) {
   auto* program = luaHookSelf<GLProgram>(L, "kt.GLProgram", function);
-  const int argc = argCount(L);
+  const int argc = luaMethodArgCount(L);
   if (argc != 1) return luaWrongCount(L, KT_LUA_COUNT_SP, name, argc, 1);
   std::string key;
   if (!luaval_to_std_string(L, 2, &key)) return 0;
@@ -111,7 +109,7 @@ template <class V, int N, void (GLProgram::*Set)(int32_t, const V*, unsigned int
 int programSetArray(lua_State* L, const char* setter) {
   const std::string function = std::string("lua_kite_GLProgram_") + setter;
   auto* program = luaHookSelf<GLProgram>(L, "kt.GLProgram", function.c_str());
-  const int argc = argCount(L);
+  const int argc = luaMethodArgCount(L);
   if (argc != 3) return luaWrongCount(L, KT_LUA_COUNT_SP, (std::string("kt.GLProgram:") + setter).c_str(), argc, 3);
   int location = 0;
   unsigned int count = 0;
@@ -162,7 +160,7 @@ int set4iv(lua_State* L) {
 int textureSetTexParameters(lua_State* L) {
   if (!L) return 0;
   auto* texture = luaHookSelf<Texture2D>(L, "kt.Texture2D", "tolua_kite_Texture2D_setTexParameters");
-  const int argc = argCount(L);
+  const int argc = luaMethodArgCount(L);
   if (argc != 4)
     return luaL_error(L, "'setTexParameters' function of Texture2D wrong number of arguments: %d, was expecting %d\n",
                       argc, 4);
@@ -180,7 +178,7 @@ int textureSetTexParameters(lua_State* L) {
 int textureCacheAddImageAsync(lua_State* L) {
   if (!L) return 0;
   auto* cache = luaHookSelf<TextureCache>(L, "kt.TextureCache", "lua_kite_TextureCache_addImageAsync");
-  const int argc = argCount(L);
+  const int argc = luaMethodArgCount(L);
   if (argc != 2)
     return luaWrongCount(L, "%s function of TextureCache has wrong number of arguments: %d, was expecting %d\n",
                          "kt.TextureCache:addImageAsync", argc, 2);
@@ -203,7 +201,7 @@ int textureCacheAddImageAsync(lua_State* L) {
 // bound GL would read it as a client address, so the call is refused.
 int programStateSetVertexAttribPointer(lua_State* L) {
   auto* state = luaHookSelf<GLProgramState>(L, "kt.GLProgramState", "lua_kite_GLProgramState_setVertexAttribPointer");
-  const int argc = argCount(L);
+  const int argc = luaMethodArgCount(L);
   if (argc != 6) return luaWrongCount(L, KT_LUA_COUNT_SP, "kt.GLProgramState:setVertexAttribPointer", argc, 6);
   std::string name;
   int size = 0, stride = 0;
@@ -232,7 +230,7 @@ int programStateSetVertexAttribPointer(lua_State* L) {
 template <class C, class E, const Vector<E*>& (C::*List)() const>
 int elementAt(lua_State* L, const char* luaType, const char* name, const char* function, const char* elementType) {
   auto* owner = luaHookSelf<C>(L, luaType, function);
-  const int argc = argCount(L);
+  const int argc = luaMethodArgCount(L);
   if (argc != 1) return luaWrongCount(L, KT_LUA_COUNT_SP, name, argc, 1);
   ssize_t index = 0;
   if (!luaval_to_ssize(L, 2, &index)) return luaInvalidArguments(L, function);
@@ -259,7 +257,7 @@ int techniquePassByIndex(lua_State* L) {
 
 int cameraUnproject(lua_State* L) {
   auto* camera = luaHookSelf<Camera>(L, "kt.Camera", "lua_kite_Camera_unproject");
-  const int argc = argCount(L);
+  const int argc = luaMethodArgCount(L);
   if (argc == 3) {
     Size viewport;
     Vec3 source, destination;
@@ -284,7 +282,7 @@ int cameraUnproject(lua_State* L) {
 // three arguments only count).
 int orbitCameraSphericalRadius(lua_State* L) {
   auto* orbit = luaHookSelf<OrbitCamera>(L, "kt.OrbitCamera", "lua_kite_OrbitCamera_sphericalRadius");
-  const int argc = argCount(L);
+  const int argc = luaMethodArgCount(L);
   if (argc != 3) return luaWrongCount(L, KT_LUA_COUNT_SP, "kt.OrbitCamera:sphericalRadius", argc, 3);
   float radius = 0, zenith = 0, azimuth = 0;
   orbit->sphericalRadius(&radius, &zenith, &azimuth);

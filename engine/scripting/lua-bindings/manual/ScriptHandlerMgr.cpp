@@ -83,7 +83,7 @@ namespace {
 // and reports a mismatch through tolua_error.
 
 // The registry at slot 1; null (error raised) when the userdata holds none.
-ScriptHandlerMgr* receiver(lua_State* L, const char* function) {
+ScriptHandlerMgr* mgrReceiver(lua_State* L, const char* function) {
   auto* mgr = static_cast<ScriptHandlerMgr*>(tolua_tousertype(L, 1, nullptr));
   if (!mgr) {
     const std::string msg =
@@ -102,7 +102,7 @@ int getInstance(lua_State* L) {
   return 1;
 }
 
-int registerScriptHandler(lua_State* L) {
+int luaMgrRegisterHandler(lua_State* L) {
   tolua_Error err;
   if (!tolua_isusertype(L, 1, "ScriptHandlerMgr", 0, &err) ||
       !tolua_isusertype(L, 2, "kt.Ref", 0, &err) ||
@@ -111,7 +111,7 @@ int registerScriptHandler(lua_State* L) {
     tolua_error(L, "#ferror in function 'registerScriptHandler'.", &err);
     return 0;
   }
-  auto* mgr = receiver(L, "registerScriptHandler");
+  auto* mgr = mgrReceiver(L, "registerScriptHandler");
   if (!mgr) return 0;
   void* object = tolua_tousertype(L, 2, nullptr);
   const int handler = toluafix_ref_function(L, 3, 0);
@@ -120,7 +120,7 @@ int registerScriptHandler(lua_State* L) {
   return 0;
 }
 
-int unregisterScriptHandler(lua_State* L) {
+int luaMgrUnregisterHandler(lua_State* L) {
   tolua_Error err;
   if (!tolua_isusertype(L, 1, "ScriptHandlerMgr", 0, &err) ||
       !tolua_isusertype(L, 2, "kt.Ref", 0, &err) || !tolua_isnumber(L, 3, 0, &err) ||
@@ -128,7 +128,7 @@ int unregisterScriptHandler(lua_State* L) {
     tolua_error(L, "#ferror in function 'unregisterScriptHandler'.", &err);
     return 0;
   }
-  auto* mgr = receiver(L, "unregisterScriptHandler");
+  auto* mgr = mgrReceiver(L, "unregisterScriptHandler");
   if (!mgr) return 0;
   void* object = tolua_tousertype(L, 2, nullptr);
   const int type = static_cast<int>(tolua_tonumber(L, 3, 0));
@@ -143,7 +143,7 @@ int removeObjectAllHandlers(lua_State* L) {
     tolua_error(L, "#ferror in function 'removeObjectAllHandlers'.", &err);
     return 0;
   }
-  auto* mgr = receiver(L, "removeObjectAllHandlers");
+  auto* mgr = mgrReceiver(L, "removeObjectAllHandlers");
   if (!mgr) return 0;
   mgr->removeObjectAllHandlers(tolua_tousertype(L, 2, nullptr));
   return 0;
@@ -160,8 +160,8 @@ int tolua_script_handler_mgr_open(lua_State* L) {
   tolua_cclass(L, "ScriptHandlerMgr", "ScriptHandlerMgr", "", nullptr);
   tolua_beginmodule(L, "ScriptHandlerMgr");
   tolua_function(L, "getInstance", getInstance);
-  tolua_function(L, "registerScriptHandler", registerScriptHandler);
-  tolua_function(L, "unregisterScriptHandler", unregisterScriptHandler);
+  tolua_function(L, "registerScriptHandler", luaMgrRegisterHandler);
+  tolua_function(L, "unregisterScriptHandler", luaMgrUnregisterHandler);
   tolua_function(L, "removeObjectAllHandlers", removeObjectAllHandlers);
   tolua_endmodule(L);
   tolua_endmodule(L);

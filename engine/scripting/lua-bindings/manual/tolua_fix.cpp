@@ -12,7 +12,7 @@ namespace {
 
 int s_function_ref_id = 0;
 
-void pushRegistryTable(lua_State* L, const char* key) {
+void pushMappingTable(lua_State* L, const char* key) {
   lua_pushstring(L, key);
   lua_rawget(L, LUA_REGISTRYINDEX);
 }
@@ -41,13 +41,13 @@ int toluafix_pushusertype_ktobject(lua_State* L, int refid, int* luaIdPtr, void*
   }
   if (*luaIdPtr == 0) {
     *luaIdPtr = refid;
-    pushRegistryTable(L, TOLUA_REFID_PTR_MAPPING);
+    pushMappingTable(L, TOLUA_REFID_PTR_MAPPING);
     lua_pushinteger(L, refid);
     lua_pushlightuserdata(L, object);
     lua_rawset(L, -3);
     lua_pop(L, 1);
 
-    pushRegistryTable(L, TOLUA_REFID_TYPE_MAPPING);
+    pushMappingTable(L, TOLUA_REFID_TYPE_MAPPING);
     lua_pushinteger(L, refid);
     lua_pushstring(L, luaType);
     lua_rawset(L, -3);
@@ -61,7 +61,7 @@ int toluafix_remove_ktobject_by_refid(lua_State* L, int refid) {
   if (refid == 0) return -1;
   const int top = lua_gettop(L);
 
-  pushRegistryTable(L, TOLUA_REFID_PTR_MAPPING);  // ptrs
+  pushMappingTable(L, TOLUA_REFID_PTR_MAPPING);  // ptrs
   lua_pushinteger(L, refid);
   lua_rawget(L, -2);  // ptrs ptr
   void* ptr = lua_touserdata(L, -1);
@@ -75,7 +75,7 @@ int toluafix_remove_ktobject_by_refid(lua_State* L, int refid) {
   lua_rawset(L, -3);
   lua_pop(L, 1);
 
-  pushRegistryTable(L, TOLUA_REFID_TYPE_MAPPING);  // types
+  pushMappingTable(L, TOLUA_REFID_TYPE_MAPPING);  // types
   lua_pushinteger(L, refid);
   lua_rawget(L, -2);  // types type
   if (!lua_isstring(L, -1)) {
@@ -142,7 +142,7 @@ int toluafix_clear_userdata(lua_State* L, void* ptr, const char* type) {
 int toluafix_ref_function(lua_State* L, int lo, int /*def*/) {
   if (!lua_isfunction(L, lo)) return 0;
   const int refid = ++s_function_ref_id;
-  pushRegistryTable(L, TOLUA_REFID_FUNCTION_MAPPING);
+  pushMappingTable(L, TOLUA_REFID_FUNCTION_MAPPING);
   lua_pushinteger(L, refid);
   lua_pushvalue(L, lo < 0 && lo > LUA_REGISTRYINDEX ? lo - 2 : lo);
   lua_rawset(L, -3);
@@ -151,14 +151,14 @@ int toluafix_ref_function(lua_State* L, int lo, int /*def*/) {
 }
 
 void toluafix_get_function_by_refid(lua_State* L, int refid) {
-  pushRegistryTable(L, TOLUA_REFID_FUNCTION_MAPPING);
+  pushMappingTable(L, TOLUA_REFID_FUNCTION_MAPPING);
   lua_pushinteger(L, refid);
   lua_rawget(L, -2);
   lua_remove(L, -2);
 }
 
 void toluafix_remove_function_by_refid(lua_State* L, int refid) {
-  pushRegistryTable(L, TOLUA_REFID_FUNCTION_MAPPING);
+  pushMappingTable(L, TOLUA_REFID_FUNCTION_MAPPING);
   lua_pushinteger(L, refid);
   lua_pushnil(L);
   lua_rawset(L, -3);

@@ -1,0 +1,1 @@
+// Owner of a shared precompiled header; compiles to nothing.
