@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "actions/ActionInterval.h"
-#include "actions/ActionManager.h"
 #include "actions/ActionTransform.h"
+#include "app/Director.h"
 #include "foundation/AutoreleasePool.h"
-#include "foundation/Director.h"
+#include "nodes/ActionManager.h"
 #include "nodes/Node.h"
 
 static void BM_ActionManagerStep(benchmark::State& state) {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "foundation/Ref.h"
-#include "scripting/lua-bindings/generated/lua_kite_Ref.h"
+#include "scripting/lua-bindings/classes/lua_kite_Ref.h"
 #include "scripting/lua-bindings/manual/LuaBindingToolkit.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"
 

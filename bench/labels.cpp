@@ -11,12 +11,12 @@
 #include <memory>
 #include <string>
 
-#include "foundation/Configuration.h"
-#include "foundation/Director.h"
+#include "app/Director.h"
 #include "foundation/StringUtils.h"
 #include "platform/GL.h"
 #include "platform/host/GLContext.h"
 #include "platform/host/SystemFont.h"
+#include "renderer/Configuration.h"
 #include "renderer/Renderer.h"
 #include "text/FontAtlas.h"
 #include "text/FontFreeType.h"

@@ -8,18 +8,18 @@
 #include <chrono>
 #include <vector>
 
+#include "app/Director.h"
 #include "foundation/AutoreleasePool.h"
-#include "foundation/Director.h"
 #include "foundation/Image.h"
 #include "nodes/Scene.h"
 #include "platform/GL.h"
-#include "support/GLTestContext.h"
 #include "platform/host/GLContext.h"
 #include "renderer/Renderer.h"
 #include "renderer/TextureCache.h"
 #include "scripting/lua-bindings/manual/LuaConversions.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"
 #include "scripting/lua-bindings/manual/LuaStack.h"
+#include "support/GLTestContext.h"
 #include "support/TestGLView.h"
 
 namespace {

@@ -2,8 +2,8 @@
 // frame in which nothing moved and one in which every node moved.
 #include <benchmark/benchmark.h>
 
+#include "app/Director.h"
 #include "foundation/AutoreleasePool.h"
-#include "foundation/Director.h"
 #include "nodes/Node.h"
 
 using namespace kite;

@@ -10,7 +10,7 @@
 #include <new>
 #include <vector>
 
-#include "foundation/Director.h"
+#include "app/Director.h"
 #include "platform/host/GLContext.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"

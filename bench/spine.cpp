@@ -13,12 +13,12 @@
 
 #include <unistd.h>
 
+#include "app/Director.h"
 #include "editor-support/spine/Extension.h"
 #include "editor-support/spine/SkeletonAnimation.h"
-#include "foundation/Configuration.h"
-#include "foundation/Director.h"
 #include "foundation/Image.h"
 #include "platform/host/GLContext.h"
+#include "renderer/Configuration.h"
 #include "renderer/Renderer.h"
 
 namespace {

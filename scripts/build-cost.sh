@@ -52,7 +52,7 @@ print('build cost of %s (step seconds)' % sys.argv[1].rsplit('/', 1)[0])
 for a, (n, s) in sorted(areas.items(), key=lambda kv: -kv[1][1]):
     print('  %-38s %8.1f s  %4d steps  %6.1f s/step' % (a, s, n, s / n))
 tables = areas.get('class tables')
-table_files = [f for d in ('generated', 'classes')
+table_files = [f for d in ('classes',)
                for f in glob.glob('%s/engine/scripting/lua-bindings/%s/*.cpp' % (sys.argv[2], d))]
 if tables and table_files:
     # Tables compile in batches; this is their cost per table file.

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   # toolchain
-  build-essential cmake ninja-build pkg-config ccache lld
+  build-essential cmake ninja-build pkg-config ccache lld python3
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   # scripting

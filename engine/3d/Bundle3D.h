@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "3d/AABB.h"
+#include "nodes/AABB.h"
 
 namespace kite {
 

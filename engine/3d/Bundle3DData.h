@@ -6,18 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "3d/AABB.h"
 #include "foundation/Mat4.h"
+#include "nodes/AABB.h"
+#include "renderer/MeshVertexSource.h"
 
 namespace kite {
-
-// One attribute of an interleaved vertex.
-struct MeshVertexAttrib {
-  int32_t size = 0;             // components
-  uint32_t type = 0;            // GL component type
-  int32_t vertexAttrib = 0;     // program attribute index, -1 for none
-  int32_t attribSizeBytes = 0;  // size × 4
-};
 
 // One mesh: an interleaved vertex array shared by index lists (parts).
 struct MeshData {

@@ -7,11 +7,11 @@
 #include <functional>
 #include <string>
 
-#include "3d/AABB.h"
 #include "3d/Bundle3DData.h"
 #include "foundation/Ref.h"
 #include "foundation/Types.h"
 #include "foundation/Vec4.h"
+#include "nodes/AABB.h"
 #include "renderer/MeshCommand.h"
 
 namespace kite {

@@ -31,6 +31,10 @@ VertexBuffer* MeshIndexData::getVertexBuffer() const {
   return _ownerVertexData ? _ownerVertexData->getVertexBuffer() : nullptr;
 }
 
+const std::vector<MeshVertexAttrib>* MeshIndexData::getVertexAttribs() const {
+  return _ownerVertexData ? &_ownerVertexData->getMeshVertexAttribs() : nullptr;
+}
+
 MeshVertexData* MeshVertexData::create(const MeshData& meshdata) {
   auto* vertexData = new (std::nothrow) MeshVertexData();
   if (!vertexData) return nullptr;

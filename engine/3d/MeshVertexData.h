@@ -5,10 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "3d/AABB.h"
 #include "3d/Bundle3DData.h"
 #include "foundation/Ref.h"
 #include "foundation/Vector.h"
+#include "nodes/AABB.h"
+#include "renderer/MeshVertexSource.h"
 
 namespace kite {
 
@@ -16,13 +17,14 @@ class IndexBuffer;
 class MeshVertexData;
 class VertexBuffer;
 
-class MeshIndexData : public Ref {
+class MeshIndexData : public MeshVertexSource {
  public:
   static MeshIndexData* create(const std::string& id, MeshVertexData* vertexData,
                                IndexBuffer* indexbuffer, const AABB& aabb);
 
-  IndexBuffer* getIndexBuffer() const { return _indexBuffer; }
-  VertexBuffer* getVertexBuffer() const;
+  IndexBuffer* getIndexBuffer() const override { return _indexBuffer; }
+  VertexBuffer* getVertexBuffer() const override;
+  const std::vector<MeshVertexAttrib>* getVertexAttribs() const override;
   MeshVertexData* getMeshVertexData() const { return _ownerVertexData; }
   const AABB& getAABB() const { return _aabb; }
   const std::string& getId() const { return _id; }

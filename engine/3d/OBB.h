@@ -2,8 +2,8 @@
 // vectors (axis × half length) kept in step by every change.
 #pragma once
 
-#include "3d/AABB.h"
 #include "foundation/Vec3.h"
+#include "nodes/AABB.h"
 
 namespace kite {
 

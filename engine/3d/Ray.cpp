@@ -1,8 +1,8 @@
 #include "3d/Ray.h"
 
-#include "3d/AABB.h"
 #include "3d/OBB.h"
 #include "foundation/Mat4.h"
+#include "nodes/AABB.h"
 
 namespace kite {
 

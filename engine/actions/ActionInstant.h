@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "actions/Action.h"
+#include "nodes/Action.h"
 
 namespace kite {
 

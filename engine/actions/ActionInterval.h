@@ -4,8 +4,8 @@
 
 #include <cstdarg>
 
-#include "actions/Action.h"
 #include "foundation/Vector.h"
+#include "nodes/Action.h"
 
 namespace kite {
 

@@ -11,12 +11,14 @@
 #include "foundation/EventListenerKeyboard.h"
 #include "foundation/EventListenerMouse.h"
 #include "foundation/EventListenerTouch.h"
+#include "foundation/EventNodeTree.h"
 #include "foundation/EventTouch.h"
 #include "foundation/Log.h"
 #include "foundation/Vector.h"
-#include "nodes/Node.h"
 
 namespace kite {
+
+const EventNodeTree* EventDispatcher::s_nodeTree = nullptr;
 
 namespace {
 
@@ -205,7 +207,7 @@ void EventDispatcher::forceAddEventListener(EventListener* listener) {
     Node* node = listener->getAssociatedNode();
     if (node) {
       associateNodeAndEventListener(node, listener);
-      if (node->isRunning()) resumeEventListenersForTarget(node);
+      if (s_nodeTree && s_nodeTree->isRunning(node)) resumeEventListenersForTarget(node);
     }
   } else {
     setDirty(listenerID, DirtyFlag::FIXED_PRIORITY);
@@ -403,10 +405,9 @@ void EventDispatcher::removeEventListenersForTarget(Node* target, bool recursive
     }
   }
 
-  if (recursive) {
-    Vector<Node*> children(target->getChildren());
-    for (auto* child : children) removeEventListenersForTarget(child, true);
-  }
+  if (recursive && s_nodeTree)
+    s_nodeTree->forEachChild(target, false, true,
+                             [this](Node* child) { removeEventListenersForTarget(child, true); });
 }
 
 void EventDispatcher::removeAllEventListeners() {
@@ -440,8 +441,9 @@ void EventDispatcher::pauseEventListenersForTarget(Node* target, bool recursive)
     for (auto* listener : iter->second) listener->setPaused(true);
   for (auto* listener : _toAddedListeners)
     if (listener->getAssociatedNode() == target) listener->setPaused(true);
-  if (recursive)
-    for (auto* child : target->getChildren()) pauseEventListenersForTarget(child, true);
+  if (recursive && s_nodeTree)
+    s_nodeTree->forEachChild(target, false, false,
+                             [this](Node* child) { pauseEventListenersForTarget(child, true); });
 }
 
 void EventDispatcher::resumeEventListenersForTarget(Node* target, bool recursive) {
@@ -452,14 +454,16 @@ void EventDispatcher::resumeEventListenersForTarget(Node* target, bool recursive
   for (auto* listener : _toAddedListeners)
     if (listener->getAssociatedNode() == target) listener->setPaused(false);
   setDirtyForNode(target);
-  if (recursive)
-    for (auto* child : target->getChildren()) resumeEventListenersForTarget(child, true);
+  if (recursive && s_nodeTree)
+    s_nodeTree->forEachChild(target, false, false,
+                             [this](Node* child) { resumeEventListenersForTarget(child, true); });
 }
 
 void EventDispatcher::setDirtyForNode(Node* node) {
   if (!node) return;
   if (_nodeListenersMap.count(node)) _dirtyNodes.insert(node);
-  for (auto* child : node->getChildren()) setDirtyForNode(child);
+  if (s_nodeTree)
+    s_nodeTree->forEachChild(node, false, false, [this](Node* child) { setDirtyForNode(child); });
 }
 
 // ---- dispatch ----
@@ -718,34 +722,26 @@ void EventDispatcher::sortEventListenersOfSceneGraphPriority(const EventListener
 }
 
 void EventDispatcher::visitTarget(Node* node, bool isRootNode) {
-  node->sortAllChildren();
-  const auto& children = node->getChildren();
-  const ssize_t childrenCount = children.size();
   const bool hasListeners = _nodeListenersMap.count(node) > 0;
-
   auto bucket = [this](Node* n) {
-    float globalZ = n->getGlobalZOrder();
+    float globalZ = s_nodeTree ? s_nodeTree->globalZOrder(n) : 0.0f;
     if (std::isnan(globalZ)) globalZ = 0.0f;  // keeps the key order strict
     _globalZOrderNodeMap[globalZ].push_back(n);
   };
 
-  if (childrenCount > 0) {
-    ssize_t i = 0;
-    for (; i < childrenCount; ++i) {
-      Node* child = children.at(i);
-      if (child && child->getLocalZOrder() < 0)
-        visitTarget(child, false);
-      else
-        break;
-    }
-    if (hasListeners) bucket(node);
-    for (; i < childrenCount; ++i) {
-      Node* child = children.at(i);
-      if (child) visitTarget(child, false);
-    }
-  } else if (hasListeners) {
-    bucket(node);
+  // Children behind the node (local z below 0) come first, then the node,
+  // then the rest.
+  bool bucketed = !hasListeners;
+  if (s_nodeTree) {
+    s_nodeTree->forEachChild(node, true, false, [&](Node* child) {
+      if (!bucketed && s_nodeTree->localZOrder(child) >= 0) {
+        bucket(node);
+        bucketed = true;
+      }
+      visitTarget(child, false);
+    });
   }
+  if (!bucketed) bucket(node);
 
   if (isRootNode) {
     std::vector<float> globalZOrders;

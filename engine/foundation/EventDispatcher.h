@@ -19,6 +19,7 @@ class Event;
 class EventTouch;
 class EventCustom;
 class EventListenerCustom;
+class EventNodeTree;
 class Node;
 
 class EventDispatcher : public Ref {
@@ -34,6 +35,10 @@ class EventDispatcher : public Ref {
 
   EventDispatcher();
   ~EventDispatcher() override;
+
+  // The node tree every dispatcher walks; the nodes install it when the
+  // first node is made.
+  static void setNodeTree(const EventNodeTree* tree) { s_nodeTree = tree; }
 
   void setRunningSceneHook(RunningSceneHook hook) { _runningSceneHook = std::move(hook); }
   void setCameraPassHook(CameraPassHook hook) { _cameraPassHook = std::move(hook); }
@@ -137,6 +142,7 @@ class EventDispatcher : public Ref {
 
   // Listeners removed during a dispatch that still sit in the arrays.
   bool _hasRetiredListeners = false;
+  static const EventNodeTree* s_nodeTree;
   RunningSceneHook _runningSceneHook;
   CameraPassHook _cameraPassHook;
 };

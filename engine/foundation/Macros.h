@@ -34,7 +34,7 @@
   T& operator=(const T&) = delete
 
 // Points and pixels by the director's content scale factor; the caller
-// includes "foundation/Director.h".
+// includes "app/Director.h".
 #define KT_CONTENT_SCALE_FACTOR() kite::Director::getInstance()->getContentScaleFactor()
 #define KT_RECT_PIXELS_TO_POINTS(r)                                                    \
   kite::Rect((r).origin.x / KT_CONTENT_SCALE_FACTOR(),                                 \

@@ -10,8 +10,6 @@ struct timeval;
 
 namespace kite {
 
-class Node;
-
 // Smallest power of two >= x for 1 <= x <= 2^30; 0 for anything else.
 int ktNextPOT(int x);
 
@@ -32,19 +30,6 @@ int64_t getTimeInMilliseconds();
 using TimeOfDaySource = int (*)(struct timeval* tv);
 int getTimeOfDay(struct timeval* tv);
 void setTimeOfDaySource(TimeOfDaySource source);
-
-// Saves the next drawn frame, upright, under the file name: an absolute path,
-// or a name inside the writable folder. A name with a ".." step is refused.
-// A request while one is pending is dropped; one that starts while the last
-// is still saving reports failure at once.
-void captureScreen(const std::function<void(bool, const std::string&)>& afterCaptured,
-                   const std::string& filename);
-// The capture itself, run by the capture command inside the renderer.
-void onCaptureScreen(const std::function<void(bool, const std::string&)>& afterCaptured,
-                     const std::string& filename);
-
-// The nodes enumerateChildren reports for the name, in order; not retained.
-std::vector<Node*> findChildren(const Node& node, const std::string& name);
 
 }  // namespace utils
 }  // namespace kite

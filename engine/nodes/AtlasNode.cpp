@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <new>
 
-#include "foundation/Director.h"
+#include "app/Director.h"
 #include "foundation/Log.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"

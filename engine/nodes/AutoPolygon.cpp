@@ -7,7 +7,7 @@
 #include <cstring>
 #include <new>
 
-#include "foundation/Director.h"
+#include "app/Director.h"
 #include "foundation/Image.h"
 #include "foundation/Log.h"
 #include "foundation/triangulation/Triangulation.h"

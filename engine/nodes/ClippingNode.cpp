@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "foundation/Director.h"
+#include "app/Director.h"
 #include "foundation/Log.h"
 #include "foundation/ScriptSupport.h"
 #include "platform/GL.h"

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "foundation/Director.h"
+#include "app/Director.h"
 #include "platform/GL.h"
 #include "platform/ios/GLView.h"
 #include "renderer/Renderer.h"

@@ -7,12 +7,12 @@
 #include <new>
 #include <vector>
 
-#include "actions/ActionCatmullRom.h"
-#include "foundation/Configuration.h"
-#include "foundation/Director.h"
+#include "app/Director.h"
 #include "foundation/Log.h"
+#include "nodes/PointArray.h"
 #include "nodes/ShapePoints.h"
 #include "platform/GL.h"
+#include "renderer/Configuration.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramState.h"

@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "actions/ActionCatmullRom.h"
-#include "foundation/Director.h"
+#include "app/Director.h"
 #include "foundation/Log.h"
+#include "nodes/PointArray.h"
 #include "nodes/ShapePoints.h"
 #include "platform/GL.h"
 #include "renderer/GLProgram.h"

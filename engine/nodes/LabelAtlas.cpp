@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <new>
 
-#include "foundation/Director.h"
+#include "app/Director.h"
 #include "foundation/StringUtils.h"
+#include "nodes/CharMapFile.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureAtlas.h"
 #include "renderer/TextureCache.h"
-#include "text/CharMapFile.h"
 
 namespace kite {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "nodes/AtlasNode.h"
-#include "text/LabelProtocol.h"
+#include "nodes/LabelProtocol.h"
 
 namespace kite {
 

@@ -4,14 +4,14 @@
 
 #include <cmath>
 
-#include "foundation/Director.h"
+#include "app/Director.h"
 #include "foundation/EventDispatcher.h"
 #include "foundation/EventListenerAcceleration.h"
 #include "foundation/EventListenerKeyboard.h"
 #include "foundation/EventListenerTouch.h"
 #include "foundation/Log.h"
-#include "foundation/Vec4.h"
 #include "foundation/ScriptSupport.h"
+#include "foundation/Vec4.h"
 #include "platform/ios/Device.h"
 #include "platform/ios/GLView.h"
 #include "renderer/GLProgram.h"

@@ -5,14 +5,14 @@
 #include <new>
 #include <vector>
 
-#include "foundation/Director.h"
+#include "app/Director.h"
 #include "foundation/EventDispatcher.h"
 #include "foundation/EventListenerTouch.h"
 #include "foundation/Log.h"
 #include "foundation/ScriptSupport.h"
 #include "foundation/Touch.h"
+#include "nodes/Camera.h"
 #include "nodes/MenuItem.h"
-#include "renderer/Camera.h"
 
 namespace kite {
 

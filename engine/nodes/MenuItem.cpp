@@ -2,12 +2,12 @@
 
 #include <new>
 
-#include "actions/ActionTransform.h"
 #include "foundation/Log.h"
 #include "foundation/ScriptSupport.h"
+#include "nodes/Action.h"
 #include "nodes/Sprite.h"
 
-#include "text/LabelProtocol.h"
+#include "nodes/LabelProtocol.h"
 
 namespace kite {
 
@@ -17,8 +17,10 @@ constexpr int kNormalTag = 1;
 constexpr int kSelectedTag = 2;
 constexpr int kDisabledTag = 3;
 
+MenuItemLabel::ZoomActionMaker s_zoomActionMaker = nullptr;
+
 template <typename T, typename Init>
-T* finish(T* item, Init&& init) {
+T* finishItem(T* item, Init&& init) {
   if (item && init(item)) {
     item->autorelease();
     return item;
@@ -34,7 +36,7 @@ T* finish(T* item, Init&& init) {
 MenuItem* MenuItem::create() { return create(ktMenuCallback()); }
 
 MenuItem* MenuItem::create(const ktMenuCallback& callback) {
-  return finish(new (std::nothrow) MenuItem(), [&](MenuItem* i) { return i->initWithCallback(callback); });
+  return finishItem(new (std::nothrow) MenuItem(), [&](MenuItem* i) { return i->initWithCallback(callback); });
 }
 
 MenuItem::~MenuItem() = default;
@@ -77,7 +79,7 @@ std::string MenuItem::getDescription() const {
 // ------------------------------------------------------------- MenuItemLabel
 
 MenuItemLabel* MenuItemLabel::create(Node* label, const ktMenuCallback& callback) {
-  return finish(new (std::nothrow) MenuItemLabel(),
+  return finishItem(new (std::nothrow) MenuItemLabel(),
                 [&](MenuItemLabel* i) { return i->initWithLabel(label, callback); });
 }
 
@@ -135,17 +137,21 @@ void MenuItemLabel::selected() {
     stopActionByTag(kZoomActionTag);
   else
     _originalScale = getScale();
-  if (auto* zoom = ScaleTo::create(0.1f, _originalScale * 1.2f)) {
-    zoom->setTag(kZoomActionTag);
-    runAction(zoom);
-  }
+  runZoom(_originalScale * 1.2f);
 }
 
 void MenuItemLabel::unselected() {
   if (!_enabled) return;
   MenuItem::unselected();
   stopActionByTag(kZoomActionTag);
-  if (auto* zoom = ScaleTo::create(0.1f, _originalScale)) {
+  runZoom(_originalScale);
+}
+
+void MenuItemLabel::setZoomActionMaker(ZoomActionMaker maker) { s_zoomActionMaker = maker; }
+
+void MenuItemLabel::runZoom(float scale) {
+  if (!s_zoomActionMaker) return;
+  if (Action* zoom = s_zoomActionMaker(0.1f, scale)) {
     zoom->setTag(kZoomActionTag);
     runAction(zoom);
   }
@@ -175,7 +181,7 @@ MenuItemSprite* MenuItemSprite::create(Node* normalSprite, Node* selectedSprite,
 
 MenuItemSprite* MenuItemSprite::create(Node* normalSprite, Node* selectedSprite, Node* disabledSprite,
                                        const ktMenuCallback& callback) {
-  return finish(new (std::nothrow) MenuItemSprite(), [&](MenuItemSprite* i) {
+  return finishItem(new (std::nothrow) MenuItemSprite(), [&](MenuItemSprite* i) {
     return i->initWithNormalSprite(normalSprite, selectedSprite, disabledSprite, callback);
   });
 }
@@ -262,7 +268,7 @@ void MenuItemSprite::updateImagesVisibility() {
 // ------------------------------------------------------------- MenuItemImage
 
 MenuItemImage* MenuItemImage::create() {
-  return finish(new (std::nothrow) MenuItemImage(), [](MenuItemImage* i) { return i->init(); });
+  return finishItem(new (std::nothrow) MenuItemImage(), [](MenuItemImage* i) { return i->init(); });
 }
 
 MenuItemImage* MenuItemImage::create(const std::string& normalImage, const std::string& selectedImage) {
@@ -281,7 +287,7 @@ MenuItemImage* MenuItemImage::create(const std::string& normalImage, const std::
 
 MenuItemImage* MenuItemImage::create(const std::string& normalImage, const std::string& selectedImage,
                                      const std::string& disabledImage, const ktMenuCallback& callback) {
-  return finish(new (std::nothrow) MenuItemImage(), [&](MenuItemImage* i) {
+  return finishItem(new (std::nothrow) MenuItemImage(), [&](MenuItemImage* i) {
     return i->initWithNormalImage(normalImage, selectedImage, disabledImage, callback);
   });
 }
@@ -311,7 +317,7 @@ void MenuItemImage::setDisabledSpriteFrame(SpriteFrame* frame) {
 MenuItemToggle* MenuItemToggle::create() { return create(nullptr); }
 
 MenuItemToggle* MenuItemToggle::create(MenuItem* item) {
-  return finish(new (std::nothrow) MenuItemToggle(), [&](MenuItemToggle* i) { return i->initWithItem(item); });
+  return finishItem(new (std::nothrow) MenuItemToggle(), [&](MenuItemToggle* i) { return i->initWithItem(item); });
 }
 
 MenuItemToggle* MenuItemToggle::createWithCallback(const ktMenuCallback& callback,

@@ -50,6 +50,12 @@ class MenuItemLabel : public MenuItem {
   // Tag of the selection zoom action.
   static constexpr int kZoomActionTag = static_cast<int>(0xC0C05002u);
 
+  // Makes the selection zoom: a scale to `scale` over `duration`. The scale
+  // actions sit above the nodes, so the director installs it; without a
+  // maker a selected label does not zoom.
+  using ZoomActionMaker = Action* (*)(float duration, float scale);
+  static void setZoomActionMaker(ZoomActionMaker maker);
+
   static MenuItemLabel* create(Node* label, const ktMenuCallback& callback);
   static MenuItemLabel* create(Node* label);
 
@@ -71,6 +77,8 @@ class MenuItemLabel : public MenuItem {
 
  protected:
   MenuItemLabel() = default;
+
+  void runZoom(float scale);
 
   Color3B _colorBackup;
   float _originalScale = 0.0f;

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "foundation/Director.h"
+#include "app/Director.h"
 #include "foundation/Log.h"
 #include "foundation/VertexLine.h"
 #include "platform/GL.h"

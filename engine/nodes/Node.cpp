@@ -3,17 +3,18 @@
 #include <algorithm>
 #include <cmath>
 
-#include "actions/ActionManager.h"
-#include "foundation/Director.h"
+#include "app/Director.h"
 #include "foundation/EventDispatcher.h"
 #include "foundation/Log.h"
 #include "foundation/Scheduler.h"
 #include "foundation/ScriptSupport.h"
 #include "foundation/Touch.h"
+#include "nodes/ActionManager.h"
+#include "nodes/Camera.h"
 #include "nodes/Component.h"
 #include "nodes/NamePattern.h"
+#include "nodes/NodeEventTree.h"
 #include "nodes/Scene.h"
-#include "renderer/Camera.h"
 #include "renderer/GLProgram.h"
 
 namespace kite {
@@ -34,6 +35,8 @@ bool nodeComparisonLess(Node* n1, Node* n2) {
 }
 
 Node::Node() {
+  static const bool treeInstalled = (EventDispatcher::setNodeTree(nodeEventTree()), true);
+  (void)treeInstalled;
   _director = Director::getInstance();
   _actionManager = _director->getActionManager();
   KT_SAFE_RETAIN(_actionManager);

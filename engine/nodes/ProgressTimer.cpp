@@ -4,7 +4,7 @@
 #include <cfloat>
 #include <new>
 
-#include "foundation/Director.h"
+#include "app/Director.h"
 #include "nodes/Sprite.h"
 #include "platform/GL.h"
 #include "renderer/GLProgram.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "foundation/Director.h"
+#include "app/Director.h"
 #include "foundation/Log.h"
 #include "nodes/Scene.h"
 

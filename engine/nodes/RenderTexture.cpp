@@ -4,14 +4,14 @@
 #include <cstring>
 #include <new>
 
-#include "foundation/Configuration.h"
-#include "foundation/Director.h"
+#include "app/Director.h"
 #include "foundation/FileUtils.h"
 #include "foundation/Log.h"
 #include "foundation/Utils.h"
+#include "nodes/Camera.h"
 #include "nodes/Sprite.h"
 #include "platform/GL.h"
-#include "renderer/Camera.h"
+#include "renderer/Configuration.h"
 #include "renderer/FrameBuffer.h"
 #include "renderer/Renderer.h"
 

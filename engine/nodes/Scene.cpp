@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <new>
 
-#include "foundation/Director.h"
+#include "app/Director.h"
 #include "foundation/EventDispatcher.h"
 #include "foundation/EventListenerCustom.h"
 #include "foundation/Mat4.h"
-#include "renderer/Camera.h"
+#include "nodes/Camera.h"
 #include "renderer/Renderer.h"
 
 namespace kite {

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "actions/ActionCatmullRom.h"
 #include "foundation/Log.h"
+#include "nodes/PointArray.h"
 
 namespace kite::shape {
 

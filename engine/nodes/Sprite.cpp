@@ -6,17 +6,17 @@
 #include <new>
 #include <utility>
 
-#include "foundation/Director.h"
+#include "app/Director.h"
 #include "foundation/Image.h"
-#include "foundation/Macros.h"
 #include "foundation/Log.h"
+#include "foundation/Macros.h"
 #include "nodes/Animation.h"
 #include "nodes/AnimationCache.h"
+#include "nodes/Camera.h"
 #include "nodes/DrawNode.h"
 #include "nodes/SpriteBatchNode.h"
 #include "nodes/SpriteFrame.h"
 #include "nodes/SpriteFrameCache.h"
-#include "renderer/Camera.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/Renderer.h"

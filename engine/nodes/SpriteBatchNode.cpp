@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <new>
 
-#include "foundation/Director.h"
+#include "app/Director.h"
 #include "foundation/Log.h"
 #include "foundation/Macros.h"
 #include "nodes/Sprite.h"

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "foundation/Director.h"
+#include "app/Director.h"
 #include "foundation/Macros.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"

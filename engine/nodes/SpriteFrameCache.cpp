@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "foundation/Director.h"
+#include "app/Director.h"
 #include "foundation/FileUtils.h"
 #include "foundation/Geometry.h"
 #include "foundation/Image.h"

@@ -2,10 +2,10 @@
 
 #include <new>
 
-#include "foundation/Configuration.h"
 #include "foundation/Log.h"
 #include "foundation/Macros.h"
 #include "platform/GL.h"
+#include "renderer/Configuration.h"
 #include "renderer/Texture2D.h"
 
 namespace kite {

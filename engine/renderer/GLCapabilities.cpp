@@ -1,7 +1,7 @@
 #include "renderer/GLCapabilities.h"
 
-#include "foundation/Configuration.h"
 #include "platform/GL.h"
+#include "renderer/Configuration.h"
 
 namespace kite {
 

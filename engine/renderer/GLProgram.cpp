@@ -6,7 +6,7 @@
 #include <new>
 #include <vector>
 
-#include "foundation/Director.h"
+#include "app/Director.h"
 #include "foundation/FileUtils.h"
 #include "foundation/Log.h"
 #include "foundation/Mat4.h"

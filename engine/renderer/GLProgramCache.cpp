@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <new>
 
-#include "foundation/Configuration.h"
+#include "renderer/Configuration.h"
 #include "renderer/GLProgram.h"
 #include "renderer/shaders/Shaders.h"
 

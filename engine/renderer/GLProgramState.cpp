@@ -4,7 +4,6 @@
 #include <cstring>
 #include <new>
 
-#include "foundation/Configuration.h"
 #include "foundation/Log.h"
 #include "foundation/Macros.h"
 #include "foundation/Mat4.h"
@@ -12,6 +11,7 @@
 #include "foundation/Vec3.h"
 #include "foundation/Vec4.h"
 #include "platform/GL.h"
+#include "renderer/Configuration.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramStateCache.h"

@@ -1,9 +1,9 @@
 #include "renderer/GLStateCache.h"
 
-#include "foundation/Configuration.h"
-#include "foundation/Director.h"
+#include "app/Director.h"
 #include "foundation/Log.h"
 #include "platform/GL.h"
+#include "renderer/Configuration.h"
 #include "renderer/RenderState.h"
 
 namespace kite {

@@ -1,6 +1,6 @@
 #include "renderer/GroupCommand.h"
 
-#include "foundation/Director.h"
+#include "app/Director.h"
 #include "renderer/Renderer.h"
 
 namespace kite {

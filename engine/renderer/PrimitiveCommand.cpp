@@ -1,6 +1,6 @@
 #include "renderer/PrimitiveCommand.h"
 
-#include "foundation/Director.h"
+#include "app/Director.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/Primitive.h"

@@ -3,10 +3,10 @@
 #include <xxhash.h>
 
 #include "foundation/Log.h"
-#include "renderer/Camera.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/GLStateCache.h"
+#include "renderer/RenderCamera.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureAtlas.h"
 
@@ -29,7 +29,7 @@ void RenderCommand::init(float globalOrder, const Mat4& modelView, uint32_t flag
   _globalOrder = globalOrder;
   if (flags & FLAGS_RENDER_AS_3D) {
     // With no camera visiting the depth keeps its value.
-    if (Camera* camera = Camera::getVisitingCamera()) _depth = camera->getDepthInView(modelView);
+    if (RenderCamera* camera = RenderCamera::getVisiting()) _depth = camera->getDepthInView(modelView);
     _is3D = true;
   } else {
     _is3D = false;

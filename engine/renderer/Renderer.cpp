@@ -4,17 +4,16 @@
 #include <cmath>
 #include <new>
 
-#include "foundation/Configuration.h"
-#include "foundation/Director.h"
+#include "app/Director.h"
 #include "foundation/Log.h"
 #include "platform/GL.h"
-#include "nodes/Scene.h"
-#include "renderer/Camera.h"
-#include "renderer/GLStateCache.h"
+#include "renderer/Configuration.h"
 #include "renderer/GLProgram.h"
+#include "renderer/GLStateCache.h"
 #include "renderer/GroupCommand.h"
 #include "renderer/MeshCommand.h"
 #include "renderer/PrimitiveCommand.h"
+#include "renderer/RenderCamera.h"
 #include "renderer/RenderCommand.h"
 #include "renderer/RenderState.h"
 #include "renderer/TrianglesCommand.h"
@@ -320,10 +319,9 @@ void Renderer::setDepthTest(bool enable) {
 
 bool Renderer::checkVisibility(const Mat4& transform, const Size& size) {
   // Culling is done only through the running scene's default camera.
+  RenderCamera* camera = RenderCamera::getVisiting();
+  if (!camera || !camera->isCullingCamera()) return true;
   Director* director = Director::getInstance();
-  Scene* scene = director->getRunningScene();
-  Camera* camera = Camera::getVisitingCamera();
-  if (!scene || !camera || camera != scene->getDefaultCamera()) return true;
   Rect visible(director->getVisibleOrigin(), director->getVisibleSize());
   const float hw = size.width / 2;
   const float hh = size.height / 2;

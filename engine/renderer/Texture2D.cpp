@@ -4,14 +4,14 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "foundation/Configuration.h"
-#include "foundation/Director.h"
+#include "app/Director.h"
 #include "foundation/Image.h"
 #include "foundation/Log.h"
 #include "foundation/Macros.h"
 #include "foundation/StringUtils.h"
 #include "platform/GL.h"
 #include "platform/ios/Device.h"
+#include "renderer/Configuration.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLStateCache.h"

@@ -12,7 +12,7 @@
 #include "foundation/Geometry.h"
 #include "foundation/PixelFormat.h"
 #include "foundation/Ref.h"
-#include "text/FontDefinition.h"
+#include "platform/FontDefinition.h"
 
 namespace kite {
 

@@ -4,13 +4,13 @@
 #include <new>
 #include <vector>
 
-#include "3d/MeshVertexData.h"
-#include "foundation/Configuration.h"
 #include "foundation/Log.h"
 #include "foundation/Macros.h"
 #include "platform/GL.h"
+#include "renderer/Configuration.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLStateCache.h"
+#include "renderer/MeshVertexSource.h"
 #include "renderer/VertexIndexBuffer.h"
 
 namespace kite {
@@ -41,18 +41,18 @@ const char* VertexAttribBinding::attributeName(int kind) {
   return kAttributeNames[kind];
 }
 
-VertexAttribBinding* VertexAttribBinding::create(MeshIndexData* meshIndexData,
+VertexAttribBinding* VertexAttribBinding::create(MeshVertexSource* source,
                                                  GLProgramState* glProgramState) {
-  if (!meshIndexData || !glProgramState || !glProgramState->getGLProgram()) {
+  if (!source || !glProgramState || !glProgramState->getGLProgram()) {
     log("VertexAttribBinding: a mesh part and a program state with a program are needed");
     return nullptr;
   }
   for (VertexAttribBinding* b : bindingCache()) {
-    if (b->_meshIndexData == meshIndexData && b->_glProgramState == glProgramState) return b;
+    if (b->_source == source && b->_glProgramState == glProgramState) return b;
   }
   auto* binding = new (std::nothrow) VertexAttribBinding();
   if (!binding) return nullptr;
-  if (!binding->init(meshIndexData, glProgramState)) {
+  if (!binding->init(source, glProgramState)) {
     delete binding;
     return nullptr;
   }
@@ -65,7 +65,7 @@ VertexAttribBinding::~VertexAttribBinding() {
   auto& cache = bindingCache();
   auto it = std::find(cache.begin(), cache.end(), this);
   if (it != cache.end()) cache.erase(it);
-  KT_SAFE_RELEASE(_meshIndexData);
+  KT_SAFE_RELEASE(_source);
   KT_SAFE_RELEASE(_glProgramState);
   _attributes.clear();
   if (_handle) {
@@ -74,7 +74,7 @@ VertexAttribBinding::~VertexAttribBinding() {
   }
 }
 
-bool VertexAttribBinding::init(MeshIndexData* meshIndexData, GLProgramState* glProgramState) {
+bool VertexAttribBinding::init(MeshVertexSource* source, GLProgramState* glProgramState) {
   if (s_maxVertexAttribs == 0) {
     glGetIntegerv(GL_MAX_VERTEX_ATTRIBS, &s_maxVertexAttribs);
     if (s_maxVertexAttribs <= 0) {
@@ -83,19 +83,19 @@ bool VertexAttribBinding::init(MeshIndexData* meshIndexData, GLProgramState* glP
       return false;
     }
   }
-  _meshIndexData = meshIndexData;
-  _meshIndexData->retain();
+  _source = source;
+  _source->retain();
   _glProgramState = glProgramState;
   _glProgramState->retain();
   parseAttributes();
 
-  MeshVertexData* vertexData = meshIndexData->getMeshVertexData();
-  VertexBuffer* vertexBuffer = meshIndexData->getVertexBuffer();
+  const std::vector<MeshVertexAttrib>* attribs = source->getVertexAttribs();
+  VertexBuffer* vertexBuffer = source->getVertexBuffer();
   const int stride = vertexBuffer ? vertexBuffer->getSizePerVertex() : 0;
-  if (vertexData) {
+  if (attribs) {
     // Attributes lie back to back; one the program lacks still takes its room.
     uintptr_t offset = 0;
-    for (const MeshVertexAttrib& a : vertexData->getMeshVertexAttribs()) {
+    for (const MeshVertexAttrib& a : *attribs) {
       if (const char* name = attributeName(a.vertexAttrib)) {
         setVertexAttribPointer(name, a.size, a.type, false, stride,
                                reinterpret_cast<void*>(offset));
@@ -113,7 +113,7 @@ bool VertexAttribBinding::init(MeshIndexData* meshIndexData, GLProgramState* glP
     for (uint32_t bit = 0; bit < 32; ++bit) {
       if (_vertexAttribsFlags & (1u << bit)) glEnableVertexAttribArray(bit);
     }
-    IndexBuffer* indexBuffer = meshIndexData->getIndexBuffer();
+    IndexBuffer* indexBuffer = source->getIndexBuffer();
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer ? indexBuffer->getVBO() : 0);
     for (auto& entry : _attributes) entry.second.apply();
     GL::bindVAO(0);
@@ -146,8 +146,8 @@ void VertexAttribBinding::bind() {
     GL::bindVAO(_handle);
     return;
   }
-  VertexBuffer* vertexBuffer = _meshIndexData->getVertexBuffer();
-  IndexBuffer* indexBuffer = _meshIndexData->getIndexBuffer();
+  VertexBuffer* vertexBuffer = _source->getVertexBuffer();
+  IndexBuffer* indexBuffer = _source->getIndexBuffer();
   glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer ? vertexBuffer->getVBO() : 0);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer ? indexBuffer->getVBO() : 0);
   GL::enableVertexAttribs(_vertexAttribsFlags);

@@ -12,12 +12,12 @@
 
 namespace kite {
 
-class MeshIndexData;
+class MeshVertexSource;
 
 class VertexAttribBinding : public Ref {
  public:
   // The live binding of this very pair, else a new one.
-  static VertexAttribBinding* create(MeshIndexData* meshIndexData, GLProgramState* glProgramState);
+  static VertexAttribBinding* create(MeshVertexSource* source, GLProgramState* glProgramState);
 
   void bind();
   void unbind();
@@ -33,11 +33,11 @@ class VertexAttribBinding : public Ref {
  protected:
   VertexAttribBinding() = default;
   ~VertexAttribBinding() override;
-  bool init(MeshIndexData* meshIndexData, GLProgramState* glProgramState);
+  bool init(MeshVertexSource* source, GLProgramState* glProgramState);
   void parseAttributes();
 
   uint32_t _handle = 0;
-  MeshIndexData* _meshIndexData = nullptr;    // retained
+  MeshVertexSource* _source = nullptr;    // retained
   GLProgramState* _glProgramState = nullptr;  // retained
   std::unordered_map<std::string, VertexAttribValue> _attributes;
   uint32_t _vertexAttribsFlags = 0;

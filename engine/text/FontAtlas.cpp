@@ -6,7 +6,7 @@
 #include <new>
 #include <vector>
 
-#include "foundation/Director.h"
+#include "app/Director.h"
 #include "foundation/EventDispatcher.h"
 #include "foundation/Log.h"
 #include "renderer/Texture2D.h"

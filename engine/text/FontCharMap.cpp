@@ -2,14 +2,14 @@
 
 #include <new>
 
-#include "foundation/Director.h"
+#include "app/Director.h"
 #include "foundation/FileUtils.h"
 #include "foundation/Log.h"
 #include "foundation/Value.h"
+#include "nodes/CharMapFile.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
 #include "text/FontAtlas.h"
-#include "text/CharMapFile.h"
 
 namespace kite {
 

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <new>
 
+#include "app/Director.h"
 #include "foundation/Data.h"
-#include "foundation/Director.h"
 #include "foundation/FileUtils.h"
 #include "foundation/Log.h"
 #include "foundation/Map.h"

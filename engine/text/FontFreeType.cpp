@@ -10,8 +10,8 @@
 #include <new>
 #include <unordered_map>
 
+#include "app/Director.h"
 #include "foundation/Data.h"
-#include "foundation/Director.h"
 #include "foundation/FileUtils.h"
 #include "foundation/Log.h"
 #include "foundation/StringUtils.h"

@@ -13,11 +13,11 @@
 #include "foundation/Types.h"
 #include "foundation/Vector.h"
 #include "nodes/BlendProtocol.h"
+#include "nodes/LabelProtocol.h"
 #include "nodes/Node.h"
 #include "nodes/Sprite.h"
+#include "platform/FontDefinition.h"
 #include "renderer/RenderCommand.h"
-#include "text/FontDefinition.h"
-#include "text/LabelProtocol.h"
 #include "text/TTFConfig.h"
 
 namespace kite {

@@ -5,9 +5,9 @@
 
 #include "foundation/Vec2.h"
 #include "nodes/BlendProtocol.h"
+#include "nodes/LabelProtocol.h"
 #include "nodes/Node.h"
-#include "text/FontDefinition.h"
-#include "text/LabelProtocol.h"
+#include "platform/FontDefinition.h"
 
 namespace kite {
 

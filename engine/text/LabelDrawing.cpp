@@ -3,9 +3,9 @@
 #include <utility>
 #include <vector>
 
-#include "foundation/Director.h"
+#include "app/Director.h"
+#include "nodes/Camera.h"
 #include "nodes/SpriteBatchNode.h"
-#include "renderer/Camera.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/GLStateCache.h"

@@ -1,7 +1,7 @@
 // Line breaking and alignment of a label's letters.
 #include <algorithm>
 
-#include "foundation/Director.h"
+#include "app/Director.h"
 #include "foundation/StringUtils.h"
 #include "text/FontAtlas.h"
 #include "text/Label.h"

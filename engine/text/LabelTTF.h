@@ -5,9 +5,9 @@
 #include <string>
 
 #include "nodes/BlendProtocol.h"
+#include "nodes/LabelProtocol.h"
 #include "nodes/Node.h"
-#include "text/FontDefinition.h"
-#include "text/LabelProtocol.h"
+#include "platform/FontDefinition.h"
 
 namespace kite {
 

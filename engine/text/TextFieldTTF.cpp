@@ -1,6 +1,6 @@
 #include "text/TextFieldTTF.h"
 
-#include "foundation/Director.h"
+#include "app/Director.h"
 #include "platform/ios/GLView.h"
 
 namespace kite {

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <string>
 
-#include "text/IMEDelegate.h"
+#include "platform/IMEDelegate.h"
 #include "text/Label.h"
 
 namespace kite {

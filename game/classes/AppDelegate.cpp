@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "app/Director.h"
 #include "classes/ChannelInit.h"
 #include "classes/GameLuaModule.h"
 #include "classes/GameServices.h"
-#include "foundation/Director.h"
 #include "foundation/FileUtils.h"
 #include "foundation/Log.h"
 #include "platform/ios/GLViewImpl.h"

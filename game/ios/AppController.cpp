@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "foundation/Director.h"
+#include "app/Director.h"
 #include "foundation/EventDispatcher.h"
 #include "foundation/EventKeyboard.h"
 #include "foundation/EventListenerCustom.h"

@@ -1,6 +1,6 @@
 #include "ios/RootViewController.h"
 
-#include "foundation/Director.h"
+#include "app/Director.h"
 #include "platform/ios/Application.h"
 #include "platform/ios/GLView.h"
 #include "platform/ios/KTEAGLView.h"

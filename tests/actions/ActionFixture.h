@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "actions/ActionManager.h"
+#include "nodes/ActionManager.h"
 #include "nodes/Node.h"
 #include "nodes/NodeFixture.h"
 

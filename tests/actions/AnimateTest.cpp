@@ -2,7 +2,7 @@
 
 #include "ActionFixture.h"
 #include "actions/Animate.h"
-#include "foundation/Director.h"
+#include "app/Director.h"
 #include "foundation/EventCustom.h"
 #include "foundation/EventDispatcher.h"
 #include "foundation/EventListenerCustom.h"

@@ -5,6 +5,8 @@
 #include "actions/ActionEase.h"
 #include "actions/ActionInstant.h"
 #include "actions/ActionTransform.h"
+#include "actions/Follow.h"
+#include "actions/Speed.h"
 #include "actions/TweenFunction.h"
 #include "support/LogCapture.h"
 #include "support/TestGLView.h"

@@ -8,8 +8,8 @@
 #include <thread>
 
 #include "GameTestSupport.h"
+#include "app/Director.h"
 #include "classes/AppDelegate.h"
-#include "foundation/Director.h"
 #include "foundation/EventDispatcher.h"
 #include "foundation/EventListenerCustom.h"
 #include "foundation/EventListenerTouch.h"

@@ -6,12 +6,12 @@
 #include <chrono>
 #include <thread>
 
+#include "app/Director.h"
 #include "classes/LuaTools.h"
-#include "classes/net/SocketMsgService.h"
 #include "classes/lua_braskclasses.h"
+#include "classes/net/SocketMsgService.h"
 #include "classes/net/lua_game_net.h"
 #include "foundation/AutoreleasePool.h"
-#include "foundation/Director.h"
 #include "foundation/Scheduler.h"
 #include "foundation/ScriptSupport.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"

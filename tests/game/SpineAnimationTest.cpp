@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "GameTestSupport.h"
 #include "classes/actors/SpineAnimation.h"
 #include "editor-support/spine/AnimationState.h"
 #include "editor-support/spine/Skeleton.h"
@@ -10,7 +11,6 @@
 #include "foundation/FileUtils.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
-#include "GameTestSupport.h"
 
 using namespace kite;
 using gametest::kAtlas;
@@ -173,9 +173,9 @@ TEST_F(SpineActors, TintShadersAndEmptyNode) {
 #include <lua.hpp>
 #include <tolua++.h>
 
+#include "app/Director.h"
 #include "classes/actors/lua_braskclasses_actors.h"
 #include "foundation/AutoreleasePool.h"
-#include "foundation/Director.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"
 #include "scripting/lua-bindings/manual/LuaStack.h"
 

@@ -7,14 +7,14 @@
 #include <vector>
 
 #include "GameTestSupport.h"
+#include "app/Director.h"
 #include "classes/AppDelegate.h"
 #include "classes/ChannelInit.h"
-#include "foundation/Director.h"
 #include "foundation/FileUtils.h"
 #include "foundation/ScriptSupport.h"
+#include "platform/host/DisplayLink.h"
 #include "platform/ios/DirectorCaller.h"
 #include "platform/ios/GLView.h"
-#include "platform/host/DisplayLink.h"
 #include "runtime/ConfigParser.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"
 #include "support/GLTestContext.h"

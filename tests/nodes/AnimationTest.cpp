@@ -1,7 +1,7 @@
 #include <png.h>
 
 #include "SheetFixtures.h"
-#include "foundation/Director.h"
+#include "app/Director.h"
 #include "foundation/Image.h"
 #include "nodes/Animation.h"
 #include "nodes/AnimationCache.h"

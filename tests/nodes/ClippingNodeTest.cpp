@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "foundation/Director.h"
+#include "NodeFixture.h"
+#include "RenderFixture.h"
+#include "app/Director.h"
 #include "foundation/Image.h"
 #include "nodes/ClippingNode.h"
 #include "nodes/ClippingRectangleNode.h"
@@ -16,8 +18,6 @@
 #include "renderer/TextureCache.h"
 #include "support/LogCapture.h"
 #include "support/Pixels.h"
-#include "NodeFixture.h"
-#include "RenderFixture.h"
 
 using namespace kite;
 

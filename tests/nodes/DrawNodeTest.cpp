@@ -3,12 +3,12 @@
 #include <cmath>
 #include <vector>
 
-#include "actions/ActionCatmullRom.h"
-#include "foundation/Director.h"
+#include "RenderFixture.h"
+#include "app/Director.h"
 #include "nodes/DrawNode.h"
+#include "nodes/PointArray.h"
 #include "renderer/Renderer.h"
 #include "support/LogCapture.h"
-#include "RenderFixture.h"
 
 using namespace kite;
 

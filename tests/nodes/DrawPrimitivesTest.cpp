@@ -3,7 +3,7 @@
 #include <array>
 #include <functional>
 
-#include "foundation/Director.h"
+#include "app/Director.h"
 #include "nodes/RenderFixture.h"
 #include "renderer/RenderCommand.h"
 #include "renderer/Renderer.h"

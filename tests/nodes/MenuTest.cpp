@@ -3,17 +3,17 @@
 #include <string>
 #include <vector>
 
-#include "actions/ActionManager.h"
-#include "foundation/Director.h"
+#include "app/Director.h"
+#include "nodes/ActionManager.h"
 #include "nodes/MenuItem.h"
-#include "nodes/MenuItemFont.h"
 #include "nodes/RenderFixture.h"
 #include "nodes/Sprite.h"
 #include "platform/ios/GLView.h"
 #include "support/LogCapture.h"
 #include "support/RecordingScriptEngine.h"
+#include "text/MenuItemFont.h"
 
-#include "text/LabelProtocol.h"
+#include "nodes/LabelProtocol.h"
 
 namespace kite {
 namespace {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "foundation/Director.h"
+#include "app/Director.h"
 #include "foundation/Image.h"
 #include "nodes/Grabber.h"
 #include "nodes/RenderFixture.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/Director.h"
+#include "app/Director.h"
 #include "nodes/Node.h"
 
 namespace kite::test {

@@ -1,10 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "NodeFixture.h"
 #include "foundation/AutoreleasePool.h"
 #include "foundation/Scheduler.h"
 #include "foundation/Utils.h"
 #include "nodes/Node.h"
-#include "NodeFixture.h"
+#include "nodes/NodeUtils.h"
 #include "renderer/Renderer.h"
 #include "support/LogCapture.h"
 #include "support/RecordingScriptEngine.h"

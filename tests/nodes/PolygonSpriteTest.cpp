@@ -4,7 +4,8 @@
 #include <utility>
 #include <vector>
 
-#include "foundation/Director.h"
+#include "RenderFixture.h"
+#include "app/Director.h"
 #include "nodes/AutoPolygon.h"
 #include "nodes/DrawNode.h"
 #include "nodes/Layer.h"
@@ -18,7 +19,6 @@
 #include "support/LogCapture.h"
 #include "support/Pixels.h"
 #include "support/TempDir.h"
-#include "RenderFixture.h"
 
 using namespace kite;
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "actions/ActionProgressTimer.h"
-#include "foundation/Director.h"
+#include "app/Director.h"
 #include "foundation/Image.h"
 #include "nodes/RenderFixture.h"
 #include "nodes/Sprite.h"

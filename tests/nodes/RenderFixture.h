@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "foundation/Director.h"
+#include "app/Director.h"
 #include "nodes/Scene.h"
 #include "support/GLTestContext.h"
 #include "support/Pixels.h"

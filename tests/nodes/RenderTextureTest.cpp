@@ -2,14 +2,14 @@
 
 #include <string>
 
-#include "foundation/Configuration.h"
-#include "foundation/Director.h"
+#include "app/Director.h"
 #include "foundation/FileUtils.h"
 #include "foundation/Image.h"
 #include "nodes/Layer.h"
 #include "nodes/RenderFixture.h"
 #include "nodes/Sprite.h"
 #include "platform/GL.h"
+#include "renderer/Configuration.h"
 #include "support/ImageFixtures.h"
 #include "support/LogCapture.h"
 #include "support/Pixels.h"

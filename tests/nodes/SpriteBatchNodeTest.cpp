@@ -2,8 +2,9 @@
 
 #include <vector>
 
-#include "foundation/Director.h"
+#include "app/Director.h"
 #include "foundation/Image.h"
+#include "nodes/RenderFixture.h"
 #include "nodes/Sprite.h"
 #include "platform/GL.h"
 #include "renderer/Renderer.h"
@@ -14,7 +15,6 @@
 #include "support/GLTestContext.h"
 #include "support/LogCapture.h"
 #include "support/Pixels.h"
-#include "nodes/RenderFixture.h"
 
 namespace kite {
 namespace {

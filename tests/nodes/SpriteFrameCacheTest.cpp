@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "SheetFixtures.h"
+#include "app/Director.h"
 #include "foundation/AutoreleasePool.h"
-#include "foundation/Director.h"
 #include "foundation/FileUtils.h"
 #include "foundation/Image.h"
 #include "nodes/Sprite.h"

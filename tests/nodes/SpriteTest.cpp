@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "foundation/Director.h"
+#include "app/Director.h"
 #include "foundation/Image.h"
 #include "nodes/SpriteFrame.h"
 #include "platform/GL.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "foundation/Director.h"
+#include "app/Director.h"
 #include "foundation/Image.h"
 #include "nodes/Layer.h"
 #include "nodes/RenderFixture.h"

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "NodeFixture.h"
+#include "nodes/Camera.h"
 #include "nodes/Node.h"
-#include "renderer/Camera.h"
 #include "renderer/Renderer.h"
 #include "support/TestGLView.h"
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "platform/FontDefinition.h"
 #include "platform/ios/Device.h"
-#include "text/FontDefinition.h"
 
 using namespace kite;
 

@@ -1,13 +1,13 @@
 #include "platform/ios/GLView.h"
 
-#include "foundation/Director.h"
+#include "app/Director.h"
 #include "foundation/EventDispatcher.h"
 #include "foundation/EventListenerTouch.h"
 #include "foundation/Touch.h"
 #include "platform/GL.h"
+#include "platform/IMEDispatcher.h"
 #include "platform/ios/GLViewImpl.h"
 #include "platform/ios/KTEAGLView.h"
-#include "text/IMEDispatcher.h"
 #include "support/GLTestContext.h"
 
 namespace kite {

@@ -1,8 +1,8 @@
 #include "renderer/FrameBuffer.h"
 
 #include "foundation/AutoreleasePool.h"
-#include "foundation/Configuration.h"
 #include "platform/GL.h"
+#include "renderer/Configuration.h"
 #include "renderer/Texture2D.h"
 #include "support/GLCallRecorder.h"
 #include "support/GLTestContext.h"

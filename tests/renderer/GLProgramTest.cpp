@@ -1,6 +1,6 @@
 #include "renderer/GLProgram.h"
 
-#include "foundation/Director.h"
+#include "app/Director.h"
 #include "foundation/FileUtils.h"
 #include "foundation/Mat4.h"
 #include "platform/GL.h"

@@ -1,7 +1,7 @@
 #include "renderer/GLStateCache.h"
 
-#include "foundation/Configuration.h"
 #include "platform/GL.h"
+#include "renderer/Configuration.h"
 #include "support/GLCallRecorder.h"
 #include "support/GLTestContext.h"
 #include "support/LogCapture.h"

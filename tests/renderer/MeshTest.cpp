@@ -2,11 +2,11 @@
 
 #include "3d/Bundle3D.h"
 #include "3d/MeshVertexData.h"
+#include "app/Director.h"
 #include "foundation/AutoreleasePool.h"
-#include "foundation/Configuration.h"
-#include "foundation/Director.h"
 #include "foundation/Macros.h"
 #include "platform/GL.h"
+#include "renderer/Configuration.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramState.h"

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "foundation/Director.h"
+#include "app/Director.h"
 #include "platform/GL.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"

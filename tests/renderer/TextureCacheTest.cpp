@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "foundation/Director.h"
+#include "app/Director.h"
 #include "foundation/Scheduler.h"
 #include "platform/GL.h"
 #include "renderer/Texture2D.h"

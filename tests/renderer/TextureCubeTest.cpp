@@ -2,12 +2,12 @@
 
 #include <vector>
 
-#include "foundation/Configuration.h"
-#include "foundation/Director.h"
+#include "app/Director.h"
 #include "foundation/Image.h"
 #include "foundation/Mat4.h"
 #include "foundation/Vec3.h"
 #include "platform/GL.h"
+#include "renderer/Configuration.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/GLStateCache.h"

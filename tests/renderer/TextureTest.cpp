@@ -4,10 +4,10 @@
 #include <cstring>
 #include <vector>
 
-#include "foundation/Configuration.h"
-#include "foundation/Director.h"
+#include "app/Director.h"
 #include "foundation/Image.h"
 #include "platform/GL.h"
+#include "renderer/Configuration.h"
 #include "renderer/GLProgram.h"
 #include "support/GLCallRecorder.h"
 #include "support/GLTestContext.h"

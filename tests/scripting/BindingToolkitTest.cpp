@@ -10,7 +10,7 @@
 #include "foundation/AutoreleasePool.h"
 #include "foundation/Vec2.h"
 #include "foundation/Vec3.h"
-#include "scripting/lua-bindings/generated/lua_kite_Ref.h"
+#include "scripting/lua-bindings/classes/lua_kite_Ref.h"
 #include "scripting/lua-bindings/manual/LuaBindingToolkit.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"
 

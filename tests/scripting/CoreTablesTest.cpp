@@ -8,8 +8,8 @@
 
 #include "LuaErrorCases.h"
 #include "actions/ActionInstant.h"
+#include "app/Director.h"
 #include "foundation/AutoreleasePool.h"
-#include "foundation/Director.h"
 #include "nodes/Node.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"
 

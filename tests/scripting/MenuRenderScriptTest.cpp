@@ -8,9 +8,9 @@
 
 #include "DrawScriptFixture.h"
 #include "LuaErrorCases.h"
-#include "3d/AABB.h"
 #include "foundation/FileUtils.h"
 #include "foundation/Image.h"
+#include "nodes/AABB.h"
 #include "scripting/lua-bindings/manual/LuaBindingToolkit.h"
 #include "support/ImageFixtures.h"
 #include "support/Pixels.h"

@@ -6,11 +6,11 @@
 #include <lua.hpp>
 #include <string>
 
+#include "LuaErrorCases.h"
+#include "app/Director.h"
 #include "foundation/AutoreleasePool.h"
-#include "foundation/Director.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"
 #include "scripting/lua-bindings/manual/LuaStack.h"
-#include "LuaErrorCases.h"
 
 namespace kite::test {
 namespace {

@@ -12,7 +12,7 @@
 #include <fstream>
 
 #include "DrawScriptFixture.h"
-#include "foundation/Console.h"
+#include "app/Console.h"
 #include "foundation/FileUtils.h"
 #include "platform/GL.h"
 #include "platform/ios/Application.h"

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "LuaErrorCases.h"
+#include "app/Director.h"
 #include "foundation/AutoreleasePool.h"
-#include "foundation/Director.h"
 #include "foundation/EventAcceleration.h"
 #include "foundation/EventDispatcher.h"
 #include "foundation/EventKeyboard.h"
@@ -22,7 +22,7 @@
 #include "nodes/Sprite.h"
 #include "nodes/SpriteBatchNode.h"
 #include "renderer/Texture2D.h"
-#include "scripting/lua-bindings/generated/lua_kite_Node.h"
+#include "scripting/lua-bindings/classes/lua_kite_Node.h"
 #include "scripting/lua-bindings/manual/LuaBindingToolkit.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"
 #include "scripting/lua-bindings/manual/lua_kite_manual.h"

@@ -2,10 +2,10 @@
 
 #include <memory>
 
-#include "foundation/Configuration.h"
-#include "foundation/Director.h"
+#include "app/Director.h"
 #include "platform/GL.h"
 #include "platform/host/GLContext.h"
+#include "renderer/Configuration.h"
 #include "renderer/GLStateCache.h"
 
 namespace kite::test {

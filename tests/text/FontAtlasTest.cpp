@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "foundation/Director.h"
+#include "app/Director.h"
 #include "foundation/EventCustom.h"
 #include "foundation/EventDispatcher.h"
 #include "foundation/EventListenerCustom.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/Director.h"
+#include "app/Director.h"
 #include "renderer/TextureCache.h"
 #include "support/GLTestContext.h"
 #include "support/ImageFixtures.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/Director.h"
+#include "app/Director.h"
 #include "foundation/StringUtils.h"
 #include "platform/host/SystemFont.h"
 #include "support/LogCapture.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "FtfFontBuilder.h"
-#include "foundation/Director.h"
+#include "app/Director.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 #include "text/FontFreeType.h"

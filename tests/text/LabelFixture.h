@@ -14,16 +14,16 @@
 #include <string>
 #include <vector>
 
-#include "foundation/Director.h"
+#include "app/Director.h"
 #include "nodes/Scene.h"
-#include "platform/GL.h"
 #include "nodes/SheetFixtures.h"
+#include "platform/GL.h"
 #include "platform/host/SystemFont.h"
 #include "renderer/Renderer.h"
 #include "renderer/TextureCache.h"
 #include "support/GLTestContext.h"
-#include "support/Pixels.h"
 #include "support/ImageFixtures.h"
+#include "support/Pixels.h"
 #include "support/TempDir.h"
 #include "support/TestGLView.h"
 #include "text/FontAtlasCache.h"

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "foundation/Director.h"
+#include "app/Director.h"
+#include "platform/IMEDispatcher.h"
 #include "platform/host/InputSource.h"
 #include "platform/ios/GLViewImpl.h"
 #include "platform/ios/KTEAGLView.h"
-#include "text/IMEDispatcher.h"
 #include "text/Label.h"
 #include "text/LabelFixture.h"
 #include "text/TextFieldTTF.h"

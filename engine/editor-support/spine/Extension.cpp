@@ -3,9 +3,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/Director.h"
 #include "editor-support/spine/Atlas.h"
 #include "foundation/Data.h"
-#include "foundation/Director.h"
 #include "foundation/FileUtils.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"

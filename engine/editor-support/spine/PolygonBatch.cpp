@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <new>
 
+#include "app/Director.h"
 #include "editor-support/spine/Extension.h"
-#include "foundation/Director.h"
 #include "platform/GL.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLStateCache.h"

@@ -3,13 +3,13 @@
 #include <cfloat>
 #include <new>
 
+#include "app/Director.h"
 #include "editor-support/spine/Atlas.h"
 #include "editor-support/spine/Attachments.h"
 #include "editor-support/spine/Extension.h"
 #include "editor-support/spine/PolygonBatch.h"
 #include "editor-support/spine/Skeleton.h"
 #include "editor-support/spine/SkeletonJson.h"
-#include "foundation/Director.h"
 #include "foundation/Log.h"
 #include "foundation/ScriptSupport.h"
 #include "platform/GL.h"

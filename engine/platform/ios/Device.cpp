@@ -5,9 +5,9 @@
 #include <cstdlib>
 
 #include "foundation/Log.h"
+#include "platform/FontDefinition.h"
 #include "platform/host/Screen.h"
 #include "platform/host/SystemFont.h"
-#include "text/FontDefinition.h"
 #include "platform/ios/KTAccelerometerDispatcher.h"
 
 namespace kite {

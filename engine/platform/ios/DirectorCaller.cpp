@@ -1,6 +1,6 @@
 #include "platform/ios/DirectorCaller.h"
 
-#include "foundation/Director.h"
+#include "app/Director.h"
 #include "foundation/Macros.h"
 #include "platform/host/DisplayLink.h"
 

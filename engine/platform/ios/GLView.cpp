@@ -3,12 +3,11 @@
 #include <cmath>
 #include <map>
 
-#include "foundation/Director.h"
+#include "app/Director.h"
 #include "foundation/EventDispatcher.h"
 #include "foundation/EventTouch.h"
 #include "foundation/Touch.h"
 #include "platform/GL.h"
-#include "renderer/Camera.h"
 
 namespace kite {
 
@@ -130,9 +129,9 @@ Rect GLView::getVisibleRect() const {
 }
 
 void GLView::setViewPortInPoints(float x, float y, float w, float h) {
-  Camera::setDefaultViewport(experimental::Viewport(x * _scaleX + _viewPortRect.origin.x,
-                                                    y * _scaleY + _viewPortRect.origin.y,
-                                                    w * _scaleX, h * _scaleY));
+  if (_viewportHook)
+    _viewportHook(x * _scaleX + _viewPortRect.origin.x, y * _scaleY + _viewPortRect.origin.y,
+                  w * _scaleX, h * _scaleY);
   glViewport(static_cast<GLint>(x * _scaleX + _viewPortRect.origin.x),
              static_cast<GLint>(y * _scaleY + _viewPortRect.origin.y),
              static_cast<GLsizei>(w * _scaleX), static_cast<GLsizei>(h * _scaleY));

@@ -4,7 +4,9 @@
 // platform's raw touches as Touch objects and touch events.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/Geometry.h"
@@ -67,6 +69,10 @@ class GLView : public Ref {
   virtual const Size& getDesignResolutionSize() const { return _designResolutionSize; }
 
   virtual void setViewPortInPoints(float x, float y, float w, float h);
+  // Called by setViewPortInPoints with the viewport in framebuffer pixels;
+  // the director points it at the cameras' default viewport.
+  using ViewportHook = std::function<void(float left, float bottom, float width, float height)>;
+  void setViewportHook(ViewportHook hook) { _viewportHook = std::move(hook); }
   // Design points to framebuffer pixels, as the viewport does.
   virtual void setScissorInPoints(float x, float y, float w, float h);
   virtual bool isScissorEnabled();
@@ -108,6 +114,7 @@ class GLView : public Ref {
   float _scaleX = 1.0f;
   float _scaleY = 1.0f;
   ResolutionPolicy _resolutionPolicy = ResolutionPolicy::UNKNOWN;
+  ViewportHook _viewportHook;
 
   static GLContextAttrs _glContextAttrs;
 };

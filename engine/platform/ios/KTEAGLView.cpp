@@ -2,13 +2,13 @@
 
 #include <new>
 
-#include "foundation/Director.h"
+#include "app/Director.h"
 #include "foundation/Log.h"
 #include "platform/GL.h"
-#include "platform/ios/GLView.h"
+#include "platform/IMEDispatcher.h"
 #include "platform/host/SoftKeyboard.h"
+#include "platform/ios/GLView.h"
 #include "platform/ios/KTES2Renderer.h"
-#include "text/IMEDispatcher.h"
 
 namespace kite {
 

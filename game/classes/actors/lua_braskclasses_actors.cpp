@@ -5,8 +5,8 @@
 #include "classes/GameLuaSupport.h"
 #include "classes/actors/SpineAnimation.h"
 #include "editor-support/spine/SkeletonAnimation.h"
-#include "scripting/lua-bindings/generated/lua_kite_Node.h"
-#include "scripting/lua-bindings/generated/lua_kite_Ref.h"
+#include "scripting/lua-bindings/classes/lua_kite_Node.h"
+#include "scripting/lua-bindings/classes/lua_kite_Ref.h"
 #include "scripting/lua-bindings/manual/LuaBindingToolkit.h"
 
 using kite::LuaClass;

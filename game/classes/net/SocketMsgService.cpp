@@ -13,9 +13,9 @@
 #include <cstring>
 #include <new>
 
-#include "classes/net/BaseMessage.h"
+#include "app/Director.h"
 #include "classes/LuaTools.h"
-#include "foundation/Director.h"
+#include "classes/net/BaseMessage.h"
 #include "foundation/Log.h"
 #include "foundation/Scheduler.h"
 

@@ -6,7 +6,7 @@
 #include "classes/GameLuaSupport.h"
 #include "classes/net/BaseMessage.h"
 #include "classes/net/SocketMsgService.h"
-#include "scripting/lua-bindings/generated/lua_kite_Ref.h"
+#include "scripting/lua-bindings/classes/lua_kite_Ref.h"
 #include "scripting/lua-bindings/manual/LuaBindingToolkit.h"
 #include "scripting/lua-bindings/manual/tolua_fix.h"
 

@@ -3,9 +3,9 @@
 #include <atomic>
 #include <thread>
 
+#include "app/Director.h"
 #include "classes/LuaTools.h"
 #include "classes/services/ServiceSupport.h"
-#include "foundation/Director.h"
 #include "foundation/Log.h"
 #include "foundation/Scheduler.h"
 

@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <thread>
 
+#include "app/Director.h"
 #include "classes/LuaTools.h"
 #include "classes/services/ServiceSupport.h"
-#include "foundation/Director.h"
 #include "foundation/Log.h"
 #include "foundation/Scheduler.h"
 

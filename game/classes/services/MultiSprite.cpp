@@ -1,6 +1,6 @@
 #include "classes/services/MultiSprite.h"
 
-#include "foundation/Director.h"
+#include "app/Director.h"
 #include "foundation/Log.h"
 #include "foundation/Mat4.h"
 #include "nodes/SpriteFrame.h"

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "app/Director.h"
 #include "editor-support/spine/Atlas.h"
 #include "editor-support/spine/Skeleton.h"
 #include "editor-support/spine/SkeletonAnimation.h"
-#include "foundation/Director.h"
 #include "nodes/RenderFixture.h"
 #include "nodes/Sprite.h"
 #include "renderer/Renderer.h"

@@ -4,18 +4,18 @@
 
 #include <array>
 
-#include "foundation/AutoreleasePool.h"
-#include "foundation/Director.h"
-#include "foundation/Image.h"
+#include "app/Director.h"
 #include "classes/GameLuaModule.h"
-#include "scripting/lua-bindings/manual/LuaConversions.h"
-#include "scripting/lua-bindings/manual/LuaEngine.h"
-#include "scripting/lua-bindings/manual/LuaStack.h"
+#include "foundation/AutoreleasePool.h"
+#include "foundation/Image.h"
 #include "nodes/SpriteFrame.h"
 #include "platform/GL.h"
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
+#include "scripting/lua-bindings/manual/LuaConversions.h"
+#include "scripting/lua-bindings/manual/LuaEngine.h"
+#include "scripting/lua-bindings/manual/LuaStack.h"
 #include "support/GLTestContext.h"
 
 namespace kite::test {

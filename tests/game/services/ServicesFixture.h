@@ -13,13 +13,13 @@
 #include <thread>
 #include <vector>
 
+#include "app/Director.h"
+#include "classes/GameLuaModule.h"
 #include "classes/services/FileDataFromDLServer.h"
 #include "classes/services/HttpDownload.h"
 #include "classes/services/HttpMsgService.h"
 #include "classes/services/UtilityTools.h"
-#include "classes/GameLuaModule.h"
 #include "foundation/AutoreleasePool.h"
-#include "foundation/Director.h"
 #include "foundation/FileUtils.h"
 #include "foundation/Scheduler.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"

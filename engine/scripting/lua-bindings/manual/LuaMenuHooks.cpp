@@ -7,11 +7,11 @@
 
 #include "nodes/Menu.h"
 #include "nodes/MenuItem.h"
-#include "nodes/MenuItemFont.h"
 #include "scripting/lua-bindings/manual/LuaHookSupport.h"
 #include "scripting/lua-bindings/manual/ScriptHandlerMgr.h"
 #include "scripting/lua-bindings/manual/lua_kite_manual.h"
 #include "scripting/lua-bindings/manual/tolua_fix.h"
+#include "text/MenuItemFont.h"
 
 namespace kite {
 

@@ -13,14 +13,16 @@
 #include <string>
 #include <thread>
 
-#include "foundation/Console.h"
-#include "foundation/Director.h"
+#include "app/Console.h"
+#include "app/Director.h"
+#include "app/ScreenCapture.h"
 #include "foundation/Log.h"
 #include "foundation/Properties.h"
 #include "foundation/Scheduler.h"
 #include "foundation/Touch.h"
 #include "foundation/Utils.h"
 #include "nodes/Node.h"
+#include "nodes/NodeUtils.h"
 #include "platform/ios/Application.h"
 #include "platform/ios/GLView.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"

@@ -9,13 +9,13 @@
 #include "foundation/LegacyNumbers.h"
 #include "foundation/LegacyString.h"
 #include "foundation/Log.h"
-#include "scripting/lua-bindings/generated/lua_kite_auto.h"
-#include "scripting/lua-bindings/manual/platform/LuaObjcBridge.h"
+#include "scripting/lua-bindings/classes/lua_kite_auto.h"
 #include "scripting/lua-bindings/manual/Lua_loader.h"
 #include "scripting/lua-bindings/manual/ScriptHandlerMgr.h"
-#include "scripting/lua-bindings/manual/tolua_fix.h"
 #include "scripting/lua-bindings/manual/lua_kite_manual.h"
 #include "scripting/lua-bindings/manual/lua_kite_math_manual.h"
+#include "scripting/lua-bindings/manual/platform/LuaObjcBridge.h"
+#include "scripting/lua-bindings/manual/tolua_fix.h"
 #include "scripting/lua-bindings/manual/xxtea.h"
 
 extern "C" {

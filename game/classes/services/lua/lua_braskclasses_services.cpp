@@ -6,8 +6,8 @@
 #include "classes/services/PlatformBridge.h"
 #include "classes/services/UtilityTools.h"
 #include "nodes/SpriteFrame.h"
-#include "scripting/lua-bindings/generated/lua_kite_Sprite.h"
-#include "scripting/lua-bindings/generated/lua_kite_Ref.h"
+#include "scripting/lua-bindings/classes/lua_kite_Ref.h"
+#include "scripting/lua-bindings/classes/lua_kite_Sprite.h"
 #include "scripting/lua-bindings/manual/LuaBindingToolkit.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <type_traits>
 
 #include "editor-support/spine/SkeletonAnimation.h"
-#include "scripting/lua-bindings/generated/lua_kite_Node.h"
+#include "scripting/lua-bindings/classes/lua_kite_Node.h"
 #include "scripting/lua-bindings/manual/LuaBindingToolkit.h"
 
 // Native Spine records scripts cannot hold: reading one always fails and

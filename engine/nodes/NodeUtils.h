@@ -1,0 +1,17 @@
+// Searches of the node tree.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace kite {
+
+class Node;
+
+namespace utils {
+
+// The nodes enumerateChildren reports for the name, in order; not retained.
+std::vector<Node*> findChildren(const Node& node, const std::string& name);
+
+}  // namespace utils
+}  // namespace kite

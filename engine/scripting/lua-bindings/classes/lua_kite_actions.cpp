@@ -1,0 +1,448 @@
+#include "scripting/lua-bindings/classes/lua_kite_actions.h"
+
+#include "foundation/Log.h"
+#include "scripting/lua-bindings/classes/lua_kite_action_eases.h"
+
+#include "actions/ActionCatmullRom.h"
+#include "actions/ActionInstant.h"
+#include "actions/ActionInterval.h"
+#include "actions/ActionProgressTimer.h"
+#include "actions/ActionTransform.h"
+#include "actions/Follow.h"
+#include "actions/Speed.h"
+#include "nodes/Action.h"
+#include "nodes/Node.h"
+#include "scripting/lua-bindings/classes/lua_kite_Ref.h"
+#include "scripting/lua-bindings/manual/LuaBindingToolkit.h"
+#include "scripting/lua-bindings/manual/LuaFreshObject.h"
+
+namespace kite {
+
+// A Bezier configuration has no Lua form here; the array-taking create does.
+template <>
+struct LuaNoConversion<_ktBezierConfig> : std::true_type {};
+
+namespace {
+
+// Inner actions and targets the engine reads refuse nil (notNull).
+
+const LuaClass& luaClassAction() {
+  using A = Action;
+  static const LuaClass table = LuaClassBuilder<A>("Action", &luaClassRef())
+                                    .member("startWithTarget", &A::startWithTarget)
+                                    .member("setOriginalTarget", &A::setOriginalTarget)
+                                    .member("clone", &A::clone)
+                                    .member("getOriginalTarget", &A::getOriginalTarget)
+                                    .member("stop", &A::stop)
+                                    .member("update", &A::update)
+                                    .member("getTarget", &A::getTarget)
+                                    .member("getFlags", &A::getFlags)
+                                    .member("step", &A::step)
+                                    .member("setTag", &A::setTag)
+                                    .member("setFlags", &A::setFlags)
+                                    .member("getTag", &A::getTag)
+                                    .member("setTarget", &A::setTarget)
+                                    .member("isDone", &A::isDone)
+                                    .member("reverse", &A::reverse)
+                                    .build();
+  return table;
+}
+
+const LuaClass& luaClassFiniteTimeAction() {
+  static const LuaClass table = LuaClassBuilder<FiniteTimeAction>("FiniteTimeAction", &luaClassAction())
+                                    .member("setDuration", &FiniteTimeAction::setDuration)
+                                    .member("getDuration", &FiniteTimeAction::getDuration)
+                                    .build();
+  return table;
+}
+
+}  // namespace
+
+const LuaClass& luaClassActionInterval() {
+  using I = ActionInterval;
+  static const LuaClass table = LuaClassBuilder<I>("ActionInterval", &luaClassFiniteTimeAction())
+                                    .member("getAmplitudeRate", &I::getAmplitudeRate)
+                                    .member("initWithDuration", &I::initWithDuration)
+                                    .member("setAmplitudeRate", &I::setAmplitudeRate)
+                                    .member("getElapsed", &I::getElapsed)
+                                    .build();
+  return table;
+}
+
+namespace {
+
+const LuaClass& luaClassActionInstant() {
+  static const LuaClass table = LuaClassBuilder<ActionInstant>("ActionInstant", &luaClassFiniteTimeAction()).build();
+  return table;
+}
+
+const LuaClass& luaClassSpeed() {
+  using S = Speed;
+  static const LuaClass table = LuaClassBuilder<S>("Speed", &luaClassAction())
+                                    .member("setInnerAction", &S::setInnerAction)
+                                    .member("getSpeed", &S::getSpeed)
+                                    .member("setSpeed", &S::setSpeed)
+                                    .member("initWithAction", &S::initWithAction)
+                                    .notNull(0)
+                                    .member("getInnerAction", &S::getInnerAction)
+                                    .statics("create", &S::create)
+                                    .notNull(0)
+                                    .build();
+  return table;
+}
+
+const LuaClass& luaClassFollow() {
+  using F = Follow;
+  static const LuaClass table = LuaClassBuilder<F>("Follow", &luaClassAction())
+                                    .member("setBoundarySet", &F::setBoundarySet)
+                                    .member("initWithTarget", luaDefaults(&F::initWithTarget, Rect::ZERO))
+                                    .notNull(0)
+                                    .member("isBoundarySet", &F::isBoundarySet)
+                                    .statics("create", luaDefaults(&F::create, Rect::ZERO))
+                                    .notNull(0)
+                                    .build();
+  return table;
+}
+
+// ---- composites and interval actions ----
+
+template <class C>
+LuaClassBuilder<C> interval(const char* name) {
+  return LuaClassBuilder<C>(name, &luaClassActionInterval());
+}
+
+const LuaClass& luaClassSequence() {
+  static const LuaClass table =
+      interval<Sequence>("Sequence").member("initWithTwoActions", &Sequence::initWithTwoActions).notNull(0).notNull(1).build();
+  return table;
+}
+const LuaClass& luaClassSpawn() {
+  static const LuaClass table =
+      interval<Spawn>("Spawn").member("initWithTwoActions", &Spawn::initWithTwoActions).notNull(0).notNull(1).build();
+  return table;
+}
+
+const LuaClass& luaClassRepeat() {
+  using R = Repeat;
+  static const LuaClass table = interval<R>("Repeat")
+                                    .member("setInnerAction", &R::setInnerAction)
+                                    .notNull(0)
+                                    .member("initWithAction", &R::initWithAction)
+                                    .notNull(0)
+                                    .member("getInnerAction", &R::getInnerAction)
+                                    .statics("create", &R::create)
+                                    .notNull(0)
+                                    .build();
+  return table;
+}
+
+const LuaClass& luaClassRepeatForever() {
+  using R = RepeatForever;
+  static const LuaClass table = interval<R>("RepeatForever")
+                                    .member("setInnerAction", &R::setInnerAction)
+                                    .notNull(0)
+                                    .member("initWithAction", &R::initWithAction)
+                                    .notNull(0)
+                                    .member("getInnerAction", &R::getInnerAction)
+                                    .statics("create", &R::create)
+                                    .notNull(0)
+                                    .build();
+  return table;
+}
+
+const LuaClass& luaClassRotateTo() {
+  using R = RotateTo;
+  using B = LuaClassBuilder<R>;
+  static const LuaClass table =
+      interval<R>("RotateTo")
+          .memberOverloads("initWithDuration", B::of<bool(float, const Vec3&)>(&R::initWithDuration),
+                           B::of<bool(float, float, float)>(&R::initWithDuration))
+          .staticOverloads("create", B::of<R*(float, float)>(&R::create), B::of<R*(float, float, float)>(&R::create),
+                           B::of<R*(float, const Vec3&)>(&R::create))
+          .build();
+  return table;
+}
+
+const LuaClass& luaClassRotateBy() {
+  using R = RotateBy;
+  using B = LuaClassBuilder<R>;
+  static const LuaClass table =
+      interval<R>("RotateBy")
+          .memberOverloads("initWithDuration", B::of<bool(float, float, float)>(&R::initWithDuration),
+                           B::of<bool(float, const Vec3&)>(&R::initWithDuration))
+          .reports(2)
+          .staticOverloads("create", B::of<R*(float, float, float)>(&R::create), B::of<R*(float, float)>(&R::create),
+                           B::of<R*(float, const Vec3&)>(&R::create))
+          .build();
+  return table;
+}
+
+template <class C, class Base>
+LuaClass moveTable(const char* name, const LuaClass* base) {
+  using B = LuaClassBuilder<C>;
+  return B(name, base)
+      .memberOverloads("initWithDuration", B::template of<bool(float, const Vec3&)>(&C::initWithDuration),
+                       B::template of<bool(float, const Vec2&)>(&C::initWithDuration))
+      .staticOverloads("create", B::template of<C*(float, const Vec3&)>(&C::create),
+                       B::template of<C*(float, const Vec2&)>(&C::create))
+      .build();
+}
+const LuaClass& luaClassMoveBy() {
+  static const LuaClass table = moveTable<MoveBy, ActionInterval>("MoveBy", &luaClassActionInterval());
+  return table;
+}
+const LuaClass& luaClassMoveTo() {
+  static const LuaClass table = moveTable<MoveTo, MoveBy>("MoveTo", &luaClassMoveBy());
+  return table;
+}
+
+// Classes whose entries are one init and one create of the same signature.
+template <class C, class Init, class Create>
+LuaClass initAndCreate(const char* name, const LuaClass* base, const char* initName, Init init, Create create) {
+  return LuaClassBuilder<C>(name, base).member(initName, init).statics("create", create).build();
+}
+
+// The progress actions' "new" runs no init.
+template <class C, class Init, class Create>
+LuaClass progressTable(const char* name, Init init, Create create) {
+  return LuaClassBuilder<C>(name, &luaClassActionInterval())
+      .constructorFrom(&luaNewFresh<C>)
+      .member("initWithDuration", init)
+      .statics("create", create)
+      .build();
+}
+const LuaClass& luaClassProgressFromTo() {
+  static const LuaClass table =
+      progressTable<ProgressFromTo>("ProgressFromTo", &ProgressFromTo::initWithDuration, &ProgressFromTo::create);
+  return table;
+}
+const LuaClass& luaClassProgressTo() {
+  static const LuaClass table =
+      progressTable<ProgressTo>("ProgressTo", &ProgressTo::initWithDuration, &ProgressTo::create);
+  return table;
+}
+
+const LuaClass& luaClassSkewTo() {
+  static const LuaClass table = initAndCreate<SkewTo>("SkewTo", &luaClassActionInterval(), "initWithDuration",
+                                                      &SkewTo::initWithDuration, &SkewTo::create);
+  return table;
+}
+const LuaClass& luaClassSkewBy() {
+  static const LuaClass table = initAndCreate<SkewBy>("SkewBy", &luaClassSkewTo(), "initWithDuration",
+                                                      &SkewBy::initWithDuration, &SkewBy::create);
+  return table;
+}
+const LuaClass& luaClassJumpBy() {
+  static const LuaClass table = initAndCreate<JumpBy>("JumpBy", &luaClassActionInterval(), "initWithDuration",
+                                                      &JumpBy::initWithDuration, &JumpBy::create);
+  return table;
+}
+const LuaClass& luaClassJumpTo() {
+  static const LuaClass table = initAndCreate<JumpTo>("JumpTo", &luaClassJumpBy(), "initWithDuration",
+                                                      &JumpTo::initWithDuration, &JumpTo::create);
+  return table;
+}
+const LuaClass& luaClassBlink() {
+  static const LuaClass table = initAndCreate<Blink>("Blink", &luaClassActionInterval(), "initWithDuration",
+                                                     &Blink::initWithDuration, &Blink::create);
+  return table;
+}
+const LuaClass& luaClassFadeTo() {
+  static const LuaClass table = initAndCreate<FadeTo>("FadeTo", &luaClassActionInterval(), "initWithDuration",
+                                                      &FadeTo::initWithDuration, &FadeTo::create);
+  return table;
+}
+const LuaClass& luaClassFadeIn() {
+  static const LuaClass table = initAndCreate<FadeIn>("FadeIn", &luaClassFadeTo(), "setReverseAction",
+                                                      &FadeIn::setReverseAction, &FadeIn::create);
+  return table;
+}
+const LuaClass& luaClassFadeOut() {
+  static const LuaClass table = initAndCreate<FadeOut>("FadeOut", &luaClassFadeTo(), "setReverseAction",
+                                                       &FadeOut::setReverseAction, &FadeOut::create);
+  return table;
+}
+const LuaClass& luaClassTintBy() {
+  static const LuaClass table = initAndCreate<TintBy>("TintBy", &luaClassActionInterval(), "initWithDuration",
+                                                      &TintBy::initWithDuration, &TintBy::create);
+  return table;
+}
+const LuaClass& luaClassActionFloat() {
+  static const LuaClass table = initAndCreate<ActionFloat>("ActionFloat", &luaClassActionInterval(),
+                                                           "initWithDuration", &ActionFloat::initWithDuration,
+                                                           &ActionFloat::create);
+  return table;
+}
+
+const LuaClass& luaClassTintTo() {
+  using T = TintTo;
+  using B = LuaClassBuilder<T>;
+  static const LuaClass table =
+      interval<T>("TintTo")
+          .member("initWithDuration", &T::initWithDuration)
+          .staticOverloads("create", B::of<T*(float, const Color3B&)>(&T::create),
+                           B::of<T*(float, uint8_t, uint8_t, uint8_t)>(&T::create))
+          .build();
+  return table;
+}
+
+template <class C>
+LuaClassBuilder<C>& scaleCreate(LuaClassBuilder<C>& b) {
+  using B = LuaClassBuilder<C>;
+  return b.staticOverloads("create", B::template of<C*(float, float, float)>(&C::create),
+                           B::template of<C*(float, float)>(&C::create),
+                           B::template of<C*(float, float, float, float)>(&C::create));
+}
+const LuaClass& luaClassScaleTo() {
+  using S = ScaleTo;
+  using B = LuaClassBuilder<S>;
+  static const LuaClass table = [] {
+    B b = interval<S>("ScaleTo");
+    b.memberOverloads("initWithDuration", B::of<bool(float, float, float)>(&S::initWithDuration),
+                      B::of<bool(float, float)>(&S::initWithDuration),
+                      B::of<bool(float, float, float, float)>(&S::initWithDuration));
+    return scaleCreate(b).build();
+  }();
+  return table;
+}
+const LuaClass& luaClassScaleBy() {
+  static const LuaClass table = [] {
+    LuaClassBuilder<ScaleBy> b("ScaleBy", &luaClassScaleTo());
+    return scaleCreate(b).build();
+  }();
+  return table;
+}
+
+// initWithDuration of the Bezier actions always fails its conversion.
+template <class C>
+LuaClass bezierTable(const char* name, const LuaClass* base) {
+  return LuaClassBuilder<C>(name, base).member("initWithDuration", &C::initWithDuration).build();
+}
+const LuaClass& luaClassBezierBy() {
+  static const LuaClass table = bezierTable<BezierBy>("BezierBy", &luaClassActionInterval());
+  return table;
+}
+const LuaClass& luaClassBezierTo() {
+  static const LuaClass table = bezierTable<BezierTo>("BezierTo", &luaClassBezierBy());
+  return table;
+}
+
+const LuaClass& luaClassDelayTime() {
+  static const LuaClass table = interval<DelayTime>("DelayTime").statics("create", &DelayTime::create).build();
+  return table;
+}
+
+const LuaClass& luaClassTargetedAction() {
+  using T = TargetedAction;
+  static const LuaClass table = interval<T>("TargetedAction")
+                                    .member("getForcedTarget", &T::getForcedTarget)
+                                    .member("initWithTarget", &T::initWithTarget)
+                                    .notNull(1)
+                                    .member("setForcedTarget", &T::setForcedTarget)
+                                    .statics("create", &T::create)
+                                    .notNull(1)
+                                    .build();
+  return table;
+}
+
+// ---- instant actions ----
+
+template <class C>
+LuaClassBuilder<C> instant(const char* name) {
+  return LuaClassBuilder<C>(name, &luaClassActionInstant());
+}
+
+template <class C>
+LuaClass createOnly(const char* name) {
+  return instant<C>(name).statics("create", &C::create).build();
+}
+const LuaClass& luaClassHide() {
+  static const LuaClass table = createOnly<Hide>("Hide");
+  return table;
+}
+const LuaClass& luaClassShow() {
+  static const LuaClass table = createOnly<Show>("Show");
+  return table;
+}
+const LuaClass& luaClassToggleVisibility() {
+  static const LuaClass table = createOnly<ToggleVisibility>("ToggleVisibility");
+  return table;
+}
+
+const LuaClass& luaClassCallFunc() {
+  using C = CallFunc;
+  static const LuaClass table = instant<C>("CallFunc")
+                                    .member("execute", &C::execute)
+                                    .member("getTargetCallback", &C::getTargetCallback)
+                                    .member("setTargetCallback", &C::setTargetCallback)
+                                    .build();
+  return table;
+}
+
+const LuaClass& luaClassFlipX() {
+  static const LuaClass table = initAndCreate<FlipX>("FlipX", &luaClassActionInstant(), "initWithFlipX",
+                                                     &FlipX::initWithFlipX, &FlipX::create);
+  return table;
+}
+const LuaClass& luaClassFlipY() {
+  static const LuaClass table = initAndCreate<FlipY>("FlipY", &luaClassActionInstant(), "initWithFlipY",
+                                                     &FlipY::initWithFlipY, &FlipY::create);
+  return table;
+}
+const LuaClass& luaClassPlace() {
+  static const LuaClass table = initAndCreate<Place>("Place", &luaClassActionInstant(), "initWithPosition",
+                                                     &Place::initWithPosition, &Place::create);
+  return table;
+}
+const LuaClass& luaClassRemoveSelf() {
+  static const LuaClass table = instant<RemoveSelf>("RemoveSelf")
+                                    .member("init", &RemoveSelf::init)
+                                    .statics("create", luaDefaults(&RemoveSelf::create, true))
+                                    .build();
+  return table;
+}
+
+}  // namespace
+
+}  // namespace kite
+
+// In the order of the module's registration list.
+int lua_register_kite_actions(lua_State* L) {
+  using namespace kite;
+  auto eases = luaActionEaseClass;
+  const LuaClass* list[] = {
+      &luaClassAction(), &luaClassFiniteTimeAction(), &luaClassActionInstant(), &luaClassHide(),
+      &luaClassActionInterval(), eases("ActionCamera"), &luaClassProgressFromTo(), &luaClassMoveBy(), &luaClassMoveTo(), &luaClassJumpBy(),
+      eases("ActionEase"), eases("EaseElastic"), eases("EaseElasticOut"),
+      eases("EaseQuadraticActionInOut"), eases("EaseBackOut"),
+      &luaClassSkewTo(), &luaClassSkewBy(), eases("EaseQuadraticActionOut"),
+      &luaClassFadeTo(), &luaClassFadeIn(), eases("EaseSineInOut"),
+      eases("EaseElasticInOut"), eases("EaseBounce"), &luaClassShow(), &luaClassFadeOut(),
+      &luaClassCallFunc(), eases("EaseBezierAction"), eases("EaseRateAction"), eases("EaseIn"),
+      eases("EaseExponentialInOut"), eases("CardinalSplineTo"), eases("CatmullRomTo"),
+      eases("EaseExponentialOut"), &luaClassDelayTime(),
+      eases("EaseElasticIn"), eases("EaseCircleActionInOut"),
+      eases("EaseQuarticActionOut"), eases("EaseCubicActionIn"),
+      &luaClassFlipX(), &luaClassFlipY(), &luaClassRepeatForever(), &luaClassPlace(),
+      eases("EaseBounceOut"), &luaClassTintBy(), &luaClassActionFloat(),
+      eases("EaseCircleActionIn"), &luaClassBlink(), &luaClassJumpTo(),
+      eases("CardinalSplineBy"), eases("CatmullRomBy"), eases("EaseSineIn"),
+      eases("EaseBounceIn"), eases("EaseQuinticActionIn"),
+      &luaClassToggleVisibility(), &luaClassRepeat(), &luaClassTintTo(), eases("EaseBackInOut"),
+      &luaClassTargetedAction(), &luaClassRotateTo(), &luaClassScaleTo(), &luaClassBezierBy(), &luaClassBezierTo(),
+      eases("EaseQuinticActionInOut"), &luaClassSpawn(),
+      eases("EaseQuarticActionInOut"),
+      eases("EaseCircleActionOut"), eases("EaseCubicActionInOut"),
+      eases("EaseBackIn"), &luaClassFollow(), eases("EaseQuarticActionIn"),
+      eases("EaseInOut"), &luaClassScaleBy(), eases("EaseExponentialIn"),
+      eases("EaseQuinticActionOut"), eases("OrbitCamera"),
+      eases("EaseCubicActionOut"), eases("EaseOut"),
+      eases("EaseSineOut"), &luaClassRemoveSelf(), &luaClassRotateBy(), &luaClassProgressTo(), &luaClassSequence(),
+      eases("EaseQuadraticActionIn"), &luaClassSpeed(),
+  };
+  for (const LuaClass* c : list) {
+    if (c) luaRegisterClass(L, *c);
+    else log("lua_register_kite_actions: a listed action class has no table");
+  }
+  return 1;
+}

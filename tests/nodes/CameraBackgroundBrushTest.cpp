@@ -1,0 +1,275 @@
+#include "nodes/CameraBackgroundBrush.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "app/Director.h"
+#include "foundation/Image.h"
+#include "foundation/Mat4.h"
+#include "foundation/Vec4.h"
+#include "nodes/Camera.h"
+#include "platform/GL.h"
+#include "renderer/Configuration.h"
+#include "renderer/GLProgram.h"
+#include "renderer/GLProgramState.h"
+#include "renderer/GLStateCache.h"
+#include "renderer/Renderer.h"
+#include "renderer/TextureCube.h"
+#include "support/GLCallRecorder.h"
+#include "support/GLTestContext.h"
+#include "support/Pixels.h"
+#include "support/TempDir.h"
+
+namespace kite {
+namespace {
+
+using kite::test::Pixel;
+using kite::test::kRed;
+using kite::test::kBlue;
+using kite::test::kGreen;
+
+const char* kProbeVertex = R"(
+attribute vec4 a_position;
+uniform float u_z;
+void main() { gl_Position = vec4(a_position.xy, u_z, 1.0); }
+)";
+const char* kProbeFragment = R"(
+void main() { gl_FragColor = vec4(0.0, 1.0, 0.0, 1.0); }
+)";
+
+constexpr int kSize = 4;
+
+class CameraBackgroundBrushTest : public test::GLRenderTest {
+ protected:
+  void SetUp() override {
+    test::GLRenderTest::SetUp();
+    if (IsSkipped()) return;
+    target = std::make_unique<test::OffscreenTarget>(kSize, kSize);
+    ASSERT_TRUE(target->isComplete());
+  }
+  void TearDown() override {
+    target.reset();
+    glDisable(GL_STENCIL_TEST);
+    glDisable(GL_CULL_FACE);
+    glDepthMask(GL_FALSE);
+    glStencilMask(0xFFFFFFFF);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  }
+
+  // Clears colour to blue, depth to `depth` (window terms) and stencil to 3.
+  static void clearTo(float depth) {
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    glStencilMask(0xFF);
+    glClearColor(0, 0, 1, 1);
+    glClearDepthf(depth);
+    glClearStencil(3);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  }
+
+  // Draws green over the target at clip z where depth is less and the stencil
+  // still holds 3; true when every corner and the centre turned green.
+  bool probePasses(float z) {
+    GLProgram* program = GLProgram::createWithByteArrays(kProbeVertex, kProbeFragment);
+    EXPECT_NE(program, nullptr);
+    if (!program) return false;
+    GLProgramState* state = GLProgramState::create(program);
+    const float positions[] = {-1, -1, 3, -1, -1, 3};
+    state->setVertexAttribPointer("a_position", 2, GL_FLOAT, false, 0,
+                                  const_cast<float*>(positions));
+    state->setUniformFloat("u_z", z);
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_STENCIL_TEST);
+    glStencilFunc(GL_EQUAL, 3, 0xFF);
+    GL::bindVAO(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    state->apply(Mat4::IDENTITY);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDisable(GL_STENCIL_TEST);
+    glDisable(GL_DEPTH_TEST);
+    return everywhere(kGreen);
+  }
+
+  bool everywhere(const Pixel& colour) const {
+    for (auto [x, y] : {std::pair{0, 0}, {kSize - 1, 0}, {0, kSize - 1}, {kSize - 1, kSize - 1},
+                        {kSize / 2, kSize / 2}}) {
+      if (target->pixel(x, y) != colour) return false;
+    }
+    return true;
+  }
+
+  std::unique_ptr<test::OffscreenTarget> target;
+};
+
+// Each brush reports its own type; a new camera clears with a depth brush of depth 1.
+TEST_F(CameraBackgroundBrushTest, TypesAndCameraDefault) {
+  EXPECT_EQ(CameraBackgroundBrush::createNoneBrush()->getBrushType(),
+            CameraBackgroundBrush::BrushType::NONE);
+  EXPECT_EQ(CameraBackgroundBrush::createDepthBrush(1)->getBrushType(),
+            CameraBackgroundBrush::BrushType::DEPTH);
+  EXPECT_EQ(CameraBackgroundBrush::createColorBrush(Color4F(1, 0, 0, 1), 0)->getBrushType(),
+            CameraBackgroundBrush::BrushType::COLOR);
+  EXPECT_EQ(CameraBackgroundSkyBoxBrush::create()->getBrushType(),
+            CameraBackgroundBrush::BrushType::SKYBOX);
+  EXPECT_EQ(static_cast<int>(CameraBackgroundBrush::BrushType::SKYBOX), 3);
+
+  Camera* camera = Camera::createPerspective(60, 1, 1, 100);
+  auto* brush = dynamic_cast<CameraBackgroundDepthBrush*>(camera->getBackgroundBrush());
+  ASSERT_NE(brush, nullptr);
+  EXPECT_EQ(brush->getBrushType(), CameraBackgroundBrush::BrushType::DEPTH);
+  EXPECT_EQ(brush->getDepth(), 1.0f);
+}
+
+// The none brush touches neither colour nor depth.
+TEST_F(CameraBackgroundBrushTest, NoneBrushLeavesBuffers) {
+  clearTo(0.0f);
+  test::GLCallRecorder calls;
+  CameraBackgroundBrush::createNoneBrush()->drawBackground(nullptr);
+  EXPECT_EQ(calls.count("glDrawElements"), 0);
+  EXPECT_TRUE(everywhere(kBlue));
+  EXPECT_FALSE(probePasses(0.5f));
+}
+
+// A depth brush writes its depth over the viewport and nothing else, then
+// puts back the depth state it found and leaves the masks open.
+TEST_F(CameraBackgroundBrushTest, DepthBrushFillsDepthAndRestoresState) {
+  struct Start {
+    bool depthTest;
+    GLenum depthFunc;
+    GLboolean depthWrite;
+  };
+  for (const Start& start : {Start{false, GL_LEQUAL, GL_FALSE}, Start{true, GL_GREATER, GL_TRUE}}) {
+    clearTo(0.0f);
+    start.depthTest ? glEnable(GL_DEPTH_TEST) : glDisable(GL_DEPTH_TEST);
+    glDepthFunc(start.depthFunc);
+    glDepthMask(start.depthWrite);
+
+    CameraBackgroundBrush::createDepthBrush(1)->drawBackground(nullptr);
+
+    EXPECT_EQ(glIsEnabled(GL_DEPTH_TEST), start.depthTest ? GL_TRUE : GL_FALSE);
+    GLint func = 0;
+    glGetIntegerv(GL_DEPTH_FUNC, &func);
+    EXPECT_EQ(static_cast<GLenum>(func), start.depthFunc);
+    GLboolean write = GL_FALSE;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &write);
+    EXPECT_EQ(write, start.depthWrite);
+    GLint stencilMask = 0;
+    glGetIntegerv(GL_STENCIL_WRITEMASK, &stencilMask);
+    EXPECT_EQ(stencilMask, 0xFFFFF);
+    GLboolean colourMask[4] = {};
+    glGetBooleanv(GL_COLOR_WRITEMASK, colourMask);
+    for (GLboolean channel : colourMask) EXPECT_EQ(channel, GL_TRUE);
+
+    // Colour untouched; depth now far everywhere; stencil still 3.
+    EXPECT_TRUE(everywhere(kBlue));
+    EXPECT_TRUE(probePasses(0.5f));
+  }
+}
+
+// A colour brush paints its colour everywhere and writes its depth.
+TEST_F(CameraBackgroundBrushTest, ColorBrushPaintsAndSetsDepth) {
+  clearTo(1.0f);
+  CameraBackgroundBrush::createColorBrush(Color4F(1, 0, 0, 1), 0)->drawBackground(nullptr);
+  EXPECT_TRUE(everywhere(kRed));
+  EXPECT_FALSE(probePasses(0.5f));  // behind clip depth 0
+  EXPECT_TRUE(everywhere(kRed));
+  EXPECT_TRUE(probePasses(-0.5f));  // in front of it
+
+  // setColor repaints the quad.
+  clearTo(1.0f);
+  auto* brush = CameraBackgroundBrush::createColorBrush(Color4F(1, 0, 0, 1), 0);
+  brush->setColor(Color4F(0, 0, 1, 1));
+  brush->drawBackground(nullptr);
+  EXPECT_TRUE(everywhere(kBlue));
+}
+
+// A camera paints through the brush it holds, and through none once cleared.
+TEST_F(CameraBackgroundBrushTest, CameraUsesItsBrush) {
+  Camera* camera = Camera::createPerspective(60, 1, 1, 100);
+  auto* brush = CameraBackgroundBrush::createColorBrush(Color4F(1, 0, 0, 1), 1);
+  camera->setBackgroundBrush(brush);
+  EXPECT_EQ(brush->getReferenceCount(), 2u);
+  clearTo(1.0f);
+  camera->clearBackground();
+  EXPECT_TRUE(everywhere(kRed));
+
+  camera->setBackgroundBrush(nullptr);
+  EXPECT_EQ(brush->getReferenceCount(), 1u);
+  clearTo(1.0f);
+  camera->clearBackground();
+  EXPECT_TRUE(everywhere(kBlue));
+}
+
+class SkyBoxBrushTest : public CameraBackgroundBrushTest {
+ protected:
+  void SetUp() override {
+    CameraBackgroundBrushTest::SetUp();
+    if (IsSkipped()) return;
+    // Face i is coloured (40 i, 255 - 40 i, 7).
+    for (int i = 0; i < 6; ++i) {
+      std::vector<uint8_t> pixels;
+      for (int p = 0; p < 4 * 4; ++p) {
+        pixels.insert(pixels.end(), {uint8_t(40 * i), uint8_t(255 - 40 * i), 7, 255});
+      }
+      Image image;
+      ASSERT_TRUE(image.initWithRawData(pixels.data(), ssize_t(pixels.size()), 4, 4, 8));
+      faces.push_back(dir.path() + "face" + std::to_string(i) + ".png");
+      ASSERT_TRUE(image.saveToFile(faces.back(), false));
+    }
+  }
+  static Pixel face(int i) { return {uint8_t(40 * i), uint8_t(255 - 40 * i), 7, 255}; }
+
+  test::TempDir dir;
+  std::vector<std::string> faces;
+};
+
+// The sky box shows the face the camera looks at, follows the camera's
+// rotation from the first frame on, and counts one draw of 8 vertices; with
+// and without vertex array objects.
+TEST_F(SkyBoxBrushTest, DrawsTheFaceInView) {
+  Configuration* conf = Configuration::getInstance();
+  for (bool vao : {true, false}) {
+    if (!vao) {
+      conf->setGLInfo("v", "r", "OpenGL ES 2.0", "GL_OES_depth24", 2048, 8, 0);
+      ASSERT_FALSE(conf->supportsShareableVAO());
+    }
+    auto* brush = CameraBackgroundBrush::createSkyboxBrush(faces[0], faces[1], faces[2],
+                                                           faces[3], faces[4], faces[5]);
+    ASSERT_NE(brush, nullptr);
+    EXPECT_NE(brush->getTexture(), nullptr);
+    EXPECT_EQ(brush->getVAO() != 0, vao);
+    Renderer* renderer = Director::getInstance()->getRenderer();
+    renderer->clearDrawStats();
+
+    Camera* camera = Camera::createPerspective(60, 1, 1, 100);
+    clearTo(1.0f);
+    brush->drawBackground(camera);
+    EXPECT_EQ(target->pixel(kSize / 2, kSize / 2), face(5));  // looking down -Z
+    EXPECT_EQ(renderer->getDrawnBatches(), 1);
+    EXPECT_EQ(renderer->getDrawnVertices(), 8);
+
+    camera->setRotation3D(Vec3(0, 90, 0));
+    brush->drawBackground(camera);
+    const Pixel side = target->pixel(kSize / 2, kSize / 2);
+    EXPECT_TRUE(side == face(0) || side == face(1));
+    glDisable(GL_CULL_FACE);
+  }
+  conf->gatherGPUInfo();
+}
+
+// A missing face still gives a brush that draws.
+TEST_F(SkyBoxBrushTest, MissingFace) {
+  auto* brush = CameraBackgroundBrush::createSkyboxBrush(faces[0], "nope.png", faces[2],
+                                                         faces[3], faces[4], faces[5]);
+  ASSERT_NE(brush, nullptr);
+  clearTo(1.0f);
+  brush->drawBackground(nullptr);
+  glDisable(GL_CULL_FACE);
+}
+
+}  // namespace
+}  // namespace kite
