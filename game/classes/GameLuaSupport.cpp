@@ -6,18 +6,7 @@
 #include "scripting/lua-bindings/manual/LuaBindingToolkit.h"
 #include "scripting/lua-bindings/manual/tolua_fix.h"
 
-kite::LuaClass asGameClass(kite::LuaClass c) {
-  static const std::string enginePrefix = "lua_kite_";
-  c.luaType = c.name;
-  for (auto& e : c.entries) {
-    const size_t colon = e->messageName.find(':');
-    if (colon != std::string::npos) e->messageName = c.name + e->messageName.substr(colon);
-    if (e->functionName.compare(0, enginePrefix.size(), enginePrefix) == 0)
-      e->functionName = "lua_braskclasses_" + e->functionName.substr(enginePrefix.size());
-    e->receiverType = c.name;
-  }
-  return c;
-}
+const kite::LuaUnit GAME_LUA_UNIT = {nullptr, "", "lua_braskclasses_"};
 
 namespace {
 

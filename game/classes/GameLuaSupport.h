@@ -1,17 +1,17 @@
-// What the game's Lua files share: the class tables' game form, and the
+// What the game's Lua files share: the game's unit, and the
 // argument and receiver checks of the hand-written additions.
 #pragma once
 
 struct lua_State;
 
 namespace kite {
-class LuaClass;
+struct LuaUnit;
 }
 
-// The game's classes sit in the global table under their own names: the Lua
-// type is the class name, call names read "<Class>:<method>" and binding
-// functions lua_braskclasses_<Class>_<method>.
-kite::LuaClass asGameClass(kite::LuaClass c);
+// The game's unit: its classes sit in the global table under their own
+// names, the Lua type is the class name, call names read "<Class>:<method>"
+// and binding functions lua_braskclasses_<Class>_<method>.
+extern const kite::LuaUnit GAME_LUA_UNIT;
 
 // Index 1 is an object (or, with classTable, the class table) of type and the
 // arguments after it follow spec ('s' string, 'b' boolean, 'n' number,

@@ -192,11 +192,14 @@ LuaClass::LuaClass(LuaClass&&) noexcept = default;
 LuaClass& LuaClass::operator=(LuaClass&&) noexcept = default;
 LuaClass::~LuaClass() = default;
 
-LuaClassBuilderBase::LuaClassBuilderBase(const char* name, const LuaClass* base, const char* typeName)
+LuaClassBuilderBase::LuaClassBuilderBase(const LuaUnit& unit, const char* name, const LuaClass* base,
+                                         const char* baseType, const char* typeName)
     : _class(new LuaClass) {
+  _class->unit = unit;
   _class->name = name;
-  _class->luaType = std::string("kt.") + name;
+  _class->luaType = std::string(unit.typePrefix) + name;
   _class->base = base;
+  _class->baseType = base ? base->luaType : baseType ? baseType : "";
   _class->typeName = typeName;
 }
 
@@ -207,7 +210,7 @@ void LuaClassBuilderBase::add(const char* luaName, const char* engineName, LuaEn
   e->luaName = luaName;
   e->kind = kind;
   e->messageName = _class->luaType + ":" + engineName;
-  e->functionName = "lua_kite_" + _class->name + "_" + engineName;
+  e->functionName = _class->unit.functionPrefix + _class->name + "_" + engineName;
   e->receiverType = _class->luaType;
   e->forms.emplace_back(form);
   _class->entries.push_back(std::move(e));
@@ -223,8 +226,13 @@ void LuaClassBuilderBase::finish(bool overloaded) {
 
 void LuaClassBuilderBase::constructorEntry(LuaForm* form) {
   add("new", _class->name.c_str(), LuaEntryKind::Constructor, form);
-  _class->entries.back()->functionName = "lua_kite_" + _class->name + "_constructor";
+  _class->entries.back()->functionName = _class->unit.functionPrefix + _class->name + "_constructor";
   finish(false);
+}
+
+void LuaClassBuilderBase::fieldEntry(const char* name, LuaForm* getter, LuaForm* setter) {
+  add(name, name, LuaEntryKind::Field, getter);
+  addForm(setter);
 }
 
 void LuaClassBuilderBase::setCollector(lua_CFunction collector) { _class->collector = collector; }
@@ -234,7 +242,7 @@ void LuaClassBuilderBase::setMessage(const char* methodName) {
 }
 
 void LuaClassBuilderBase::setFunction(const char* engineName) {
-  _class->entries.back()->functionName = "lua_kite_" + _class->name + "_" + engineName;
+  _class->entries.back()->functionName = _class->unit.functionPrefix + _class->name + "_" + engineName;
 }
 
 void LuaClassBuilderBase::setReports(int count) { _class->entries.back()->expected = count; }
@@ -296,17 +304,56 @@ Outcome dispatch(lua_State* L, const LuaEntry& e, int* argc) {
   return Outcome::WrongCount;
 }
 
+const LuaEntry& entryOf(lua_State* L) { return *static_cast<const LuaEntry*>(lua_touserdata(L, lua_upvalueindex(1))); }
+
+int invalidSelf(lua_State* L, const LuaEntry& e) {
+  return luaL_error(L, "invalid 'self' in function '%s'", e.functionName.c_str());
+}
+
 int call(lua_State* L) {
-  const auto& e = *static_cast<const LuaEntry*>(lua_touserdata(L, lua_upvalueindex(1)));
+  const LuaEntry& e = entryOf(L);
   int argc = 0;
   switch (dispatch(L, e, &argc)) {
     case Outcome::Done: return e.results;
     case Outcome::WrongCount: return luaL_error(L, wrongCountFormat(e), e.messageName.c_str(), argc, e.expected);
     case Outcome::InvalidArguments:
       return luaL_error(L, "invalid arguments in function '%s'", e.functionName.c_str());
-    case Outcome::InvalidSelf: return luaL_error(L, "invalid 'self' in function '%s'", e.functionName.c_str());
+    case Outcome::InvalidSelf: return invalidSelf(L, e);
   }
   return 0;
+}
+
+// obj.name, called with (object, key): the getter's value.
+int getField(lua_State* L) {
+  const LuaEntry& e = entryOf(L);
+  void* self = receiver(L, e);
+  if (!self) return invalidSelf(L, e);
+  e.forms.front()->invoke(L, 0, self, e.messageName.c_str(), true);
+  return 1;
+}
+
+// obj.name = value, called with (object, value); a value that does not
+// convert changes nothing.
+int setField(lua_State* L) {
+  const LuaEntry& e = entryOf(L);
+  void* self = receiver(L, e);
+  if (!self) return invalidSelf(L, e);
+  lua_settop(L, 2);
+  if (!e.forms.back()->invoke(L, 1, self, e.messageName.c_str(), true))
+    log("%s: the value does not convert, the field is unchanged", e.messageName.c_str());
+  lua_settop(L, 1);
+  return 0;
+}
+
+// Runs a binding under the stack guard in test builds.
+inline int guarded(lua_State* L, int (*binding)(lua_State*)) {
+#if KT_LUA_STACK_GUARD
+  const int before = lua_gettop(L);
+  const int results = binding(L);
+  return luaStackGuardCheck(L, before, results, entryOf(L).functionName.c_str());
+#else
+  return binding(L);
+#endif
 }
 
 bool registered(lua_State* L, const std::string& luaType) {
@@ -327,43 +374,85 @@ int luaStackGuardCheck(lua_State* L, int before, int results, const char* name) 
   return results;
 }
 
-int luaBindingCall(lua_State* L) {
-#if KT_LUA_STACK_GUARD
-  const int before = lua_gettop(L);
-  const int results = call(L);
-  const auto* e = static_cast<const LuaEntry*>(lua_touserdata(L, lua_upvalueindex(1)));
-  return luaStackGuardCheck(L, before, results, e->functionName.c_str());
-#else
-  return call(L);
-#endif
-}
+int luaBindingCall(lua_State* L) { return guarded(L, call); }
+int luaFieldGet(lua_State* L) { return guarded(L, getField); }
+int luaFieldSet(lua_State* L) { return guarded(L, setField); }
 
-void luaBeginModuleKt(lua_State* L) {
+void luaBeginModule(lua_State* L, const LuaUnit& unit) {
   tolua_open(L);
   tolua_module(L, nullptr, 0);
   tolua_beginmodule(L, nullptr);
-  tolua_module(L, "kt", 0);
-  tolua_beginmodule(L, "kt");
+  if (!unit.module) return;
+  tolua_module(L, unit.module, 0);
+  tolua_beginmodule(L, unit.module);
 }
 
-void luaEndModuleKt(lua_State* L) {
-  tolua_endmodule(L);
+void luaEndModule(lua_State* L, const LuaUnit& unit) {
+  if (unit.module) tolua_endmodule(L);
   tolua_endmodule(L);
 }
+
+namespace {
+
+// Whether the current module (the stack's top) is the unit's module table.
+bool moduleOpen(lua_State* L, const LuaUnit& unit) {
+  if (lua_gettop(L) == 0 || !lua_istable(L, -1)) return false;
+  if (!unit.module) return lua_rawequal(L, -1, LUA_GLOBALSINDEX) != 0;
+  lua_pushstring(L, unit.module);
+  lua_rawget(L, LUA_GLOBALSINDEX);
+  const bool open = lua_rawequal(L, -1, -2) != 0;
+  lua_pop(L, 1);
+  return open;
+}
+
+// Pushes the entry's native function.
+void pushBinding(lua_State* L, const LuaClass& c, const LuaEntry& e, lua_CFunction fn) {
+  lua_pushlightuserdata(L, const_cast<LuaEntry*>(&e));
+  luaL_getmetatable(L, c.luaType.c_str());
+  lua_pushcclosure(L, fn, 2);
+}
+
+// Stores a field's accessor by name in the table under key (".get" or
+// ".set") of the class metatable on top, made when missing: where tolua++
+// looks up an object's variables.
+void addAccessor(lua_State* L, const char* key, const LuaClass& c, const LuaEntry& e, lua_CFunction fn) {
+  lua_pushstring(L, key);
+  lua_rawget(L, -2);
+  if (!lua_istable(L, -1)) {
+    lua_pop(L, 1);
+    lua_newtable(L);
+    lua_pushstring(L, key);
+    lua_pushvalue(L, -2);
+    lua_rawset(L, -4);
+  }
+  lua_pushstring(L, e.luaName.c_str());
+  pushBinding(L, c, e, fn);
+  lua_rawset(L, -3);
+  lua_pop(L, 1);
+}
+
+}  // namespace
 
 int luaRegisterClass(lua_State* L, const LuaClass& c) {
   if (c.base && !registered(L, c.base->luaType)) luaRegisterClass(L, *c.base);
+  const bool open = moduleOpen(L, c.unit);
+  if (!open) luaBeginModule(L, c.unit);
+  const char* base = !c.baseType.empty() && registered(L, c.baseType) ? c.baseType.c_str() : "";
   tolua_usertype(L, c.luaType.c_str());
-  tolua_cclass(L, c.name.c_str(), c.luaType.c_str(), c.base ? c.base->luaType.c_str() : "", c.collector);
+  tolua_cclass(L, c.name.c_str(), c.luaType.c_str(), base, c.collector);
   tolua_beginmodule(L, c.name.c_str());
   for (const auto& e : c.entries) {
+    if (e->kind == LuaEntryKind::Field) {
+      addAccessor(L, ".get", c, *e, luaFieldGet);
+      addAccessor(L, ".set", c, *e, luaFieldSet);
+      continue;
+    }
     lua_pushstring(L, e->luaName.c_str());
-    lua_pushlightuserdata(L, e.get());
-    luaL_getmetatable(L, c.luaType.c_str());
-    lua_pushcclosure(L, luaBindingCall, 2);
+    pushBinding(L, c, *e, luaBindingCall);
     lua_rawset(L, -3);
   }
   tolua_endmodule(L);
+  if (!open) luaEndModule(L, c.unit);
   g_luaType[c.typeName] = c.luaType;
   g_typeCast[c.name] = c.luaType;
   return 1;

@@ -1,8 +1,9 @@
-// The binding toolkit: a class table (class name, base, entries in order)
-// becomes the class's Lua type with one native function per entry. Argument
-// conversions come from the engine function's type, message and function
-// names from the class and method names; the counting, overload and error
-// rules live here and in LuaBindingToolkit.cpp only.
+// The binding toolkit: a class table (unit, class name, base, entries in
+// order) becomes the class's Lua type with one native function per entry.
+// Argument conversions come from the engine function's type; the Lua type,
+// message and function names from the unit, the class and the method names;
+// the counting, overload and error rules live here and in
+// LuaBindingToolkit.cpp only.
 //
 //   const LuaClass& luaClassNode() {
 //     static const LuaClass table = LuaClassBuilder<Node>("Node", &luaClassRef())
@@ -13,6 +14,9 @@
 //         .build();
 //     return table;
 //   }
+//
+// A table names its unit first where it is not kt's:
+// LuaClassBuilder<Button>(uiUnit, "Button", &luaClassWidget()).
 //
 // Cheap to compile: arguments are read by a few non-template readers chosen
 // by the parameter type (LuaArgOps), into fixed slots; the only code made per
@@ -44,8 +48,28 @@
 // The record types are declared (not defined) by LuaConversions.h.
 namespace kite {
 
-// What index 1 holds and which wrong-count text applies.
-enum class LuaEntryKind { Member, Static, Constructor };
+// What index 1 holds and which wrong-count text applies; a field is read
+// and written as obj.name.
+enum class LuaEntryKind { Member, Static, Constructor, Field };
+
+// Where a class table goes and how its names read: the module table (a
+// global table, reused when it exists, else made; null: the global table
+// itself), the Lua type prefix and the C function-name prefix. Several units
+// may share one module table.
+struct LuaUnit {
+  const char* module;          // "ktui"
+  const char* typePrefix;      // "ktui."
+  const char* functionPrefix;  // "lua_kite_ui_"
+};
+
+// The engine's core unit: kt.Node, "kt.Node:addChild", lua_kite_Node_addChild.
+inline constexpr LuaUnit KT_LUA_UNIT_KT = {"kt", "kt.", "lua_kite_"};
+
+// A base known by its Lua type only: inherited from when that type is
+// registered by then; otherwise the class has no base and nothing is raised.
+struct LuaNamedBase {
+  const char* luaType;
+};
 
 // Checks what a binding left: at most results values above what it was
 // given, results 0 or 1. Raises a Lua error naming the binding otherwise;
@@ -512,8 +536,32 @@ struct CtorCall {
   static void invoke(lua_State* L, void*, const LuaForm&, LuaSlot* s) { run(L, s, std::index_sequence_for<A...>{}); }
 };
 
+// A data member read into a pushed value and written from the assigned one,
+// one pair per class and member type.
+template <class C, class M>
+struct FieldGet {
+  static void invoke(lua_State* L, void* self, const LuaForm& form, LuaSlot*) {
+    LuaResultOf<typename M::Type>::push(L, selfAs<C>(self)->*functionOf<typename M::Pointer>(form));
+  }
+};
+template <class C, class M>
+struct FieldSet {
+  static void invoke(lua_State*, void* self, const LuaForm& form, LuaSlot* s) {
+    selfAs<C>(self)->*functionOf<typename M::Pointer>(form) = LuaArgOf<typename M::Type>::get(s[0].bytes);
+  }
+};
+template <class T, class B>
+struct MemberOf {
+  using Type = T;
+  using Pointer = T B::*;
+};
+
 template <class... A>
 struct Types {};
+template <class... A>
+constexpr size_t countOf(Types<A...>) {
+  return sizeof...(A);
+}
 
 // Fn's parameter types and its call for class C.
 template <class C, class Fn>
@@ -568,6 +616,16 @@ LuaForm* newForm(const Fn& fn, Types<A...>, int defaults) {
                      &Signature<C, Fn>::Call::invoke, &fn, sizeof(Fn));
 }
 
+// The getter's and the setter's form of a data member of class C.
+template <class C, class T, class B>
+std::pair<LuaForm*, LuaForm*> makeFieldForms(T B::*member) {
+  static_assert(!std::is_function<T>::value, "a field is a data member, or a getter and a setter");
+  static_assert(sizeof member <= 2 * sizeof(void*), "member pointer too large");
+  using M = MemberOf<T, B>;
+  return {new LuaForm(ParamList<>::list, 0, 0, &FieldGet<C, M>::invoke, &member, sizeof member),
+          new LuaForm(ParamList<T>::list, 1, 0, &FieldSet<C, M>::invoke, &member, sizeof member)};
+}
+
 template <class S, class D>
 void storeDefault(void* slot, const D& d) {
   new (slot) S(static_cast<S>(d));
@@ -608,7 +666,7 @@ struct LuaEntry {
   std::string messageName;         // "kt.Node:addChild"
   std::string functionName;        // "lua_kite_Node_addChild"
   std::string receiverType;        // Lua type a member's receiver must have
-  std::vector<std::unique_ptr<LuaForm>> forms;
+  std::vector<std::unique_ptr<LuaForm>> forms;  // a field: its getter, then its setter
 
   LuaEntry();
   ~LuaEntry();
@@ -616,9 +674,11 @@ struct LuaEntry {
 
 class LuaClass {
  public:
+  LuaUnit unit = KT_LUA_UNIT_KT;
   std::string name;                // "Node"
   std::string luaType;             // "kt.Node"
-  const LuaClass* base = nullptr;  // null: registered with an empty base
+  const LuaClass* base = nullptr;  // registered first where this state lacks it
+  std::string baseType;            // base's Lua type; "" (or a type not registered): no base
   std::string typeName;            // run-time type name of the engine class
   lua_CFunction collector = nullptr;
   std::vector<std::unique_ptr<LuaEntry>> entries;  // in registration order
@@ -629,18 +689,24 @@ class LuaClass {
   ~LuaClass();
 };
 
-// Makes the global table kt (reused when it exists) the current module, and
-// leaves it again; class registrations run between the two.
-void luaBeginModuleKt(lua_State* L);
-void luaEndModuleKt(lua_State* L);
+// Makes the unit's module table (reused when it exists) the current module,
+// and leaves it again; a unit's class registrations run between the two.
+void luaBeginModule(lua_State* L, const LuaUnit& unit);
+void luaEndModule(lua_State* L, const LuaUnit& unit);
+inline void luaBeginModuleKt(lua_State* L) { luaBeginModule(L, KT_LUA_UNIT_KT); }
+inline void luaEndModuleKt(lua_State* L) { luaEndModule(L, KT_LUA_UNIT_KT); }
 
-// Enters c into the current module (kt), its bases first when this state
-// has not seen them; returns 1.
+// Enters c into its unit's module table (the current module when that is
+// the one, else opened and left here), its bases first when this state has
+// not seen them; returns 1.
 int luaRegisterClass(lua_State* L, const LuaClass& c);
 
 // The native function behind every entry (upvalue 1: the entry, 2: the
-// class's metatable).
+// class's metatable); the two behind a field, called with (object, key) and
+// (object, value).
 int luaBindingCall(lua_State* L);
+int luaFieldGet(lua_State* L);
+int luaFieldSet(lua_State* L);
 
 template <class C>
 int luaCollectObject(lua_State* L) {
@@ -651,7 +717,8 @@ int luaCollectObject(lua_State* L) {
 // What every class table's builder does, whatever its class.
 class LuaClassBuilderBase {
  protected:
-  LuaClassBuilderBase(const char* name, const LuaClass* base, const char* typeName);
+  LuaClassBuilderBase(const LuaUnit& unit, const char* name, const LuaClass* base, const char* baseType,
+                      const char* typeName);
   ~LuaClassBuilderBase();
   LuaClassBuilderBase(const LuaClassBuilderBase&) = delete;
   LuaClassBuilderBase& operator=(const LuaClassBuilderBase&) = delete;
@@ -661,6 +728,7 @@ class LuaClassBuilderBase {
   void addForm(LuaForm* form);
   void finish(bool overloaded);
   void constructorEntry(LuaForm* form);
+  void fieldEntry(const char* name, LuaForm* getter, LuaForm* setter);
   void setCollector(lua_CFunction collector);
   void setMessage(const char* methodName);
   void setFunction(const char* engineName);
@@ -679,7 +747,12 @@ template <class C>
 class LuaClassBuilder : private LuaClassBuilderBase {
  public:
   explicit LuaClassBuilder(const char* name, const LuaClass* base = nullptr)
-      : LuaClassBuilderBase(name, base, typeid(C).name()) {}
+      : LuaClassBuilder(KT_LUA_UNIT_KT, name, base) {}
+  LuaClassBuilder(const char* name, LuaNamedBase base) : LuaClassBuilder(KT_LUA_UNIT_KT, name, base) {}
+  LuaClassBuilder(const LuaUnit& unit, const char* name, const LuaClass* base = nullptr)
+      : LuaClassBuilderBase(unit, name, base, nullptr, typeid(C).name()) {}
+  LuaClassBuilder(const LuaUnit& unit, const char* name, LuaNamedBase base)
+      : LuaClassBuilderBase(unit, name, nullptr, base.luaType, typeid(C).name()) {}
 
   template <class... A>
   LuaClassBuilder& constructor() {
@@ -724,6 +797,24 @@ class LuaClassBuilder : private LuaClassBuilderBase {
     add(name, name, LuaEntryKind::Static, luabind::makeForm<C>(fn));
     (addForm(luabind::makeForm<C>(more)), ...);
     finish(true);
+    return *this;
+  }
+
+  // A Lua field (obj.name) over a data member: reading pushes its value,
+  // assigning converts the value into it (a value that does not convert
+  // leaves the member as it was).
+  template <class T, class B>
+  LuaClassBuilder& field(const char* name, T B::*member) {
+    const auto forms = luabind::makeFieldForms<C>(member);
+    fieldEntry(name, forms.first, forms.second);
+    return *this;
+  }
+  // A Lua field over a getter (no parameter) and a setter (one parameter).
+  template <class G, class S>
+  LuaClassBuilder& field(const char* name, G getter, S setter) {
+    static_assert(luabind::countOf(typename luabind::Signature<C, G>::Args{}) == 0, "a getter takes nothing");
+    static_assert(luabind::countOf(typename luabind::Signature<C, S>::Args{}) == 1, "a setter takes one value");
+    fieldEntry(name, luabind::makeForm<C>(getter), luabind::makeForm<C>(setter));
     return *this;
   }
 

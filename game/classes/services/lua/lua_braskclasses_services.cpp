@@ -17,61 +17,61 @@ using kite::LuaClassBuilder;
 
 const LuaClass& httpMsgServiceClass() {
   using H = HttpMsgService;
-  static const LuaClass table = asGameClass(LuaClassBuilder<H>("HttpMsgService", &kite::luaClassRef())
-                                                .member("requestUploadFile", &H::requestUploadFile)
-                                                .noResult()
-                                                .member("update", &H::update)
-                                                .noResult()
-                                                .member("init", &H::init)
-                                                .member("unregisterScriptHandler", &H::unregisterScriptHandler)
-                                                .noResult()
-                                                .member("getScriptHandler", &H::getScriptHandler)
-                                                .statics("destroyInstance", &H::destroyInstance)
-                                                .noResult()
-                                                .statics("getInstance", &H::getInstance)
-                                                .build());
+  static const LuaClass table = LuaClassBuilder<H>(GAME_LUA_UNIT, "HttpMsgService", &kite::luaClassRef())
+                                    .member("requestUploadFile", &H::requestUploadFile)
+                                    .noResult()
+                                    .member("update", &H::update)
+                                    .noResult()
+                                    .member("init", &H::init)
+                                    .member("unregisterScriptHandler", &H::unregisterScriptHandler)
+                                    .noResult()
+                                    .member("getScriptHandler", &H::getScriptHandler)
+                                    .statics("destroyInstance", &H::destroyInstance)
+                                    .noResult()
+                                    .statics("getInstance", &H::getInstance)
+                                    .build();
   return table;
 }
 
 const LuaClass& multiSpriteClass() {
   using M = MultiSprite;
-  static const LuaClass table = asGameClass(LuaClassBuilder<M>("MultiSprite", &kite::luaClassSprite())
-                                                .member("setBackgroundScale", &M::setBackgroundScale)
-                                                .noResult()
-                                                .member("setMultiSprite", &M::setMultiSprite)
-                                                .noResult()
-                                                .statics("create", &M::create)
-                                                .statics("createWithSpriteFrame", &M::createWithSpriteFrame)
-                                                .build());
+  static const LuaClass table = LuaClassBuilder<M>(GAME_LUA_UNIT, "MultiSprite", &kite::luaClassSprite())
+                                    .member("setBackgroundScale", &M::setBackgroundScale)
+                                    .noResult()
+                                    .member("setMultiSprite", &M::setMultiSprite)
+                                    .noResult()
+                                    .statics("create", &M::create)
+                                    .statics("createWithSpriteFrame", &M::createWithSpriteFrame)
+                                    .build();
   return table;
 }
 
 const LuaClass& platformBridgeClass() {
   using P = PlatformBridge;
-  static const LuaClass table = asGameClass(LuaClassBuilder<P>("PlatformBridge")
-                                                .member("getOpenUDID", &P::getOpenUDID)
-                                                .member("checkInternetConnectStatus", &P::checkInternetConnectStatus)
-                                                .member("exitApp", &P::exitApp)
-                                                .noResult()
-                                                .statics("destroyInstance", &P::destroyInstance)
-                                                .noResult()
-                                                .statics("getInstance", &P::getInstance)
-                                                .build());
+  static const LuaClass table = LuaClassBuilder<P>(GAME_LUA_UNIT, "PlatformBridge")
+                                    .member("getOpenUDID", &P::getOpenUDID)
+                                    .member("checkInternetConnectStatus", &P::checkInternetConnectStatus)
+                                    .member("exitApp", &P::exitApp)
+                                    .noResult()
+                                    .statics("destroyInstance", &P::destroyInstance)
+                                    .noResult()
+                                    .statics("getInstance", &P::getInstance)
+                                    .build();
   return table;
 }
 
 const LuaClass& utilityToolsClass() {
   using U = UtilityTools;
-  static const LuaClass table = asGameClass(LuaClassBuilder<U>("UtilityTools", &kite::luaClassRef())
-                                                .member("getFileData", &U::getFileData)
-                                                .member("fileRename", &U::fileRename)
-                                                .member("getCurrentSecond", &U::getCurrentSecond)
-                                                .member("createDirectory", &U::createDirectory)
-                                                .member("getCurrentMillisecond", &U::getCurrentMillisecond)
-                                                .statics("destroyInstance", &U::destroyInstance)
-                                                .noResult()
-                                                .statics("getInstance", &U::getInstance)
-                                                .build());
+  static const LuaClass table = LuaClassBuilder<U>(GAME_LUA_UNIT, "UtilityTools", &kite::luaClassRef())
+                                    .member("getFileData", &U::getFileData)
+                                    .member("fileRename", &U::fileRename)
+                                    .member("getCurrentSecond", &U::getCurrentSecond)
+                                    .member("createDirectory", &U::createDirectory)
+                                    .member("getCurrentMillisecond", &U::getCurrentMillisecond)
+                                    .statics("destroyInstance", &U::destroyInstance)
+                                    .noResult()
+                                    .statics("getInstance", &U::getInstance)
+                                    .build();
   return table;
 }
 

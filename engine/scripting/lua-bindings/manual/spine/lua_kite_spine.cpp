@@ -39,45 +39,33 @@ void setTrackEndListener(spTrackEntry*, const spine::EndListener&) {}
 void setTrackCompleteListener(spTrackEntry*, const spine::CompleteListener&) {}
 void setTrackEventListener(spTrackEntry*, const spine::EventListener&) {}
 
-// The toolkit names classes after the kt table: move them into sp.
-LuaClass inSp(LuaClass c) {
-  const std::string ktType = c.luaType;
-  const std::string ktPrefix = "lua_kite_" + c.name + "_";
-  c.luaType = "sp." + c.name;
-  for (auto& e : c.entries) {
-    if (e->messageName.compare(0, ktType.size(), ktType) == 0)
-      e->messageName = c.luaType + e->messageName.substr(ktType.size());
-    if (e->functionName.compare(0, ktPrefix.size(), ktPrefix) == 0)
-      e->functionName = "lua_kite_spine_" + c.name + "_" + e->functionName.substr(ktPrefix.size());
-    e->receiverType = c.luaType;
-  }
-  return c;
-}
+// The Spine unit: sp.SkeletonRenderer, lua_kite_spine_SkeletonRenderer_<method>.
+constexpr LuaUnit KT_LUA_UNIT_SPINE = {"sp", "sp.", "lua_kite_spine_"};
 
 LuaClass skeletonRendererTable() {
   using R = SkeletonRenderer;
   using B = LuaClassBuilder<R>;
-  LuaClass c = inSp(B("SkeletonRenderer", &luaClassNode())
-                        .constructor<>()
-                        .member("setTimeScale", &R::setTimeScale)
-                        .member("getDebugSlotsEnabled", &R::getDebugSlotsEnabled)
-                        .member("setBonesToSetupPose", &R::setBonesToSetupPose)
-                        .member("initWithData", luaDefaults(&initWithData, false))
-                        .member("setDebugSlotsEnabled", &R::setDebugSlotsEnabled)
-                        .member("setSlotsToSetupPose", &R::setSlotsToSetupPose)
-                        .member("setToSetupPose", &R::setToSetupPose)
-                        .member("getBlendFunc", &R::getBlendFunc)
-                        .member("initialize", &RendererAccess::initialize)
-                        .member("setDebugBonesEnabled", &R::setDebugBonesEnabled)
-                        .member("getDebugBonesEnabled", &R::getDebugBonesEnabled)
-                        .member("getTimeScale", &R::getTimeScale)
-                        .memberOverloads("initWithFile", luaDefaults(&R::initWithFile, 1.0f))
-                        .member("setBlendFunc", &R::setBlendFunc)
-                        .memberOverloads("setSkin", B::of<bool(const char*)>(&R::setSkin),
-                                         B::of<bool(const std::string&)>(&R::setSkin))
-                        .member("getSkeleton", &R::getSkeleton)
-                        .staticOverloads("createWithFile", luaDefaults(&R::createWithFile, 1.0f))
-                        .build());
+  LuaClass c = B(KT_LUA_UNIT_SPINE, "SkeletonRenderer", &luaClassNode())
+                   .constructor<>()
+                   .member("setTimeScale", &R::setTimeScale)
+                   .member("getDebugSlotsEnabled", &R::getDebugSlotsEnabled)
+                   .member("setBonesToSetupPose", &R::setBonesToSetupPose)
+                   .member("initWithData", luaDefaults(&initWithData, false))
+                   .member("setDebugSlotsEnabled", &R::setDebugSlotsEnabled)
+                   .member("setSlotsToSetupPose", &R::setSlotsToSetupPose)
+                   .member("setToSetupPose", &R::setToSetupPose)
+                   .member("getBlendFunc", &R::getBlendFunc)
+                   .member("initialize", &RendererAccess::initialize)
+                   .member("setDebugBonesEnabled", &R::setDebugBonesEnabled)
+                   .member("getDebugBonesEnabled", &R::getDebugBonesEnabled)
+                   .member("getTimeScale", &R::getTimeScale)
+                   .memberOverloads("initWithFile", luaDefaults(&R::initWithFile, 1.0f))
+                   .member("setBlendFunc", &R::setBlendFunc)
+                   .memberOverloads("setSkin", B::of<bool(const char*)>(&R::setSkin),
+                                    B::of<bool(const std::string&)>(&R::setSkin))
+                   .member("getSkeleton", &R::getSkeleton)
+                   .staticOverloads("createWithFile", luaDefaults(&R::createWithFile, 1.0f))
+                   .build();
   // new() | new(json, atlas[, scale]): the files are loaded, no init follows.
   LuaEntry& ctor = *c.entries.front();
   ctor.forms.emplace_back(
@@ -89,20 +77,20 @@ LuaClass skeletonRendererTable() {
 
 LuaClass skeletonAnimationTable() {
   using A = SkeletonAnimation;
-  return inSp(LuaClassBuilder<A>("SkeletonAnimation", &luaClassSkeletonRenderer())
-                  .member("setStartListener", &A::setStartListener)
-                  .member("setTrackEventListener", &setTrackEventListener)
-                  .member("setTrackCompleteListener", &setTrackCompleteListener)
-                  .member("setTrackStartListener", &setTrackStartListener)
-                  .member("setCompleteListener", &A::setCompleteListener)
-                  .member("setTrackEndListener", &setTrackEndListener)
-                  .member("setEventListener", &A::setEventListener)
-                  .member("setMix", &A::setMix)
-                  .member("setEndListener", &A::setEndListener)
-                  .member("initialize", &A::initialize)
-                  .member("clearTracks", &A::clearTracks)
-                  .member("clearTrack", luaDefaults(&A::clearTrack, 0))
-                  .build());
+  return LuaClassBuilder<A>(KT_LUA_UNIT_SPINE, "SkeletonAnimation", &luaClassSkeletonRenderer())
+      .member("setStartListener", &A::setStartListener)
+      .member("setTrackEventListener", &setTrackEventListener)
+      .member("setTrackCompleteListener", &setTrackCompleteListener)
+      .member("setTrackStartListener", &setTrackStartListener)
+      .member("setCompleteListener", &A::setCompleteListener)
+      .member("setTrackEndListener", &setTrackEndListener)
+      .member("setEventListener", &A::setEventListener)
+      .member("setMix", &A::setMix)
+      .member("setEndListener", &A::setEndListener)
+      .member("initialize", &A::initialize)
+      .member("clearTracks", &A::clearTracks)
+      .member("clearTrack", luaDefaults(&A::clearTrack, 0))
+      .build();
 }
 
 }  // namespace
@@ -128,12 +116,10 @@ int lua_register_kite_spine_SkeletonAnimation(lua_State* L) {
 }
 
 int register_all_kite_spine(lua_State* L) {
-  tolua_open(L);
-  tolua_module(L, "sp", 0);
-  tolua_beginmodule(L, "sp");
+  kite::luaBeginModule(L, kite::KT_LUA_UNIT_SPINE);
   lua_register_kite_spine_SkeletonRenderer(L);
   lua_register_kite_spine_SkeletonAnimation(L);
-  tolua_endmodule(L);
+  kite::luaEndModule(L, kite::KT_LUA_UNIT_SPINE);
   return 1;
 }
 
