@@ -12,10 +12,9 @@
 #include "foundation/Value.h"
 #include "foundation/Vec2.h"
 #include "foundation/Vector.h"
+#include "particles-tilemaps/TMXObjectGroup.h"
 
 namespace kite {
-
-class TMXObjectGroup;
 
 // Flip flags in the top bits of a layer tile.
 enum TMXTileFlags_ : uint32_t {
