@@ -35,6 +35,7 @@ AREAS = [
     ("text", 4),
     ("actions", 4),
     ("3d", 4),
+    ("particles-tilemaps", 4),
     ("editor-support/spine", 4),
     ("app", 5),
     ("scripting", 6),

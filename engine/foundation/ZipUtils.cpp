@@ -23,12 +23,13 @@ uint32_t readBE32(const unsigned char* p) {
 }  // namespace
 
 int ZipUtils::inflateMemoryWithHint(const unsigned char* in, ssize_t inLength, unsigned char** out,
-                                    ssize_t* outLength, ssize_t outLengthHint) {
+                                    ssize_t* outLength, ssize_t outLengthHint, ssize_t maxLength) {
   *out = nullptr;
   *outLength = 0;
   if (!in || inLength <= 0 || inLength > UINT_MAX) return Z_DATA_ERROR;
   if (outLengthHint <= 0) outLengthHint = kDefaultHint;
-  if (outLengthHint > MAX_INFLATED_LENGTH) outLengthHint = MAX_INFLATED_LENGTH;
+  if (maxLength <= 0 || maxLength > MAX_INFLATED_LENGTH) maxLength = MAX_INFLATED_LENGTH;
+  if (outLengthHint > maxLength) outLengthHint = maxLength;
 
   ssize_t bufferSize = outLengthHint;
   auto* buffer = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(bufferSize)));
@@ -64,13 +65,14 @@ int ZipUtils::inflateMemoryWithHint(const unsigned char* in, ssize_t inLength, u
       log("ZipUtils: truncated deflate stream");
       return Z_BUF_ERROR;
     }
+    if (bufferSize >= maxLength && maxLength < MAX_INFLATED_LENGTH) break;  // the caller's cap
     if (bufferSize >= MAX_INFLATED_LENGTH) {
       inflateEnd(&stream);
       std::free(buffer);
       log("ZipUtils: inflated data exceeds %zd bytes", MAX_INFLATED_LENGTH);
       return Z_MEM_ERROR;
     }
-    const ssize_t grow = std::min(bufferSize, MAX_INFLATED_LENGTH - bufferSize);
+    const ssize_t grow = std::min(bufferSize, maxLength - bufferSize);
     auto* bigger = static_cast<unsigned char*>(std::realloc(buffer, size_t(bufferSize + grow)));
     if (!bigger) {
       inflateEnd(&stream);

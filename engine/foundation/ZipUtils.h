@@ -15,10 +15,12 @@ class ZipUtils {
 
   // Inflates a zlib or gzip stream into a malloc'd buffer (grown by doubling
   // from `outLengthHint`). Returns a zlib status; on success *out holds the
-  // bytes and *outLength their count.
+  // bytes and *outLength their count. Below MAX_INFLATED_LENGTH, maxLength
+  // stops inflating there: the first maxLength bytes are the result.
   static int inflateMemoryWithHint(const unsigned char* in, ssize_t inLength,
                                    unsigned char** out, ssize_t* outLength,
-                                   ssize_t outLengthHint);
+                                   ssize_t outLengthHint,
+                                   ssize_t maxLength = MAX_INFLATED_LENGTH);
   // As above; returns the inflated length, or 0 with *out null on failure.
   static ssize_t inflateMemoryWithHint(const unsigned char* in, ssize_t inLength,
                                        unsigned char** out, ssize_t outLengthHint);

@@ -30,6 +30,7 @@
 #include "scripting/lua-bindings/classes/lua_kite_materials.h"
 #include "scripting/lua-bindings/classes/lua_kite_platform.h"
 #include "scripting/lua-bindings/classes/lua_kite_shaders.h"
+#include "scripting/lua-bindings/classes/lua_kite_tilemaps.h"
 #include "scripting/lua-bindings/manual/LuaBindingToolkit.h"
 
 int register_all_kite(lua_State* L) {
@@ -58,6 +59,14 @@ int register_all_kite(lua_State* L) {
   lua_register_kite_ClippingRectangleNode(L);
   lua_register_kite_Sprite(L);
   lua_register_kite_AnimationFrame(L);
+  // tile maps and parallax scrolling
+  lua_register_kite_TMXTilesetInfo(L);
+  lua_register_kite_TMXTiledMap(L);
+  lua_register_kite_TMXLayer(L);
+  lua_register_kite_TMXObjectGroup(L);
+  lua_register_kite_TMXLayerInfo(L);
+  lua_register_kite_TMXMapInfo(L);
+  lua_register_kite_ParallaxNode(L);
   // labels and the glyph atlas they pass through
   lua_register_kite_FontAtlas(L);
   lua_register_kite_Label(L);

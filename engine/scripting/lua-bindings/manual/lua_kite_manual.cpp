@@ -21,6 +21,7 @@ int register_all_kite_manual(lua_State* L) {
   luaAddRenderHooks(L);
   luaAddPlatformHooks(L);
   luaAddPolygonHooks(L);
+  luaAddTileMapHooks(L);
   register_all_kite_manual_draw(L);
   register_all_kite_manual_label(L);
   return 0;

@@ -22,4 +22,5 @@ void luaAddRenderHooks(lua_State* L);    // shaders, textures, program states, m
 void luaAddPlatformHooks(lua_State* L);  // kt.Console, kt.Application, kt.GLView, kt.Properties
 void luaAddStreakHooks(lua_State* L);    // kt.MotionStreak
 void luaAddPolygonHooks(lua_State* L);   // kt.AutoPolygon, kt.PolygonInfo
+void luaAddTileMapHooks(lua_State* L);   // kt.TMXLayer, kt.TMXTiledMap
 }  // namespace kite

@@ -1,0 +1,453 @@
+#include "particles-tilemaps/TMXLayer.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+
+#include "app/Director.h"
+#include "foundation/Log.h"
+#include "foundation/Macros.h"
+#include "nodes/Sprite.h"
+#include "renderer/GLProgram.h"
+#include "renderer/GLProgramState.h"
+#include "renderer/Texture2D.h"
+#include "renderer/TextureAtlas.h"
+#include "renderer/TextureCache.h"
+
+namespace kite {
+
+namespace {
+
+// Remainder 1 of a truncating division by 2 (negative values never count).
+bool isOdd(float v) { return int(v) % 2 == 1; }
+
+float directorScale() { return Director::getInstance()->getContentScaleFactor(); }
+
+}  // namespace
+
+TMXLayer* TMXLayer::create(TMXTilesetInfo* tilesetInfo, TMXLayerInfo* layerInfo, TMXMapInfo* mapInfo) {
+  auto* layer = new (std::nothrow) TMXLayer();
+  if (layer && layer->initWithTilesetInfo(tilesetInfo, layerInfo, mapInfo)) {
+    layer->autorelease();
+    return layer;
+  }
+  KT_SAFE_DELETE(layer);
+  return nullptr;
+}
+
+TMXLayer::TMXLayer() = default;
+
+TMXLayer::~TMXLayer() {
+  KT_SAFE_RELEASE(_tileSet);
+  KT_SAFE_RELEASE(_reusedTile);
+  std::free(_tiles);
+}
+
+bool TMXLayer::initWithTilesetInfo(TMXTilesetInfo* tilesetInfo, TMXLayerInfo* layerInfo, TMXMapInfo* mapInfo) {
+  if (!tilesetInfo || !layerInfo || !mapInfo) {
+    log("TMXLayer: a layer needs a tileset, a layer info and a map info");
+    return false;
+  }
+  if (!layerInfo->_ownTiles || !layerInfo->_tiles) {
+    log("TMXLayer: layer \"%s\" refused: its tiles are missing or another layer took them",
+        layerInfo->_name.c_str());
+    return false;
+  }
+  const Size size = layerInfo->_layerSize;
+  const auto capacity = static_cast<ssize_t>(static_cast<long>(size.width * size.height * 0.35f + 1));
+  TextureCache* cache = Director::getInstance()->getTextureCache();
+  Texture2D* texture = cache && !tilesetInfo->_sourceImage.empty() ? cache->addImage(tilesetInfo->_sourceImage)
+                                                                   : nullptr;
+  if (!texture) {
+    log("TMXLayer: layer \"%s\": no tileset image \"%s\"", layerInfo->_name.c_str(),
+        tilesetInfo->_sourceImage.c_str());
+    return false;
+  }
+  if (!SpriteBatchNode::initWithTexture(texture, capacity)) return false;
+
+  _layerName = layerInfo->_name;
+  _layerSize = size;
+  std::free(_tiles);
+  _tiles = layerInfo->_tiles;
+  layerInfo->_ownTiles = false;
+  _tilesWidth = int(size.width);
+  _tilesHeight = int(size.height);
+  _opacity = layerInfo->_opacity;
+  _properties = layerInfo->getProperties();
+  _contentScaleFactor = directorScale();
+  setTileSet(tilesetInfo);
+  _mapTileSize = mapInfo->getTileSize();
+  _layerOrientation = mapInfo->getOrientation();
+
+  const Vec2 offset = calculateLayerOffset(layerInfo->_offset);
+  setPosition(offset.x / _contentScaleFactor, offset.y / _contentScaleFactor);
+  _atlasIndexArray.clear();
+  _atlasIndexArray.reserve(size_t(_tilesWidth) * size_t(_tilesHeight));
+  setContentSize(Size(_layerSize.width * _mapTileSize.width / _contentScaleFactor,
+                      _layerSize.height * _mapTileSize.height / _contentScaleFactor));
+  _useAutomaticVertexZ = false;
+  _vertexZvalue = 0;
+  return true;
+}
+
+void TMXLayer::setTileSet(TMXTilesetInfo* info) {
+  if (info == _tileSet) return;
+  KT_SAFE_RETAIN(info);
+  KT_SAFE_RELEASE(_tileSet);
+  _tileSet = info;
+}
+
+void TMXLayer::setTiles(uint32_t* tiles) {
+  if (tiles != _tiles) std::free(_tiles);
+  _tiles = tiles;
+  _tilesWidth = int(_layerSize.width);
+  _tilesHeight = int(_layerSize.height);
+}
+
+void TMXLayer::releaseMap() {
+  std::free(_tiles);
+  _tiles = nullptr;
+  _atlasIndexArray.clear();
+  _atlasIndexArray.shrink_to_fit();
+}
+
+// ------------------------------------------------------------------- set-up
+
+void TMXLayer::setupTiles() {
+  Texture2D* texture = getTexture();
+  if (!texture || !_tileSet) return;
+  _tileSet->_imageSize = texture->getContentSizeInPixels();
+  texture->setAliasTexParameters();
+  parseInternalProperties();
+  if (!_tiles) return;
+  for (int y = 0; y < _tilesHeight; ++y) {
+    for (int x = 0; x < _tilesWidth; ++x) {
+      const uint32_t gid = _tiles[x + y * _tilesWidth];
+      if (gid != 0) appendTileForGID(gid, Vec2(float(x), float(y)));
+    }
+  }
+}
+
+void TMXLayer::parseInternalProperties() {
+  auto it = _properties.find("kt_vertexz");
+  if (it == _properties.end()) return;
+  if (it->second.asString() == "automatic") {
+    _useAutomaticVertexZ = true;
+    GLProgramState* state =
+        GLProgramState::getOrCreateWithGLProgramName(GLProgram::SHADER_NAME_POSITION_TEXTURE_ALPHA_TEST);
+    if (!state) {
+      log("TMXLayer: layer \"%s\": no alpha-test program", _layerName.c_str());
+      return;
+    }
+    KT_SAFE_RETAIN(state);
+    KT_SAFE_RELEASE(_glProgramState);
+    _glProgramState = state;
+    auto alpha = _properties.find("kt_alpha_func");
+    const float alphaValue = alpha != _properties.end() ? alpha->second.asFloat() : 0.0f;
+    GLProgram* program = state->getGLProgram();
+    if (program) {
+      program->use();
+      program->setUniformLocationWith1f(program->getUniformLocation(GLProgram::UNIFORM_NAME_ALPHA_TEST_VALUE),
+                                        alphaValue);
+    }
+  } else {
+    _vertexZvalue = it->second.asInt();
+  }
+}
+
+// ------------------------------------------------------------------ geometry
+
+Vec2 TMXLayer::calculateLayerOffset(const Vec2& offset) {
+  const float w = _mapTileSize.width;
+  const float h = _mapTileSize.height;
+  switch (_layerOrientation) {
+    case TMXOrientationOrtho:
+      return Vec2(offset.x * w, -(offset.y * h));
+    case TMXOrientationIso:
+      return Vec2((w * 0.5f) * (offset.x - offset.y), (-offset.x - offset.y) * (h * 0.5f));
+    case TMXOrientationStaggered:
+      return Vec2(offset.x * w + (int(std::abs(offset.y)) % 2 == 1 ? w * 0.5f : 0.0f), offset.y * h * -0.5f);
+    default:
+      return Vec2::ZERO;
+  }
+}
+
+Vec2 TMXLayer::getPositionForOrthoAt(const Vec2& pos) {
+  return Vec2(pos.x * _mapTileSize.width, (_layerSize.height - pos.y - 1) * _mapTileSize.height);
+}
+
+Vec2 TMXLayer::getPositionForIsoAt(const Vec2& pos) {
+  return Vec2(_mapTileSize.width * 0.5f * (_layerSize.width + pos.x - pos.y - 1),
+              _mapTileSize.height * 0.5f * (_layerSize.height * 2 - pos.x - pos.y - 2));
+}
+
+Vec2 TMXLayer::getPositionForHexAt(const Vec2& pos) {
+  const float diffY = isOdd(pos.x) ? -_mapTileSize.height * 0.5f : 0.0f;
+  return Vec2(pos.x * _mapTileSize.width * 3 * 0.25f, _mapTileSize.height * (_layerSize.height - pos.y - 1) + diffY);
+}
+
+Vec2 TMXLayer::getPositionForStaggeredAt(const Vec2& pos) {
+  const float diffX = isOdd(pos.y) ? _mapTileSize.width * 0.5f : 0.0f;
+  return Vec2(pos.x * _mapTileSize.width + diffX, _mapTileSize.height * (_layerSize.height - pos.y - 1) * 0.5f);
+}
+
+Vec2 TMXLayer::getPositionAt(const Vec2& pos) {
+  Vec2 p;
+  switch (_layerOrientation) {
+    case TMXOrientationOrtho: p = getPositionForOrthoAt(pos); break;
+    case TMXOrientationIso: p = getPositionForIsoAt(pos); break;
+    case TMXOrientationHex: p = getPositionForHexAt(pos); break;
+    case TMXOrientationStaggered: p = getPositionForStaggeredAt(pos); break;
+    default: break;
+  }
+  const float scale = directorScale();
+  return Vec2(p.x / scale, p.y / scale);
+}
+
+int TMXLayer::getVertexZForPos(const Vec2& pos) {
+  if (!_useAutomaticVertexZ) return _vertexZvalue;
+  switch (_layerOrientation) {
+    case TMXOrientationIso:
+      return int(-(float(int(_layerSize.width + _layerSize.height)) - (pos.x + pos.y)));
+    case TMXOrientationOrtho:
+    case TMXOrientationStaggered:
+      return int(-(_layerSize.height - pos.y));
+    default:
+      return 0;
+  }
+}
+
+// --------------------------------------------------------------- tile quads
+
+int TMXLayer::cellIndex(const Vec2& pos, const char* operation) const {
+  if (!_tiles) {
+    log("TMXLayer::%s: layer \"%s\" has no tiles (released)", operation, _layerName.c_str());
+    return -1;
+  }
+  if (!(pos.x >= 0 && pos.y >= 0 && pos.x < float(_tilesWidth) && pos.y < float(_tilesHeight))) {
+    log("TMXLayer::%s: (%g, %g) is outside layer \"%s\" of %d x %d", operation, pos.x, pos.y, _layerName.c_str(),
+        _tilesWidth, _tilesHeight);
+    return -1;
+  }
+  return int(pos.x + pos.y * float(_tilesWidth));
+}
+
+ssize_t TMXLayer::atlasPosition(int cell) const {
+  auto it = std::lower_bound(_atlasIndexArray.begin(), _atlasIndexArray.end(), cell);
+  if (it == _atlasIndexArray.end() || *it != cell) return -1;
+  return it - _atlasIndexArray.begin();
+}
+
+bool TMXLayer::drawsGID(uint32_t gid) const {
+  return gid != 0 && _tileSet && int((gid & kTMXFlippedMask) - _tileSet->_firstGid) >= 0;
+}
+
+Rect TMXLayer::tileRect(uint32_t gid, float scale) const {
+  Rect rect = _tileSet->getRectForGID(gid);
+  return Rect(rect.origin.x / scale, rect.origin.y / scale, rect.size.width / scale, rect.size.height / scale);
+}
+
+Sprite* TMXLayer::reusedTileWithRect(const Rect& rect) {
+  if (!_reusedTile) {
+    _reusedTile = Sprite::createWithTexture(getTexture(), rect);
+    if (!_reusedTile) return nullptr;
+    _reusedTile->setBatchNode(this);
+    _reusedTile->retain();
+  } else {
+    _reusedTile->setBatchNode(nullptr);
+    _reusedTile->setTextureRect(rect, false, rect.size);
+    _reusedTile->setBatchNode(this);
+  }
+  return _reusedTile;
+}
+
+void TMXLayer::setupTileSprite(Sprite* sprite, const Vec2& pos, uint32_t gid) {
+  const Vec2 at = getPositionAt(pos);
+  sprite->setPosition(at);
+  sprite->setPositionZ(float(getVertexZForPos(pos)));
+  sprite->setAnchorPoint(Vec2::ZERO);
+  sprite->setOpacity(_opacity);
+  sprite->setFlippedX(false);
+  sprite->setFlippedY(false);
+  sprite->setRotation(0.0f);
+  sprite->setAnchorPoint(Vec2::ZERO);
+  if (gid & kTMXTileDiagonalFlag) {
+    sprite->setAnchorPoint(Vec2(0.5f, 0.5f));
+    const Size& size = sprite->getContentSize();
+    sprite->setPosition(Vec2(at.x + size.height * 0.5f, at.y + size.width * 0.5f));
+    const uint32_t flags = gid & (kTMXTileHorizontalFlag | kTMXTileVerticalFlag);
+    if (flags == kTMXTileHorizontalFlag) {
+      sprite->setRotation(90.0f);
+    } else if (flags == kTMXTileVerticalFlag) {
+      sprite->setRotation(270.0f);
+    } else if (flags == (kTMXTileHorizontalFlag | kTMXTileVerticalFlag)) {
+      sprite->setRotation(90.0f);
+      sprite->setFlippedX(true);
+    } else {
+      sprite->setRotation(270.0f);
+      sprite->setFlippedX(true);
+    }
+  } else {
+    if (gid & kTMXTileHorizontalFlag) sprite->setFlippedX(true);
+    if (gid & kTMXTileVerticalFlag) sprite->setFlippedY(true);
+  }
+}
+
+Sprite* TMXLayer::appendTileForGID(uint32_t gid, const Vec2& pos) {
+  if (!drawsGID(gid)) return nullptr;
+  Sprite* tile = reusedTileWithRect(tileRect(gid, directorScale()));
+  if (!tile) return nullptr;
+  setupTileSprite(tile, pos, gid);
+  const auto position = static_cast<ssize_t>(_atlasIndexArray.size());
+  insertQuadFromSprite(tile, position);
+  _atlasIndexArray.push_back(int(pos.x + pos.y * float(_tilesWidth)));
+  return tile;
+}
+
+Sprite* TMXLayer::insertTileForGID(uint32_t gid, const Vec2& pos) {
+  if (!drawsGID(gid)) return nullptr;
+  Sprite* tile = reusedTileWithRect(tileRect(gid, directorScale()));
+  if (!tile) return nullptr;
+  setupTileSprite(tile, pos, gid);
+  const int z = int(pos.x + pos.y * float(_tilesWidth));
+  auto it = std::upper_bound(_atlasIndexArray.begin(), _atlasIndexArray.end(), z);
+  const ssize_t i = it - _atlasIndexArray.begin();
+  insertQuadFromSprite(tile, i);
+  _atlasIndexArray.insert(it, z);
+  for (Sprite* child : _descendants) {
+    if (child->getAtlasIndex() >= i) child->setAtlasIndex(child->getAtlasIndex() + 1);
+  }
+  _tiles[z] = gid;
+  return tile;
+}
+
+Sprite* TMXLayer::updateTileForGID(uint32_t gid, const Vec2& pos) {
+  const int z = int(pos.x + pos.y * float(_tilesWidth));
+  const ssize_t position = atlasPosition(z);
+  if (position < 0) return insertTileForGID(gid, pos);
+  Sprite* tile = reusedTileWithRect(tileRect(gid, _contentScaleFactor));
+  if (!tile) return nullptr;
+  setupTileSprite(tile, pos, gid);
+  tile->setAtlasIndex(position);
+  tile->setDirty(true);
+  tile->updateTransform();
+  _tiles[z] = gid;
+  return tile;
+}
+
+// ---------------------------------------------------------------- queries
+
+Sprite* TMXLayer::getTileAt(const Vec2& pos) {
+  const int z = cellIndex(pos, "getTileAt");
+  if (z < 0) return nullptr;
+  const uint32_t gid = _tiles[z] & kTMXFlippedMask;
+  if (gid == 0) return nullptr;
+  if (auto* existing = dynamic_cast<Sprite*>(getChildByTag(z))) return existing;
+  const ssize_t position = atlasPosition(z);
+  if (position < 0) return nullptr;  // a tile of another tileset: not drawn
+  auto* tile = Sprite::createWithTexture(getTexture(), tileRect(gid, directorScale()));
+  if (!tile) return nullptr;
+  tile->setBatchNode(this);
+  tile->setPosition(getPositionAt(pos));
+  tile->setPositionZ(float(getVertexZForPos(pos)));
+  tile->setAnchorPoint(Vec2::ZERO);
+  tile->setOpacity(_opacity);
+  addSpriteWithoutQuad(tile, int(position), z);
+  return tile;
+}
+
+uint32_t TMXLayer::getTileGIDAt(const Vec2& pos, TMXTileFlags* flags) {
+  if (flags) *flags = TMXTileFlags(0);
+  const int z = cellIndex(pos, "getTileGIDAt");
+  if (z < 0) return 0;
+  const uint32_t tile = _tiles[z];
+  if (flags) *flags = TMXTileFlags(tile & kTMXFlippedAll);
+  return tile & kTMXFlippedMask;
+}
+
+void TMXLayer::setTileGID(uint32_t gid, const Vec2& pos) { setTileGID(gid, pos, TMXTileFlags(0)); }
+
+void TMXLayer::setTileGID(uint32_t gid, const Vec2& pos, TMXTileFlags flags) {
+  const int z = cellIndex(pos, "setTileGID");
+  if (z < 0) return;
+  const uint32_t current = _tiles[z];
+  if ((current & kTMXFlippedMask) == gid && (current & kTMXFlippedAll) == uint32_t(flags)) return;
+  const uint32_t tile = gid | uint32_t(flags);
+  if (gid == 0) {
+    removeTileAt(pos);
+    return;
+  }
+  if (!drawsGID(gid)) {
+    // A tile of another tileset: kept in the array, drawn by no quad.
+    if (atlasPosition(z) >= 0) removeTileAt(pos);
+    _tiles[z] = tile;
+    return;
+  }
+  if (atlasPosition(z) < 0) {
+    insertTileForGID(tile, pos);
+    return;
+  }
+  if (auto* sprite = dynamic_cast<Sprite*>(getChildByTag(z))) {
+    const Rect rect = tileRect(gid, directorScale());
+    sprite->setTextureRect(rect, false, rect.size);
+    if (flags) setupTileSprite(sprite, pos, tile);
+    _tiles[z] = tile;
+    return;
+  }
+  updateTileForGID(tile, pos);
+}
+
+void TMXLayer::removeTileAt(const Vec2& pos) {
+  const int z = cellIndex(pos, "removeTileAt");
+  if (z < 0 || _tiles[z] == 0) return;
+  const ssize_t position = atlasPosition(z);
+  _tiles[z] = 0;
+  if (position < 0) return;
+  _atlasIndexArray.erase(_atlasIndexArray.begin() + position);
+  if (auto* sprite = dynamic_cast<Sprite*>(getChildByTag(z))) {
+    SpriteBatchNode::removeChild(sprite, true);
+    return;
+  }
+  _textureAtlas->removeQuadAtIndex(position);
+  for (Sprite* child : _descendants) {
+    if (child->getAtlasIndex() >= position) child->setAtlasIndex(child->getAtlasIndex() - 1);
+  }
+}
+
+Value TMXLayer::getProperty(const std::string& propertyName) const {
+  auto it = _properties.find(propertyName);
+  return it != _properties.end() ? it->second : Value();
+}
+
+// --------------------------------------------------------------- children
+
+void TMXLayer::addChild(Node*, int, int) {
+  log("TMXLayer::addChild: layer \"%s\" takes no children; use getTileAt", _layerName.c_str());
+}
+
+void TMXLayer::addChild(Node*, int, const std::string&) {
+  log("TMXLayer::addChild: layer \"%s\" takes no children; use getTileAt", _layerName.c_str());
+}
+
+void TMXLayer::removeChild(Node* node, bool cleanup) {
+  if (!node || !_children.contains(node)) return;
+  if (auto* sprite = dynamic_cast<Sprite*>(node)) {
+    const ssize_t a = sprite->getAtlasIndex();
+    if (a >= 0 && a < ssize_t(_atlasIndexArray.size())) {
+      const int cell = _atlasIndexArray[size_t(a)];
+      if (_tiles && cell < _tilesWidth * _tilesHeight) _tiles[cell] = 0;
+      _atlasIndexArray.erase(_atlasIndexArray.begin() + a);
+    }
+  }
+  SpriteBatchNode::removeChild(node, cleanup);
+}
+
+std::string TMXLayer::getDescription() const {
+  char buffer[96];
+  snprintf(buffer, sizeof(buffer), "<TMXLayer | tag = %d, size = %d,%d>", _tag, int(_mapTileSize.width),
+           int(_mapTileSize.height));
+  return buffer;
+}
+
+}  // namespace kite

@@ -1,0 +1,84 @@
+// Hand-written tile-map entries: kt.TMXLayer:getTileGIDAt (the GID and its
+// flip flags), kt.TMXLayer:setTiles (a table as the tile array) and
+// kt.TMXTiledMap:getPropertiesForGID.
+#include <cstdint>
+#include <cstdlib>
+
+#include "foundation/Log.h"
+#include "particles-tilemaps/TMXLayer.h"
+#include "particles-tilemaps/TMXTiledMap.h"
+#include "scripting/lua-bindings/manual/LuaHookSupport.h"
+#include "scripting/lua-bindings/manual/lua_kite_manual.h"
+
+namespace kite {
+
+namespace {
+
+constexpr const char* kLayerType = "kt.TMXLayer";
+
+// getTileGIDAt(pos [, flags]): the GID, then the flags as a signed 32-bit
+// number (0 without the second argument).
+int getTileGIDAt(lua_State* L) {
+  auto* layer = luaHookSelf<TMXLayer>(L, kLayerType, "lua_kite_TMXLayer_getTileGIDAt");
+  const int argc = luaMethodArgCount(L);
+  if (argc != 1 && argc != 2) return luaWrongCount(L, KT_LUA_COUNT_SP, "kt.TMXLayer:getTileGIDAt", argc, 1);
+  Vec2 pos;
+  int unused = 0;
+  if (!luaval_to_vec2(L, 2, &pos, "kt.TMXLayer:getTileGIDAt")) return 0;
+  if (argc == 2 && !luaval_to_int32(L, 3, &unused, "kt.TMXLayer:getTileGIDAt")) return 0;
+  TMXTileFlags flags = TMXTileFlags(0);
+  const uint32_t gid = layer->getTileGIDAt(pos, argc == 2 ? &flags : nullptr);
+  lua_pushnumber(L, double(gid));
+  lua_pushinteger(L, lua_Integer(int32_t(uint32_t(flags))));
+  return 2;
+}
+
+// setTiles(table): a fresh array of the layer's cells from the table's
+// elements (missing ones 0, extra ones ignored).
+int setTiles(lua_State* L) {
+  auto* layer = luaHookSelf<TMXLayer>(L, kLayerType, "lua_kite_TMXLayer_setTiles");
+  const int argc = luaMethodArgCount(L);
+  if (argc != 1) return luaWrongCount(L, KT_LUA_COUNT_SP, "kt.TMXLayer:setTiles", argc, 1);
+  if (!lua_istable(L, 2)) return luaInvalidArguments(L, "lua_kite_TMXLayer_setTiles");
+  const auto length = static_cast<int64_t>(lua_objlen(L, 2));
+  if (length == 0) return luaL_error(L, "Table's len equal 0");
+  const Size& size = layer->getLayerSize();
+  const double cells = double(int64_t(size.width)) * double(int64_t(size.height));
+  if (!(size.width >= 0 && size.height >= 0) || cells > double(TMXMapInfo::getMaxLayerCells())) {
+    log("TMXLayer:setTiles: layer \"%s\" of %g x %g cells refused", layer->getLayerName().c_str(), size.width,
+        size.height);
+    lua_settop(L, 1);
+    return 1;
+  }
+  const auto count = static_cast<int64_t>(cells);
+  auto* tiles = static_cast<uint32_t*>(std::calloc(size_t(count > 0 ? count : 1), sizeof(uint32_t)));
+  if (!tiles) return luaL_error(L, "setTiles: out of memory");
+  for (int64_t i = 0; i < count && i < length; ++i) {
+    lua_rawgeti(L, 2, int(i + 1));
+    if (lua_isnumber(L, -1)) tiles[i] = uint32_t(int64_t(lua_tonumber(L, -1)));
+    lua_pop(L, 1);
+  }
+  layer->setTiles(tiles);
+  lua_settop(L, 1);
+  return 1;
+}
+
+int getPropertiesForGID(lua_State* L) {
+  auto* map = luaHookSelf<TMXTiledMap>(L, "kt.TMXTiledMap", "lua_kite_TMXTiledMap_getPropertiesForGID");
+  const int argc = luaMethodArgCount(L);
+  if (argc != 1) return luaWrongCount(L, KT_LUA_COUNT_SP, "kt.TMXTiledMap:getPropertiesForGID", argc, 1);
+  int gid = 0;
+  if (!luaval_to_int32(L, 2, &gid, "kt.TMXTiledMap:getPropertiesForGID")) return 0;
+  ktvalue_to_luaval(L, map->getPropertiesForGID(gid));  // nil for a GID without properties
+  return 1;
+}
+
+}  // namespace
+
+void luaAddTileMapHooks(lua_State* L) {
+  // getTileGIDAt gives two results, which the one-result stack guard does not take.
+  luaAddEntries(L, kLayerType, {{"getTileGIDAt", getTileGIDAt}, {"setTiles", luaGuarded<setTiles>}});
+  luaAddEntries(L, "kt.TMXTiledMap", {{"getPropertiesForGID", luaGuarded<getPropertiesForGID>}});
+}
+
+}  // namespace kite

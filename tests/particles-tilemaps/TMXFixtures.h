@@ -1,0 +1,97 @@
+// Builders of TMX text, tile data and tileset images for the map tests.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "support/ImageFixtures.h"
+
+namespace kite::test {
+
+inline std::string base64Encode(const std::vector<unsigned char>& bytes) {
+  static const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  size_t i = 0;
+  for (; i + 2 < bytes.size(); i += 3) {
+    const uint32_t v = (uint32_t(bytes[i]) << 16) | (uint32_t(bytes[i + 1]) << 8) | bytes[i + 2];
+    for (int k = 3; k >= 0; --k) out += alphabet[(v >> (6 * k)) & 63];
+  }
+  if (i + 1 == bytes.size()) {
+    const uint32_t v = uint32_t(bytes[i]) << 16;
+    out += alphabet[(v >> 18) & 63];
+    out += alphabet[(v >> 12) & 63];
+    out += "==";
+  } else if (i + 2 == bytes.size()) {
+    const uint32_t v = (uint32_t(bytes[i]) << 16) | (uint32_t(bytes[i + 1]) << 8);
+    out += alphabet[(v >> 18) & 63];
+    out += alphabet[(v >> 12) & 63];
+    out += alphabet[(v >> 6) & 63];
+    out += "=";
+  }
+  return out;
+}
+
+// The tiles as little-endian 32-bit values.
+inline std::vector<unsigned char> tileBytes(const std::vector<uint32_t>& tiles) {
+  std::vector<unsigned char> bytes;
+  for (uint32_t t : tiles) {
+    for (int k = 0; k < 4; ++k) bytes.push_back(static_cast<unsigned char>(t >> (8 * k)));
+  }
+  return bytes;
+}
+
+// A data element: "xml" (tile children), "base64", "zlib" or "gzip".
+inline std::string dataElement(const std::vector<uint32_t>& tiles, const std::string& form = "base64") {
+  if (form == "xml") {
+    std::string out = "<data>";
+    for (uint32_t t : tiles) out += "<tile gid=\"" + std::to_string(t) + "\"/>";
+    return out + "</data>";
+  }
+  std::vector<unsigned char> bytes = tileBytes(tiles);
+  std::string compression;
+  if (form == "zlib") {
+    bytes = zlibCompress(bytes);
+    compression = " compression=\"zlib\"";
+  } else if (form == "gzip") {
+    bytes = gzipCompress(bytes);
+    compression = " compression=\"gzip\"";
+  }
+  return "<data encoding=\"base64\"" + compression + ">" + base64Encode(bytes) + "</data>";
+}
+
+inline std::string layerElement(const std::string& name, int w, int h, const std::vector<uint32_t>& tiles,
+                                const std::string& extra = "", const std::string& form = "base64",
+                                const std::string& inner = "") {
+  return "<layer name=\"" + name + "\" width=\"" + std::to_string(w) + "\" height=\"" + std::to_string(h) + "\"" +
+         extra + ">" + inner + dataElement(tiles, form) + "</layer>";
+}
+
+inline std::string mapText(const std::string& body, int w, int h, int tw, int th,
+                           const std::string& orientation = "orthogonal") {
+  return "<?xml version=\"1.0\"?><map version=\"1.0\" orientation=\"" + orientation + "\" width=\"" +
+         std::to_string(w) + "\" height=\"" + std::to_string(h) + "\" tilewidth=\"" + std::to_string(tw) +
+         "\" tileheight=\"" + std::to_string(th) + "\">" + body + "</map>";
+}
+
+inline std::string tilesetElement(const std::string& name, int firstGid, int tw, int th, const std::string& image,
+                                  const std::string& extra = "") {
+  return "<tileset name=\"" + name + "\" firstgid=\"" + std::to_string(firstGid) + "\" tilewidth=\"" +
+         std::to_string(tw) + "\" tileheight=\"" + std::to_string(th) + "\"" + extra + "><image source=\"" + image +
+         "\"/></tileset>";
+}
+
+// A row of solid tiles tw x th, one colour (RGBA) per tile, as a PNG.
+inline Bytes tilesetPng(int tw, int th, const std::vector<std::vector<unsigned char>>& colours) {
+  const int width = tw * int(colours.size());
+  Bytes rows;
+  for (int y = 0; y < th; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const auto& c = colours[size_t(x / tw)];
+      rows.insert(rows.end(), c.begin(), c.end());
+    }
+  }
+  return encodePng(width, th, 6 /* RGBA */, 8, rows);
+}
+
+}  // namespace kite::test

@@ -1,0 +1,306 @@
+#include "particles-tilemaps/TMXTiledMap.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/Director.h"
+#include "nodes/RenderFixture.h"
+#include "nodes/Sprite.h"
+#include "particles-tilemaps/TMXFixtures.h"
+#include "particles-tilemaps/TMXLayer.h"
+#include "renderer/TextureAtlas.h"
+#include "renderer/TextureCache.h"
+#include "support/LogCapture.h"
+#include "support/Pixels.h"
+#include "support/TempDir.h"
+
+namespace kite {
+namespace {
+
+using test::layerElement;
+using test::mapText;
+using test::tilesetElement;
+
+class TMXTiledMapTest : public test::FrameTest {
+ protected:
+  void SetUp() override {
+    test::FrameTest::SetUp();
+    if (IsSkipped()) return;
+    // Four tiles of 32 x 16: red, green, blue, white.
+    test::writeFile(dir.path() + "tiles.png",
+                    test::tilesetPng(32, 16, {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255}}));
+  }
+  void TearDown() override {
+    Director::getInstance()->getTextureCache()->removeAllTextures();
+    test::FrameTest::TearDown();
+  }
+  TMXTiledMap* load(const std::string& body, int w, int h, int tw, int th,
+                    const std::string& orientation = "orthogonal") {
+    static int count = 0;
+    const std::string name = "map" + std::to_string(++count) + ".tmx";
+    return TMXTiledMap::create(dir.write(name, mapText(body, w, h, tw, th, orientation)));
+  }
+  std::string tiles(int firstGid = 1) const { return tilesetElement("tiles", firstGid, 32, 16, "tiles.png"); }
+
+  test::TempDir dir;
+};
+
+TEST_F(TMXTiledMapTest, LayersGetIndicesAmongTheVisibleOnes) {
+  const std::vector<uint32_t> some(4, 1);
+  TMXTiledMap* map = load("<properties><property name=\"p\" value=\"v\"/></properties>" + tiles() +
+                              tilesetElement("second", 100, 32, 16, "tiles.png") +
+                              layerElement("A", 10, 10, std::vector<uint32_t>(100, 2)) +
+                              layerElement("B", 2, 2, some, " visible=\"0\"") +
+                              layerElement("C", 20, 5, std::vector<uint32_t>(100, 101)) +
+                              layerElement("E", 2, 2, {0, 0, 0, 0}) + layerElement("F", 2, 2, {0, 0, 0, 3}) +
+                              "<objectgroup name=\"g\"/>",
+                          10, 10, 32, 32);
+  ASSERT_NE(map, nullptr);
+  struct Want {
+    const char* name;
+    int index;
+    const char* tileset;
+  };
+  const std::vector<Want> wants = {{"A", 0, "tiles"}, {"C", 1, "second"}, {"F", 3, "tiles"}};
+  ASSERT_EQ(map->getChildrenCount(), ssize_t(wants.size()));
+  for (const Want& w : wants) {
+    TMXLayer* layer = map->getLayer(w.name);
+    ASSERT_NE(layer, nullptr) << w.name;
+    EXPECT_EQ(layer->getLocalZOrder(), w.index) << w.name;
+    EXPECT_EQ(layer->getTag(), w.index) << w.name;
+    EXPECT_EQ(layer->getTileSet()->_name, w.tileset) << w.name;
+  }
+  EXPECT_EQ(map->getLayer("B"), nullptr);
+  EXPECT_EQ(map->getLayer("E"), nullptr);
+  EXPECT_EQ(map->getLayer("a"), nullptr);
+  EXPECT_TRUE(map->getContentSize().equals(Size(640, 320)));
+  EXPECT_NE(map->getObjectGroup("g"), nullptr);
+  EXPECT_EQ(map->getObjectGroup("h"), nullptr);
+  EXPECT_EQ(map->getProperty("p").asString(), "v");
+  EXPECT_EQ(map->getProperty("q").getType(), Value::Type::NONE);
+  EXPECT_EQ(map->getPropertiesForGID(3).getType(), Value::Type::NONE);
+  map->setTag(5);
+  EXPECT_EQ(map->getDescription(), "<TMXTiledMap | Tag = 5, Layers = 3");
+  EXPECT_EQ(map->getLayer("A")->getDescription(), "<TMXLayer | tag = 0, size = 32,32>");
+}
+
+TEST_F(TMXTiledMapTest, TilePropertiesAndAMissingImage) {
+  test::LogCapture log;
+  TMXTiledMap* map = load("<tileset name=\"t\" firstgid=\"1\" tilewidth=\"32\" tileheight=\"16\"><image source=\"tiles.png\"/>"
+                          "<tile id=\"1\"><properties><property name=\"solid\" value=\"1\"/></properties></tile></tileset>" +
+                              tilesetElement("gone", 10, 32, 16, "missing.png") + layerElement("a", 1, 1, {2}) +
+                              layerElement("b", 1, 1, {10}),
+                          1, 1, 32, 16);
+  ASSERT_NE(map, nullptr);
+  EXPECT_EQ(map->getPropertiesForGID(2).asValueMap().at("solid").asString(), "1");
+  EXPECT_NE(map->getLayer("a"), nullptr);
+  EXPECT_EQ(map->getLayer("b"), nullptr);
+  EXPECT_TRUE(log.contains("no tileset image"));
+}
+
+TEST_F(TMXTiledMapTest, PositionsInTheFourOrientations) {
+  struct Case {
+    const char* orientation;
+    int tw, th;
+    Vec2 cell, want;
+  };
+  const std::vector<Case> cases = {
+      {"orthogonal", 32, 32, {0, 0}, {0, 288}}, {"orthogonal", 32, 32, {3, 9}, {96, 0}},
+      {"isometric", 64, 32, {0, 0}, {288, 288}}, {"hexagonal", 32, 32, {1, 0}, {24, 272}},
+      {"hexagonal", 32, 32, {2, 0}, {48, 288}},  {"staggered", 32, 32, {1, 1}, {48, 128}},
+  };
+  for (const Case& c : cases) {
+    TMXTiledMap* map = load(tilesetElement("t", 1, c.tw, c.th, "tiles.png") + layerElement("l", 10, 10, std::vector<uint32_t>(100, 1)),
+                            10, 10, c.tw, c.th, c.orientation);
+    ASSERT_NE(map, nullptr) << c.orientation;
+    TMXLayer* layer = map->getLayer("l");
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer->getPositionAt(c.cell), c.want) << c.orientation << " " << c.cell.x << "," << c.cell.y;
+  }
+  TMXTiledMap* staggered = load(tiles() + layerElement("l", 2, 2, {1, 1, 1, 1}, " x=\"0\" y=\"1\""), 2, 2, 32, 32, "staggered");
+  EXPECT_EQ(staggered->getLayer("l")->getPosition(), Vec2(16, -16));
+}
+
+TEST_F(TMXTiledMapTest, VertexZAutomaticOrFixed) {
+  auto vertexZ = [&](const char* orientation, const char* value, Vec2 cell) {
+    const std::string props = "<properties><property name=\"kt_vertexz\" value=\"" + std::string(value) + "\"/></properties>";
+    TMXTiledMap* map = load(tiles() + layerElement("l", 10, 10, std::vector<uint32_t>(100, 1), "", "base64", props), 10, 10,
+                            32, 32, orientation);
+    Sprite* tile = map->getLayer("l")->getTileAt(cell);
+    return tile ? tile->getPositionZ() : 1.0f;
+  };
+  EXPECT_EQ(vertexZ("orthogonal", "automatic", {4, 3}), -7);
+  EXPECT_EQ(vertexZ("isometric", "automatic", {2, 3}), -15);
+  EXPECT_EQ(vertexZ("orthogonal", "-3", {5, 5}), -3);
+}
+
+TEST_F(TMXTiledMapTest, FlipFlagsBecomeRotationAndFlip) {
+  TMXTiledMap* map = load(tiles() + layerElement("l", 1, 1, {1}), 1, 1, 32, 16);
+  TMXLayer* layer = map->getLayer("l");
+  // A tile sprite takes the flags that setTileGID gives its cell.
+  Sprite* sprite = layer->getTileAt(Vec2(0, 0));
+  ASSERT_NE(sprite, nullptr);
+  struct Case {
+    uint32_t flags;
+    float rotation;
+    bool flipX, flipY;
+  };
+  const std::vector<Case> cases = {
+      {kTMXTileDiagonalFlag | kTMXTileHorizontalFlag, 90, false, false},
+      {kTMXTileDiagonalFlag | kTMXTileVerticalFlag, 270, false, false},
+      {kTMXFlippedAll, 90, true, false},
+      {kTMXTileDiagonalFlag, 270, true, false},
+      {kTMXTileHorizontalFlag, 0, true, false},
+      {kTMXTileVerticalFlag, 0, false, true},
+  };
+  uint32_t gid = 1;
+  for (const Case& c : cases) {
+    gid = 3 - gid;
+    layer->setTileGID(gid, Vec2(0, 0), TMXTileFlags(c.flags));
+    EXPECT_EQ(layer->getTileAt(Vec2(0, 0)), sprite);
+    EXPECT_EQ(sprite->getRotation(), c.rotation) << std::hex << c.flags;
+    EXPECT_EQ(sprite->isFlippedX(), c.flipX) << std::hex << c.flags;
+    EXPECT_EQ(sprite->isFlippedY(), c.flipY) << std::hex << c.flags;
+  }
+}
+
+TEST_F(TMXTiledMapTest, TileSpritesAndTileChanges) {
+  TMXTiledMap* map = load(tiles() + layerElement("l", 3, 2, {1, 0, 2, 0, 3, 0}), 3, 2, 32, 16);
+  TMXLayer* layer = map->getLayer("l");
+  TextureAtlas* atlas = layer->getTextureAtlas();
+  ASSERT_EQ(atlas->getTotalQuads(), 3);
+  // Quads follow the cells: x then y, top row first.
+  auto expectCellOrder = [&](const std::vector<Vec2>& cells) {
+    ASSERT_EQ(atlas->getTotalQuads(), ssize_t(cells.size()));
+    for (size_t i = 0; i < cells.size(); ++i) {
+      const Vec2 at = layer->getPositionAt(cells[i]);
+      const V3F_C4B_T2F_Quad& q = atlas->getQuads()[i];
+      EXPECT_EQ(std::min(q.bl.vertices.x, q.br.vertices.x), at.x) << i;  // a flipped quad swaps its corners
+      EXPECT_EQ(atlas->getQuads()[i].bl.vertices.y, at.y) << i;
+    }
+  };
+  expectCellOrder({{0, 0}, {2, 0}, {1, 1}});
+
+  EXPECT_EQ(layer->getTileAt(Vec2(1, 0)), nullptr);
+  Sprite* tile = layer->getTileAt(Vec2(2, 0));
+  ASSERT_NE(tile, nullptr);
+  EXPECT_EQ(layer->getTileAt(Vec2(2, 0)), tile);
+
+  layer->setTileGID(2, Vec2(2, 0));  // same value: nothing changes
+  EXPECT_EQ(atlas->getTotalQuads(), 3);
+  layer->setTileGID(4, Vec2(1, 0));  // an empty cell: a quad in cell order
+  expectCellOrder({{0, 0}, {1, 0}, {2, 0}, {1, 1}});
+  EXPECT_EQ(tile->getAtlasIndex(), 2);
+  EXPECT_EQ(layer->getTileGIDAt(Vec2(1, 0)), 4u);
+  layer->setTileGID(2, Vec2(0, 0), kTMXTileHorizontalFlag);
+  TMXTileFlags flags;
+  EXPECT_EQ(layer->getTileGIDAt(Vec2(0, 0), &flags), 2u);
+  EXPECT_EQ(flags, kTMXTileHorizontalFlag);
+  layer->setTileGID(0, Vec2(1, 1));  // gid 0 removes the tile
+  expectCellOrder({{0, 0}, {1, 0}, {2, 0}});
+
+  // Removing a tile sprite removes its tile.
+  layer->removeChild(tile, true);
+  EXPECT_EQ(layer->getTileGIDAt(Vec2(2, 0)), 0u);
+  expectCellOrder({{0, 0}, {1, 0}});
+  layer->removeTileAt(Vec2(0, 0));
+  expectCellOrder({{1, 0}});
+}
+
+TEST_F(TMXTiledMapTest, RefusedCoordinatesForeignTilesAndReleasedMaps) {
+  // Tiles below the first GID (2 and 3 of another tileset) have no quad.
+  TMXTiledMap* map = load(tiles(5) + layerElement("l", 2, 2, {5, 2, 3, 6}), 2, 2, 32, 16);
+  TMXLayer* layer = map->getLayer("l");
+  ASSERT_NE(layer, nullptr);
+  TextureAtlas* atlas = layer->getTextureAtlas();
+  EXPECT_EQ(atlas->getTotalQuads(), 2);
+  EXPECT_EQ(layer->getTileAt(Vec2(1, 0)), nullptr);
+  layer->removeTileAt(Vec2(1, 0));
+  EXPECT_EQ(layer->getTileGIDAt(Vec2(1, 0)), 0u);
+  layer->setTileGID(7, Vec2(0, 1));
+  EXPECT_EQ(atlas->getTotalQuads(), 3);
+  EXPECT_NE(layer->getTileAt(Vec2(0, 1)), nullptr);
+
+  test::LogCapture log;
+  for (const Vec2& outside : {Vec2(-1, 0), Vec2(2, 0), Vec2(0, 2), Vec2(0.5f, -0.5f)}) {
+    EXPECT_EQ(layer->getTileAt(outside), nullptr);
+    EXPECT_EQ(layer->getTileGIDAt(outside), 0u);
+    layer->setTileGID(5, outside);
+    layer->removeTileAt(outside);
+  }
+  EXPECT_EQ(atlas->getTotalQuads(), 3);
+  EXPECT_EQ(log.lines().size(), 16u);
+  EXPECT_TRUE(log.contains("is outside layer \"l\" of 2 x 2"));
+
+  // A larger layer size set later cannot index past the tile array.
+  layer->setLayerSize(Size(100, 100));
+  EXPECT_EQ(layer->getTileGIDAt(Vec2(50, 50)), 0u);
+  layer->releaseMap();
+  log.clear();
+  EXPECT_EQ(layer->getTileGIDAt(Vec2(0, 0)), 0u);
+  layer->setTileGID(5, Vec2(0, 0));
+  EXPECT_TRUE(log.contains("has no tiles (released)"));
+  EXPECT_EQ(atlas->getTotalQuads(), 3);
+
+  // Children come from getTileAt only.
+  layer->addChild(Sprite::create());
+  EXPECT_EQ(layer->getChildrenCount(), 1);
+}
+
+TEST_F(TMXTiledMapTest, ALayerInfoGivesItsTilesToOneLayer) {
+  TMXMapInfo* info = TMXMapInfo::create(dir.write("one.tmx", mapText(tiles() + layerElement("l", 1, 1, {1}), 1, 1, 32, 16)));
+  ASSERT_NE(info, nullptr);
+  TMXLayerInfo* layerInfo = info->getLayers().at(0);
+  TMXTilesetInfo* tileset = info->getTilesets().at(0);
+  test::LogCapture log;
+  TMXLayer* first = TMXLayer::create(tileset, layerInfo, info);
+  ASSERT_NE(first, nullptr);
+  EXPECT_FALSE(layerInfo->_ownTiles);
+  EXPECT_EQ(TMXLayer::create(tileset, layerInfo, info), nullptr);
+  EXPECT_TRUE(log.contains("another layer took them"));
+}
+
+TEST_F(TMXTiledMapTest, OrthogonalFrame) {
+  // Two columns of 32 x 16 tiles, four rows: the frame's 64 x 64.
+  TMXTiledMap* map = load(tiles() + layerElement("l", 2, 4, {1, 2, 3, 4, 0, 1, 2, 0}), 2, 4, 32, 16);
+  ASSERT_NE(map, nullptr);
+  drawFrame(map);
+  struct Probe {
+    int x, y;
+    test::Pixel want;
+  };
+  for (const Probe& p : std::vector<Probe>{{16, 56, test::kRed},
+                                           {48, 56, test::kGreen},
+                                           {16, 40, test::kBlue},
+                                           {48, 40, test::kWhite},
+                                           {16, 24, test::kBlack},
+                                           {48, 24, test::kRed},
+                                           {16, 8, test::kGreen},
+                                           {48, 8, test::kBlack}}) {
+    EXPECT_TRUE(pixelIs(p.x, p.y, p.want)) << p.x << "," << p.y;
+  }
+}
+
+TEST_F(TMXTiledMapTest, IsometricFrame) {
+  // Cells of 32 x 16 at (16,16) for (0,0), (32,8) for (1,0), (0,8) for (0,1), (16,0) for (1,1).
+  TMXTiledMap* map = load(tiles() + layerElement("l", 2, 2, {1, 2, 3, 4}), 2, 2, 32, 16, "isometric");
+  ASSERT_NE(map, nullptr);
+  drawFrame(map);
+  struct Probe {
+    int x, y;
+    test::Pixel want;
+  };
+  for (const Probe& p : std::vector<Probe>{{32, 28, test::kRed},
+                                           {58, 12, test::kGreen},
+                                           {6, 12, test::kBlue},
+                                           {32, 4, test::kWhite},
+                                           {32, 40, test::kBlack}}) {
+    EXPECT_TRUE(pixelIs(p.x, p.y, p.want)) << p.x << "," << p.y;
+  }
+}
+
+}  // namespace
+}  // namespace kite
