@@ -11,6 +11,7 @@
 
 #include "foundation/EventKeyboard.h"
 #include "foundation/Log.h"
+#include "foundation/StringUtils.h"
 #include "platform/host/Window.h"
 
 namespace kite::host {
@@ -30,7 +31,7 @@ int onXError(Display* display, XErrorEvent* event) {
   return 0;
 }
 
-// The text of a key symbol when no input method is open: Latin-1 symbols are
+// The text of a key symbol, when the input method gives none: Latin-1 symbols are
 // their code points, Unicode symbols carry theirs.
 std::string utf8OfKeysym(KeySym keysym) {
   unsigned long cp = 0;
@@ -41,21 +42,14 @@ std::string utf8OfKeysym(KeySym keysym) {
   }
   std::string out;
   if (cp == 0 || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff)) return out;
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xc0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3f));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xe0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3f));
-    out += static_cast<char>(0x80 | (cp & 0x3f));
+  std::u16string units;
+  if (cp < 0x10000) {
+    units += static_cast<char16_t>(cp);
   } else {
-    out += static_cast<char>(0xf0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3f));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3f));
-    out += static_cast<char>(0x80 | (cp & 0x3f));
+    units += static_cast<char16_t>(0xd800 + ((cp - 0x10000) >> 10));
+    units += static_cast<char16_t>(0xdc00 + ((cp - 0x10000) & 0x3ff));
   }
+  StringUtils::UTF16ToUTF8(units, out);
   return out;
 }
 
