@@ -225,6 +225,25 @@ TEST_F(ClientWindowTest, ShowsFramesTakesInputResizesAndCloses) {
   EXPECT_NE(files.find("kept after close"), std::string::npos);
 }
 
+// The other options in a window: fixed steps, the input file and the frame
+// limit, which ends the run by itself.
+TEST_F(ClientWindowTest, FixedStepsInputFileAndFrameLimit) {
+  if (!_x.available()) GTEST_SKIP() << "needs Xvfb (scripts/deps.sh installs it)";
+  _dir.write("input.txt", "0.05 touch_began 1 10 10\n0.06 touch_ended 1 10 10\n0.07 key_up 7\n");
+  Child game(client({"--window", "--frames", "8", "--fixed-dt", "0.0333", "--input",
+                     _dir.path() + "input.txt", "--capture", _dir.path() + "capture"}),
+             _x.name(), _dir.path() + "out.txt");
+  ASSERT_TRUE(game.started());
+  EXPECT_EQ(game.wait(), 0) << game.output();
+  const std::string output = game.output();
+  for (const char* line : {"touch began 10 110", "touch ended 10 110", "keypad backClicked",
+                           "scene exit"})
+    EXPECT_NE(output.find(line), std::string::npos) << line << "\n" << output;
+  kite::Image* image = new kite::Image();
+  EXPECT_TRUE(image->initWithImageFile(_dir.path() + "capture/last-frame.png"));
+  image->release();
+}
+
 TEST_F(ClientWindowTest, WithoutADisplayRefusesWithCode2) {
   // A display number no server has.
   const std::string missing = ":" + std::to_string(5000 + getpid() % 1000);
