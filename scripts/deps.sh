@@ -26,8 +26,8 @@ packages=(
   libegl-dev libgles-dev libegl1-mesa-dev libgles2-mesa-dev
   libegl-mesa0 libgl1-mesa-dri
   libopenal-dev libopenal1 libsndfile1-dev libx11-dev
-  # window tests: a virtual X server and its input and screen tools
-  xvfb xauth xdotool x11-apps
+  # window tests: a virtual X server and the input tool that drives it
+  xvfb xdotool
 )
 
 missing=()
