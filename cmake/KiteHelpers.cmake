@@ -84,14 +84,22 @@ function(kite_unity target)
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
 endfunction()
 
-# kite_add_area(name DIR dir [LIBS ...]): one OBJECT library per engine folder,
+# kite_add_area(name DIR dir [LIBS ...] [EXCLUDE files] [NO_UNITY files]): one OBJECT library per engine folder,
 # sources found by glob so new files need no CMake edit.
 function(kite_add_area name)
-  cmake_parse_arguments(A "" "DIR" "LIBS;EXTRA_SOURCES" ${ARGN})
+  cmake_parse_arguments(A "" "DIR" "LIBS;EXTRA_SOURCES;EXCLUDE;NO_UNITY" ${ARGN})
   if(NOT A_DIR)
     set(A_DIR ${CMAKE_CURRENT_SOURCE_DIR}/${name})
   endif()
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${A_DIR}/*.cpp ${A_DIR}/*.c)
+  # EXCLUDE: the variants of another host (paths under the folder).
+  foreach(path IN LISTS A_EXCLUDE)
+    list(REMOVE_ITEM srcs ${A_DIR}/${path})
+  endforeach()
+  # NO_UNITY: sources whose system headers must not reach their batch mates.
+  foreach(path IN LISTS A_NO_UNITY)
+    set_source_files_properties(${A_DIR}/${path} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endforeach()
   if(NOT srcs AND NOT A_EXTRA_SOURCES)
     return()  # folder not started yet
   endif()

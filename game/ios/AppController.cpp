@@ -65,9 +65,18 @@ std::vector<KTEAGLView::RawTouch> rawTouches(const std::vector<host::TouchPoint>
 
 }  // namespace
 
+// The mouse's finger, apart from the ids an input file uses.
+constexpr int kMouseTouchId = 1 << 30;
+
 AppController::AppController(const HostOptions& options) : _options(options) {}
 
-AppController::~AppController() { shutDownEngine(); }
+AppController::~AppController() {
+  shutDownEngine();
+  // After the GL context: its surface lives on the window.
+  _window.reset();
+}
+
+void AppController::setWindow(std::unique_ptr<host::Window> window) { _window = std::move(window); }
 
 bool AppController::didFinishLaunching() {
   Application* app = Application::getInstance();
@@ -88,6 +97,14 @@ bool AppController::didFinishLaunching() {
   const Size size = ConfigParser::getInstance()->getInitViewSize();
   const Rect bounds = landscape ? Rect(0, 0, size.width, size.height)
                                 : Rect(0, 0, size.height, size.width);
+
+  // The view's context draws to the window once it is shown.
+  if (_window && !_window->show(ConfigParser::getInstance()->getInitViewName(),
+                                static_cast<int>(bounds.size.width),
+                                static_cast<int>(bounds.size.height))) {
+    log("AppController: cannot show the window on %s", _window->getDisplayName().c_str());
+    return false;
+  }
 
   _eaglView = KTEAGLView::viewWithFrame(bounds, GLViewImpl::getPixelFormat(),
                                         GLViewImpl::getDepthFormat(), false, nullptr, false, 0);
@@ -194,7 +211,8 @@ void AppController::pump() {
   if (s_foregroundRequests.exchange(0) > 0 && _inBackground) willEnterForeground();
 
   host::RunLoop* loop = host::RunLoop::getMain();
-  host::InputSource::getInstance()->advanceTo(loop->now() - _startTime);
+  if (_window) _window->pollEvents(*this);
+  host::InputSource::getInstance()->advanceTo(runTime());
 
   // A director that ended (a script may end it) ends the run.
   if (!Director::hasInstance() || !Director::getInstance()->getOpenGLView()) {
@@ -204,6 +222,53 @@ void AppController::pump() {
   // In fixed-step mode a backgrounded run would spin; it idles instead.
   if (_inBackground.load() && loop->isFixedStep())
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+double AppController::runTime() const { return host::RunLoop::getMain()->now() - _startTime; }
+
+// The window's input joins the input file's at the current time.
+void AppController::onWindowTouch(host::TouchPhase phase, float x, float y) {
+  host::InputSource::getInstance()->addTouch(runTime(), phase, kMouseTouchId, x, y);
+}
+
+void AppController::onWindowKey(int keyCode, bool pressed) {
+  host::InputSource::getInstance()->addKey(runTime(), keyCode, pressed);
+}
+
+void AppController::onWindowText(const std::string& utf8) {
+  host::InputSource::getInstance()->addText(runTime(), utf8);
+}
+
+void AppController::onWindowBackspace() { host::InputSource::getInstance()->addBackspace(runTime()); }
+
+// Focus stands in for the phone's foreground, as SIGTSTP and SIGCONT do.
+void AppController::onWindowFocus(bool focused) {
+  if (!focused && !_inBackground) {
+    didEnterBackground();
+  } else if (focused && _inBackground) {
+    willEnterForeground();
+  }
+}
+
+// A resize is the phone's rotation: a new frame size, the design resolution
+// policy applied again, new buffers and one frame at once.
+void AppController::onWindowResize(int width, int height) {
+  if (!_eaglView || !Director::hasInstance()) return;
+  GLView* glview = Director::getInstance()->getOpenGLView();
+  if (!glview) return;
+  _eaglView->setFrame(Rect(0, 0, static_cast<float>(width), static_cast<float>(height)));
+  const Size design = glview->getDesignResolutionSize();
+  const ResolutionPolicy policy = glview->getResolutionPolicy();
+  glview->setFrameSize(static_cast<float>(_eaglView->getWidth()),
+                       static_cast<float>(_eaglView->getHeight()));
+  glview->setDesignResolutionSize(design.width, design.height, policy);
+  _eaglView->layoutSubviews();
+  if (_viewController) _viewController->didRotateFromInterfaceOrientation(0);
+}
+
+void AppController::onWindowClose() {
+  log("AppController: the window was closed");
+  if (auto* host = host::Application::getInstance()) host->terminate();
 }
 
 void AppController::willResignActive() {

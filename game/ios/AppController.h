@@ -1,7 +1,7 @@
 // The application controller on the host: builds the "window" (the EAGL view
-// and the root view controller), hands the view to the director, starts the
-// engine application, and carries the host's lifecycle, input, frame limit and
-// capture into the engine.
+// and the root view controller, shown in the host's window when there is
+// one), hands the view to the director, starts the engine application, and
+// carries the host's lifecycle, input, frame limit and capture into the engine.
 #pragma once
 
 #include <atomic>
@@ -10,6 +10,7 @@
 
 #include "ios/HostOptions.h"
 #include "platform/host/Application.h"
+#include "platform/host/Window.h"
 
 namespace kite {
 class EventListenerCustom;
@@ -22,10 +23,14 @@ class DisplayLink;
 class FrameCapture;
 class RootViewController;
 
-class AppController : public kite::host::AppController {
+class AppController : public kite::host::AppController, private kite::host::Window::Listener {
  public:
   explicit AppController(const HostOptions& options);
   ~AppController() override;
+
+  // The connected display the launch shows the game on; without one the run
+  // is headless.
+  void setWindow(std::unique_ptr<kite::host::Window> window);
 
   bool didFinishLaunching() override;
   void willResignActive() override;
@@ -46,8 +51,19 @@ class AppController : public kite::host::AppController {
   // Once per run-loop tick: signals, input, and the end of the director.
   void pump();
   void shutDownEngine();
+  // Seconds since launch on the run loop's clock (the input file's times).
+  double runTime() const;
+
+  void onWindowTouch(kite::host::TouchPhase phase, float x, float y) override;
+  void onWindowKey(int keyCode, bool pressed) override;
+  void onWindowText(const std::string& utf8) override;
+  void onWindowBackspace() override;
+  void onWindowFocus(bool focused) override;
+  void onWindowResize(int width, int height) override;
+  void onWindowClose() override;
 
   HostOptions _options;
+  std::unique_ptr<kite::host::Window> _window;
   kite::KTEAGLView* _eaglView = nullptr;  // retained
   std::unique_ptr<RootViewController> _viewController;
   std::unique_ptr<FrameCapture> _capture;

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "classes/AppDelegate.h"
@@ -13,6 +14,7 @@
 #include "platform/host/Application.h"
 #include "platform/host/FileUtilsHost.h"
 #include "platform/host/InputSource.h"
+#include "platform/host/Window.h"
 
 #ifndef TOVARN_RESOURCES_DIR
 #define TOVARN_RESOURCES_DIR "game"
@@ -51,9 +53,6 @@ int main(int argc, char** argv) {
     fputs(hostOptionsUsage(), stdout);
     return 0;
   }
-  if (options.window)
-    return refuse("--window: this build has no window output; run it --headless");
-
   const std::string resources = absolute(
       options.resourcesDir.empty() ? std::string(TOVARN_RESOURCES_DIR) : options.resourcesDir);
   if (!isDirectory(resources)) return refuse("--resources: no folder " + resources);
@@ -78,7 +77,17 @@ int main(int argc, char** argv) {
       !kite::host::InputSource::getInstance()->loadFile(options.inputFile))
     return refuse("--input: cannot use " + options.inputFile + " (see the log)");
 
+  // The display is the first thing a window run needs; without it nothing starts.
+  std::unique_ptr<kite::host::Window> window;
+  if (options.window) {
+    window = kite::host::Window::connect(error);
+    if (!window) return refuse("--window: " + error);
+    // A window run is watched as it goes: its printed lines show at once.
+    setvbuf(stdout, nullptr, _IOLBF, 0);
+  }
+
   AppController controller(options);
+  controller.setWindow(std::move(window));
   kite::host::Application host({0, options.fixedDelta});
   const int result = host.run(&controller);
   const std::string stats = controller.getStatsLine();

@@ -8,6 +8,7 @@
 
 #include "foundation/Log.h"
 #include "platform/GL.h"
+#include "platform/host/Window.h"
 
 namespace kite::host {
 
@@ -36,30 +37,51 @@ EGLDisplay openSurfacelessDisplay() {
   return display;
 }
 
+// The first configuration of the surface type (and, for a window, of its X
+// visual); the context asks for OpenGL ES 2 either way.
+bool chooseConfig(EGLDisplay display, EGLint surfaceType, EGLint visualId, EGLConfig& out) {
+  if (!eglBindAPI(EGL_OPENGL_ES_API)) {
+    log("EGL: OpenGL ES is not available (0x%04X)", eglGetError());
+    return false;
+  }
+  const EGLint configAttribs[] = {EGL_SURFACE_TYPE, surfaceType, EGL_RENDERABLE_TYPE,
+                                  EGL_OPENGL_ES2_BIT, EGL_NONE};
+  EGLConfig configs[64];
+  EGLint count = 0;
+  if (!eglChooseConfig(display, configAttribs, configs, 64, &count) || count < 1) {
+    log("EGL: no OpenGL ES 2 configuration (0x%04X)", eglGetError());
+    return false;
+  }
+  out = configs[0];
+  if (visualId == 0) return true;
+  for (EGLint i = 0; i < count; ++i) {
+    EGLint id = 0;
+    if (eglGetConfigAttrib(display, configs[i], EGL_NATIVE_VISUAL_ID, &id) && id == visualId) {
+      out = configs[i];
+      return true;
+    }
+  }
+  log("EGL: no configuration for the window's visual 0x%x", visualId);
+  return false;
+}
+
+EGLContext createES2Context(EGLDisplay display, EGLConfig config) {
+  const EGLint contextAttribs[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
+  EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, contextAttribs);
+  if (context == EGL_NO_CONTEXT)
+    log("EGL: cannot create an OpenGL ES 2 context (0x%04X)", eglGetError());
+  return context;
+}
+
 }  // namespace
 
 std::unique_ptr<GLContext> GLContext::createHeadless() {
   EGLDisplay display = openSurfacelessDisplay();
   if (display == EGL_NO_DISPLAY) return nullptr;
-  if (!eglBindAPI(EGL_OPENGL_ES_API)) {
-    log("EGL: OpenGL ES is not available (0x%04X)", eglGetError());
-    return nullptr;
-  }
-
-  const EGLint configAttribs[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE,
-                                  EGL_OPENGL_ES2_BIT, EGL_NONE};
   EGLConfig config = nullptr;
-  EGLint count = 0;
-  if (!eglChooseConfig(display, configAttribs, &config, 1, &count) || count < 1) {
-    log("EGL: no OpenGL ES 2 configuration (0x%04X)", eglGetError());
-    return nullptr;
-  }
-  const EGLint contextAttribs[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
-  EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, contextAttribs);
-  if (context == EGL_NO_CONTEXT) {
-    log("EGL: cannot create an OpenGL ES 2 context (0x%04X)", eglGetError());
-    return nullptr;
-  }
+  if (!chooseConfig(display, EGL_PBUFFER_BIT, 0, config)) return nullptr;
+  EGLContext context = createES2Context(display, config);
+  if (context == EGL_NO_CONTEXT) return nullptr;
 
   std::unique_ptr<GLContext> result(new GLContext());
   result->_display = display;
@@ -68,18 +90,68 @@ std::unique_ptr<GLContext> GLContext::createHeadless() {
   return result;
 }
 
+std::unique_ptr<GLContext> GLContext::createForWindow(const Window& window) {
+  auto getPlatformDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
+      eglGetProcAddress("eglGetPlatformDisplayEXT"));
+  if (!getPlatformDisplay || !window.isShown()) {
+    log("EGL: no display for the window");
+    return nullptr;
+  }
+  EGLDisplay display = getPlatformDisplay(EGL_PLATFORM_X11_KHR, window.getNativeDisplay(), nullptr);
+  EGLint major = 0, minor = 0;
+  if (display == EGL_NO_DISPLAY || !eglInitialize(display, &major, &minor)) {
+    log("EGL: cannot use the X display %s (0x%04X)", window.getDisplayName().c_str(),
+        eglGetError());
+    return nullptr;
+  }
+  EGLConfig config = nullptr;
+  if (!chooseConfig(display, EGL_WINDOW_BIT, static_cast<EGLint>(window.getNativeVisualId()),
+                    config))
+    return nullptr;
+  EGLContext context = createES2Context(display, config);
+  if (context == EGL_NO_CONTEXT) return nullptr;
+
+  std::unique_ptr<GLContext> result(new GLContext());
+  result->_display = display;
+  result->_context = context;
+  unsigned long nativeWindow = window.getNativeWindow();
+  EGLSurface surface = eglCreatePlatformWindowSurface(display, config, &nativeWindow, nullptr);
+  if (surface == EGL_NO_SURFACE) {
+    log("EGL: cannot make a surface on the window (0x%04X)", eglGetError());
+    return nullptr;
+  }
+  result->_surface = surface;
+  // GLES 2 has no blit of its own; Mesa's contexts offer the ES 3 one.
+  result->_blitFramebuffer = reinterpret_cast<decltype(result->_blitFramebuffer)>(
+      eglGetProcAddress("glBlitFramebuffer"));
+  if (!result->makeCurrent()) return nullptr;
+  if (!result->_blitFramebuffer) {
+    log("EGL: the window needs glBlitFramebuffer, which this GL lacks");
+    return nullptr;
+  }
+  // The display link paces the frames, not the swap.
+  eglSwapInterval(display, 0);
+  return result;
+}
+
+std::unique_ptr<GLContext> GLContext::create() {
+  if (Window* window = Window::getCurrent()) return createForWindow(*window);
+  return createHeadless();
+}
+
 GLContext* GLContext::getCurrent() { return t_current; }
 
 GLContext::~GLContext() {
   if (!_context) return;
   clearCurrent();
+  if (_surface) eglDestroySurface(_display, _surface);
   eglDestroyContext(_display, _context);
   // The display stays initialised: EGL shares it between all contexts of the
   // process and terminating it would end the others too.
 }
 
 bool GLContext::makeCurrent() {
-  if (!eglMakeCurrent(_display, EGL_NO_SURFACE, EGL_NO_SURFACE, _context)) {
+  if (!eglMakeCurrent(_display, _surface, _surface, _context)) {
     log("EGL: cannot make the context current (0x%04X)", eglGetError());
     return false;
   }
@@ -105,7 +177,7 @@ bool GLContext::renderbufferStorageFromLayer(unsigned int format, int width, int
 }
 
 bool GLContext::presentRenderbuffer(int width, int height) {
-  if (!_captureHook) return true;
+  if (!_captureHook) return _surface ? blitToWindow(width, height) : true;
   if (width <= 0 || height <= 0) return false;
   const size_t row = static_cast<size_t>(width) * 4;
   std::vector<unsigned char> pixels(row * static_cast<size_t>(height));
@@ -122,7 +194,30 @@ bool GLContext::presentRenderbuffer(int width, int height) {
     std::memcpy(bottom, flipped.data(), row);
   }
   _captureHook(width, height, pixels.data());
-  return true;
+  return _surface ? blitToWindow(width, height) : true;
+}
+
+bool GLContext::blitToWindow(int width, int height) {
+  // A window that is gone takes its surface with it.
+  if (!Window::getCurrent() || width <= 0 || height <= 0) return false;
+  EGLint surfaceHeight = height;
+  eglQuerySurface(_display, _surface, EGL_HEIGHT, &surfaceHeight);
+  GLint frameBuffer = 0;
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &frameBuffer);
+  const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+  if (scissor) glDisable(GL_SCISSOR_TEST);
+  // GL_READ_FRAMEBUFFER and GL_DRAW_FRAMEBUFFER of GLES 3.
+  glBindFramebuffer(0x8CA8, static_cast<GLuint>(frameBuffer));
+  glBindFramebuffer(0x8CA9, 0);
+  // Rows count from the bottom on both sides: the frame's top row goes to
+  // the window's top row.
+  _blitFramebuffer(0, 0, width, height, 0, surfaceHeight - height, width, surfaceHeight,
+                   GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  const bool swapped = eglSwapBuffers(_display, _surface) == EGL_TRUE;
+  glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(frameBuffer));
+  if (scissor) glEnable(GL_SCISSOR_TEST);
+  if (!swapped) log("EGL: the frame did not reach the window (0x%04X)", eglGetError());
+  return swapped;
 }
 
 }  // namespace kite::host

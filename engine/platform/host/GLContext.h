@@ -1,13 +1,16 @@
 // Host stand-in for the phone's GL context: an OpenGL ES 2 context from EGL.
 // Headless, it lives on the surfaceless platform and draws only into frame
 // buffer objects; "presenting" reads the bound frame buffer back and hands
-// the pixels to the capture hook.
+// the pixels to the capture hook. With the host's window it draws to the
+// window's EGL surface: presenting also blits the frame there and swaps.
 #pragma once
 
 #include <functional>
 #include <memory>
 
 namespace kite::host {
+
+class Window;
 
 class GLContext {
  public:
@@ -18,6 +21,11 @@ class GLContext {
   // A new headless context made current on the calling thread, or null
   // (logged) when EGL cannot make one.
   static std::unique_ptr<GLContext> createHeadless();
+  // A new context on the X display with a surface on the X window (the same
+  // context attributes), made current; null (logged) when EGL refuses.
+  static std::unique_ptr<GLContext> createForWindow(const Window& window);
+  // On the host's window when one is shown, else headless.
+  static std::unique_ptr<GLContext> create();
 
   // The context current on this thread, or null.
   static GLContext* getCurrent();
@@ -36,8 +44,10 @@ class GLContext {
   bool renderbufferStorageFromLayer(unsigned int format, int width, int height);
 
   // Hands the bound frame buffer's colour image (width × height) to the capture
-  // hook; without a hook nothing is read.
+  // hook; without a hook nothing is read. With a window surface the image is
+  // then blitted to the window's top left and shown.
   bool presentRenderbuffer(int width, int height);
+  bool hasWindowSurface() const { return _surface != nullptr; }
 
   void setCaptureHook(CaptureHook hook) { _captureHook = std::move(hook); }
   const CaptureHook& getCaptureHook() const { return _captureHook; }
@@ -45,8 +55,13 @@ class GLContext {
  private:
   GLContext() = default;
 
+  bool blitToWindow(int width, int height);
+
   void* _display = nullptr;
   void* _context = nullptr;
+  void* _surface = nullptr;
+  void (*_blitFramebuffer)(int, int, int, int, int, int, int, int, unsigned int, unsigned int) =
+      nullptr;
   CaptureHook _captureHook;
 };
 

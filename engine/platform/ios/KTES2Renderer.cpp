@@ -29,7 +29,7 @@ std::unique_ptr<KTES2Renderer> KTES2Renderer::create(unsigned int depthFormat,
 
 bool KTES2Renderer::init(unsigned int depthFormat, unsigned int pixelFormat, bool multiSampling,
                          unsigned int requestedSamples) {
-  _context = host::GLContext::createHeadless();
+  _context = host::GLContext::create();
   if (!_context) return false;
   (void)requestedSamples;
   _depthFormat = depthFormat;

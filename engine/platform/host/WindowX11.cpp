@@ -1,0 +1,317 @@
+// The window over Xlib. Kept out of unity batches: the X headers define
+// short macros (None, Bool, Status) other sources would see.
+#include <X11/XKBlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "foundation/EventKeyboard.h"
+#include "foundation/Log.h"
+#include "foundation/StringUtils.h"
+#include "platform/host/Window.h"
+
+namespace kite::host {
+
+namespace {
+
+Window* s_current = nullptr;
+
+using Key = EventKeyboard::KeyCode;
+
+// Protocol errors (a request on a window the server already destroyed) are
+// logged; Xlib's default handler would end the process.
+int onXError(Display* display, XErrorEvent* event) {
+  char text[128] = {};
+  XGetErrorText(display, event->error_code, text, sizeof text);
+  log("host::Window: X error: %s (request %d)", text, event->request_code);
+  return 0;
+}
+
+// The text of a key symbol, when the input method gives none: Latin-1 symbols are
+// their code points, Unicode symbols carry theirs.
+std::string utf8OfKeysym(KeySym keysym) {
+  unsigned long cp = 0;
+  if ((keysym >= 0x20 && keysym <= 0x7e) || (keysym >= 0xa0 && keysym <= 0xff)) {
+    cp = keysym;
+  } else if ((keysym & 0xff000000UL) == 0x01000000UL) {
+    cp = keysym & 0x00ffffffUL;
+  }
+  std::string out;
+  if (cp == 0 || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff)) return out;
+  std::u16string units;
+  if (cp < 0x10000) {
+    units += static_cast<char16_t>(cp);
+  } else {
+    units += static_cast<char16_t>(0xd800 + ((cp - 0x10000) >> 10));
+    units += static_cast<char16_t>(0xdc00 + ((cp - 0x10000) & 0x3ff));
+  }
+  StringUtils::UTF16ToUTF8(units, out);
+  return out;
+}
+
+// Typed text without control characters; Enter types "\n".
+std::string typedText(const std::string& text, KeySym keysym) {
+  if (keysym == XK_Return || keysym == XK_KP_Enter) return "\n";
+  std::string out;
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte != 0x7f) out += c;
+  }
+  return out;
+}
+
+}  // namespace
+
+struct Window::Native {
+  Display* display = nullptr;
+  ::Window window = 0;
+  Atom deleteWindow = 0;
+  XIM im = nullptr;
+  XIC ic = nullptr;
+  bool pressed = false;  // the left button is down inside the window
+  bool focused = true;
+};
+
+Window::Window() : _native(new Native()) {}
+
+Window::~Window() {
+  if (s_current == this) s_current = nullptr;
+  if (_native->ic) XDestroyIC(_native->ic);
+  if (_native->im) XCloseIM(_native->im);
+  if (_native->window) XDestroyWindow(_native->display, _native->window);
+  if (_native->display) XCloseDisplay(_native->display);
+}
+
+std::unique_ptr<Window> Window::connect(std::string& error) {
+  const char* name = getenv("DISPLAY");
+  if (!name || !*name) {
+    error = "no X display: DISPLAY is not set";
+    return nullptr;
+  }
+  Display* display = XOpenDisplay(name);
+  if (!display) {
+    error = std::string("cannot open the X display \"") + name + "\"";
+    return nullptr;
+  }
+  XSetErrorHandler(onXError);
+  std::unique_ptr<Window> window(new Window());
+  window->_native->display = display;
+  window->_displayName = name;
+  return window;
+}
+
+Window* Window::getCurrent() { return s_current; }
+
+bool Window::isShown() const { return _native->window != 0; }
+
+void* Window::getNativeDisplay() const { return _native->display; }
+
+unsigned long Window::getNativeWindow() const { return _native->window; }
+
+unsigned long Window::getNativeVisualId() const {
+  XWindowAttributes attrs;
+  if (!_native->window || !XGetWindowAttributes(_native->display, _native->window, &attrs))
+    return 0;
+  return XVisualIDFromVisual(attrs.visual);
+}
+
+bool Window::show(const std::string& title, int width, int height) {
+  Native& n = *_native;
+  if (n.window) return true;
+  if (width <= 0 || height <= 0) {
+    log("host::Window: no window of %dx%d", width, height);
+    return false;
+  }
+  const int screen = DefaultScreen(n.display);
+  XSetWindowAttributes attrs = {};
+  attrs.background_pixel = BlackPixel(n.display, screen);
+  attrs.event_mask = ExposureMask | StructureNotifyMask | KeyPressMask | KeyReleaseMask |
+                     ButtonPressMask | ButtonReleaseMask | Button1MotionMask |
+                     LeaveWindowMask | FocusChangeMask;
+  n.window = XCreateWindow(n.display, RootWindow(n.display, screen), 0, 0,
+                           static_cast<unsigned>(width), static_cast<unsigned>(height), 0,
+                           CopyFromParent, InputOutput, CopyFromParent,
+                           CWBackPixel | CWEventMask, &attrs);
+  if (!n.window) {
+    log("host::Window: the X server made no window");
+    return false;
+  }
+  XStoreName(n.display, n.window, title.c_str());
+  const Atom utf8 = XInternAtom(n.display, "UTF8_STRING", False);
+  XChangeProperty(n.display, n.window, XInternAtom(n.display, "_NET_WM_NAME", False), utf8, 8,
+                  PropModeReplace, reinterpret_cast<const unsigned char*>(title.data()),
+                  static_cast<int>(title.size()));
+  XClassHint hint;
+  char resName[] = "tovarn";
+  char resClass[] = "Tovarn";
+  hint.res_name = resName;
+  hint.res_class = resClass;
+  XSetClassHint(n.display, n.window, &hint);
+  n.deleteWindow = XInternAtom(n.display, "WM_DELETE_WINDOW", False);
+  XSetWMProtocols(n.display, n.window, &n.deleteWindow, 1);
+  // Held keys repeat as presses only, not as release-press pairs.
+  XkbSetDetectableAutoRepeat(n.display, True, nullptr);
+
+  XSetLocaleModifiers("");
+  n.im = XOpenIM(n.display, nullptr, nullptr, nullptr);
+  if (n.im) {
+    n.ic = XCreateIC(n.im, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow,
+                     n.window, XNFocusWindow, n.window, nullptr);
+  }
+  if (!n.ic) log("host::Window: no input method; typed text follows the key symbols");
+
+  XMapWindow(n.display, n.window);
+  XFlush(n.display);
+  _width = width;
+  _height = height;
+  s_current = this;
+  return true;
+}
+
+int Window::keyCodeOfKeysym(unsigned long keysym) {
+  if (keysym >= XK_a && keysym <= XK_z) return static_cast<int>(Key::KEY_A) + int(keysym - XK_a);
+  if (keysym >= XK_A && keysym <= XK_Z) return static_cast<int>(Key::KEY_A) + int(keysym - XK_A);
+  if (keysym >= XK_0 && keysym <= XK_9) return static_cast<int>(Key::KEY_0) + int(keysym - XK_0);
+  if (keysym >= XK_KP_0 && keysym <= XK_KP_9)
+    return static_cast<int>(Key::KEY_0) + int(keysym - XK_KP_0);
+  Key key = Key::KEY_NONE;
+  switch (keysym) {
+    case XK_Escape: key = Key::KEY_BACK; break;
+    case XK_Menu: key = Key::KEY_MENU; break;
+    case XK_Left: case XK_KP_Left: key = Key::KEY_DPAD_LEFT; break;
+    case XK_Right: case XK_KP_Right: key = Key::KEY_DPAD_RIGHT; break;
+    case XK_Up: case XK_KP_Up: key = Key::KEY_DPAD_UP; break;
+    case XK_Down: case XK_KP_Down: key = Key::KEY_DPAD_DOWN; break;
+    case XK_Return: case XK_KP_Enter: key = Key::KEY_ENTER; break;
+    case XK_BackSpace: key = Key::KEY_BACKSPACE; break;
+    case XK_space: case XK_KP_Space: key = Key::KEY_SPACE; break;
+    case XK_Tab: case XK_ISO_Left_Tab: case XK_KP_Tab: key = Key::KEY_TAB; break;
+    case XK_Shift_L: case XK_Shift_R: key = Key::KEY_SHIFT; break;
+    case XK_Control_L: case XK_Control_R: key = Key::KEY_CTRL; break;
+    case XK_Alt_L: case XK_Alt_R: case XK_Meta_L: case XK_Meta_R: key = Key::KEY_ALT; break;
+    default: break;
+  }
+  return static_cast<int>(key);
+}
+
+void Window::pollEvents(Listener& listener) {
+  Native& n = *_native;
+  if (!n.window) return;
+  bool resized = false;
+  while (n.window && XPending(n.display) > 0) {
+    XEvent event;
+    XNextEvent(n.display, &event);
+    // The input method may take a key for itself (composing).
+    if (XFilterEvent(&event, None)) continue;
+    switch (event.type) {
+      case MappingNotify:
+        // A new keyboard layout: the key symbols are looked up afresh.
+        XRefreshKeyboardMapping(&event.xmapping);
+        break;
+      case ClientMessage:
+        if (static_cast<Atom>(event.xclient.data.l[0]) == n.deleteWindow) listener.onWindowClose();
+        break;
+      case DestroyNotify:
+        if (event.xdestroywindow.window == n.window) {
+          // The surface is gone with it: nothing is drawn there any more.
+          n.window = 0;
+          if (s_current == this) s_current = nullptr;
+          listener.onWindowClose();
+        }
+        break;
+      case ConfigureNotify:
+        if (event.xconfigure.width != _width || event.xconfigure.height != _height) {
+          _width = event.xconfigure.width;
+          _height = event.xconfigure.height;
+          resized = true;
+        }
+        break;
+      case FocusIn:
+      case FocusOut: {
+        const XFocusChangeEvent& focus = event.xfocus;
+        if (focus.mode == NotifyGrab || focus.mode == NotifyUngrab) break;
+        // Only the focus given to a window counts; without a window manager
+        // the focus follows the pointer (NotifyPointer), which does not.
+        if (focus.detail == NotifyInferior || focus.detail == NotifyPointer) break;
+        const bool focused = event.type == FocusIn;
+        if (n.ic) (focused ? XSetICFocus : XUnsetICFocus)(n.ic);
+        if (focused != n.focused) {
+          n.focused = focused;
+          listener.onWindowFocus(focused);
+        }
+        break;
+      }
+      case ButtonPress:
+        if (event.xbutton.button == Button1 && !n.pressed) {
+          n.pressed = true;
+          listener.onWindowTouch(TouchPhase::BEGAN, static_cast<float>(event.xbutton.x),
+                                 static_cast<float>(event.xbutton.y));
+        }
+        break;
+      case MotionNotify:
+        if (n.pressed) {
+          const int x = event.xmotion.x, y = event.xmotion.y;
+          // Dragged out of the window: the touch left the screen.
+          const bool outside = x < 0 || y < 0 || x >= _width || y >= _height;
+          n.pressed = !outside;
+          listener.onWindowTouch(outside ? TouchPhase::CANCELLED : TouchPhase::MOVED,
+                                 static_cast<float>(x), static_cast<float>(y));
+        }
+        break;
+      case ButtonRelease:
+        if (event.xbutton.button == Button1 && n.pressed) {
+          n.pressed = false;
+          listener.onWindowTouch(TouchPhase::ENDED, static_cast<float>(event.xbutton.x),
+                                 static_cast<float>(event.xbutton.y));
+        }
+        break;
+      case LeaveNotify:
+        if (n.pressed && event.xcrossing.mode == NotifyNormal) {
+          n.pressed = false;
+          listener.onWindowTouch(TouchPhase::CANCELLED, static_cast<float>(event.xcrossing.x),
+                                 static_cast<float>(event.xcrossing.y));
+        }
+        break;
+      case KeyPress:
+      case KeyRelease: {
+        const bool pressed = event.type == KeyPress;
+        char buffer[64] = {};
+        KeySym keysym = NoSymbol;
+        std::string text;
+        if (pressed && n.ic) {
+          Status status = 0;
+          const int length =
+              Xutf8LookupString(n.ic, &event.xkey, buffer, sizeof buffer - 1, &keysym, &status);
+          if (status == XLookupChars || status == XLookupBoth) text.assign(buffer, length);
+          // A locale without the character gives the symbol alone.
+          if (status == XLookupKeySym) text = utf8OfKeysym(keysym);
+          if (status != XLookupKeySym && status != XLookupBoth) keysym = NoSymbol;
+          if (keysym == NoSymbol) keysym = XLookupKeysym(&event.xkey, 0);
+        } else {
+          XLookupString(&event.xkey, buffer, sizeof buffer - 1, &keysym, nullptr);
+          if (pressed) text = utf8OfKeysym(keysym);
+        }
+        // Key identity, not the character: shifted letters are the letter's key.
+        const int code = keyCodeOfKeysym(XLookupKeysym(&event.xkey, 0));
+        const int keyCode = code ? code : keyCodeOfKeysym(keysym);
+        if (keyCode) listener.onWindowKey(keyCode, pressed);
+        if (!pressed) break;
+        if (keysym == XK_BackSpace) {
+          listener.onWindowBackspace();
+        } else {
+          text = typedText(text, keysym);
+          if (!text.empty()) listener.onWindowText(text);
+        }
+        break;
+      }
+      default: break;
+    }
+  }
+  if (resized && n.window) listener.onWindowResize(_width, _height);
+}
+
+}  // namespace kite::host

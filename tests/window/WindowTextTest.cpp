@@ -1,0 +1,91 @@
+// Typed text in the window reaches an attached text field through the view's
+// text input: the app controller runs in this process on a virtual X server.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "VirtualDisplay.h"
+#include "app/Director.h"
+#include "classes/AppDelegate.h"
+#include "foundation/EventDispatcher.h"
+#include "foundation/EventListenerCustom.h"
+#include "foundation/FileUtils.h"
+#include "ios/AppController.h"
+#include "platform/host/Application.h"
+#include "platform/host/FileUtilsHost.h"
+#include "platform/host/InputSource.h"
+#include "platform/host/Window.h"
+#include "support/TempDir.h"
+#include "text/TextFieldTTF.h"
+
+using namespace kite;
+
+namespace {
+
+TEST(WindowTextTest, TypedTextReachesTheAttachedField) {
+  windowtest::VirtualDisplay x;
+  if (!windowtest::haveProgram("xdotool") || !x.available())
+    GTEST_SKIP() << "needs Xvfb and xdotool (scripts/deps.sh installs them)";
+  test::TempDir resources, writable;
+  resources.write("config.json", R"({"init_cfg": {"width": 96, "height": 64,
+      "name": "Kite text test", "entry": "run.lua"}})");
+  resources.write("run.lua", "print('running')");
+  const std::string oldResources = FileUtilsHost::getResourceFolder();
+  FileUtilsHost::setResourceFolder(resources.path());
+  FileUtils::getInstance()->setSearchPaths({});
+  FileUtils::getInstance()->setWritablePath(writable.path());
+  host::InputSource::getInstance()->clear();
+
+  // The layout has the accented letter, as a French keyboard would.
+  ASSERT_TRUE(x.addKey("eacute"));
+  setenv("DISPLAY", x.name().c_str(), 1);
+  std::string error;
+  std::unique_ptr<host::Window> window = host::Window::connect(error);
+  ASSERT_TRUE(window) << error;
+
+  std::string typed;
+  {
+    AppDelegate app;
+    AppController controller(HostOptions{});
+    controller.setWindow(std::move(window));
+    auto* field = new TextFieldTTF();
+    ASSERT_TRUE(field->initWithPlaceHolder("name", "DejaVu Sans", 12));
+    std::atomic<bool> attached{false};
+    Director::getInstance()->getEventDispatcher()->addCustomEventListener(
+        Director::EVENT_AFTER_DRAW, [&](EventCustom*) {
+          if (!attached) attached = field->attachWithIME();
+        });
+
+    // Types once the field listens, then closes the window.
+    std::thread user([&] {
+      const unsigned long id = x.findWindow("Kite text test");
+      while (id && !attached) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      if (id) {
+        x.focus(id);
+        x.xdotool({"type", "--delay", "20", "h\xC3\xA9llo"});
+        x.xdotool({"key", "BackSpace"});
+        x.xdotool({"type", "!"});
+      }
+      if (id) {
+        x.requestClose(id);
+      } else if (auto* running = host::Application::getInstance()) {
+        running->terminate();
+      }
+    });
+    host::Application host({0, 0.0});
+    EXPECT_EQ(host.run(&controller), 0);
+    user.join();
+    typed = field->getString();
+    field->release();
+  }
+  unsetenv("DISPLAY");
+  FileUtilsHost::setResourceFolder(oldResources);
+  FileUtils::getInstance()->setSearchPaths({});
+  EXPECT_EQ(typed, "h\xC3\xA9ll!");
+}
+
+}  // namespace
