@@ -179,9 +179,13 @@ TEST_F(CoreTablesTest, NewMakesBareObjectsThatInitFills) {
       TargetedAction = function(o) return o:initWithTarget(node, move()) and o:getForcedTarget() == node end,
       ActionFloat = function(o) return o:initWithDuration(1, 0, 1, print) end,
       Animate = function(o) return o:initWithAnimation(kt.Animation:create()) and o:getAnimation() ~= nil end,
-      Hide = function(o) o:startWithTarget(node) o:update(1) return node:isVisible() == false end,
-      Show = function(o) o:startWithTarget(node) o:update(1) return node:isVisible() == true end,
-      ToggleVisibility = function(o) o:startWithTarget(node) o:update(1) return node:isVisible() == false end,
+      Hide = function(o) local n = kt.Node:create() o:startWithTarget(n) o:update(1) return n:isVisible() == false end,
+      Show = function(o)
+        local n = kt.Node:create():setVisible(false) o:startWithTarget(n) o:update(1) return n:isVisible()
+      end,
+      ToggleVisibility = function(o)
+        local n = kt.Node:create() o:startWithTarget(n) o:update(1) return n:isVisible() == false
+      end,
       CallFunc = function(o) return o:execute() == o end,
       FlipX = function(o) return o:initWithFlipX(true) end,
       FlipY = function(o) return o:initWithFlipY(true) end,
@@ -201,6 +205,16 @@ TEST_F(CoreTablesTest, NewMakesBareObjectsThatInitFills) {
       EventListenerAcceleration = function(o) return o:init(print) == true end,
       -- no init is bound: a bare custom listener is never available
       EventListenerCustom = function(o) return o:checkAvailable() == false end,
+      Layer = function(o) return o:init() end,
+      LayerColor = function(o) return o:initWithColor({r = 1, g = 2, b = 3, a = 4}) and o:getOpacity() == 4 end,
+      LayerGradient = function(o) return o:initWithColor({r = 1, g = 0, b = 0, a = 255}, {r = 0, g = 0, b = 1, a = 255}) end,
+      LayerMultiplex = function(o) return o:initWithArray({kt.Layer:create()}) and o:getChildrenCount() == 1 end,
+      ProtectedNode = function(o) return o:init() end,
+      Camera = function(o) return o:initOrthographic(100, 100, 1, 10) and o:getFarPlane() == 10 end,
+      SpotLight = function(o) return o:setRange(5):getRange() == 5 end,
+      PointLight = function(o) return o:setRange(5):getRange() == 5 end,
+      DirectionLight = function(o) return o:setEnabled(false):isEnabled() == false end,
+      AmbientLight = function(o) return o:setIntensity(0.5):getIntensity() == 0.5 end,
     }
     for _, n in ipairs({"EaseQuadraticActionInOut", "EaseBackOut", "EaseQuadraticActionOut", "EaseSineInOut",
                         "EaseExponentialInOut", "EaseExponentialOut", "EaseCircleActionInOut",
