@@ -41,12 +41,13 @@ void CardinalSplineTo::setPoints(PointArray* points) {
   _points = points;
 }
 
+// An action with no point array (made bare, never initialised) has no copy.
 CardinalSplineTo* CardinalSplineTo::clone() const {
-  return CardinalSplineTo::create(_duration, _points->clone(), _tension);
+  return _points ? CardinalSplineTo::create(_duration, _points->clone(), _tension) : nullptr;
 }
 
 CardinalSplineTo* CardinalSplineTo::reverse() const {
-  return CardinalSplineTo::create(_duration, _points->reverse(), _tension);
+  return _points ? CardinalSplineTo::create(_duration, _points->reverse(), _tension) : nullptr;
 }
 
 void CardinalSplineTo::startWithTarget(Node* target) {
@@ -83,6 +84,7 @@ void CardinalSplineTo::update(float time) {
 }
 
 void CardinalSplineTo::updatePosition(Vec2& newPos) {
+  if (!_target) return;
   _target->setPosition(newPos);
   _previousPosition = newPos;
 }
@@ -95,7 +97,7 @@ CardinalSplineBy* CardinalSplineBy::create(float duration, PointArray* points, f
 }
 
 CardinalSplineBy* CardinalSplineBy::clone() const {
-  return CardinalSplineBy::create(_duration, _points->clone(), _tension);
+  return _points ? CardinalSplineBy::create(_duration, _points->clone(), _tension) : nullptr;
 }
 
 PointArray* CardinalSplineBy::reversedOffsets() const {
@@ -122,7 +124,7 @@ PointArray* CardinalSplineBy::reversedOffsets() const {
 }
 
 CardinalSplineBy* CardinalSplineBy::reverse() const {
-  return CardinalSplineBy::create(_duration, reversedOffsets(), _tension);
+  return _points ? CardinalSplineBy::create(_duration, reversedOffsets(), _tension) : nullptr;
 }
 
 void CardinalSplineBy::startWithTarget(Node* target) {
@@ -131,6 +133,7 @@ void CardinalSplineBy::startWithTarget(Node* target) {
 }
 
 void CardinalSplineBy::updatePosition(Vec2& newPos) {
+  if (!_target) return;
   Vec2 p = newPos + _startPosition;
   _target->setPosition(p);
   _previousPosition = p;
@@ -147,10 +150,12 @@ bool CatmullRomTo::initWithDuration(float dt, PointArray* points) {
   return CardinalSplineTo::initWithDuration(dt, points, 0.5f);
 }
 
-CatmullRomTo* CatmullRomTo::clone() const { return CatmullRomTo::create(_duration, _points->clone()); }
+CatmullRomTo* CatmullRomTo::clone() const {
+  return _points ? CatmullRomTo::create(_duration, _points->clone()) : nullptr;
+}
 
 CatmullRomTo* CatmullRomTo::reverse() const {
-  return CatmullRomTo::create(_duration, _points->reverse());
+  return _points ? CatmullRomTo::create(_duration, _points->reverse()) : nullptr;
 }
 
 // CatmullRomBy
@@ -164,10 +169,12 @@ bool CatmullRomBy::initWithDuration(float dt, PointArray* points) {
   return CardinalSplineTo::initWithDuration(dt, points, 0.5f);
 }
 
-CatmullRomBy* CatmullRomBy::clone() const { return CatmullRomBy::create(_duration, _points->clone()); }
+CatmullRomBy* CatmullRomBy::clone() const {
+  return _points ? CatmullRomBy::create(_duration, _points->clone()) : nullptr;
+}
 
 CatmullRomBy* CatmullRomBy::reverse() const {
-  return CatmullRomBy::create(_duration, reversedOffsets());
+  return _points ? CatmullRomBy::create(_duration, reversedOffsets()) : nullptr;
 }
 
 }  // namespace kite

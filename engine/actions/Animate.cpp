@@ -61,9 +61,12 @@ Animate::~Animate() {
   delete _frameDisplayedEvent;
 }
 
-Animate* Animate::clone() const { return Animate::create(_animation->clone()); }
+// An animate with no animation (made bare, never initialised) has no copy
+// and shows nothing.
+Animate* Animate::clone() const { return _animation ? Animate::create(_animation->clone()) : nullptr; }
 
 Animate* Animate::reverse() const {
+  if (!_animation) return nullptr;
   const auto& frames = _animation->getFrames();
   Vector<AnimationFrame*> reversed(static_cast<ssize_t>(frames.size()));
   for (auto it = frames.rbegin(); it != frames.rend(); ++it) {
@@ -81,7 +84,7 @@ void Animate::startWithTarget(Node* target) {
   _sprite = dynamic_cast<Sprite*>(target);
   if (!_sprite) log("Animate: the target is not a sprite");
   KT_SAFE_RELEASE_NULL(_origFrame);
-  if (_sprite && _animation->getRestoreOriginalFrame()) {
+  if (_sprite && _animation && _animation->getRestoreOriginalFrame()) {
     _origFrame = _sprite->getSpriteFrame();
     KT_SAFE_RETAIN(_origFrame);
   }
@@ -90,12 +93,13 @@ void Animate::startWithTarget(Node* target) {
 }
 
 void Animate::stop() {
-  if (_animation->getRestoreOriginalFrame() && _target && _sprite)
+  if (_animation && _animation->getRestoreOriginalFrame() && _target && _sprite)
     _sprite->setSpriteFrame(_origFrame);
   ActionInterval::stop();
 }
 
 void Animate::update(float t) {
+  if (!_animation) return;
   if (t < 1.0f) {
     t *= static_cast<float>(_animation->getLoops());
     auto loopNumber = static_cast<unsigned int>(t);

@@ -1,6 +1,6 @@
 // The generated class tables of actions, events, the director's services
-// and the property reader, as scripts see them: types, bases, results and
-// error texts.
+// and the property reader, as scripts see them: types, bases, results,
+// error texts, and "new" giving bare objects that an init entry fills.
 #include <gtest/gtest.h>
 
 #include <lua.hpp>
@@ -139,6 +139,186 @@ TEST_F(CoreTablesTest, ErrorTexts) {
        "invalid arguments in function 'lua_kite_CardinalSplineTo_initWithDuration'"},
   };
   for (const auto& c : cases) EXPECT_EQ(luaErrorOf(L, "", c.call), c.message) << c.call;
+}
+
+// Each table's new gives an object typed as that table (not a base's new),
+// and an init entry (or the table's first use) works on it.
+TEST_F(CoreTablesTest, NewMakesBareObjectsThatInitFills) {
+  EXPECT_EQ(run(R"(
+    local function move() return kt.MoveBy:create(1, {x = 10, y = 0}) end
+    local node = kt.Node:create()
+    local function ease(o) return o:initWithAction(move()) and o:getInnerAction() ~= nil end
+    local function rate(o) return o:initWithAction(move(), 2) and o:getRate() == 2 end
+    local function elastic(o) return o:initWithAction(move(), 0.5) and o:getPeriod() == 0.5 end
+    local function bounce(o) return ease(o) end
+    local function listener(o) return o:init() == true end
+    local cases = {
+      Speed = function(o) return o:initWithAction(move(), 2) and o:getSpeed() == 2 end,
+      Follow = function(o) return o:initWithTarget(node, {x = 0, y = 0, width = 10, height = 10}) and o:isBoundarySet() end,
+      Sequence = function(o) return o:initWithTwoActions(move(), move()) and o:getDuration() == 2 end,
+      Spawn = function(o) return o:initWithTwoActions(move(), kt.DelayTime:create(3)) and o:getDuration() == 3 end,
+      Repeat = function(o) return o:initWithAction(move(), 3) and o:getDuration() == 3 end,
+      RepeatForever = function(o) return o:initWithAction(move()) and o:getInnerAction() ~= nil end,
+      RotateTo = function(o) return o:initWithDuration(2, 90, 45) and o:getDuration() == 2 end,
+      RotateBy = function(o) return o:initWithDuration(2, 90, 45) end,
+      MoveBy = function(o) return o:initWithDuration(1, {x = 1, y = 2}) end,
+      MoveTo = function(o) return o:initWithDuration(1, {x = 1, y = 2}) end,
+      SkewTo = function(o) return o:initWithDuration(1, 10, 20) end,
+      SkewBy = function(o) return o:initWithDuration(1, 10, 20) end,
+      JumpBy = function(o) return o:initWithDuration(1, {x = 1, y = 0}, 10, 2) end,
+      JumpTo = function(o) return o:initWithDuration(1, {x = 1, y = 0}, 10, 2) end,
+      ScaleTo = function(o) return o:initWithDuration(1, 2) end,
+      ScaleBy = function(o) return o:initWithDuration(1, 2, 3) end,
+      Blink = function(o) return o:initWithDuration(1, 3) end,
+      FadeTo = function(o) return o:initWithDuration(1, 128) end,
+      FadeIn = function(o) return o:initWithDuration(1, 255) and o:setReverseAction(kt.FadeTo:create(1, 0)) == o end,
+      FadeOut = function(o) return o:initWithDuration(1, 0) and o:setReverseAction(kt.FadeTo:create(1, 255)) == o end,
+      TintTo = function(o) return o:initWithDuration(1, 255, 0, 0) end,
+      TintBy = function(o) return o:initWithDuration(1, -10, 0, 0) end,
+      DelayTime = function(o) return o:initWithDuration(4) and o:getDuration() == 4 end,
+      TargetedAction = function(o) return o:initWithTarget(node, move()) and o:getForcedTarget() == node end,
+      ActionFloat = function(o) return o:initWithDuration(1, 0, 1, print) end,
+      Animate = function(o) return o:initWithAnimation(kt.Animation:create()) and o:getAnimation() ~= nil end,
+      Hide = function(o) local n = kt.Node:create() o:startWithTarget(n) o:update(1) return n:isVisible() == false end,
+      Show = function(o)
+        local n = kt.Node:create():setVisible(false) o:startWithTarget(n) o:update(1) return n:isVisible()
+      end,
+      ToggleVisibility = function(o)
+        local n = kt.Node:create() o:startWithTarget(n) o:update(1) return n:isVisible() == false
+      end,
+      CallFunc = function(o) return o:execute() == o end,
+      FlipX = function(o) return o:initWithFlipX(true) end,
+      FlipY = function(o) return o:initWithFlipY(true) end,
+      Place = function(o) return o:initWithPosition({x = 1, y = 2}) end,
+      RemoveSelf = function(o) return o:init(false) end,
+      OrbitCamera = function(o) return o:initWithDuration(1, 1, 0, 0, 90, 0, 0) end,
+      -- only nil converts to a point array, which the engine refuses
+      CardinalSplineTo = function(o) return o:initWithDuration(1, nil, 0.5) == false and o:getPoints() == nil end,
+      CardinalSplineBy = function(o) return o:initWithDuration(1, nil, 0.5) == false end,
+      EaseBezierAction = function(o) return ease(o) and o:setBezierParamer(0, 0.5, 0.5, 1) == o end,
+      EaseIn = rate, EaseOut = rate, EaseInOut = rate,
+      EaseElasticIn = elastic, EaseElasticOut = elastic, EaseElasticInOut = elastic,
+      EaseBounceIn = bounce, EaseBounceOut = bounce, EaseBounceInOut = bounce,
+      EventListenerKeyboard = listener, EventListenerMouse = listener,
+      EventListenerTouchAllAtOnce = listener,
+      EventListenerTouchOneByOne = function(o) return o:init() and o:setSwallowTouches(true):isSwallowTouches() end,
+      EventListenerAcceleration = function(o) return o:init(print) == true end,
+      -- no init is bound: a bare custom listener is never available
+      EventListenerCustom = function(o) return o:checkAvailable() == false end,
+      Layer = function(o) return o:init() end,
+      LayerColor = function(o) return o:initWithColor({r = 1, g = 2, b = 3, a = 4}) and o:getOpacity() == 4 end,
+      LayerGradient = function(o) return o:initWithColor({r = 1, g = 0, b = 0, a = 255}, {r = 0, g = 0, b = 1, a = 255}) end,
+      LayerMultiplex = function(o) return o:initWithArray({kt.Layer:create()}) and o:getChildrenCount() == 1 end,
+      ProtectedNode = function(o) return o:init() end,
+      Camera = function(o) return o:initOrthographic(100, 100, 1, 10) and o:getFarPlane() == 10 end,
+      SpotLight = function(o) return o:setRange(5):getRange() == 5 end,
+      PointLight = function(o) return o:setRange(5):getRange() == 5 end,
+      DirectionLight = function(o) return o:setEnabled(false):isEnabled() == false end,
+      AmbientLight = function(o) return o:setIntensity(0.5):getIntensity() == 0.5 end,
+    }
+    for _, n in ipairs({"EaseQuadraticActionInOut", "EaseBackOut", "EaseQuadraticActionOut", "EaseSineInOut",
+                        "EaseExponentialInOut", "EaseExponentialOut", "EaseCircleActionInOut",
+                        "EaseQuarticActionOut", "EaseCubicActionIn", "EaseCircleActionIn", "EaseSineIn",
+                        "EaseQuinticActionIn", "EaseBackInOut", "EaseQuinticActionInOut", "EaseQuarticActionInOut",
+                        "EaseCircleActionOut", "EaseCubicActionInOut", "EaseBackIn", "EaseQuarticActionIn",
+                        "EaseExponentialIn", "EaseQuinticActionOut", "EaseCubicActionOut", "EaseSineOut",
+                        "EaseQuadraticActionIn"}) do
+      cases[n] = ease
+    end
+    local failed = {}
+    for name, init in pairs(cases) do
+      local o = kt[name]:new()
+      if tolua.type(o) ~= "kt." .. name then
+        failed[#failed + 1] = name .. " is " .. tostring(tolua.type(o))
+      elseif not init(o) then
+        failed[#failed + 1] = name .. ": init failed"
+      end
+    end
+    table.sort(failed)
+    assert(#failed == 0, table.concat(failed, ", "))
+    -- the Bezier tables' init takes a structure Lua cannot give
+    for _, n in ipairs({"BezierBy", "BezierTo"}) do
+      local o = kt[n]:new()
+      assert(tolua.type(o) == "kt." .. n)
+      local ok, e = pcall(o.initWithDuration, o, 1, {})
+      assert(not ok and e == "invalid arguments in function 'lua_kite_" .. n .. "_initWithDuration'", e)
+    end
+  )"), "");
+}
+
+// A bare sequence filled by initWithTwoActions runs both actions on a node.
+TEST_F(CoreTablesTest, BareSequenceFilledByInitRuns) {
+  EXPECT_EQ(run(R"(
+    local node = kt.Node:create()
+    local seq = kt.Sequence:new()
+    assert(seq:initWithTwoActions(kt.MoveBy:create(1, {x = 10, y = 0}), kt.MoveBy:create(1, {x = 0, y = 5})))
+    seq:startWithTarget(node)
+    seq:step(0) seq:step(1) seq:step(1)
+    local x, y = node:getPositionX(), node:getPositionY()
+    assert(math.abs(x - 10) < 1e-4 and math.abs(y - 5) < 1e-4, x .. "," .. y)
+    assert(seq:isDone())
+  )"), "");
+}
+
+// A bare action that no init filled can still be copied, reversed (nil
+// where there is nothing to copy), started, stepped and stopped.
+TEST_F(CoreTablesTest, BareActionsRunWithoutInit) {
+  EXPECT_EQ(run(R"(
+    local names = {"Speed", "Follow", "Sequence", "Repeat", "RepeatForever", "Spawn", "RotateTo", "RotateBy",
+                   "MoveBy", "MoveTo", "SkewTo", "SkewBy", "JumpBy", "JumpTo", "BezierBy", "BezierTo", "ScaleTo",
+                   "ScaleBy", "Blink", "FadeTo", "FadeIn", "FadeOut", "TintTo", "TintBy", "DelayTime", "Animate",
+                   "TargetedAction", "ActionFloat", "Hide", "Show", "ToggleVisibility", "CallFunc", "FlipX",
+                   "FlipY", "Place", "RemoveSelf", "OrbitCamera", "CardinalSplineTo", "CardinalSplineBy",
+                   "EaseIn", "EaseElasticIn", "EaseBounceInOut", "EaseBezierAction", "EaseSineIn"}
+    for _, n in ipairs(names) do
+      local a = kt[n]:new()
+      a:clone() a:reverse()
+      local sprite = kt.Sprite:create()
+      a:startWithTarget(sprite) a:step(0) a:step(0.5) a:stop()
+      sprite:runAction(kt[n]:new()) sprite:stopAllActions()
+    end
+    assert(kt.Animate:new():clone() == nil and kt.CardinalSplineBy:new():reverse() == nil)
+    assert(kt.CardinalSplineTo:new():updatePosition({x = 1, y = 2}))
+  )"), "");
+}
+
+TEST_F(CoreTablesTest, NewErrorTexts) {
+  const LuaErrorCase cases[] = {
+      {"kt.Sequence.new, kt.Sequence, 1", "kt.Sequence:Sequence has wrong number of arguments: 1, was expecting 0 \n"},
+      {"kt.Animate.new, kt.Animate, 1", "kt.Animate:Animate has wrong number of arguments: 1, was expecting 0 \n"},
+      {"kt.EventListenerKeyboard.new, kt.EventListenerKeyboard, 1",
+       "kt.EventListenerKeyboard:EventListenerKeyboard has wrong number of arguments: 1, was expecting 0 \n"},
+      {"kt.EventListenerKeyboard:new().init, kt.EventListenerKeyboard:new(), 1",
+       "kt.EventListenerKeyboard:init has wrong number of arguments: 1, was expecting 0 \n"},
+      {"kt.Sequence:new().initWithTwoActions, kt.Sequence:new(), kt.MoveBy:create(1, {}), 'x'",
+       "invalid arguments in function 'lua_kite_Sequence_initWithTwoActions'"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(luaErrorOf(L, "", c.call), c.message) << c.call;
+}
+
+// kt.Animate: its six entries, and frames shown on a sprite as it steps.
+TEST_F(CoreTablesTest, AnimateEntries) {
+  EXPECT_EQ(run(R"(
+    local tex = kt.Texture2D:new()
+    local f1 = kt.SpriteFrame:createWithTexture(tex, {x = 0, y = 0, width = 4, height = 4})
+    local f2 = kt.SpriteFrame:createWithTexture(tex, {x = 4, y = 0, width = 4, height = 4})
+    local anim = kt.Animation:createWithSpriteFrames({f1, f2}, 0.5)
+    local a = kt.Animate:create(anim)
+    assert(tolua.type(a) == "kt.Animate" and a:getAnimation() == anim and a:getDuration() == 1)
+    assert(kt.Animate:create(nil) == nil)
+    local sprite = kt.Sprite:create()
+    a:startWithTarget(sprite)
+    a:step(0) a:step(0.6)
+    assert(a:getCurrentFrameIndex() == 1 and sprite:getSpriteFrame() == f2)
+    assert(tolua.type(a:clone()) == "kt.Animate" and tolua.type(a:reverse()) == "kt.Animate")
+    local other = kt.Animation:create()
+    assert(a:setAnimation(other) == a and a:getAnimation() == other)
+    local bare = kt.Animate:new()
+    assert(bare:getAnimation() == nil and bare:getCurrentFrameIndex() == 0)
+    assert(bare:initWithAnimation(nil) == false)
+    assert(bare:initWithAnimation(anim) and bare:getAnimation() == anim and bare:getDuration() == 1)
+    assert(kt.Animate.getDuration == kt.ActionInterval.getDuration)
+  )"), "");
 }
 
 }  // namespace

@@ -58,6 +58,22 @@ TEST_F(DrawScriptRenderTest, SpriteLayerAndPolygonRender) {
   EXPECT_TRUE(pixelIs(50, 10, kBlue));
 }
 
+// Bare nodes made by new (no init) in a running scene draw nothing and
+// leave the frame as it was.
+TEST_F(DrawScriptRenderTest, BareNodesFromNewLeaveTheFrame) {
+  showScene(R"(
+    local scene = kt.Scene:create()
+    scene:addChild(kt.LayerColor:create({r = 0, g = 0, b = 255, a = 255}))
+    for _, n in ipairs({"Layer", "LayerColor", "LayerGradient", "LayerMultiplex", "ProtectedNode", "Camera",
+                        "SpotLight", "DirectionLight", "PointLight", "AmbientLight"}) do
+      scene:addChild(kt[n]:new())
+    end
+    return scene
+  )");
+  EXPECT_TRUE(pixelIs(50, 50, kBlue));
+  EXPECT_TRUE(pixelIs(5, 5, kBlue));
+}
+
 // Textures reach scripts as kt.Texture2D and pick the object forms of the
 // sprite entries; file names pick the file forms.
 TEST_F(DrawScriptRenderTest, TexturesAndSpriteForms) {

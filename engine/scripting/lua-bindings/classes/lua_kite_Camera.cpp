@@ -10,6 +10,7 @@
 #include "scripting/lua-bindings/classes/lua_kite_Node.h"
 #include "scripting/lua-bindings/classes/lua_kite_Ref.h"
 #include "scripting/lua-bindings/manual/LuaBindingToolkit.h"
+#include "scripting/lua-bindings/manual/LuaFreshObject.h"
 
 namespace kite {
 
@@ -71,10 +72,10 @@ const LuaClass& luaClassSkyBoxBrush() {
 const LuaClass& luaClassCamera() {
   using B = LuaClassBuilder<Camera>;
   using C = Camera;
-  // The constructor is not public: new gives a camera from create.
+  // The constructor is not public: new gives a bare camera (luaNewFresh).
   static const LuaClass table =
       B("Camera", &luaClassNode())
-          .constructorFrom(&C::create)
+          .constructorFrom(&luaNewFresh<C>)
           .member("getDepth", &C::getDepth)
           .member("getViewProjectionMatrix", &C::getViewProjectionMatrix)
           .member("applyViewport", &C::applyViewport)
@@ -132,17 +133,13 @@ const LuaClass& luaClassBaseLight() {
   return table;
 }
 
-// The light constructors are not public: new gives a white light from create
-// (enabled, intensity 1, flag 1, as a default-made one).
-SpotLight* newSpotLight() { return SpotLight::create(Vec3(0, 0, -1), Vec3::ZERO, Color3B::WHITE, 0, 0, 0); }
-DirectionLight* newDirectionLight() { return DirectionLight::create(Vec3(0, 0, -1), Color3B::WHITE); }
-PointLight* newPointLight() { return PointLight::create(Vec3::ZERO, Color3B::WHITE, 0); }
-AmbientLight* newAmbientLight() { return AmbientLight::create(Color3B::WHITE); }
+// The light constructors are not public: new gives a default-made light
+// through luaNewFresh.
 
 const LuaClass& luaClassSpotLight() {
   using L = SpotLight;
   static const LuaClass table = LuaClassBuilder<L>("SpotLight", &luaClassBaseLight())
-                                    .constructorFrom(&newSpotLight)
+                                    .constructorFrom(&luaNewFresh<L>)
                                     .member("getRange", &L::getRange)
                                     .member("setDirection", &L::setDirection)
                                     .member("getCosInnerAngle", &L::getCosInnerAngle)
@@ -162,7 +159,7 @@ const LuaClass& luaClassSpotLight() {
 const LuaClass& luaClassDirectionLight() {
   using L = DirectionLight;
   static const LuaClass table = LuaClassBuilder<L>("DirectionLight", &luaClassBaseLight())
-                                    .constructorFrom(&newDirectionLight)
+                                    .constructorFrom(&luaNewFresh<L>)
                                     .member("getDirection", &L::getDirection)
                                     .member("getDirectionInWorld", &L::getDirectionInWorld)
                                     .member("setDirection", &L::setDirection)
@@ -174,7 +171,7 @@ const LuaClass& luaClassDirectionLight() {
 const LuaClass& luaClassPointLight() {
   using L = PointLight;
   static const LuaClass table = LuaClassBuilder<L>("PointLight", &luaClassBaseLight())
-                                    .constructorFrom(&newPointLight)
+                                    .constructorFrom(&luaNewFresh<L>)
                                     .member("getRange", &L::getRange)
                                     .member("setRange", &L::setRange)
                                     .statics("create", &L::create)
@@ -185,7 +182,7 @@ const LuaClass& luaClassPointLight() {
 const LuaClass& luaClassAmbientLight() {
   using L = AmbientLight;
   static const LuaClass table = LuaClassBuilder<L>("AmbientLight", &luaClassBaseLight())
-                                    .constructorFrom(&newAmbientLight)
+                                    .constructorFrom(&luaNewFresh<L>)
                                     .statics("create", &L::create)
                                     .build();
   return table;

@@ -3,16 +3,17 @@
 #include "nodes/Layer.h"
 #include "scripting/lua-bindings/classes/lua_kite_Node.h"
 #include "scripting/lua-bindings/manual/LuaBindingToolkit.h"
+#include "scripting/lua-bindings/manual/LuaFreshObject.h"
 
 namespace kite {
 
-// The layers' constructors are not public: "new" makes the layer through
-// its argument-less create, so the object comes initialised.
+// The layers' constructors are not public: "new" makes a bare layer
+// through luaNewFresh (no init has run).
 const LuaClass& luaClassLayer() {
   static const LuaClass table = LuaClassBuilder<Layer>("Layer", &luaClassNode())
                                     .member("setClipRect", &Layer::setClipRect)
                                     .noResult()
-                                    .constructorFrom(&Layer::create)
+                                    .constructorFrom(&luaNewFresh<Layer>)
                                     .statics("create", &Layer::create)
                                     .build();
   return table;
@@ -21,7 +22,7 @@ const LuaClass& luaClassLayer() {
 const LuaClass& luaClassLayerMultiplex() {
   using M = LayerMultiplex;
   static const LuaClass table = LuaClassBuilder<M>("LayerMultiplex", &luaClassLayer())
-                                    .constructorFrom(LuaClassBuilder<M>::of<M*()>(&M::create))
+                                    .constructorFrom(&luaNewFresh<M>)
                                     .member("initWithArray", &M::initWithArray)
                                     .member("switchToAndReleaseMe", &M::switchToAndReleaseMe)
                                     .member("addLayer", &M::addLayer)
@@ -35,7 +36,7 @@ const LuaClass& luaClassLayerColor() {
   using C = LayerColor;
   static const LuaClass table =
       B("LayerColor", &luaClassLayer())
-          .constructorFrom(B::of<C*()>(&C::create))
+          .constructorFrom(&luaNewFresh<C>)
           .member("changeWidthAndHeight", &C::changeWidthAndHeight)
           .member("getBlendFunc", &C::getBlendFunc)
           .member("setBlendFunc", &C::setBlendFunc)
@@ -55,7 +56,7 @@ const LuaClass& luaClassLayerGradient() {
   using C4 = const Color4B&;
   static const LuaClass table =
       B("LayerGradient", &luaClassLayerColor())
-          .constructorFrom(B::of<G*()>(&G::create))
+          .constructorFrom(&luaNewFresh<G>)
           .member("getStartColor", &G::getStartColor)
           .member("isCompressedInterpolation", &G::isCompressedInterpolation)
           .member("getStartOpacity", &G::getStartOpacity)

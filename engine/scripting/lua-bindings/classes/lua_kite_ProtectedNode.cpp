@@ -6,6 +6,7 @@
 #include "scripting/lua-bindings/classes/lua_kite_Node.h"
 #include "scripting/lua-bindings/classes/lua_kite_Ref.h"
 #include "scripting/lua-bindings/manual/LuaBindingToolkit.h"
+#include "scripting/lua-bindings/manual/LuaFreshObject.h"
 
 namespace kite {
 
@@ -34,11 +35,11 @@ const LuaClass& luaClassImage() {
 const LuaClass& luaClassProtectedNode() {
   using B = LuaClassBuilder<ProtectedNode>;
   using P = ProtectedNode;
-  // The constructor is not public: new gives a node from create. The
+  // The constructor is not public: new gives a bare node (luaNewFresh). The
   // cascade switches are not public in the engine and have no entries.
   static const LuaClass table =
       B("ProtectedNode", &luaClassNode())
-          .constructorFrom(&P::create)
+          .constructorFrom(&luaNewFresh<P>)
           .memberOverloads("addProtectedChild", B::of<void(Node*)>(&P::addProtectedChild),
                            B::of<void(Node*, int)>(&P::addProtectedChild),
                            B::of<void(Node*, int, int)>(&P::addProtectedChild))

@@ -8,6 +8,7 @@
 #include "actions/ActionEase.h"
 #include "scripting/lua-bindings/classes/lua_kite_actions.h"
 #include "scripting/lua-bindings/manual/LuaBindingToolkit.h"
+#include "scripting/lua-bindings/manual/LuaFreshObject.h"
 
 namespace kite {
 
@@ -53,11 +54,16 @@ const LuaClass& luaClassEaseRateAction() {
   return table;
 }
 
-// The shared shape of a concrete ease: create from the inner action (and
-// the rate for the rate eases).
+// The shared shape of a concrete ease: a bare "new" (no inner action until
+// initWithAction), create from the inner action (and the rate for the rate
+// eases).
 template <class C>
 LuaClass easeTable(const char* name, const LuaClass* base) {
-  return LuaClassBuilder<C>(name, base).statics("create", &C::create).notNull(0).build();
+  return LuaClassBuilder<C>(name, base)
+      .constructorFrom(&luaNewFresh<C>)
+      .statics("create", &C::create)
+      .notNull(0)
+      .build();
 }
 // The elastic eases: create with the period's default, or with a period.
 template <class C>
@@ -65,6 +71,7 @@ LuaClass elasticTable(const char* name) {
   using B = LuaClassBuilder<C>;
   C* (*withDefault)(ActionInterval*) = [](ActionInterval* a) { return C::create(a); };
   return B(name, &luaClassEaseElastic())
+      .constructorFrom(&luaNewFresh<C>)
       .staticOverloads("create", withDefault, B::template of<C*(ActionInterval*, float)>(&C::create))
       .notNull(0)
       .build();
@@ -73,6 +80,7 @@ LuaClass elasticTable(const char* name) {
 const LuaClass& luaClassEaseBezierAction() {
   using E = EaseBezierAction;
   static const LuaClass table = LuaClassBuilder<E>("EaseBezierAction", &luaClassActionEase())
+                                    .constructorFrom(&luaNewFresh<E>)
                                     .member("setBezierParamer", &E::setBezierParamer)
                                     .statics("create", &E::create)
                                     .notNull(0)
@@ -101,6 +109,7 @@ const LuaClass& luaClassActionCamera() {
 
 const LuaClass& luaClassOrbitCamera() {
   static const LuaClass table = LuaClassBuilder<OrbitCamera>("OrbitCamera", &luaClassActionCamera())
+                                    .constructorFrom(&luaNewFresh<OrbitCamera>)
                                     .member("initWithDuration", &OrbitCamera::initWithDuration)
                                     .statics("create", &OrbitCamera::create)
                                     .build();
@@ -111,6 +120,7 @@ const LuaClass& luaClassCardinalSplineTo() {
   using S = CardinalSplineTo;
   // The position is copied: the script's table is not written back.
   static const LuaClass table = LuaClassBuilder<S>("CardinalSplineTo", &luaClassActionInterval())
+                                    .constructorFrom(&luaNewFresh<S>)
                                     .member("getPoints", &S::getPoints)
                                     .member("updatePosition", &S::updatePosition)
                                     .member("initWithDuration", &S::initWithDuration)
@@ -126,7 +136,9 @@ const LuaClass& luaClassCatmullRomTo() {
 }
 const LuaClass& luaClassCardinalSplineBy() {
   static const LuaClass table =
-      LuaClassBuilder<CardinalSplineBy>("CardinalSplineBy", &luaClassCardinalSplineTo()).build();
+      LuaClassBuilder<CardinalSplineBy>("CardinalSplineBy", &luaClassCardinalSplineTo())
+          .constructorFrom(&luaNewFresh<CardinalSplineBy>)
+          .build();
   return table;
 }
 const LuaClass& luaClassCatmullRomBy() {
@@ -181,6 +193,7 @@ const LuaClass* luaActionEaseClass(const char* name) {
       {"EaseCircleActionIn", &ease<EaseCircleActionIn>("EaseCircleActionIn", luaClassActionEase())},
       {"EaseSineIn", &ease<EaseSineIn>("EaseSineIn", luaClassActionEase())},
       {"EaseBounceIn", &ease<EaseBounceIn>("EaseBounceIn", luaClassEaseBounce())},
+      {"EaseBounceInOut", &ease<EaseBounceInOut>("EaseBounceInOut", luaClassEaseBounce())},
       {"EaseQuinticActionIn", &ease<EaseQuinticActionIn>("EaseQuinticActionIn", luaClassActionEase())},
       {"EaseBackInOut", &ease<EaseBackInOut>("EaseBackInOut", luaClassActionEase())},
       {"EaseQuinticActionInOut", &ease<EaseQuinticActionInOut>("EaseQuinticActionInOut", luaClassActionEase())},

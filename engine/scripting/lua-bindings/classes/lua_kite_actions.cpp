@@ -8,9 +8,11 @@
 #include "actions/ActionInterval.h"
 #include "actions/ActionProgressTimer.h"
 #include "actions/ActionTransform.h"
+#include "actions/Animate.h"
 #include "actions/Follow.h"
 #include "actions/Speed.h"
 #include "nodes/Action.h"
+#include "nodes/Animation.h"
 #include "nodes/Node.h"
 #include "scripting/lua-bindings/classes/lua_kite_Ref.h"
 #include "scripting/lua-bindings/manual/LuaBindingToolkit.h"
@@ -79,6 +81,7 @@ const LuaClass& luaClassActionInstant() {
 const LuaClass& luaClassSpeed() {
   using S = Speed;
   static const LuaClass table = LuaClassBuilder<S>("Speed", &luaClassAction())
+                                    .constructorFrom(&luaNewFresh<S>)
                                     .member("setInnerAction", &S::setInnerAction)
                                     .member("getSpeed", &S::getSpeed)
                                     .member("setSpeed", &S::setSpeed)
@@ -94,6 +97,7 @@ const LuaClass& luaClassSpeed() {
 const LuaClass& luaClassFollow() {
   using F = Follow;
   static const LuaClass table = LuaClassBuilder<F>("Follow", &luaClassAction())
+                                    .constructorFrom(&luaNewFresh<F>)
                                     .member("setBoundarySet", &F::setBoundarySet)
                                     .member("initWithTarget", luaDefaults(&F::initWithTarget, Rect::ZERO))
                                     .notNull(0)
@@ -105,6 +109,8 @@ const LuaClass& luaClassFollow() {
 }
 
 // ---- composites and interval actions ----
+// "new" of a concrete action makes a bare object (no init has run): the
+// constructors are not public, so it is made through luaNewFresh.
 
 template <class C>
 LuaClassBuilder<C> interval(const char* name) {
@@ -113,18 +119,19 @@ LuaClassBuilder<C> interval(const char* name) {
 
 const LuaClass& luaClassSequence() {
   static const LuaClass table =
-      interval<Sequence>("Sequence").member("initWithTwoActions", &Sequence::initWithTwoActions).notNull(0).notNull(1).build();
+      interval<Sequence>("Sequence").constructorFrom(&luaNewFresh<Sequence>).member("initWithTwoActions", &Sequence::initWithTwoActions).notNull(0).notNull(1).build();
   return table;
 }
 const LuaClass& luaClassSpawn() {
   static const LuaClass table =
-      interval<Spawn>("Spawn").member("initWithTwoActions", &Spawn::initWithTwoActions).notNull(0).notNull(1).build();
+      interval<Spawn>("Spawn").constructorFrom(&luaNewFresh<Spawn>).member("initWithTwoActions", &Spawn::initWithTwoActions).notNull(0).notNull(1).build();
   return table;
 }
 
 const LuaClass& luaClassRepeat() {
   using R = Repeat;
   static const LuaClass table = interval<R>("Repeat")
+                                    .constructorFrom(&luaNewFresh<R>)
                                     .member("setInnerAction", &R::setInnerAction)
                                     .notNull(0)
                                     .member("initWithAction", &R::initWithAction)
@@ -139,6 +146,7 @@ const LuaClass& luaClassRepeat() {
 const LuaClass& luaClassRepeatForever() {
   using R = RepeatForever;
   static const LuaClass table = interval<R>("RepeatForever")
+                                    .constructorFrom(&luaNewFresh<R>)
                                     .member("setInnerAction", &R::setInnerAction)
                                     .notNull(0)
                                     .member("initWithAction", &R::initWithAction)
@@ -155,6 +163,7 @@ const LuaClass& luaClassRotateTo() {
   using B = LuaClassBuilder<R>;
   static const LuaClass table =
       interval<R>("RotateTo")
+          .constructorFrom(&luaNewFresh<R>)
           .memberOverloads("initWithDuration", B::of<bool(float, const Vec3&)>(&R::initWithDuration),
                            B::of<bool(float, float, float)>(&R::initWithDuration))
           .staticOverloads("create", B::of<R*(float, float)>(&R::create), B::of<R*(float, float, float)>(&R::create),
@@ -168,6 +177,7 @@ const LuaClass& luaClassRotateBy() {
   using B = LuaClassBuilder<R>;
   static const LuaClass table =
       interval<R>("RotateBy")
+          .constructorFrom(&luaNewFresh<R>)
           .memberOverloads("initWithDuration", B::of<bool(float, float, float)>(&R::initWithDuration),
                            B::of<bool(float, const Vec3&)>(&R::initWithDuration))
           .reports(2)
@@ -181,6 +191,7 @@ template <class C, class Base>
 LuaClass moveTable(const char* name, const LuaClass* base) {
   using B = LuaClassBuilder<C>;
   return B(name, base)
+      .constructorFrom(&luaNewFresh<C>)
       .memberOverloads("initWithDuration", B::template of<bool(float, const Vec3&)>(&C::initWithDuration),
                        B::template of<bool(float, const Vec2&)>(&C::initWithDuration))
       .staticOverloads("create", B::template of<C*(float, const Vec3&)>(&C::create),
@@ -199,10 +210,13 @@ const LuaClass& luaClassMoveTo() {
 // Classes whose entries are one init and one create of the same signature.
 template <class C, class Init, class Create>
 LuaClass initAndCreate(const char* name, const LuaClass* base, const char* initName, Init init, Create create) {
-  return LuaClassBuilder<C>(name, base).member(initName, init).statics("create", create).build();
+  return LuaClassBuilder<C>(name, base)
+      .constructorFrom(&luaNewFresh<C>)
+      .member(initName, init)
+      .statics("create", create)
+      .build();
 }
 
-// The progress actions' "new" runs no init.
 template <class C, class Init, class Create>
 LuaClass progressTable(const char* name, Init init, Create create) {
   return LuaClassBuilder<C>(name, &luaClassActionInterval())
@@ -279,6 +293,7 @@ const LuaClass& luaClassTintTo() {
   using B = LuaClassBuilder<T>;
   static const LuaClass table =
       interval<T>("TintTo")
+          .constructorFrom(&luaNewFresh<T>)
           .member("initWithDuration", &T::initWithDuration)
           .staticOverloads("create", B::of<T*(float, const Color3B&)>(&T::create),
                            B::of<T*(float, uint8_t, uint8_t, uint8_t)>(&T::create))
@@ -298,6 +313,7 @@ const LuaClass& luaClassScaleTo() {
   using B = LuaClassBuilder<S>;
   static const LuaClass table = [] {
     B b = interval<S>("ScaleTo");
+    b.constructorFrom(&luaNewFresh<S>);
     b.memberOverloads("initWithDuration", B::of<bool(float, float, float)>(&S::initWithDuration),
                       B::of<bool(float, float)>(&S::initWithDuration),
                       B::of<bool(float, float, float, float)>(&S::initWithDuration));
@@ -308,6 +324,7 @@ const LuaClass& luaClassScaleTo() {
 const LuaClass& luaClassScaleBy() {
   static const LuaClass table = [] {
     LuaClassBuilder<ScaleBy> b("ScaleBy", &luaClassScaleTo());
+    b.constructorFrom(&luaNewFresh<ScaleBy>);
     return scaleCreate(b).build();
   }();
   return table;
@@ -316,7 +333,10 @@ const LuaClass& luaClassScaleBy() {
 // initWithDuration of the Bezier actions always fails its conversion.
 template <class C>
 LuaClass bezierTable(const char* name, const LuaClass* base) {
-  return LuaClassBuilder<C>(name, base).member("initWithDuration", &C::initWithDuration).build();
+  return LuaClassBuilder<C>(name, base)
+      .constructorFrom(&luaNewFresh<C>)
+      .member("initWithDuration", &C::initWithDuration)
+      .build();
 }
 const LuaClass& luaClassBezierBy() {
   static const LuaClass table = bezierTable<BezierBy>("BezierBy", &luaClassActionInterval());
@@ -328,13 +348,29 @@ const LuaClass& luaClassBezierTo() {
 }
 
 const LuaClass& luaClassDelayTime() {
-  static const LuaClass table = interval<DelayTime>("DelayTime").statics("create", &DelayTime::create).build();
+  static const LuaClass table = interval<DelayTime>("DelayTime")
+                                    .constructorFrom(&luaNewFresh<DelayTime>)
+                                    .statics("create", &DelayTime::create).build();
+  return table;
+}
+
+const LuaClass& luaClassAnimate() {
+  using A = Animate;
+  static const LuaClass table = interval<A>("Animate")
+                                    .constructorFrom(&luaNewFresh<A>)
+                                    .member("initWithAnimation", &A::initWithAnimation)
+                                    .member("getAnimation", &A::getAnimation)
+                                    .member("getCurrentFrameIndex", &A::getCurrentFrameIndex)
+                                    .member("setAnimation", &A::setAnimation)
+                                    .statics("create", &A::create)
+                                    .build();
   return table;
 }
 
 const LuaClass& luaClassTargetedAction() {
   using T = TargetedAction;
   static const LuaClass table = interval<T>("TargetedAction")
+                                    .constructorFrom(&luaNewFresh<T>)
                                     .member("getForcedTarget", &T::getForcedTarget)
                                     .member("initWithTarget", &T::initWithTarget)
                                     .notNull(1)
@@ -354,7 +390,7 @@ LuaClassBuilder<C> instant(const char* name) {
 
 template <class C>
 LuaClass createOnly(const char* name) {
-  return instant<C>(name).statics("create", &C::create).build();
+  return instant<C>(name).constructorFrom(&luaNewFresh<C>).statics("create", &C::create).build();
 }
 const LuaClass& luaClassHide() {
   static const LuaClass table = createOnly<Hide>("Hide");
@@ -372,6 +408,7 @@ const LuaClass& luaClassToggleVisibility() {
 const LuaClass& luaClassCallFunc() {
   using C = CallFunc;
   static const LuaClass table = instant<C>("CallFunc")
+                                    .constructorFrom(&luaNewFresh<C>)
                                     .member("execute", &C::execute)
                                     .member("getTargetCallback", &C::getTargetCallback)
                                     .member("setTargetCallback", &C::setTargetCallback)
@@ -396,6 +433,7 @@ const LuaClass& luaClassPlace() {
 }
 const LuaClass& luaClassRemoveSelf() {
   static const LuaClass table = instant<RemoveSelf>("RemoveSelf")
+                                    .constructorFrom(&luaNewFresh<RemoveSelf>)
                                     .member("init", &RemoveSelf::init)
                                     .statics("create", luaDefaults(&RemoveSelf::create, true))
                                     .build();
@@ -433,12 +471,12 @@ int lua_register_kite_actions(lua_State* L) {
       eases("EaseQuinticActionInOut"), &luaClassSpawn(),
       eases("EaseQuarticActionInOut"),
       eases("EaseCircleActionOut"), eases("EaseCubicActionInOut"),
-      eases("EaseBackIn"), &luaClassFollow(), eases("EaseQuarticActionIn"),
+      eases("EaseBackIn"), &luaClassFollow(), &luaClassAnimate(), eases("EaseQuarticActionIn"),
       eases("EaseInOut"), &luaClassScaleBy(), eases("EaseExponentialIn"),
       eases("EaseQuinticActionOut"), eases("OrbitCamera"),
       eases("EaseCubicActionOut"), eases("EaseOut"),
       eases("EaseSineOut"), &luaClassRemoveSelf(), &luaClassRotateBy(), &luaClassProgressTo(), &luaClassSequence(),
-      eases("EaseQuadraticActionIn"), &luaClassSpeed(),
+      eases("EaseBounceInOut"), eases("EaseQuadraticActionIn"), &luaClassSpeed(),
   };
   for (const LuaClass* c : list) {
     if (c) luaRegisterClass(L, *c);

@@ -15,15 +15,26 @@
 #include "nodes/Node.h"
 #include "scripting/lua-bindings/classes/lua_kite_Ref.h"
 #include "scripting/lua-bindings/manual/LuaBindingToolkit.h"
+#include "scripting/lua-bindings/manual/LuaFreshObject.h"
 
 namespace kite {
 
 namespace {
 
-// Listener classes whose constructor and init are not public: the type only.
+// The listeners' constructors and init are not public: "new" makes a bare
+// listener through luaNewFresh, and init is named through a subclass.
 template <class C>
-LuaClass listenerOnly(const char* name) {
-  return LuaClassBuilder<C>(name, &luaClassEventListener()).build();
+struct ListenerInit : C {
+  static constexpr auto function() { return &ListenerInit::init; }
+};
+
+template <class C>
+LuaClassBuilder<C> listener(const char* name) {
+  return LuaClassBuilder<C>(name, &luaClassEventListener());
+}
+template <class C>
+LuaClass listenerWithInit(const char* name) {
+  return listener<C>(name).constructorFrom(&luaNewFresh<C>).member("init", ListenerInit<C>::function()).build();
 }
 
 const LuaClass& luaClassTouch() {
@@ -60,31 +71,35 @@ const LuaClass& luaClassEventKeyboard() {
 }
 
 const LuaClass& luaClassEventListenerKeyboard() {
-  static const LuaClass table = listenerOnly<EventListenerKeyboard>("EventListenerKeyboard");
+  static const LuaClass table = listenerWithInit<EventListenerKeyboard>("EventListenerKeyboard");
   return table;
 }
 const LuaClass& luaClassEventListenerMouse() {
-  static const LuaClass table = listenerOnly<EventListenerMouse>("EventListenerMouse");
+  static const LuaClass table = listenerWithInit<EventListenerMouse>("EventListenerMouse");
   return table;
 }
 const LuaClass& luaClassEventListenerCustom() {
-  static const LuaClass table = listenerOnly<EventListenerCustom>("EventListenerCustom");
+  static const LuaClass table = listener<EventListenerCustom>("EventListenerCustom")
+                                    .constructorFrom(&luaNewFresh<EventListenerCustom>)
+                                    .build();
   return table;
 }
 const LuaClass& luaClassEventListenerAcceleration() {
-  static const LuaClass table = listenerOnly<EventListenerAcceleration>("EventListenerAcceleration");
+  static const LuaClass table = listenerWithInit<EventListenerAcceleration>("EventListenerAcceleration");
   return table;
 }
 const LuaClass& luaClassEventListenerTouchAllAtOnce() {
-  static const LuaClass table = listenerOnly<EventListenerTouchAllAtOnce>("EventListenerTouchAllAtOnce");
+  static const LuaClass table = listenerWithInit<EventListenerTouchAllAtOnce>("EventListenerTouchAllAtOnce");
   return table;
 }
 
 const LuaClass& luaClassEventListenerTouchOneByOne() {
   using L1 = EventListenerTouchOneByOne;
-  static const LuaClass table = LuaClassBuilder<L1>("EventListenerTouchOneByOne", &luaClassEventListener())
+  static const LuaClass table = listener<L1>("EventListenerTouchOneByOne")
+                                    .constructorFrom(&luaNewFresh<L1>)
                                     .member("isSwallowTouches", &L1::isSwallowTouches)
                                     .member("setSwallowTouches", &L1::setSwallowTouches)
+                                    .member("init", ListenerInit<L1>::function())
                                     .build();
   return table;
 }
