@@ -28,7 +28,6 @@ AtlasNode::AtlasNode() = default;
 
 AtlasNode::~AtlasNode() {
   KT_SAFE_RELEASE(_textureAtlas);
-  KT_SAFE_RELEASE(_glProgramState);
 }
 
 bool AtlasNode::initWithTileFile(const std::string& tile, int tileWidth, int tileHeight, int itemsToRender) {
@@ -103,14 +102,6 @@ void AtlasNode::setTextureAtlas(TextureAtlas* textureAtlas) {
   KT_SAFE_RETAIN(textureAtlas);
   KT_SAFE_RELEASE(_textureAtlas);
   _textureAtlas = textureAtlas;
-}
-
-void AtlasNode::setGLProgramState(GLProgramState* state) {
-  if (state == _glProgramState) return;
-  KT_SAFE_RETAIN(state);
-  KT_SAFE_RELEASE(_glProgramState);
-  _glProgramState = state;
-  Node::setGLProgram(state ? state->getGLProgram() : nullptr);
 }
 
 const Color3B& AtlasNode::getColor() const { return _isOpacityModifyRGB ? _colorUnmodified : Node::getColor(); }

@@ -42,9 +42,6 @@ class AtlasNode : public Node, public TextureProtocol {
   void setQuadsToDraw(ssize_t quadsToDraw) { _quadsToDraw = quadsToDraw; }
   void setIgnoreContentScaleFactor(bool ignore) { _ignoreContentScaleFactor = ignore; }
 
-  GLProgramState* getGLProgramState() const { return _glProgramState; }
-  void setGLProgramState(GLProgramState* state);
-
   const Color3B& getColor() const override;
   void setColor(const Color3B& color) override;
   void setOpacity(uint8_t opacity) override;
@@ -69,7 +66,6 @@ class AtlasNode : public Node, public TextureProtocol {
   ssize_t _quadsToDraw = 0;
   bool _ignoreContentScaleFactor = false;
   QuadCommand _quadCommand;
-  GLProgramState* _glProgramState = nullptr;
 
  private:
   KT_DISALLOW_COPY_AND_ASSIGN(AtlasNode);

@@ -91,8 +91,7 @@ DrawNode::~DrawNode() {
 
 bool DrawNode::init() {
   _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
-  if (auto* state = GLProgramState::getOrCreateWithGLProgramName(GLProgram::SHADER_NAME_POSITION_LENGTH_TEXTURE_COLOR))
-    setGLProgram(state->getGLProgram());
+  setGLProgramState(GLProgramState::getOrCreateWithGLProgramName(GLProgram::SHADER_NAME_POSITION_LENGTH_TEXTURE_COLOR));
 
   ensureCapacity(512);
   ensureCapacityGLPoint(64);
@@ -211,9 +210,9 @@ void DrawNode::drawBuffer(uint32_t vao, uint32_t vbo, V2F_C4B_T2F* buffer, int c
 }
 
 void DrawNode::onDraw(const Mat4& transform, uint32_t /*flags*/) {
-  if (!_glProgram) return;
-  _glProgram->use();
-  _glProgram->setUniformsForBuiltins(transform);
+  GLProgramState* state = getGLProgramState();
+  if (!state) return;
+  state->apply(transform);
   drawBuffer(_vao, _vbo, _buffer, _bufferCapacity, _bufferCount, _dirty, GL_TRIANGLES);
 }
 

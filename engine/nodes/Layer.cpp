@@ -15,6 +15,7 @@
 #include "platform/ios/Device.h"
 #include "platform/ios/GLView.h"
 #include "renderer/GLProgram.h"
+#include "renderer/GLProgramState.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/Renderer.h"
@@ -331,9 +332,9 @@ void LayerColor::draw(Renderer* renderer, const Mat4& transform, uint32_t flags)
 }
 
 void LayerColor::onDraw(const Mat4& transform, uint32_t /*flags*/) {
-  if (!_glProgram) return;
-  _glProgram->use();
-  _glProgram->setUniformsForBuiltins(transform);
+  GLProgramState* state = getGLProgramState();
+  if (!state) return;
+  state->apply(transform);
   GL::enableVertexAttribs(3);  // position and colour
   glBindBuffer(GL_ARRAY_BUFFER, 0);
   glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, 0, _noMVPVertices);

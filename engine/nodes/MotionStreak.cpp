@@ -100,8 +100,7 @@ bool MotionStreak::initWithFade(float fade, float minSeg, float stroke, const Co
   }
 
   _blendFunc = BlendFunc::ALPHA_NON_PREMULTIPLIED;
-  if (auto* state = GLProgramState::getOrCreateWithGLProgramName(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR))
-    setGLProgram(state->getGLProgram());
+  setGLProgramState(GLProgramState::getOrCreateWithGLProgramName(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR));
   setTexture(texture);
   setColor(color);
   scheduleUpdate();
@@ -223,9 +222,9 @@ void MotionStreak::draw(Renderer* renderer, const Mat4& transform, uint32_t flag
 }
 
 void MotionStreak::onDraw(const Mat4& transform, uint32_t /*flags*/) {
-  if (!_glProgram || !_texture) return;
-  _glProgram->use();
-  _glProgram->setUniformsForBuiltins(transform);
+  GLProgramState* state = getGLProgramState();
+  if (!state || !_texture) return;
+  state->apply(transform);
   GL::enableVertexAttribs((1u << GLProgram::VERTEX_ATTRIB_POSITION) | (1u << GLProgram::VERTEX_ATTRIB_COLOR) |
                           (1u << GLProgram::VERTEX_ATTRIB_TEX_COORD));
   GL::blendFunc(_blendFunc.src, _blendFunc.dst);

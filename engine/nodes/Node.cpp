@@ -16,6 +16,8 @@
 #include "nodes/NodeEventTree.h"
 #include "nodes/Scene.h"
 #include "renderer/GLProgram.h"
+#include "renderer/GLProgramState.h"
+#include "renderer/Material.h"
 
 namespace kite {
 
@@ -35,8 +37,11 @@ bool nodeComparisonLess(Node* n1, Node* n2) {
 }
 
 Node::Node() {
-  static const bool treeInstalled = (EventDispatcher::setNodeTree(nodeEventTree()), true);
-  (void)treeInstalled;
+  static const bool hooksInstalled = (EventDispatcher::setNodeTree(nodeEventTree()),
+                                      Material::setTargetProgramStateReader(
+                                          [](const Node* node) { return node->getGLProgramState(); }),
+                                      true);
+  (void)hooksInstalled;
   _director = Director::getInstance();
   _actionManager = _director->getActionManager();
   KT_SAFE_RETAIN(_actionManager);
@@ -63,7 +68,7 @@ Node::~Node() {
       engine->removeScriptHandler(_updateScriptHandler);
   }
   KT_SAFE_RELEASE_NULL(_userObject);
-  KT_SAFE_RELEASE_NULL(_glProgram);
+  setGLProgramState(nullptr);
   for (auto* child : _children) child->_parent = nullptr;
   removeAllComponents();
   delete _componentContainer;
@@ -663,12 +668,24 @@ void Node::setCameraMask(unsigned short mask, bool applyChildren) {
     for (auto* child : _children) child->setCameraMask(mask, applyChildren);
 }
 
-void Node::setGLProgram(GLProgram* program) {
-  if (program == _glProgram) return;
-  KT_SAFE_RETAIN(program);
-  KT_SAFE_RELEASE(_glProgram);
-  _glProgram = program;
+void Node::setGLProgramState(GLProgramState* state) {
+  if (state == _glProgramState) return;
+  // A shared state must not keep pointing at a node that let it go.
+  if (_glProgramState && _glProgramState->getNodeBinding() == this) _glProgramState->setNodeBinding(nullptr);
+  KT_SAFE_RELEASE(_glProgramState);
+  _glProgramState = state;
+  if (_glProgramState) {
+    _glProgramState->retain();
+    _glProgramState->setNodeBinding(this);
+  }
 }
+
+void Node::setGLProgram(GLProgram* program) {
+  if (_glProgramState && _glProgramState->getGLProgram() == program) return;
+  setGLProgramState(program ? GLProgramState::getOrCreateWithGLProgram(program) : nullptr);
+}
+
+GLProgram* Node::getGLProgram() const { return _glProgramState ? _glProgramState->getGLProgram() : nullptr; }
 
 // ------------------------------------------------- scheduler, actions, events
 

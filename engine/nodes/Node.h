@@ -30,6 +30,7 @@ class ComponentContainer;
 class Director;
 class EventDispatcher;
 class GLProgram;
+class GLProgramState;
 class PhysicsBody;
 class PhysicsWorld;
 class Renderer;
@@ -170,9 +171,13 @@ class Node : public Ref {
   virtual const Ref* getUserObject() const { return _userObject; }
   virtual void setUserObject(Ref* userObject);
 
-  // Retained; the node binds the program it draws with.
+  // The program state the node draws with; retained and bound to this node.
+  virtual void setGLProgramState(GLProgramState* state);
+  GLProgramState* getGLProgramState() const { return _glProgramState; }
+  // Draws with the program's shared state from now on.
   virtual void setGLProgram(GLProgram* program);
-  GLProgram* getGLProgram() const { return _glProgram; }
+  // The state's program; null without a state.
+  GLProgram* getGLProgram() const;
 
   // Lifecycle; the four callbacks run inside the matching call.
   virtual bool isRunning() const { return _running; }
@@ -365,7 +370,7 @@ class Node : public Ref {
   size_t _hashOfName = 0;
   void* _userData = nullptr;
   Ref* _userObject = nullptr;
-  GLProgram* _glProgram = nullptr;
+  GLProgramState* _glProgramState = nullptr;
   int _orderOfArrival = 0;
   Scheduler* _scheduler = nullptr;
   ActionManager* _actionManager = nullptr;

@@ -61,8 +61,7 @@ bool ProgressTimer::initWithSprite(Sprite* sp) {
   setMidpoint(Vec2(0.5f, 0.5f));
   setBarChangeRate(Vec2(1, 1));
   setSprite(sp);
-  if (auto* state = GLProgramState::getOrCreateWithGLProgramName(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR))
-    setGLProgram(state->getGLProgram());
+  setGLProgramState(GLProgramState::getOrCreateWithGLProgramName(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR));
   return true;
 }
 
@@ -287,9 +286,9 @@ void ProgressTimer::draw(Renderer* renderer, const Mat4& transform, uint32_t fla
 }
 
 void ProgressTimer::onDraw(const Mat4& transform, uint32_t /*flags*/) {
-  if (!_glProgram || !_sprite || !_vertexData) return;
-  _glProgram->use();
-  _glProgram->setUniformsForBuiltins(transform);
+  GLProgramState* state = getGLProgramState();
+  if (!state || !_sprite || !_vertexData) return;
+  state->apply(transform);
   const BlendFunc& blend = _sprite->getBlendFunc();
   GL::blendFunc(blend.src, blend.dst);
   GL::enableVertexAttribs((1u << GLProgram::VERTEX_ATTRIB_POSITION) | (1u << GLProgram::VERTEX_ATTRIB_COLOR) |

@@ -111,7 +111,6 @@ Sprite::Sprite() { _polyInfo.setQuad(&_quad); }
 Sprite::~Sprite() {
   KT_SAFE_RELEASE(_spriteFrame);
   KT_SAFE_RELEASE(_texture);
-  KT_SAFE_RELEASE(_glProgramState);
 }
 
 bool Sprite::init() { return initWithTexture(nullptr, Rect::ZERO, false); }
@@ -184,18 +183,6 @@ bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect, bool rotated)
   _recursiveDirty = true;
   setDirty(true);
   return result;
-}
-
-void Sprite::setGLProgramState(GLProgramState* state) {
-  if (state == _glProgramState) return;
-  KT_SAFE_RETAIN(state);
-  KT_SAFE_RELEASE(_glProgramState);
-  _glProgramState = state;
-}
-
-void Sprite::setGLProgram(GLProgram* program) {
-  Node::setGLProgram(program);
-  if (program) setGLProgramState(GLProgramState::getOrCreateWithGLProgram(program));
 }
 
 void Sprite::setTexture(Texture2D* texture) {

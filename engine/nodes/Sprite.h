@@ -76,12 +76,6 @@ class Sprite : public Node, public TextureProtocol {
   void setBlendFunc(const BlendFunc& blendFunc) override { _blendFunc = blendFunc; }
   const BlendFunc& getBlendFunc() const override { return _blendFunc; }
 
-  // The program state drawn with ("ShaderPositionTextureColor_noMVP" by default).
-  void setGLProgramState(GLProgramState* state);
-  GLProgramState* getGLProgramState() const { return _glProgramState; }
-  // Draws with the program's shared state from now on.
-  void setGLProgram(GLProgram* program) override;
-
   void setFlippedX(bool flippedX);
   bool isFlippedX() const { return _flippedX; }
   void setFlippedY(bool flippedY);
@@ -168,7 +162,6 @@ class Sprite : public Node, public TextureProtocol {
   BlendFunc _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
   Texture2D* _texture = nullptr;
   SpriteFrame* _spriteFrame = nullptr;
-  GLProgramState* _glProgramState = nullptr;
   TrianglesCommand _trianglesCommand;
   Rect _rect;
   bool _rectRotated = false;

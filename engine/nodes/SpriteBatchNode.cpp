@@ -49,7 +49,6 @@ SpriteBatchNode::~SpriteBatchNode() {
   // Sprites that outlive the batch must not keep pointing at it.
   for (Sprite* sprite : _descendants) sprite->setBatchNode(nullptr);
   KT_SAFE_RELEASE(_textureAtlas);
-  KT_SAFE_RELEASE(_glProgramState);
 }
 
 bool SpriteBatchNode::init() {
@@ -87,11 +86,8 @@ bool SpriteBatchNode::initWithTexture(Texture2D* texture, ssize_t capacity) {
   updateBlendFunc();
   _children.reserve(capacity);
   _descendants.reserve(static_cast<size_t>(capacity));
-  GLProgramState* state =
-      GLProgramState::getOrCreateWithGLProgramName(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR);
-  KT_SAFE_RETAIN(state);
-  KT_SAFE_RELEASE(_glProgramState);
-  _glProgramState = state;
+  setGLProgramState(
+      GLProgramState::getOrCreateWithGLProgramName(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR));
   return true;
 }
 
@@ -363,8 +359,7 @@ void SpriteBatchNode::visit(Renderer* renderer, const Mat4& parentTransform, uin
 void SpriteBatchNode::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
   if (!renderer || !_textureAtlas || _textureAtlas->getTotalQuads() == 0) return;
   for (Node* child : _children) child->updateTransform();
-  GLProgram* program = _glProgramState ? _glProgramState->getGLProgram() : nullptr;
-  _batchCommand.init(_globalZOrder, program, _blendFunc, _textureAtlas, transform, flags);
+  _batchCommand.init(_globalZOrder, getGLProgram(), _blendFunc, _textureAtlas, transform, flags);
   renderer->addCommand(&_batchCommand);
 }
 

@@ -43,7 +43,6 @@ class SpriteBatchNode : public Node, public TextureProtocol {
   void setTextureAtlas(TextureAtlas* textureAtlas);
   // Element i is the sprite whose quad is atlas quad i.
   const std::vector<Sprite*>& getDescendants() const { return _descendants; }
-  GLProgramState* getGLProgramState() const { return _glProgramState; }
 
   using Node::addChild;
   // Only sprites are taken.
@@ -84,7 +83,6 @@ class SpriteBatchNode : public Node, public TextureProtocol {
   BlendFunc _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
   BatchCommand _batchCommand;
   std::vector<Sprite*> _descendants;  // not retained
-  GLProgramState* _glProgramState = nullptr;
 };
 
 }  // namespace kite

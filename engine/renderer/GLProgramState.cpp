@@ -432,6 +432,7 @@ void GLProgramState::setParameterAutoBinding(const std::string& uniformName,
 
 void GLProgramState::setNodeBinding(Node* node) {
   _nodeBinding = node;
+  if (!node) return;  // bindings resolve against a node
   for (const auto& binding : _autoBindings) applyAutoBinding(binding.first, binding.second);
 }
 

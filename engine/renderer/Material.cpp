@@ -273,6 +273,16 @@ void Material::addTechnique(Technique* technique) {
   if (technique) _techniques.pushBack(technique);
 }
 
+Material::TargetProgramStateReader Material::s_targetProgramStateReader = nullptr;
+
+void Material::setTargetProgramStateReader(TargetProgramStateReader reader) {
+  s_targetProgramStateReader = reader;
+}
+
+GLProgramState* Material::getTargetProgramState() const {
+  return _target && s_targetProgramStateReader ? s_targetProgramStateReader(_target) : nullptr;
+}
+
 Material* Material::clone() const {
   auto* material = new (std::nothrow) Material();
   if (!material) return nullptr;

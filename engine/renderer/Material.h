@@ -35,6 +35,11 @@ class Material : public RenderState {
 
   Node* getTarget() const { return _target; }
   void setTarget(Node* target) { _target = target; }
+  // The target's program state, which passes without their own draw with;
+  // null without a target. The nodes install how a node's state is read.
+  GLProgramState* getTargetProgramState() const;
+  using TargetProgramStateReader = GLProgramState* (*)(const Node* target);
+  static void setTargetProgramStateReader(TargetProgramStateReader reader);
 
   Material* clone() const;
 
@@ -57,6 +62,7 @@ class Material : public RenderState {
   Vector<Technique*> _techniques;
   Technique* _currentTechnique = nullptr;
   Node* _target = nullptr;  // not retained
+  static TargetProgramStateReader s_targetProgramStateReader;
 };
 
 }  // namespace kite

@@ -6,6 +6,7 @@
 #include "foundation/Macros.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
+#include "renderer/Material.h"
 #include "renderer/Technique.h"
 #include "renderer/Texture2D.h"
 #include "renderer/VertexAttribBinding.h"
@@ -43,9 +44,17 @@ void Pass::setGLProgramState(GLProgramState* programState) {
   _hashDirty = true;
 }
 
+GLProgramState* Pass::programStateInUse() const {
+  if (_glProgramState) return _glProgramState;
+  RenderState* technique = getParent();
+  auto* material = technique ? dynamic_cast<Material*>(technique->getParent()) : nullptr;
+  return material ? material->getTargetProgramState() : nullptr;
+}
+
 uint32_t Pass::getHash() {
   if (_hashDirty || _state->isDirty()) {
-    const GLProgram* program = _glProgramState ? _glProgramState->getGLProgram() : nullptr;
+    const GLProgramState* state = programStateInUse();
+    const GLProgram* program = state ? state->getGLProgram() : nullptr;
     const uint32_t programName = program ? program->getProgram() : 0;
     const uint32_t textureName = _texture ? _texture->getName() : 0xFFFFFFFFu;
     _hash = programName ^ textureName ^ _state->getHash();
@@ -58,9 +67,9 @@ void Pass::bind(const Mat4& modelView) { bind(modelView, true); }
 
 void Pass::bind(const Mat4& modelView, bool bindAttributes) {
   if (bindAttributes && _vertexAttribBinding) _vertexAttribBinding->bind();
-  if (_glProgramState) {
-    _glProgramState->applyGLProgram(modelView);
-    _glProgramState->applyUniforms();
+  if (GLProgramState* state = programStateInUse()) {
+    state->applyGLProgram(modelView);
+    state->applyUniforms();
   } else {
     log("Pass: no program state to draw with");
   }
@@ -76,12 +85,7 @@ Pass* Pass::clone() const {
   auto* pass = new (std::nothrow) Pass();
   if (!pass) return nullptr;
   cloneInto(pass);
-  if (_glProgramState) {
-    GLProgramState* copy = _glProgramState->clone();
-    pass->setGLProgramState(copy);
-    // clone() hands over a reference the pass now holds twice.
-    if (copy) copy->release();
-  }
+  if (_glProgramState) pass->setGLProgramState(_glProgramState->clone());
   pass->setVertexAttribBinding(_vertexAttribBinding);
   pass->autorelease();
   return pass;

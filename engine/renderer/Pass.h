@@ -35,6 +35,8 @@ class Pass : public RenderState {
  protected:
   Pass() = default;
   ~Pass() override;
+  // The own program state, else the material target's.
+  GLProgramState* programStateInUse() const;
 
   GLProgramState* _glProgramState = nullptr;  // retained
   VertexAttribBinding* _vertexAttribBinding = nullptr;  // retained

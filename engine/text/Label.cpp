@@ -146,7 +146,6 @@ Label::~Label() {
   KT_SAFE_RELEASE_NULL(_resetTextureListener);
   KT_SAFE_RELEASE_NULL(_textSprite);
   KT_SAFE_RELEASE_NULL(_shadowNode);
-  KT_SAFE_RELEASE_NULL(_glProgramState);
 }
 
 void Label::reset() {
@@ -720,18 +719,6 @@ void Label::disableEffect(LabelEffect effect) {
 
 // ------------------------------------------------------------------ programs
 
-void Label::setGLProgramState(GLProgramState* state) {
-  if (state == _glProgramState) return;
-  KT_SAFE_RETAIN(state);
-  KT_SAFE_RELEASE(_glProgramState);
-  _glProgramState = state;
-  Node::setGLProgram(state ? state->getGLProgram() : nullptr);
-}
-
-void Label::setGLProgram(GLProgram* program) {
-  setGLProgramState(program ? GLProgramState::getOrCreateWithGLProgram(program) : nullptr);
-}
-
 void Label::updateShaderProgram() {
   const char* name = nullptr;
   bool effectUniform = false;
@@ -760,7 +747,7 @@ void Label::updateShaderProgram() {
       return;
   }
   if (name) setGLProgramState(GLProgramState::getOrCreateWithGLProgramName(name));
-  GLProgram* program = _glProgramState ? _glProgramState->getGLProgram() : nullptr;
+  GLProgram* program = getGLProgram();
   if (!program) return;
   if (effectUniform) _uniformEffectColor = program->getUniformLocation("u_effectColor");
   _uniformTextColor = program->getUniformLocation("u_textColor");

@@ -147,10 +147,6 @@ class Label : public Node, public LabelProtocol, public BlendProtocol {
   LabelEffect getLabelEffectType() const { return _currLabelEffect; }
   bool isShadowEnabled() const { return _shadowEnabled; }
 
-  void setGLProgramState(GLProgramState* state);
-  GLProgramState* getGLProgramState() const { return _glProgramState; }
-  void setGLProgram(GLProgram* program) override;
-
   // Node overrides.
   std::string getDescription() const override;
   void setGlobalZOrder(float globalZOrder) override;
@@ -288,7 +284,6 @@ class Label : public Node, public LabelProtocol, public BlendProtocol {
   std::unordered_map<int, Sprite*> _letters;
   EventListenerCustom* _purgeTextureListener = nullptr;
   EventListenerCustom* _resetTextureListener = nullptr;
-  GLProgramState* _glProgramState = nullptr;
 
  private:
   KT_DISALLOW_COPY_AND_ASSIGN(Label);

@@ -315,7 +315,7 @@ void Label::drawAllBatches() {
 }
 
 void Label::onDraw(const Mat4& transform, bool /*transformUpdated*/) {
-  GLProgram* program = _glProgramState ? _glProgramState->getGLProgram() : nullptr;
+  GLProgram* program = getGLProgram();
   if (!program) return;
   program->use();
   GL::blendFunc(_blendFunc.src, _blendFunc.dst);

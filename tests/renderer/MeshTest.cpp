@@ -158,9 +158,7 @@ TEST_F(MeshTest, MaterialCommandsDrawTheirParts) {
     MeshCommand commands[2];
     for (int i = 0; i < 2; ++i) {
       MeshIndexData* part = mesh->getMeshIndexDataByIndex(i);
-      GLProgramState* own = state->clone();
-      Material* material = Material::createWithGLStateProgram(own);
-      own->release();
+      Material* material = Material::createWithGLStateProgram(state->clone());
       ASSERT_NE(material, nullptr);
       Pass* pass = material->getTechnique()->getPassByIndex(0);
       VertexAttribBinding* binding = VertexAttribBinding::create(part, pass->getGLProgramState());

@@ -3,7 +3,9 @@
 #include <vector>
 
 #include "app/Director.h"
+#include "foundation/AutoreleasePool.h"
 #include "platform/GL.h"
+#include "renderer/Configuration.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramState.h"
@@ -39,6 +41,8 @@ class RendererTest : public test::GLTest {
   void SetUp() override {
     test::GLTest::SetUp();
     if (IsSkipped()) return;
+    // The batch buffers follow the GL's facts, which another test may have reset.
+    Configuration::getInstance()->gatherGPUInfo();
     renderer = Director::getInstance()->getRenderer();
     renderer->initGLView();
     renderer->clearDrawStats();
@@ -283,7 +287,9 @@ TEST_F(RendererTest, TexturedQuadsDrawTheirTextures) {
   EXPECT_EQ((std::vector<int>{l[0], l[1], l[2]}), (std::vector<int>{255, 0, 0}));
   EXPECT_EQ((std::vector<int>{r[0], r[1], r[2]}), (std::vector<int>{0, 255, 0}));
 
-  // A batch command takes the atlas texture's name.
+  // A batch command takes the atlas texture's name. The atlas retains the
+  // texture on this stack, so it must go before the test returns.
+  AutoreleasePool local("atlas of a stack texture");
   TextureAtlas* atlas = TextureAtlas::createWithTexture(&greenTexture, 1);
   ASSERT_NE(atlas, nullptr);
   BatchCommand batch;

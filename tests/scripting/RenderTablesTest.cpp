@@ -212,6 +212,27 @@ TEST_F(RenderTablesTest, ProgramStatesSharedPerProgram) {
   run("STATE = nil");
 }
 
+// A node holds a program state from Lua: set, read back, bound to the node;
+// setGLProgram takes the program's shared state; nil clears it.
+TEST_F(RenderTablesTest, NodeProgramStateFromLua) {
+  ASSERT_NE(scriptProgram(""), nullptr);
+  EXPECT_EQ(run(R"(
+    local node = kt.Node:create()
+    assert(node:getGLProgramState() == nil and node:getGLProgram() == nil)
+    local own = kt.GLProgramState:create(P)
+    assert(node:setGLProgramState(own) == node)
+    assert(node:getGLProgramState() == own and own:getNodeBinding() == node)
+    assert(node:getGLProgram() == P)
+    assert(node:setGLProgram(P) == node)
+    assert(node:getGLProgramState() == own)
+    local sprite = kt.Sprite:create()
+    sprite:setGLProgram(P)
+    assert(sprite:getGLProgramState() == kt.GLProgramState:getOrCreateWithGLProgram(P))
+    node:setGLProgramState(nil)
+    assert(node:getGLProgramState() == nil and own:getNodeBinding() == nil)
+  )"), "");
+}
+
 // A vertex attribute pointer is a buffer offset: refused with no buffer bound
 // (nothing stored), taken with one.
 TEST_F(RenderTablesTest, VertexAttribPointerNeedsABoundBuffer) {

@@ -176,8 +176,9 @@ int32_t SkeletonRenderer::computeWorldVertices(spSlot* slot) const {
 }
 
 void SkeletonRenderer::drawSkeleton(const kite::Mat4& transform, uint32_t /*transformFlags*/) {
-  if (!_skeleton || !_batch || !_glProgram) return;
-  kite::GLProgramState::getOrCreateWithGLProgram(_glProgram)->apply(transform);
+  kite::GLProgramState* state = getGLProgramState();
+  if (!_skeleton || !_batch || !state) return;
+  state->apply(transform);
 
   const kite::Color3B& color = getColor();
   _skeleton->r = color.r / 255.0f;

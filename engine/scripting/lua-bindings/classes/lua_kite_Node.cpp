@@ -9,6 +9,7 @@
 #include "nodes/Node.h"
 #include "nodes/Scene.h"
 #include "renderer/GLProgram.h"
+#include "renderer/GLProgramState.h"
 #include "renderer/Renderer.h"
 #include "scripting/lua-bindings/classes/lua_kite_Ref.h"
 #include "scripting/lua-bindings/manual/LuaBindingToolkit.h"
@@ -61,6 +62,7 @@ const LuaClass& luaClassNode() {
           .member("getScene", &N::getScene)
           .member("getEventDispatcher", &N::getEventDispatcher)
           .member("setSkewX", &N::setSkewX)
+          .member("setGLProgramState", &N::setGLProgramState)
           .member("setOnEnterCallback", &N::setOnEnterCallback)
           .member("stopActionsByFlags", &N::stopActionsByFlags)
           .member("setNormalizedPosition", &N::setNormalizedPosition)
@@ -107,6 +109,7 @@ const LuaClass& luaClassNode() {
           .member("getRotation", &N::getRotation)
           .member("getAnchorPointInPoints", &N::getAnchorPointInPoints)
           .member("removeChildByName", luaDefaults(&N::removeChildByName, true))
+          .member("getGLProgramState", &N::getGLProgramState)
           .member("setScheduler", &N::setScheduler)
           .member("stopAllActions", &N::stopAllActions)
           .member("getSkewX", &N::getSkewX)
