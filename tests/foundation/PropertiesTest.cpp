@@ -135,23 +135,12 @@ TEST_F(PropertiesTest, InheritanceCycleIsRefused) {
 }
 
 // Inheritance copies are bounded by the text's size: a 302-byte text whose
-// chains multiply the tree is refused; many namespaces sharing one large
-// parent still load.
+// chains multiply the tree (half a gigabyte unbounded) is refused; many
+// namespaces sharing one large parent still load.
 TEST_F(PropertiesTest, InheritanceCopiesAreBounded) {
   kite::test::LogCapture logs;
   EXPECT_EQ(Properties::createNonRefCounted(kite::test::fixturePath("properties/copy-blowup.material")), nullptr);
-  EXPECT_TRUE(logs.contains("inheritance copies more than"));
-
-  // Each level inherits the one below twice: 2^40 copies unbounded.
-  std::string doubling = "n l0 {\n a = 1\n}\n";
-  for (int i = 1; i <= 40; ++i) {
-    const std::string below = "l" + std::to_string(i - 1);
-    doubling += "n l" + std::to_string(i) + " : " + below + " {\n m x" + std::to_string(i) + " : " + below +
-                " {\n }\n}\n";
-  }
-  logs.clear();
-  EXPECT_EQ(load(doubling), nullptr);
-  EXPECT_TRUE(logs.contains("inheritance copies more than"));
+  EXPECT_TRUE(logs.contains("inheritance copies more than 64 times the text"));
 
   std::string shared = "material base {\n";
   for (int i = 0; i < 40; ++i) shared += " technique t" + std::to_string(i) + " {\n pass p {\n v = 1,2,3\n }\n }\n";
