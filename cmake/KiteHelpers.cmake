@@ -11,9 +11,10 @@ if(KITE_SANITIZE STREQUAL "thread")
   target_link_options(kite_options INTERFACE -fsanitize=thread)
 elseif(KITE_SANITIZE)
   set(KITE_THREAD_TESTS OFF)
-  target_compile_options(kite_options INTERFACE -fsanitize=address,undefined
-    -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-  target_link_options(kite_options INTERFACE -fsanitize=address,undefined)
+  # float-cast-overflow is not part of "undefined".
+  target_compile_options(kite_options INTERFACE -fsanitize=address,undefined,float-cast-overflow
+    -fno-omit-frame-pointer -fno-sanitize-recover=undefined,float-cast-overflow)
+  target_link_options(kite_options INTERFACE -fsanitize=address,undefined,float-cast-overflow)
 else()
   set(KITE_THREAD_TESTS OFF)
 endif()

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Configures and builds one configuration: build.sh test|tsan|release
+# Configures and builds one configuration: build.sh test|tsan|release|fuzz [TARGET...]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 kind=${1:-test}
+shift || true
 jobs=${KITE_JOBS:-$(nproc)}
 
 export CCACHE_BASEDIR="$root"
@@ -20,10 +21,16 @@ case "$kind" in
   release) dir="$root/build/release"
            args=(-DCMAKE_BUILD_TYPE=Release -DKITE_SANITIZE=OFF
                  -DKITE_BUILD_TESTS=OFF -DKITE_BUILD_BENCH=OFF) ;;
-  *) echo "usage: build.sh test|tsan|release" >&2; exit 2 ;;
+  fuzz)    dir="$root/build/fuzz"
+           args=(-DCMAKE_BUILD_TYPE=Debug -DKITE_SANITIZE=ON -DKITE_FUZZ=ON -DKITE_BUILD_BENCH=OFF
+                 -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+                 "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" "-DCMAKE_C_FLAGS_DEBUG=-O1 -g1") ;;
+  *) echo "usage: build.sh test|tsan|release|fuzz [TARGET...]" >&2; exit 2 ;;
 esac
 
 if [[ ! -f "$dir/build.ninja" ]]; then
   cmake -S "$root" -B "$dir" -G Ninja "${args[@]}"
 fi
-cmake --build "$dir" -j "$jobs"
+targets=()
+if (($#)); then targets=(--target "$@"); fi
+cmake --build "$dir" -j "$jobs" "${targets[@]}"

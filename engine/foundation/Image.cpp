@@ -411,9 +411,15 @@ bool Image::initWithPngData(const unsigned char* data, ssize_t dataLen) {
     const png_uint_32 height = png_get_image_height(png, info);
     const int bitDepth = png_get_bit_depth(png, info);
     const int colorType = png_get_color_type(png, info);
-    if (exceedsImagePixelCap(width, height)) {
+    if (exceedsImageLimits(width, height)) {
       log("Image: PNG of %u x %u is too large", width, height);
       png_error(png, "image too large");
+    }
+    // zlib expands at most 1032-fold, so the file's rows must fit in that.
+    const uint64_t fileRowBytes = uint64_t(height) * (1 + png_get_rowbytes(png, info));
+    if (fileRowBytes > 1032 * uint64_t(dataLen)) {
+      log("Image: %zd bytes of PNG data cannot hold %u x %u pixels", dataLen, width, height);
+      png_error(png, "image larger than its data");
     }
     if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
     if (colorType == PNG_COLOR_TYPE_GRAY && bitDepth < 8) png_set_expand_gray_1_2_4_to_8(png);
@@ -470,7 +476,7 @@ bool Image::initWithJpgData(const unsigned char* data, ssize_t dataLen) {
       cinfo.out_color_space = JCS_RGB;
       _renderFormat = PixelFormat::RGB888;
     }
-    if (exceedsImagePixelCap(cinfo.image_width, cinfo.image_height)) {
+    if (exceedsImageLimits(cinfo.image_width, cinfo.image_height)) {
       log("Image: JPEG of %u x %u is too large", cinfo.image_width, cinfo.image_height);
     } else {
       jpeg_start_decompress(&cinfo);
@@ -505,7 +511,7 @@ bool Image::initWithTiffData(const unsigned char* data, ssize_t dataLen) {
   uint32_t w = 0, h = 0;
   TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w);
   TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h);
-  if (exceedsImagePixelCap(w, h)) {
+  if (exceedsImageLimits(w, h)) {
     log("Image: TIFF of %u x %u refused", w, h);
   } else {
     const size_t npixels = size_t(w) * h;
@@ -536,7 +542,7 @@ bool Image::initWithWebpData(const unsigned char* data, ssize_t dataLen) {
     log("Image: invalid WebP data");
     return false;
   }
-  if (exceedsImagePixelCap(config.input.width, config.input.height)) {
+  if (exceedsImageLimits(config.input.width, config.input.height)) {
     log("Image: WebP of %d x %d refused", config.input.width, config.input.height);
     return false;
   }

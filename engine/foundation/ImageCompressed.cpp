@@ -214,7 +214,7 @@ bool Image::initWithPVRv2Data(const unsigned char* data, ssize_t dataLen) {
     log("Image: PVR of %u x %u needs power-of-two sides on this GPU", width, height);
     return false;
   }
-  if (exceedsImagePixelCap(width, height)) {
+  if (exceedsImageLimits(width, height)) {
     log("Image: PVR of %u x %u refused", width, height);
     return false;
   }
@@ -276,7 +276,7 @@ bool Image::initWithPVRv3Data(const unsigned char* data, ssize_t dataLen) {
     return false;
   }
   if (mipmaps == 0) mipmaps = 1;
-  if (exceedsImagePixelCap(width, height)) {
+  if (exceedsImageLimits(width, height)) {
     log("Image: PVR3 of %u x %u refused", width, height);
     return false;
   }
@@ -302,13 +302,18 @@ bool Image::initWithETCData(const unsigned char* data, ssize_t dataLen) {
   if (!isEtc(data, dataLen)) return false;
   const uint32_t width = etc1_pkm_get_width(data);
   const uint32_t height = etc1_pkm_get_height(data);
-  if (exceedsImagePixelCap(width, height)) {
+  if (exceedsImageLimits(width, height)) {
     log("Image: ETC image of %u x %u refused", width, height);
     return false;
   }
   if (textureCapabilities().etc) {
     // Kept compressed there would need an ETC texture format, which textures lack.
     log("Image: ETC data is only decoded in software");
+    return false;
+  }
+  const int64_t blocks = int64_t((width + 3) / 4) * ((height + 3) / 4);
+  if (blocks * 8 > int64_t(dataLen) - int64_t(ETC_PKM_HEADER_SIZE)) {
+    log("Image: %zd bytes of ETC data cannot hold %u x %u pixels", dataLen, width, height);
     return false;
   }
   _width = int(width);
@@ -348,6 +353,10 @@ bool Image::cutBlockLevels(const char* container, const unsigned char* pixelData
                            int mipmaps, int blockBytes, int levelGap, PixelFormat compressedFormat,
                            const BlockDecoder& decode) {
   const bool supported = compressedFormat != PixelFormat::NONE;
+  if (int64_t((_width + 3) / 4) * ((_height + 3) / 4) * blockBytes > pixelLen) {
+    log("Image: %zd bytes of %s data cannot hold %d x %d pixels", pixelLen, container, _width, _height);
+    return false;
+  }
   int levels = 0;
   const ssize_t decodedSize = decodedLevelsSize(_width, _height, mipmaps, &levels);
   if (!allocatePixels(supported ? pixelLen : decodedSize)) return false;
@@ -391,7 +400,7 @@ bool Image::initWithS3TCData(const unsigned char* data, ssize_t dataLen) {
   const uint32_t width = le32(data + 16);
   uint32_t mipmaps = le32(data + 28);
   const char* fourCC = reinterpret_cast<const char*>(data + 84);
-  if (exceedsImagePixelCap(width, height)) {
+  if (exceedsImageLimits(width, height)) {
     log("Image: DDS of %u x %u refused", width, height);
     return false;
   }
@@ -437,7 +446,7 @@ bool Image::initWithATITCData(const unsigned char* data, ssize_t dataLen) {
   const uint32_t height = le32(data + 40);
   uint32_t mipmaps = le32(data + 56);
   const uint32_t keyValueLength = le32(data + 60);
-  if (exceedsImagePixelCap(width, height)) {
+  if (exceedsImageLimits(width, height)) {
     log("Image: KTX of %u x %u refused", width, height);
     return false;
   }

@@ -1,5 +1,6 @@
 #include "foundation/Properties.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -131,7 +132,7 @@ Properties* Properties::createNonRefCounted(const std::string& url) {
   Data data = fu ? fu->getDataFromFile(fileString) : Data();
   ssize_t dataIdx = 0;
   Properties* properties = new Properties(&data, &dataIdx);
-  if (!properties->resolveInheritance()) {
+  if (!properties->resolveInheritance(size_t(data.getSize()))) {
     log("Properties: the inheritance in %s forms a cycle or grows too large", fileString.c_str());
     delete properties;
     return nullptr;
@@ -611,26 +612,23 @@ void Properties::mergeWith(Properties* overrides) {
   rewind();
 }
 
-bool Properties::resolveInheritance(const char* id) {
+bool Properties::resolveInheritance(size_t textSize) {
   std::vector<std::string> resolving;
   // Replaced namespaces are kept until the end: callers up the recursion may
   // still hold them.
   std::vector<Properties*> replaced;
-  size_t budget = KT_MAX_INHERITED_NAMESPACES;
-  bool ok = resolveInheritance(id, resolving, replaced, budget);
+  size_t budget = KT_INHERITANCE_COPY_FACTOR * std::max<size_t>(textSize, 1024);
+  bool ok = resolveInheritance(nullptr, resolving, replaced, budget);
   for (Properties* p : replaced) delete p;
   return ok;
 }
 
-static size_t countNamespaces(const std::vector<Properties*>& list,
-                              size_t (*count)(const Properties*)) {
-  size_t n = 0;
-  for (const Properties* p : list) n += count(p);
-  return n;
-}
-
-size_t Properties::subtreeSize(const Properties* p) {
-  return 1 + countNamespaces(p->_namespaces, &Properties::subtreeSize);
+size_t Properties::subtreeWeight(const Properties* p) {
+  // A namespace costs its header words and braces, a property its two texts.
+  size_t weight = p->_namespace.size() + p->_id.size() + p->_parentID.size() + 2;
+  for (const Property& property : p->_properties) weight += property.name.size() + property.value.size() + 1;
+  for (const Properties* child : p->_namespaces) weight += subtreeWeight(child);
+  return weight;
 }
 
 bool Properties::resolveInheritance(const char* id, std::vector<std::string>& resolving,
@@ -667,9 +665,9 @@ bool Properties::resolveInheritance(const char* id, std::vector<std::string>& re
         // The parent may sit inside the derived namespace: copy it before
         // the derived namespace's children go.
         // Chains of inheritance can multiply the tree; refuse a runaway one.
-        size_t cost = subtreeSize(derived) + subtreeSize(parent);
+        const size_t cost = subtreeWeight(derived) + subtreeWeight(parent);
         if (cost > budget) {
-          log("Properties: inheritance copies more than %zu namespaces", KT_MAX_INHERITED_NAMESPACES);
+          log("Properties: inheritance copies more than %zu times the text", KT_INHERITANCE_COPY_FACTOR);
           return false;
         }
         budget -= cost;

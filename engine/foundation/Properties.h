@@ -70,8 +70,9 @@ class Properties {
 
   // Nesting deeper than this is not read.
   static constexpr int KT_MAX_NAMESPACE_DEPTH = 128;
-  // Inheritance that would copy more namespaces than this is refused.
-  static constexpr size_t KT_MAX_INHERITED_NAMESPACES = 100000;
+  // Inheritance may copy this many times the text's size (in bytes of names
+  // and values, at least that of a 1 KB text); a file needing more is refused.
+  static constexpr size_t KT_INHERITANCE_COPY_FACTOR = 64;
 
  private:
   struct Property {
@@ -94,11 +95,13 @@ class Properties {
 
   void mergeWith(Properties* overrides);
   Properties* clone();
-  // False when the inheritance forms a cycle.
-  bool resolveInheritance(const char* id = nullptr);
+  // False when the inheritance forms a cycle or copies more than the budget
+  // allows for a text of textSize bytes.
+  bool resolveInheritance(size_t textSize);
   bool resolveInheritance(const char* id, std::vector<std::string>& resolving,
                           std::vector<Properties*>& replaced, size_t& budget);
-  static size_t subtreeSize(const Properties* p);
+  // Bytes of the names and values of p and its subtree.
+  static size_t subtreeWeight(const Properties* p);
 
   void setDirectoryPathInternal(const std::string* path);
 

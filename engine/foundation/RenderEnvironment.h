@@ -13,6 +13,7 @@ struct TextureCapabilities {
   bool s3tc = false;
   bool atitc = false;
   bool bgra8888 = false;
+  int maxTextureSize = 0;  // the GL's largest texture side; 0 while not known
 };
 
 const TextureCapabilities& textureCapabilities();

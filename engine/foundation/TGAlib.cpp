@@ -14,6 +14,21 @@ constexpr unsigned long kHeaderSize = 18;
 int64_t imageBytes(const sImageTGA* info) {
   return int64_t(info->width) * int64_t(info->height) * (info->pixelDepth / 8);
 }
+// False, with a log line, when the data after the header cannot hold the
+// declared pixels: raw data needs all their bytes, run-length data at most
+// 128 pixels per packet (one packet more may be cut short).
+bool dataCanHold(const sImageTGA* info, unsigned long bufSize) {
+  const int64_t available = int64_t(bufSize) - int64_t(kHeaderSize);
+  const int64_t bytesPerPixel = info->pixelDepth / 8;
+  const int64_t pixels = int64_t(info->width) * info->height;
+  const int64_t most = info->type == 10 ? (available / (1 + bytesPerPixel) + 1) * 128 : available;
+  const int64_t needed = info->type == 10 ? pixels : pixels * bytesPerPixel;
+  if (needed <= most) return true;
+  log("tgaLoadBuffer: %lld bytes of data cannot hold a %d x %d image of %d bits", static_cast<long long>(available),
+      info->width, info->height, info->pixelDepth);
+  return false;
+}
+
 void swapRedBlue(unsigned char* p, int bytesPerPixel, int64_t pixels) {
   for (int64_t i = 0; i < pixels; ++i, p += bytesPerPixel) {
     const unsigned char t = p[0];
@@ -122,9 +137,13 @@ sImageTGA* tgaLoadBuffer(const unsigned char* buffer, long size) {
       info->status = TGA_ERROR_COMPRESSED_FILE;
       break;
     }
-    if (exceedsImagePixelCap(info->width, info->height)) {
+    if (exceedsImageLimits(info->width, info->height)) {
       log("tgaLoadBuffer: refusing a %d x %d image", info->width, info->height);
       info->status = TGA_ERROR_MEMORY;
+      break;
+    }
+    if (!dataCanHold(info, length)) {
+      info->status = TGA_ERROR_READING_FILE;
       break;
     }
     const int64_t total = imageBytes(info);

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "foundation/RenderEnvironment.h"
+
 namespace kite {
 
 enum {
@@ -23,6 +25,13 @@ constexpr int64_t KT_MAX_IMAGE_PIXELS = 8192LL * 8192LL;
 inline bool exceedsImagePixelCap(int64_t width, int64_t height) {
   return width <= 0 || height <= 0 || width > KT_MAX_IMAGE_PIXELS || height > KT_MAX_IMAGE_PIXELS ||
          width * height > KT_MAX_IMAGE_PIXELS;
+}
+
+// What the decoders of image files refuse: the cap, and sides beyond the
+// GL's largest texture once that is known.
+inline bool exceedsImageLimits(int64_t width, int64_t height) {
+  const int64_t side = textureCapabilities().maxTextureSize;
+  return exceedsImagePixelCap(width, height) || (side > 0 && (width > side || height > side));
 }
 
 struct sImageTGA {

@@ -27,6 +27,10 @@ bool readCharMapFile(const std::string& plistFile, CharMapFile& out) {
   out.itemWidth = lookUp(dictionary, "itemWidth").asInt();
   out.itemHeight = lookUp(dictionary, "itemHeight").asInt();
   out.firstChar = lookUp(dictionary, "firstChar").asInt();
+  if (out.itemWidth < 0 || out.itemHeight < 0) {
+    log("Character map %s: cells of %d x %d pixels refused", plistFile.c_str(), out.itemWidth, out.itemHeight);
+    return false;
+  }
   if (!image.empty() && !FileUtils::isContainedRelativePath(image)) {
     log("Character map %s: image \"%s\" refused: it is not inside the list's folder", plistFile.c_str(),
         image.c_str());

@@ -13,7 +13,8 @@ struct CharMapFile {
   int firstChar = 0;
 };
 
-// False, with a log line, when the image name would leave the list's folder.
+// False, with a log line, when the image name would leave the list's folder
+// or a cell size is negative.
 // Missing keys read as 0 or an empty name.
 bool readCharMapFile(const std::string& plistFile, CharMapFile& out);
 

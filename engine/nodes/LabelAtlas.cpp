@@ -57,8 +57,16 @@ bool LabelAtlas::initWithString(const std::string& string, const std::string& fn
   CharMapFile description;
   if (!readCharMapFile(fntFile, description)) return false;
   const float scale = _director->getContentScaleFactor();
-  const auto width = static_cast<unsigned int>(static_cast<float>(description.itemWidth) / scale);
-  const auto height = static_cast<unsigned int>(static_cast<float>(description.itemHeight) / scale);
+  const float pointsWide = static_cast<float>(description.itemWidth) / scale;
+  const float pointsHigh = static_cast<float>(description.itemHeight) / scale;
+  auto fits = [](float points) { return points >= 0.0f && points < 2147483648.0f; };
+  if (!fits(pointsWide) || !fits(pointsHigh)) {
+    log("LabelAtlas: cells of %d x %d pixels at scale %g refused", description.itemWidth, description.itemHeight,
+        static_cast<double>(scale));
+    return false;
+  }
+  const auto width = static_cast<unsigned int>(pointsWide);
+  const auto height = static_cast<unsigned int>(pointsHigh);
   // Without its image the label has nothing to draw from.
   return initWithString(string, description.imagePath, static_cast<int>(width), static_cast<int>(height),
                         description.firstChar);

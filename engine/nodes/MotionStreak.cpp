@@ -88,7 +88,14 @@ bool MotionStreak::initWithFade(float fade, float minSeg, float stroke, const Co
   _fadeDelta = 1.0f / fade;
   _maxPoints = static_cast<unsigned int>(static_cast<int>(fade * 60.0f) + 2);
   _nuPoints = 0;
+  _previousNuPoints = 0;
 
+  // A second init replaces the arrays of the first.
+  std::free(_pointState);
+  std::free(_pointVertexes);
+  std::free(_vertices);
+  std::free(_texCoords);
+  std::free(_colorPointer);
   _pointState = static_cast<float*>(std::malloc(sizeof(float) * _maxPoints));
   _pointVertexes = static_cast<Vec2*>(std::malloc(sizeof(Vec2) * _maxPoints));
   _vertices = static_cast<Vec2*>(std::malloc(sizeof(Vec2) * _maxPoints * 2));

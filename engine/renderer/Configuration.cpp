@@ -85,6 +85,7 @@ void Configuration::setGLInfo(const char* vendor, const char* renderer, const ch
   capabilities.s3tc = supportsS3TC();
   capabilities.atitc = supportsATITC();
   capabilities.bgra8888 = supportsBGRA8888();
+  capabilities.maxTextureSize = _maxTextureSize;
   setTextureCapabilities(capabilities);
 }
 

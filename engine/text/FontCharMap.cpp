@@ -13,6 +13,10 @@
 
 namespace kite {
 
+namespace {
+constexpr int kLastCode = 0xFFFF;
+}  // namespace
+
 FontCharMap* FontCharMap::create(const std::string& plistFile) {
   CharMapFile description;
   if (!readCharMapFile(plistFile, description)) return nullptr;
@@ -51,6 +55,15 @@ FontAtlas* FontCharMap::createFontAtlas() {
   const Size size = _texture->getContentSizeInPixels();
   const int rows = static_cast<int>(size.height / static_cast<float>(_itemHeight));
   const int columns = static_cast<int>(size.width / static_cast<float>(_itemWidth));
+  // One letter per cell, its codes counting up from the first character:
+  // all of them must be 16-bit codes.
+  const int64_t lastCode = int64_t(_mapStartChar) + int64_t(rows) * columns - 1;
+  if (_mapStartChar < 0 || _mapStartChar > kLastCode || lastCode > kLastCode) {
+    log("FontCharMap: %d x %d cells from character %d leave the codes 0 to %d", columns, rows, _mapStartChar,
+        kLastCode);
+    atlas->release();
+    return nullptr;
+  }
   atlas->setLineHeight(static_cast<float>(_itemHeight));
 
   const float scale = Director::getInstance()->getContentScaleFactor();

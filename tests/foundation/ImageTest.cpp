@@ -389,6 +389,45 @@ TEST_F(ImageDecode, BadInputRefused) {
   EXPECT_FALSE(empty.initWithImageData(longDxt1.data(), 0));
 }
 
+// Sizes the data cannot hold are refused before their pixels are allocated
+// (the check's own log line shows it came first); so are sides beyond the
+// GL's largest texture once that is known.
+TEST_F(ImageDecode, SizesBeyondTheDataRefusedFirst) {
+  auto patchedPng = [](uint32_t side) {
+    Bytes png = test::encodePng(4, 4, PNG_COLOR_TYPE_RGB, 8, pattern(48));
+    auto put32 = [&png](size_t at, uint32_t v) {
+      for (int i = 0; i < 4; ++i) png[at + i] = uint8_t(v >> (24 - 8 * i));
+    };
+    put32(16, side);
+    put32(20, side);
+    put32(29, uint32_t(crc32(0, png.data() + 12, 17)));
+    return png;
+  };
+  struct Case { const char* name; Bytes data; } cases[] = {
+      {"png 8000 x 8000 in 80 bytes", patchedPng(8000)},
+      {"pkm 4096 x 4096 of one block", pkm(4096, 4096, pattern(8))},
+      {"dds 4096 x 4096 of one block", dds(4096, 4096, 1, "DXT1", pattern(8))},
+      {"ktx 4096 x 4096 of one block", ktx(0x8C92, 4096, 4096, {pattern(8)})},
+      {"tga raw 4096 x 4096", tga(2, 4096, 4096, 32, false, pattern(64))},
+      {"tga rle beyond its packets", tga(10, 4096, 4096, 32, false, {0xFF, 1, 2, 3, 4})},
+  };
+  for (auto& c : cases) {
+    test::LogCapture logs;
+    Image image;
+    EXPECT_FALSE(image.initWithImageData(c.data.data(), ssize_t(c.data.size()))) << c.name;
+    EXPECT_TRUE(logs.contains("cannot hold")) << c.name;
+  }
+
+  TextureCapabilities caps;
+  caps.maxTextureSize = 64;
+  setTextureCapabilities(caps);
+  const Bytes wide = test::encodePng(65, 1, PNG_COLOR_TYPE_GRAY, 8, pattern(65));
+  const Bytes fits = test::encodePng(64, 64, PNG_COLOR_TYPE_GRAY, 8, pattern(64 * 64));
+  Image refused, loaded;
+  EXPECT_FALSE(refused.initWithImageData(wide.data(), ssize_t(wide.size())));
+  EXPECT_TRUE(loaded.initWithImageData(fits.data(), ssize_t(fits.size())));
+}
+
 // Format detection needs each header whole.
 TEST(ImageDetect, Table) {
   const unsigned char pngSig[] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0};

@@ -134,6 +134,26 @@ TEST_F(PropertiesTest, InheritanceCycleIsRefused) {
   EXPECT_TRUE(logs.contains("cycle"));
 }
 
+// Inheritance copies are bounded by the text's size: a 302-byte text whose
+// chains multiply the tree (half a gigabyte unbounded) is refused; many
+// namespaces sharing one large parent still load.
+TEST_F(PropertiesTest, InheritanceCopiesAreBounded) {
+  kite::test::LogCapture logs;
+  EXPECT_EQ(Properties::createNonRefCounted(kite::test::fixturePath("properties/copy-blowup.material")), nullptr);
+  EXPECT_TRUE(logs.contains("inheritance copies more than 64 times the text"));
+
+  std::string shared = "material base {\n";
+  for (int i = 0; i < 40; ++i) shared += " technique t" + std::to_string(i) + " {\n pass p {\n v = 1,2,3\n }\n }\n";
+  shared += "}\n";
+  for (int i = 0; i < 40; ++i) shared += "material m" + std::to_string(i) + " : base {\n}\n";
+  auto root = load(shared);
+  ASSERT_NE(root, nullptr);
+  Properties* last = root->getNamespace("m39");
+  ASSERT_NE(last, nullptr);
+  ASSERT_NE(last->getNamespace("t39"), nullptr);
+  EXPECT_STREQ(last->getNamespace("t39")->getNamespace("p")->getString("v"), "1,2,3");
+}
+
 // A url fragment selects a namespace path; a missing one fails.
 TEST_F(PropertiesTest, UrlPath) {
   const char* text = "material m {\n technique t {\n k = v\n }\n}\ntechnique t {\n k = top\n}\n";

@@ -7,6 +7,7 @@
 #include "foundation/ETC1.h"
 #include "foundation/PVRTC.h"
 #include "foundation/TGAlib.h"
+#include "support/ImageFixtures.h"
 #include "support/LogCapture.h"
 
 using namespace kite;
@@ -209,6 +210,20 @@ TEST(TGA, Statuses) {
     tgaDestroy(t);
   }
   EXPECT_EQ(tgaLoadBuffer(nullptr, 10), nullptr);
+
+  {
+    // 29 bytes declaring 3515 x 6922 run-length pixels of 99 bits: refused
+    // before anything is allocated.
+    const Bytes big = test::readFile(test::fixturePath("images/rle-oversized.tga"));
+    ASSERT_EQ(big.size(), 29u);
+    test::LogCapture logs;
+    sImageTGA* t = tgaLoadBuffer(big.data(), long(big.size()));
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->status, TGA_ERROR_READING_FILE);
+    EXPECT_EQ(t->imageData, nullptr);
+    EXPECT_TRUE(logs.contains("cannot hold"));
+    tgaDestroy(t);
+  }
 
   // Run-length pixels wider than 32 bits stay inside the reader's scratch value.
   std::vector<uint8_t> wide = header(10, 2, 1, 255, 0);

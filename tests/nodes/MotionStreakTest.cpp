@@ -102,6 +102,38 @@ TEST_F(MotionStreakTest, RibbonOnFrame) {
   EXPECT_EQ(Director::getInstance()->getRenderer()->getDrawnVertices(), 2 * streak->getPointCount());
 }
 
+// A second init frees the first's arrays (the leak check sees it) and lays
+// the texture across the ribbon again up to its last point: red on one
+// side, green on the other.
+TEST_F(MotionStreakTest, InitTwice) {
+  const std::vector<unsigned char> bytes = {255, 0, 0, 255, 0, 255, 0, 255};
+  auto* image = new Image();
+  ASSERT_TRUE(image->initWithRawData(bytes.data(), ssize_t(bytes.size()), 2, 1, 8, false));
+  Texture2D* redGreen = Director::getInstance()->getTextureCache()->addImage(image, "red-green");
+  image->release();
+  auto* streak = MotionStreak::create(2, -1, 8, Color3B::WHITE, redGreen);
+  ASSERT_NE(streak, nullptr);
+  auto trace = [streak] {
+    for (float x = 8; x <= 56; x += 8) {
+      streak->setPosition(x, 32);
+      streak->update(0.01f);
+    }
+  };
+  trace();
+  ASSERT_TRUE(streak->initWithFade(1, -1, 8, Color3B::WHITE, redGreen));
+  EXPECT_EQ(streak->getPointCount(), 0u);
+  EXPECT_EQ(streak->getMaxPoints(), 62u);
+  trace();
+  ASSERT_EQ(streak->getPointCount(), 7u);
+  drawFrame(streak);
+  for (int x : {20, 55}) {
+    SCOPED_TRACE(x);
+    const test::Pixel a = target->pixel(x, 29), b = target->pixel(x, 35);
+    EXPECT_GT(std::abs(int(a[0]) - int(b[0])), 150);
+    EXPECT_GT(std::abs(int(a[1]) - int(b[1])), 150);
+  }
+}
+
 class GrabberTest : public test::GLRenderTest {};
 
 // Grabbing and the before/after pair leave binding and clear colour as they

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cstring>
 
 namespace kite::test {
@@ -33,6 +34,7 @@ const char* reason(int status) {
   switch (status) {
     case 200: return "OK";
     case 206: return "Partial Content";
+    case 400: return "Bad Request";
     case 404: return "Not Found";
     case 416: return "Range Not Satisfiable";
     case 500: return "Internal Server Error";
@@ -40,14 +42,25 @@ const char* reason(int status) {
   }
 }
 
-// Reads one request; false when the peer closed or sent garbage.
-bool readRequest(int fd, HttpTestServer::Request* r) {
+// The decimal number at the start of text, up to the first character that is
+// not a digit; false when there is none or it overflows.
+bool leadingNumber(const std::string& text, size_t* out) {
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, *out);
+  return error == std::errc() && stop != text.data();
+}
+
+enum class Read { kRequest, kMalformed, kClosed };
+
+// Reads one request: kClosed when the peer closed or sent garbage before the
+// headers ended, kMalformed for a Content-Length that is not a number.
+Read readRequest(int fd, HttpTestServer::Request* r) {
   std::string in;
   char buf[4096];
   size_t end;
   while ((end = in.find("\r\n\r\n")) == std::string::npos) {
     const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
-    if (n <= 0 || in.size() > (1u << 20)) return false;
+    if (n <= 0 || in.size() > (1u << 20)) return Read::kClosed;
     in.append(buf, static_cast<size_t>(n));
   }
   const std::string head = in.substr(0, end);
@@ -56,7 +69,7 @@ bool readRequest(int fd, HttpTestServer::Request* r) {
   const std::string line = head.substr(0, lineEnd);
   const size_t sp1 = line.find(' ');
   const size_t sp2 = line.find(' ', sp1 + 1);
-  if (sp1 == std::string::npos || sp2 == std::string::npos) return false;
+  if (sp1 == std::string::npos || sp2 == std::string::npos) return Read::kClosed;
   r->method = line.substr(0, sp1);
   r->target = line.substr(sp1 + 1, sp2 - sp1 - 1);
   while (lineEnd != std::string::npos) {
@@ -70,14 +83,22 @@ bool readRequest(int fd, HttpTestServer::Request* r) {
     r->headers[lower(h.substr(0, colon))] = value;
   }
   if (lower(r->header("expect")) == "100-continue") sendAll(fd, "HTTP/1.1 100 Continue\r\n\r\n");
-  const size_t length = r->header("content-length").empty() ? 0 : std::stoul(r->header("content-length"));
+  const std::string declared = r->header("content-length");
+  size_t length = 0;
+  if (!declared.empty() &&
+      (!leadingNumber(declared, &length) || declared.find_first_not_of("0123456789") != std::string::npos))
+    return Read::kMalformed;
   while (rest.size() < length) {
     const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
-    if (n <= 0) return false;
+    if (n <= 0) return Read::kClosed;
     rest.append(buf, static_cast<size_t>(n));
   }
   r->body = rest.substr(0, length);
-  return true;
+  return Read::kRequest;
+}
+
+void answerBadRequest(int fd) {
+  sendAll(fd, "HTTP/1.1 400 Bad Request\r\nConnection: close\r\nContent-Length: 0\r\n\r\n");
 }
 
 }  // namespace
@@ -176,12 +197,16 @@ void HttpTestServer::acceptLoop() {
 
 void HttpTestServer::handle(int fd) {
   Request request;
-  if (readRequest(fd, &request)) {
+  const Read read = readRequest(fd, &request);
+  if (read != Read::kClosed) {
     {
       std::lock_guard<std::mutex> lock(_mutex);
       _requests.push_back(request);
     }
-    answer(fd, request);
+    if (read == Read::kMalformed)
+      answerBadRequest(fd);
+    else
+      answer(fd, request);
   }
   std::lock_guard<std::mutex> lock(_mutex);
   _open.erase(fd);
@@ -215,7 +240,12 @@ void HttpTestServer::answer(int fd, const Request& request) {
     body = "failure page";
   } else if (status == 200 && res.ranges && !request.header("range").empty()) {
     const std::string range = request.header("range");
-    const size_t from = std::stoul(range.substr(range.find('=') + 1));
+    const size_t equals = range.find('=');
+    size_t from = 0;
+    if (equals == std::string::npos || !leadingNumber(range.substr(equals + 1), &from)) {
+      answerBadRequest(fd);
+      return;
+    }
     if (from >= body.size()) {
       status = 416;
       extra = "Content-Range: bytes */" + std::to_string(body.size()) + "\r\n";

@@ -102,6 +102,50 @@ TEST_F(CharMapTest, DescriptionList) {
   EXPECT_EQ(FontCharMap::create(test::writeCharMapList(dir, "missing.png")), nullptr);
 }
 
+// Description files with bad values: first characters and code ranges past
+// the 16-bit codes, more cells than codes, negative cell sizes.
+TEST_F(CharMapTest, DescriptionListBadValues) {
+  test::writeGlyphSheet(dir);  // 64 x 32: 8 cells of 16 x 16
+  blankTexture(512, 512);
+  auto list = [&](const char* image, int width, int height, int first) {
+    namespace plist = test::plist;
+    return dir.write("bad.plist", plist::document(plist::dict({{"textureFilename", plist::str(image)},
+                                                                {"itemWidth", plist::integer(width)},
+                                                                {"itemHeight", plist::integer(height)},
+                                                                {"firstChar", plist::integer(first)}})));
+  };
+  struct Case { const char* name; const char* image; int width, height, first; bool loads; } cases[] = {
+      {"first char past 16 bits", "sheet.png", 16, 16, 70000, false},
+      {"negative first char", "sheet.png", 16, 16, -1, false},
+      {"codes run past 65535", "sheet.png", 16, 16, 65529, false},
+      {"last cell on 65535", "sheet.png", 16, 16, 65528, true},
+      {"1 x 1 cells on 512 x 512", "blank512x512.png", 1, 1, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::LogCapture log;
+    FontCharMap* font = FontCharMap::create(list(c.image, c.width, c.height, c.first));
+    ASSERT_NE(font, nullptr);
+    FontAtlas* atlas = font->createFontAtlas();
+    EXPECT_EQ(atlas != nullptr, c.loads);
+    if (atlas) {
+      EXPECT_TRUE(letter(atlas, 65535).validDefinition);
+      EXPECT_FLOAT_EQ(letter(atlas, 65535).v, 16);
+      atlas->release();
+    } else {
+      EXPECT_TRUE(log.contains("leave the codes 0 to 65535"));
+    }
+  }
+  for (auto size : {std::pair<int, int>{-16, 16}, {16, -2147483647 - 1}}) {
+    test::LogCapture log;
+    const std::string bad = list("sheet.png", size.first, size.second, '0');
+    EXPECT_EQ(FontCharMap::create(bad), nullptr);
+    EXPECT_EQ(LabelAtlas::create("0", bad), nullptr);
+    EXPECT_TRUE(log.contains("cells of " + std::to_string(size.first) + " x " + std::to_string(size.second) +
+                             " pixels refused"));
+  }
+}
+
 // Atlas keys of the three character-map forms.
 TEST_F(CharMapTest, SharedAtlases) {
   const std::string list = test::writeCharMapList(dir);

@@ -1,6 +1,11 @@
 // HttpDownload against the test server: fresh and resumed files, servers
 // that ignore ranges, cut transfers, error statuses, progress once per
 // frame, one download at a time and paths kept in the writable folder.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include "classes/services/HttpDownload.h"
 #include "game/services/ServicesFixture.h"
 
@@ -181,6 +186,41 @@ TEST_F(HttpDownloadTest, RefusesASecondRequestWhileRunning) {
   EXPECT_EQ(calls().back().args, kSuccess);
   EXPECT_EQ(readFile(file), body);
   EXPECT_EQ(server.count("HEAD", "/other"), 0);
+}
+
+// The whole answer of the test server to raw request bytes.
+std::string exchange(int port, const std::string& request) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  addr.sin_port = htons(static_cast<uint16_t>(port));
+  std::string reply;
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+      ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) == ssize_t(request.size())) {
+    char buf[1024];
+    ssize_t n;
+    while ((n = ::recv(fd, buf, sizeof buf, 0)) > 0) reply.append(buf, size_t(n));
+  }
+  ::close(fd);
+  return reply;
+}
+
+// The test server answers a malformed length or range with 400 and goes on
+// serving.
+TEST_F(HttpDownloadTest, ServerAnswersMalformedRequestsWith400) {
+  server.serve("/f", {body});
+  for (const char* head : {"POST /f HTTP/1.1\r\nContent-Length: abc\r\n\r\n",
+                           "POST /f HTTP/1.1\r\nContent-Length: 99999999999999999999999\r\n\r\n",
+                           "POST /f HTTP/1.1\r\nContent-Length: 12x\r\n\r\n",
+                           "GET /f HTTP/1.1\r\nRange: bytes=x-\r\n\r\n",
+                           "GET /f HTTP/1.1\r\nRange: 100-\r\n\r\n"}) {
+    SCOPED_TRACE(head);
+    EXPECT_EQ(exchange(server.port(), head).rfind("HTTP/1.1 400 Bad Request\r\n", 0), 0u);
+  }
+  const std::string ranged = exchange(server.port(), "GET /f HTTP/1.1\r\nRange: bytes=2990-\r\n\r\n");
+  EXPECT_EQ(ranged.rfind("HTTP/1.1 206 ", 0), 0u);
+  EXPECT_EQ(ranged.substr(ranged.size() - 10), body.substr(2990));
 }
 
 }  // namespace
