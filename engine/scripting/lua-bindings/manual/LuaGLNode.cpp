@@ -225,7 +225,6 @@ int drawDispatch(lua_State* L) {
 
 void registerGLNodeClasses(lua_State* L) {
   tolua_usertype(L, kGLNodeType);
-  tolua_beginmodule(L, "kt");
   tolua_cclass(L, "GLNode", kGLNodeType, "kt.Node", glNodeCollect);
   tolua_beginmodule(L, "GLNode");
   tolua_function(L, "create", glNodeCreate);
@@ -239,7 +238,6 @@ void registerGLNodeClasses(lua_State* L) {
     lua_pushcclosure(L, drawDispatch, 1);
     lua_rawset(L, -3);
   }
-  tolua_endmodule(L);
   tolua_endmodule(L);
 }
 

@@ -15,6 +15,7 @@
 
 #include "platform/GL.h"
 #include "renderer/GLStateCache.h"
+#include "scripting/lua-bindings/manual/LuaBindingToolkit.h"
 #include "scripting/lua-bindings/manual/LuaConversions.h"
 
 extern "C" {
@@ -739,8 +740,10 @@ void luaRaiseFunctionError(lua_State* L, const char* function, tolua_Error* err)
 }  // namespace kite
 
 int tolua_opengl_open(lua_State* L) {
-  tolua_open(L);
+  kite::luaBeginModuleKt(L);
   kite::registerGLNodeClasses(L);
+  tolua_endmodule(L);  // kt; the root stays open for gl
   kite::registerGLTable(L);
+  tolua_endmodule(L);
   return 1;
 }

@@ -11,7 +11,7 @@ int register_glnode_manual(lua_State* L);
 
 namespace kite {
 
-// kt.GLNode and kt.DrawPrimitives, into the open module table.
+// kt.GLNode and kt.DrawPrimitives, into the open module kt.
 void registerGLNodeClasses(lua_State* L);
 
 // Checks arguments 1, 2, … against kinds, one letter each: n number, x
