@@ -101,9 +101,9 @@ KT_INTERPOSE(glVertexAttribPointer,
              (GLuint i, GLint s, GLenum t, GLboolean n, GLsizei st, const void* p),
              (i, s, t, n, st, p))
 
-// The rest of the entry points the script table gl reaches (glGetError and
-// glGetIntegerv stay uncounted: the engine checks and reads state around
-// many calls).
+// The rest of the entry points the script table gl reaches (glGetError,
+// glGetIntegerv and glIsEnabled stay uncounted: the engine and the tests
+// check and read state around the calls they count).
 #define KT_INTERPOSE_R(type, name, params, args)                             \
   extern "C" type GL_APIENTRY name params {                                  \
     kite::test::record(#name);                                               \
@@ -176,7 +176,6 @@ KT_INTERPOSE(glGetUniformiv, (GLuint p, GLint l, GLint* v), (p, l, v))
 KT_INTERPOSE(glGetVertexAttribiv, (GLuint i, GLenum n, GLint* v), (i, n, v))
 KT_INTERPOSE(glHint, (GLenum t, GLenum m), (t, m))
 KT_INTERPOSE_R(GLboolean, glIsBuffer, (GLuint x), (x))
-KT_INTERPOSE_R(GLboolean, glIsEnabled, (GLenum x), (x))
 KT_INTERPOSE_R(GLboolean, glIsFramebuffer, (GLuint x), (x))
 KT_INTERPOSE_R(GLboolean, glIsProgram, (GLuint x), (x))
 KT_INTERPOSE_R(GLboolean, glIsRenderbuffer, (GLuint x), (x))
