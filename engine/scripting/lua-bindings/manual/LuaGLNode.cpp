@@ -230,15 +230,7 @@ void registerGLNodeClasses(lua_State* L) {
   tolua_function(L, "create", glNodeCreate);
   tolua_function(L, "setShaderProgram", glNodeSetShaderProgram);
   tolua_endmodule(L);
-  tolua_module(L, "DrawPrimitives", 0);
-  tolua_beginmodule(L, "DrawPrimitives");
-  for (const DrawRow& row : kDrawRows) {
-    lua_pushstring(L, row.luaName);
-    lua_pushlightuserdata(L, const_cast<DrawRow*>(&row));
-    lua_pushcclosure(L, drawDispatch, 1);
-    lua_rawset(L, -3);
-  }
-  tolua_endmodule(L);
+  luaRegisterRows(L, "DrawPrimitives", kDrawRows, drawDispatch);
 }
 
 }  // namespace kite

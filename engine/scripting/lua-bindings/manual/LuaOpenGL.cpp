@@ -696,18 +696,6 @@ int dispatch(lua_State* L) {
   return results;
 }
 
-void registerGLTable(lua_State* L) {
-  tolua_module(L, "gl", 0);
-  tolua_beginmodule(L, "gl");
-  for (const GLRow& row : kRows) {
-    lua_pushstring(L, row.luaName);
-    lua_pushlightuserdata(L, const_cast<GLRow*>(&row));
-    lua_pushcclosure(L, dispatch, 1);
-    lua_rawset(L, -3);
-  }
-  tolua_endmodule(L);
-}
-
 }  // namespace
 
 bool luaCheckArgKinds(lua_State* L, const char* kinds, tolua_Error* err) {
@@ -743,7 +731,7 @@ int tolua_opengl_open(lua_State* L) {
   kite::luaBeginModuleKt(L);
   kite::registerGLNodeClasses(L);
   tolua_endmodule(L);  // kt; the root stays open for gl
-  kite::registerGLTable(L);
+  kite::luaRegisterRows(L, "gl", kite::kRows, kite::dispatch);
   tolua_endmodule(L);
   return 1;
 }

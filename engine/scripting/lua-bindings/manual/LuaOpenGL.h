@@ -2,6 +2,8 @@
 // kt.DrawPrimitives.
 #pragma once
 
+#include <cstddef>
+
 #include "tolua++.h"
 
 // kt.GLNode (create, setShaderProgram), kt.DrawPrimitives, then gl; returns 1.
@@ -21,5 +23,20 @@ void registerGLNodeClasses(lua_State* L);
 bool luaCheckArgKinds(lua_State* L, const char* kinds, tolua_Error* err);
 // Raises "#ferror in function '<function>'." for err (does not return).
 void luaRaiseFunctionError(lua_State* L, const char* function, tolua_Error* err);
+
+// Creates module in the open table and binds each row's luaName to
+// dispatch, which finds the row as its upvalue 1.
+template <class Row, std::size_t N>
+void luaRegisterRows(lua_State* L, const char* module, const Row (&rows)[N], lua_CFunction dispatch) {
+  tolua_module(L, module, 0);
+  tolua_beginmodule(L, module);
+  for (const Row& row : rows) {
+    lua_pushstring(L, row.luaName);
+    lua_pushlightuserdata(L, const_cast<Row*>(&row));
+    lua_pushcclosure(L, dispatch, 1);
+    lua_rawset(L, -3);
+  }
+  tolua_endmodule(L);
+}
 
 }  // namespace kite
