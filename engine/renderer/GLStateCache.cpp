@@ -21,6 +21,7 @@ uint32_t s_currentBoundTexture[MAX_ACTIVE_TEXTURE] = {NONE, NONE, NONE, NONE, NO
                                                       NONE, NONE, NONE, NONE, NONE, NONE,
                                                       NONE, NONE, NONE, NONE};
 uint32_t s_attributeFlags = 0;
+bool s_attributesKnown = true;
 uint32_t s_VAO = 0;
 
 // Also recorded in the default state block, which mirrors GL's blend state.
@@ -65,6 +66,16 @@ void invalidateStateCache() {
   s_blendingSource = NONE;
   s_blendingDest = NONE;
   s_VAO = 0;
+}
+
+void forgetBindings() {
+  s_currentProgram = NONE;
+  s_activeTexture = NONE;
+  for (uint32_t& bound : s_currentBoundTexture) bound = NONE;
+  s_blendingSource = NONE;
+  s_blendingDest = NONE;
+  s_VAO = NONE;
+  s_attributesKnown = false;
 }
 
 void useProgram(uint32_t program) {
@@ -125,7 +136,7 @@ void enableVertexAttribs(uint32_t flags) {
     const uint32_t bit = 1u << i;
     const bool enabled = (flags & bit) != 0;
     const bool wasEnabled = (s_attributeFlags & bit) != 0;
-    if (enabled != wasEnabled) {
+    if (enabled != wasEnabled || !s_attributesKnown) {
       if (enabled) {
         glEnableVertexAttribArray(i);
       } else {
@@ -134,6 +145,7 @@ void enableVertexAttribs(uint32_t flags) {
     }
   }
   s_attributeFlags = flags;
+  s_attributesKnown = true;
 }
 
 void setProjectionMatrixDirty() {}

@@ -14,6 +14,11 @@ namespace GL {
 constexpr int MAX_ACTIVE_TEXTURE = 16;
 
 void invalidateStateCache();
+// Forgets every shadowed binding (program, active unit and textures, blend
+// function, VAO, attribute arrays) after GL calls made around these
+// functions, so that each next call sets its state in full. The matrix
+// stacks are left alone.
+void forgetBindings();
 
 void useProgram(uint32_t program);
 void deleteProgram(uint32_t program);

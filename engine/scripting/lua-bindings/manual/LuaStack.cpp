@@ -10,6 +10,7 @@
 #include "foundation/LegacyString.h"
 #include "foundation/Log.h"
 #include "scripting/lua-bindings/classes/lua_kite_auto.h"
+#include "scripting/lua-bindings/manual/LuaOpenGL.h"
 #include "scripting/lua-bindings/manual/Lua_loader.h"
 #include "scripting/lua-bindings/manual/ScriptHandlerMgr.h"
 #include "scripting/lua-bindings/manual/lua_kite_manual.h"
@@ -44,9 +45,11 @@ int open_luaoc(lua_State* L) {
 
 const LuaModuleRegistration s_coreModules[] = {
     {"register_all_kite", register_all_kite},
+    {"tolua_opengl_open", tolua_opengl_open},
     {"register_all_kite_manual", register_all_kite_manual},
     {"register_all_kite_module_manual", register_all_kite_module_manual},
     {"register_all_kite_math_manual", register_all_kite_math_manual},
+    {"register_glnode_manual", register_glnode_manual},
     {"luaopen_luaoc", open_luaoc},
     {"tolua_script_handler_mgr_open", tolua_script_handler_mgr_open},
     {nullptr, nullptr},
