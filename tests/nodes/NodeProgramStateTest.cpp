@@ -6,6 +6,7 @@
 
 #include "RenderFixture.h"
 #include "foundation/Macros.h"
+#include "foundation/Vec4.h"
 #include "nodes/Node.h"
 #include "nodes/Sprite.h"
 #include "platform/GL.h"
