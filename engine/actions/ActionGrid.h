@@ -85,6 +85,21 @@ class TiledGrid3DAction : public GridAction {
   TiledGrid3D* tiledGrid(const char* what = nullptr) const;
 };
 
+// The amplitude and its rate that the wave-like effects scale by.
+template <class Base>
+class AmplitudeGridAction : public Base {
+ public:
+  float getAmplitude() const { return _amplitude; }
+  void setAmplitude(float amplitude) { _amplitude = amplitude; }
+  float getAmplitudeRate() const { return _amplitudeRate; }
+  void setAmplitudeRate(float amplitudeRate) { _amplitudeRate = amplitudeRate; }
+
+ protected:
+  AmplitudeGridAction() = default;
+  float _amplitude = 0.0f;
+  float _amplitudeRate = 1.0f;
+};
+
 // Switches the grid node's active grid off; the grid stays installed.
 class StopGrid : public ActionInstant {
  public:

@@ -5,13 +5,9 @@
 
 namespace kite {
 
-class Waves3D : public Grid3DAction {
+class Waves3D : public AmplitudeGridAction<Grid3DAction> {
  public:
   static Waves3D* create(float duration, const Size& gridSize, unsigned int waves, float amplitude);
-  float getAmplitude() const { return _amplitude; }
-  void setAmplitude(float amplitude) { _amplitude = amplitude; }
-  float getAmplitudeRate() const { return _amplitudeRate; }
-  void setAmplitudeRate(float amplitudeRate) { _amplitudeRate = amplitudeRate; }
   Waves3D* clone() const override;
   void update(float time) override;
   bool initWithDuration(float duration, const Size& gridSize, unsigned int waves, float amplitude);
@@ -19,8 +15,6 @@ class Waves3D : public Grid3DAction {
  protected:
   Waves3D() = default;
   unsigned int _waves = 0;
-  float _amplitude = 0.0f;
-  float _amplitudeRate = 1.0f;
 };
 
 // Always a 1 x 1 grid.
@@ -69,16 +63,12 @@ class Lens3D : public Grid3DAction {
   bool _dirty = true;
 };
 
-class Ripple3D : public Grid3DAction {
+class Ripple3D : public AmplitudeGridAction<Grid3DAction> {
  public:
   static Ripple3D* create(float duration, const Size& gridSize, const Vec2& position, float radius,
                           unsigned int waves, float amplitude);
   const Vec2& getPosition() const { return _position; }
   void setPosition(const Vec2& position) { _position = position; }
-  float getAmplitude() const { return _amplitude; }
-  void setAmplitude(float amplitude) { _amplitude = amplitude; }
-  float getAmplitudeRate() const { return _amplitudeRate; }
-  void setAmplitudeRate(float amplitudeRate) { _amplitudeRate = amplitudeRate; }
   Ripple3D* clone() const override;
   void update(float time) override;
   bool initWithDuration(float duration, const Size& gridSize, const Vec2& position, float radius,
@@ -89,8 +79,6 @@ class Ripple3D : public Grid3DAction {
   Vec2 _position;
   float _radius = 0.0f;
   unsigned int _waves = 0;
-  float _amplitude = 0.0f;
-  float _amplitudeRate = 1.0f;
 };
 
 // Shakes afresh every frame; a range of 0 moves nothing.
@@ -108,13 +96,9 @@ class Shaky3D : public Grid3DAction {
 };
 
 // Moves the inner vertices only.
-class Liquid : public Grid3DAction {
+class Liquid : public AmplitudeGridAction<Grid3DAction> {
  public:
   static Liquid* create(float duration, const Size& gridSize, unsigned int waves, float amplitude);
-  float getAmplitude() const { return _amplitude; }
-  void setAmplitude(float amplitude) { _amplitude = amplitude; }
-  float getAmplitudeRate() const { return _amplitudeRate; }
-  void setAmplitudeRate(float amplitudeRate) { _amplitudeRate = amplitudeRate; }
   Liquid* clone() const override;
   void update(float time) override;
   bool initWithDuration(float duration, const Size& gridSize, unsigned int waves, float amplitude);
@@ -122,18 +106,12 @@ class Liquid : public Grid3DAction {
  protected:
   Liquid() = default;
   unsigned int _waves = 0;
-  float _amplitude = 0.0f;
-  float _amplitudeRate = 1.0f;
 };
 
-class Waves : public Grid3DAction {
+class Waves : public AmplitudeGridAction<Grid3DAction> {
  public:
   static Waves* create(float duration, const Size& gridSize, unsigned int waves, float amplitude, bool horizontal,
                        bool vertical);
-  float getAmplitude() const { return _amplitude; }
-  void setAmplitude(float amplitude) { _amplitude = amplitude; }
-  float getAmplitudeRate() const { return _amplitudeRate; }
-  void setAmplitudeRate(float amplitudeRate) { _amplitudeRate = amplitudeRate; }
   Waves* clone() const override;
   void update(float time) override;
   bool initWithDuration(float duration, const Size& gridSize, unsigned int waves, float amplitude, bool horizontal,
@@ -142,21 +120,15 @@ class Waves : public Grid3DAction {
  protected:
   Waves() = default;
   unsigned int _waves = 0;
-  float _amplitude = 0.0f;
-  float _amplitudeRate = 1.0f;
   bool _vertical = false;
   bool _horizontal = false;
 };
 
-class Twirl : public Grid3DAction {
+class Twirl : public AmplitudeGridAction<Grid3DAction> {
  public:
   static Twirl* create(float duration, const Size& gridSize, Vec2 position, unsigned int twirls, float amplitude);
   const Vec2& getPosition() const { return _position; }
   void setPosition(const Vec2& position) { _position = position; }
-  float getAmplitude() const { return _amplitude; }
-  void setAmplitude(float amplitude) { _amplitude = amplitude; }
-  float getAmplitudeRate() const { return _amplitudeRate; }
-  void setAmplitudeRate(float amplitudeRate) { _amplitudeRate = amplitudeRate; }
   Twirl* clone() const override;
   void update(float time) override;
   bool initWithDuration(float duration, const Size& gridSize, Vec2 position, unsigned int twirls, float amplitude);
@@ -165,8 +137,6 @@ class Twirl : public Grid3DAction {
   Twirl() = default;
   Vec2 _position;
   unsigned int _twirls = 0;
-  float _amplitude = 0.0f;
-  float _amplitudeRate = 1.0f;
 };
 
 // A cone curl; its grid blits with depth testing.

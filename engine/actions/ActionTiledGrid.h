@@ -130,13 +130,9 @@ class TurnOffTiles : public TiledGrid3DAction {
   std::vector<unsigned int> _tilesOrder;
 };
 
-class WavesTiles3D : public TiledGrid3DAction {
+class WavesTiles3D : public AmplitudeGridAction<TiledGrid3DAction> {
  public:
   static WavesTiles3D* create(float duration, const Size& gridSize, unsigned int waves, float amplitude);
-  float getAmplitude() const { return _amplitude; }
-  void setAmplitude(float amplitude) { _amplitude = amplitude; }
-  float getAmplitudeRate() const { return _amplitudeRate; }
-  void setAmplitudeRate(float amplitudeRate) { _amplitudeRate = amplitudeRate; }
   WavesTiles3D* clone() const override;
   void update(float time) override;
   bool initWithDuration(float duration, const Size& gridSize, unsigned int waves, float amplitude);
@@ -144,17 +140,11 @@ class WavesTiles3D : public TiledGrid3DAction {
  protected:
   WavesTiles3D() = default;
   unsigned int _waves = 0;
-  float _amplitude = 0.0f;
-  float _amplitudeRate = 1.0f;
 };
 
-class JumpTiles3D : public TiledGrid3DAction {
+class JumpTiles3D : public AmplitudeGridAction<TiledGrid3DAction> {
  public:
   static JumpTiles3D* create(float duration, const Size& gridSize, unsigned int numberOfJumps, float amplitude);
-  float getAmplitude() const { return _amplitude; }
-  void setAmplitude(float amplitude) { _amplitude = amplitude; }
-  float getAmplitudeRate() const { return _amplitudeRate; }
-  void setAmplitudeRate(float amplitudeRate) { _amplitudeRate = amplitudeRate; }
   JumpTiles3D* clone() const override;
   void update(float time) override;
   bool initWithDuration(float duration, const Size& gridSize, unsigned int numberOfJumps, float amplitude);
@@ -162,8 +152,6 @@ class JumpTiles3D : public TiledGrid3DAction {
  protected:
   JumpTiles3D() = default;
   unsigned int _jumps = 0;
-  float _amplitude = 0.0f;
-  float _amplitudeRate = 1.0f;
 };
 
 // Rows slide out alternately left and right, by the window width at the end.
