@@ -134,6 +134,13 @@ bool GridBase::initWithSize(const Size& gridSize, Texture2D* texture, bool flipp
   return _grabber != nullptr;
 }
 
+bool GridBase::beginMesh(GridMesh& mesh) const {
+  if (!_texture || !validGridSize(_gridSize)) return false;
+  mesh.columns = int(_gridSize.width);
+  mesh.rows = int(_gridSize.height);
+  return true;
+}
+
 void GridBase::setActive(bool active) {
   _active = active;
   if (!active) {
@@ -290,13 +297,10 @@ void Grid3D::blit() {
 void Grid3D::reuse() { reuseMesh(_mesh, _reuseGrid); }
 
 void Grid3D::calculateVertexPoints() {
-  if (!_texture) return;
-  if (!validGridSize(_gridSize)) return;  // keeps the mesh it has
+  if (!beginMesh(_mesh)) return;  // keeps the mesh it has
   const float width = float(_texture->getPixelsWide());
   const float height = float(_texture->getPixelsHigh());
   const float imageH = _imageSize.height;
-  _mesh.columns = int(_gridSize.width);
-  _mesh.rows = int(_gridSize.height);
   const size_t vertexCount = size_t(_mesh.columns + 1) * size_t(_mesh.rows + 1);
   _mesh.vertices.assign(vertexCount * 3, 0.0f);
   _mesh.texCoordinates.assign(vertexCount * 2, 0.0f);
@@ -400,13 +404,10 @@ void TiledGrid3D::blit() {
 void TiledGrid3D::reuse() { reuseMesh(_mesh, _reuseGrid); }
 
 void TiledGrid3D::calculateVertexPoints() {
-  if (!_texture) return;
-  if (!validGridSize(_gridSize)) return;  // keeps the mesh it has
+  if (!beginMesh(_mesh)) return;  // keeps the mesh it has
   const float width = float(_texture->getPixelsWide());
   const float height = float(_texture->getPixelsHigh());
   const float imageH = _imageSize.height;
-  _mesh.columns = int(_gridSize.width);
-  _mesh.rows = int(_gridSize.height);
   const size_t tiles = size_t(_mesh.columns) * size_t(_mesh.rows);
   _mesh.vertices.clear();
   _mesh.vertices.reserve(tiles * 12);

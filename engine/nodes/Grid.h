@@ -84,6 +84,9 @@ class GridBase : public Ref {
   // mesh whose vertex numbers fit 16 bits.
   virtual bool meshFits(int columns, int rows) const;
   bool validGridSize(const Size& gridSize) const;
+  // Takes the columns and rows of a valid grid size for a rebuild; false
+  // (the mesh is kept) without a texture or with an invalid size.
+  bool beginMesh(GridMesh& mesh) const;
 
   bool _active = false;
   int _reuseGrid = 0;
