@@ -223,6 +223,16 @@ ssize_t ActionManager::getNumberOfRunningActionsInTarget(const Node* target) con
 }
 
 void ActionManager::update(float dt) {
+  if (_updating) {
+    log("ActionManager: update called from inside its own update; refused");
+    return;
+  }
+  _updating = true;
+  updateTargets(dt);
+  _updating = false;
+}
+
+void ActionManager::updateTargets(float dt) {
   for (_hashElement* element = _targets; element;) {
     _currentTarget = element;
     _currentTargetSalvaged = false;

@@ -36,10 +36,12 @@ class ActionManager : public Ref {
   Vector<Node*> pauseAllRunningActions();
   void resumeTargets(const Vector<Node*>& targetsToResume);
 
-  // One step of every running action.
+  // One step of every running action; a call from inside this manager's own
+  // update is refused (logged).
   void update(float dt);
 
  protected:
+  void updateTargets(float dt);
   void removeActionAtIndex(ssize_t index, _hashElement* element);
   void deleteHashElement(_hashElement* element);
   void actionAllocWithHashElement(_hashElement* element);
@@ -48,6 +50,7 @@ class ActionManager : public Ref {
   _hashElement* _targets = nullptr;
   _hashElement* _currentTarget = nullptr;
   bool _currentTargetSalvaged = false;
+  bool _updating = false;
 };
 
 }  // namespace kite

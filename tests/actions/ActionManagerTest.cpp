@@ -228,3 +228,21 @@ TEST_F(ManagerTest, NodeRunsActions) {
   EXPECT_EQ(n->getNumberOfRunningActions(), 0);
   n->onExit();
 }
+
+// A step that calls the same manager's update again is refused, logged: the
+// nested pass could free the record the outer one is on.
+TEST_F(ManagerTest, NestedUpdateIsRefused) {
+  Node* n = node();
+  int calls = 0;
+  run(CallFunc::create([&] {
+        ++calls;
+        mgr()->update(0.1f);
+      }),
+      n);
+  run(MoveBy::create(1, Vec2(10, 0)), n);
+  test::LogCapture logs;
+  mgr()->update(0);
+  EXPECT_EQ(calls, 1);
+  EXPECT_TRUE(logs.contains("refused"));
+  EXPECT_EQ(mgr()->getNumberOfRunningActionsInTarget(n), 1);
+}

@@ -71,12 +71,12 @@ const LuaClass& luaClassActionInterval() {
   return table;
 }
 
-namespace {
-
 const LuaClass& luaClassActionInstant() {
   static const LuaClass table = LuaClassBuilder<ActionInstant>("ActionInstant", &luaClassFiniteTimeAction()).build();
   return table;
 }
+
+namespace {
 
 const LuaClass& luaClassSpeed() {
   using S = Speed;

@@ -7,6 +7,7 @@ struct lua_State;
 namespace kite {
 class LuaClass;
 const LuaClass& luaClassActionInterval();
+const LuaClass& luaClassActionInstant();
 }  // namespace kite
 
 int lua_register_kite_actions(lua_State* L);

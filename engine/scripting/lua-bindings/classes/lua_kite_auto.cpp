@@ -27,6 +27,7 @@
 #include "scripting/lua-bindings/classes/lua_kite_Texture2D.h"
 #include "scripting/lua-bindings/classes/lua_kite_actions.h"
 #include "scripting/lua-bindings/classes/lua_kite_events.h"
+#include "scripting/lua-bindings/classes/lua_kite_grids.h"
 #include "scripting/lua-bindings/classes/lua_kite_materials.h"
 #include "scripting/lua-bindings/classes/lua_kite_platform.h"
 #include "scripting/lua-bindings/classes/lua_kite_shaders.h"
@@ -88,6 +89,8 @@ int register_all_kite(lua_State* L) {
   lua_register_kite_MotionStreak(L);
   lua_register_kite_Scene(L);
   lua_register_kite_actions(L);
+  // grids, grid nodes, grid actions, the tween action and the action manager
+  lua_register_kite_grids(L);
   lua_register_kite_events(L);
   lua_register_kite_Director(L);
   lua_register_kite_AsyncTaskPool(L);

@@ -8,6 +8,7 @@
 
 #include "actions/ActionCamera.h"
 #include "actions/ActionCatmullRom.h"
+#include "actions/ActionGrid.h"
 #include "actions/ActionInterval.h"
 #include "actions/ActionTransform.h"
 #include "foundation/FileUtils.h"
@@ -213,17 +214,26 @@ int createBezier(lua_State* L, const char* name, const char* luaType) {
 int bezierByCreate(lua_State* L) { return createBezier<BezierBy>(L, "kt.BezierBy:create", "kt.BezierBy"); }
 int bezierToCreate(lua_State* L) { return createBezier<BezierTo>(L, "kt.BezierTo:create", "kt.BezierTo"); }
 
-int actionCameraReverse(lua_State* L) {
-  auto* action = luaHookSelf<ActionCamera>(L, "kt.ActionCamera", "tolua_kite_ActionCamera_reverse");
+// reverse pushed under the class's own type: the time-reversing wrapper it
+// returns has no Lua type of its own.
+template <class A>
+int reverseAs(lua_State* L, const char* type, const char* function, const char* entry) {
+  auto* action = luaHookSelf<A>(L, type, function);
   const int argc = luaMethodArgCount(L);
-  if (argc != 0) return luaWrongCount(L, KT_LUA_COUNT_SP, "kt.ActionCamera:reverse", argc, 0);
+  if (argc != 0) return luaWrongCount(L, KT_LUA_COUNT_SP, entry, argc, 0);
   Ref* reversed = action->reverse();
   if (!reversed) {
     lua_pushnil(L);
     return 1;
   }
-  toluafix_pushusertype_ktobject(L, static_cast<int>(reversed->_ID), &reversed->_luaID, reversed, "kt.ActionCamera");
+  toluafix_pushusertype_ktobject(L, static_cast<int>(reversed->_ID), &reversed->_luaID, reversed, type);
   return 1;
+}
+int actionCameraReverse(lua_State* L) {
+  return reverseAs<ActionCamera>(L, "kt.ActionCamera", "tolua_kite_ActionCamera_reverse", "kt.ActionCamera:reverse");
+}
+int gridActionReverse(lua_State* L) {
+  return reverseAs<GridAction>(L, "kt.GridAction", "tolua_kite_GridAction_reverse", "kt.GridAction:reverse");
 }
 
 // ---- kt.UserDefault and kt.FileUtils ----
@@ -296,6 +306,7 @@ void luaAddBatchNodeHooks(lua_State* L) {
 }
 
 void luaAddActionReverseHooks(lua_State* L) {
+  luaAddEntries(L, "kt.GridAction", {{"reverse", luaGuarded<gridActionReverse>}});
   luaAddEntries(L, "kt.ActionCamera", {{"reverse", luaGuarded<actionCameraReverse>}});
 }
 

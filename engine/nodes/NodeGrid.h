@@ -1,0 +1,49 @@
+// A node whose drawing (an optional target, then its children) goes through
+// the installed grid while that grid is active.
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/Geometry.h"
+#include "nodes/Node.h"
+#include "renderer/GroupCommand.h"
+#include "renderer/RenderCommand.h"
+
+namespace kite {
+
+class GridBase;
+
+class NodeGrid : public Node {
+ public:
+  static NodeGrid* create();
+  static NodeGrid* create(const Rect& rect);
+
+  GridBase* getGrid() const { return _nodeGrid; }
+  void setGrid(GridBase* grid);
+  // Refuses (logged) this node or one of its ancestors: the visit would not end.
+  void setTarget(Node* target);
+  Node* getTarget() const { return _gridTarget; }
+  const Rect& getGridRect() const { return _gridRect; }
+  void setGridRect(const Rect& rect) { _gridRect = rect; }
+
+  void onGridBeginDraw();
+  void onGridEndDraw();
+
+  void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
+
+ protected:
+  NodeGrid() = default;
+  ~NodeGrid() override;
+
+  // The grid draws: installed, initialised and active.
+  bool gridDraws() const;
+
+  Node* _gridTarget = nullptr;
+  GridBase* _nodeGrid = nullptr;
+  GroupCommand _groupCommand;
+  CustomCommand _gridBeginCommand;
+  CustomCommand _gridEndCommand;
+  Rect _gridRect = Rect::ZERO;
+};
+
+}  // namespace kite
