@@ -1,10 +1,11 @@
 # A short run of a benchmark scene in the client, so the scene keeps working:
-# it must end cleanly, report its sprite count and print the frame statistics.
-# Its timing is not checked.
-#   -DCLIENT= -DSCENE= -DWORK= -DCOUNT= -DFRAMES=
+# it must end cleanly, say what it runs (EXPECT, a regular expression) and
+# print the frame statistics. Its timing is not checked. VAR=VALUE is set in
+# the client's environment (the scene's setting).
+#   -DCLIENT= -DSCENE= -DWORK= -DFRAMES= -DVAR= -DVALUE= -DEXPECT=
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
-set(ENV{KITE_BENCH_SPRITES} ${COUNT})
+set(ENV{${VAR}} ${VALUE})
 execute_process(
   COMMAND ${CLIENT} --headless --resources ${SCENE} --writable ${WORK} --frames ${FRAMES}
           --fixed-dt 0.0166667 --stats
@@ -13,7 +14,7 @@ message("${out}${err}")
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "the client ended with ${rc}")
 endif()
-if(out MATCHES "LUA ERROR" OR NOT out MATCHES "sprites scene: ${COUNT} sprites at 960x640")
+if(out MATCHES "LUA ERROR" OR NOT out MATCHES "${EXPECT}")
   message(FATAL_ERROR "the scene did not start as asked")
 endif()
 if(NOT out MATCHES "tovarn: stats: frames ${FRAMES}, [0-9.]+ ms/frame, draw calls [1-9][0-9]*, vertices [1-9][0-9]*")

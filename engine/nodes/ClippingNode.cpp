@@ -145,23 +145,7 @@ void ClippingNode::visit(Renderer* renderer, const Mat4& parentTransform, uint32
   _afterDrawStencilCmd.func = [this]() { onAfterDrawStencil(); };
   renderer->addCommand(&_afterDrawStencilCmd);
 
-  bool visibleByCamera = isVisitableByVisitingCamera();
-  sortAllChildren();
-  ssize_t i = 0;
-  for (; i < _children.size(); ++i) {
-    Node* child = _children.at(i);
-    if (!child || child->getLocalZOrder() >= 0) break;
-    child->retain();
-    child->visit(renderer, _modelViewTransform, flags);
-    child->release();
-  }
-  if (visibleByCamera) draw(renderer, _modelViewTransform, flags);
-  for (; i < _children.size(); ++i) {
-    Node* child = _children.at(i);
-    child->retain();
-    child->visit(renderer, _modelViewTransform, flags);
-    child->release();
-  }
+  visitChildrenAndDraw(renderer, flags);
 
   _afterVisitCmd.init(_globalZOrder);
   _afterVisitCmd.func = [this]() { onAfterVisit(); };

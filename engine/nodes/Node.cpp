@@ -631,6 +631,12 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
   _director->pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
   _director->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW, _modelViewTransform);
 
+  visitChildrenAndDraw(renderer, flags);
+
+  _director->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+}
+
+void Node::visitChildrenAndDraw(Renderer* renderer, uint32_t flags) {
   bool visibleByCamera = isVisitableByVisitingCamera();
   if (!_children.empty()) {
     sortAllChildren();
@@ -654,8 +660,6 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
   } else if (visibleByCamera) {
     draw(renderer, _modelViewTransform, flags);
   }
-
-  _director->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
 }
 
 void Node::updateTransform() {

@@ -312,6 +312,11 @@ class Node : public Ref {
   virtual bool init();
 
  protected:
+  // The walk of a visit under the loaded model-view: the children behind
+  // (local z below 0), the node's own draw when the visiting camera sees it,
+  // then the other children.
+  void visitChildrenAndDraw(Renderer* renderer, uint32_t flags);
+
   virtual void updateCascadeOpacity();
   virtual void disableCascadeOpacity();
   virtual void updateCascadeColor();

@@ -82,27 +82,7 @@ void NodeGrid::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t p
 
   if (_gridTarget) _gridTarget->visit(renderer, _modelViewTransform, flags);
 
-  const bool visibleByCamera = isVisitableByVisitingCamera();
-  if (!_children.empty()) {
-    sortAllChildren();
-    ssize_t i = 0;
-    for (; i < _children.size(); ++i) {
-      Node* child = _children.at(i);
-      if (!child || child->getLocalZOrder() >= 0) break;
-      child->retain();
-      child->visit(renderer, _modelViewTransform, flags);
-      child->release();
-    }
-    if (visibleByCamera) draw(renderer, _modelViewTransform, flags);
-    for (; i < _children.size(); ++i) {
-      Node* child = _children.at(i);
-      child->retain();
-      child->visit(renderer, _modelViewTransform, flags);
-      child->release();
-    }
-  } else if (visibleByCamera) {
-    draw(renderer, _modelViewTransform, flags);
-  }
+  visitChildrenAndDraw(renderer, flags);
 
   if (gridActive) _director->setProjection(beforeProjection);
 
