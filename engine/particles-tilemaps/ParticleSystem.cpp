@@ -5,10 +5,17 @@
 #include <cstdlib>
 #include <new>
 
+#include "app/Director.h"
+#include "foundation/Base64.h"
+#include "foundation/FileUtils.h"
+#include "foundation/Image.h"
 #include "foundation/Log.h"
 #include "foundation/Mat4.h"
+#include "foundation/TGAlib.h"
 #include "foundation/Vec4.h"
+#include "foundation/ZipUtils.h"
 #include "renderer/Texture2D.h"
+#include "renderer/TextureCache.h"
 
 namespace kite {
 
@@ -18,6 +25,8 @@ constexpr float kDegToRad = 0.017453292f;
 constexpr float kRadToDeg = 57.29578f;
 
 int g_maxTotalParticles = 100000;
+// Embedded texture images inflate to at most this.
+constexpr ssize_t kMaxEmbeddedImageBytes = 16 * 1024 * 1024;
 
 // One draw in [-1, 1) from the process-wide generator.
 float randomMinus1To1() { return 2.0f * (static_cast<float>(std::rand()) / static_cast<float>(RAND_MAX)) - 1.0f; }
@@ -28,6 +37,17 @@ float clamp01(float v) { return v < 0.0f ? 0.0f : (v < 1.0f ? v : 1.0f); }
 
 void ParticleSystem::setMaxTotalParticles(int count) { g_maxTotalParticles = std::max(0, count); }
 int ParticleSystem::getMaxTotalParticles() { return g_maxTotalParticles; }
+
+ParticleSystem* ParticleSystem::create(const std::string& plistFile) {
+  auto* system = new (std::nothrow) ParticleSystem();
+  if (!system) return nullptr;
+  if (!system->initWithFile(plistFile)) {
+    delete system;
+    return nullptr;
+  }
+  system->autorelease();
+  return system;
+}
 
 ParticleSystem* ParticleSystem::createWithTotalParticles(int numberOfParticles) {
   auto* system = new (std::nothrow) ParticleSystem();
@@ -73,6 +93,173 @@ bool ParticleSystem::initWithTotalParticles(int numberOfParticles) {
   _positionType = PositionType::Free;
   _emitterMode = EmitterMode::Gravity;
   _autoRemoveOnFinish = false;
+  return true;
+}
+
+bool ParticleSystem::initWithFile(const std::string& plistFile) {
+  FileUtils* files = FileUtils::getInstance();
+  _plistPath = files->fullPathForFilename(plistFile);
+  ValueMap dictionary = files->getValueMapFromFile(_plistPath);
+  if (dictionary.empty()) {
+    log("ParticleSystem: \"%s\" reads as no property list", plistFile.c_str());
+    return false;
+  }
+  const size_t slash = plistFile.rfind('/');
+  const std::string dirname = slash == std::string::npos ? std::string() : plistFile.substr(0, slash + 1);
+  return initWithDictionary(dictionary, dirname);
+}
+
+bool ParticleSystem::initWithDictionary(ValueMap& dictionary) { return initWithDictionary(dictionary, ""); }
+
+bool ParticleSystem::initWithDictionary(ValueMap& dictionary, const std::string& dirname) {
+  auto& d = dictionary;
+  if (!initWithTotalParticles(d["maxParticles"].asInt())) return false;
+  _configName = d["configName"].asString();
+  const bool configured = !_configName.empty();
+  _angle = d["angle"].asFloat();
+  _angleVar = d["angleVariance"].asFloat();
+  _duration = d["duration"].asFloat();
+  if (configured) {
+    const float source = d["blendFuncSource"].asFloat();
+    _blendFunc.src = source > 0.0f && source < 4294967296.0f ? static_cast<uint32_t>(source) : 0u;
+  } else {
+    _blendFunc.src = static_cast<uint32_t>(d["blendFuncSource"].asInt());
+  }
+  _blendFunc.dst = static_cast<uint32_t>(d["blendFuncDestination"].asInt());
+
+  auto color = [&d](const char* prefix) {
+    const std::string p(prefix);
+    return Color4F(d[p + "Red"].asFloat(), d[p + "Green"].asFloat(), d[p + "Blue"].asFloat(), d[p + "Alpha"].asFloat());
+  };
+  _startColor = color("startColor");
+  _startColorVar = color("startColorVariance");
+  _endColor = color("finishColor");
+  _endColorVar = color("finishColorVariance");
+
+  _startSize = d["startParticleSize"].asFloat();
+  _startSizeVar = d["startParticleSizeVariance"].asFloat();
+  _endSize = d["finishParticleSize"].asFloat();
+  _endSizeVar = d["finishParticleSizeVariance"].asFloat();
+  const float x = d["sourcePositionx"].asFloat();
+  const float y = d["sourcePositiony"].asFloat();
+  setPosition(x, y);
+  _posVar.x = d["sourcePositionVariancex"].asFloat();
+  _posVar.y = d["sourcePositionVariancey"].asFloat();
+  _startSpin = d["rotationStart"].asFloat();
+  _startSpinVar = d["rotationStartVariance"].asFloat();
+  _endSpin = d["rotationEnd"].asFloat();
+  _endSpinVar = d["rotationEndVariance"].asFloat();
+
+  const int mode = d["emitterType"].asInt();
+  if (mode == static_cast<int>(EmitterMode::Gravity)) {
+    _emitterMode = EmitterMode::Gravity;
+    _gravity.x = d["gravityx"].asFloat();
+    _gravity.y = d["gravityy"].asFloat();
+    _speed = d["speed"].asFloat();
+    _speedVar = d["speedVariance"].asFloat();
+    _radialAccel = d["radialAcceleration"].asFloat();
+    _radialAccelVar = d["radialAccelVariance"].asFloat();
+    _tangentialAccel = d["tangentialAcceleration"].asFloat();
+    _tangentialAccelVar = d["tangentialAccelVariance"].asFloat();
+    _rotationIsDir = d["rotationIsDir"].asBool();
+  } else if (mode == static_cast<int>(EmitterMode::Radius)) {
+    _emitterMode = EmitterMode::Radius;
+    auto number = [&d, configured](const char* key) {
+      return configured ? static_cast<float>(d[key].asInt()) : d[key].asFloat();
+    };
+    _startRadius = number("maxRadius");
+    _startRadiusVar = d["maxRadiusVariance"].asFloat();
+    _endRadius = number("minRadius");
+    auto it = d.find("minRadiusVariance");
+    _endRadiusVar = it != d.end() ? it->second.asFloat() : 0.0f;
+    _rotatePerSecond = number("rotatePerSecond");
+    _rotatePerSecondVar = d["rotatePerSecondVariance"].asFloat();
+  } else {
+    log("ParticleSystem: emitter type %d is neither 0 nor 1", mode);
+    return false;
+  }
+
+  _life = d["particleLifespan"].asFloat();
+  _lifeVar = d["particleLifespanVariance"].asFloat();
+  _emissionRate = static_cast<float>(_totalParticles) / _life;
+
+  if (!_batchNode) {
+    _opacityModifyRGB = false;
+    if (!readTexture(d, dirname)) return false;
+    auto it = d.find("yCoordFlipped");
+    _yCoordFlipped = it != d.end() ? it->second.asInt() : 1;
+  }
+  return true;
+}
+
+bool ParticleSystem::readTexture(ValueMap& d, const std::string& dirname) {
+  std::string textureName = d["textureFileName"].asString();
+  const size_t slash = textureName.rfind('/');
+  if (slash != std::string::npos) {
+    if (!dirname.empty() && textureName.compare(0, slash + 1, dirname) != 0) {
+      textureName = dirname + textureName.substr(slash + 1);
+    }
+  } else if (!dirname.empty() && !textureName.empty()) {
+    textureName = dirname + textureName;
+  }
+
+  // The part that comes from the file must stay within the list's folder.
+  const bool underDir = !dirname.empty() && textureName.compare(0, dirname.size(), dirname) == 0;
+  const std::string ownPart = underDir ? textureName.substr(dirname.size()) : textureName;
+  bool loaded = false;
+  if (!textureName.empty()) {
+    if (!FileUtils::isContainedRelativePath(ownPart)) {
+      log("ParticleSystem: texture name \"%s\" leaves its folder; refused", textureName.c_str());
+    } else {
+      FileUtils* files = FileUtils::getInstance();
+      const bool popup = files->isPopupNotify();
+      files->setPopupNotify(false);
+      Texture2D* texture = Director::getInstance()->getTextureCache()->addImage(textureName);
+      files->setPopupNotify(popup);
+      if (texture) {
+        setTexture(texture);
+        loaded = true;
+      }
+    }
+  }
+  if (loaded) return true;
+
+  auto it = d.find("textureImageData");
+  if (it == d.end()) return true;
+  const std::string data = it->second.asString();
+  if (data.empty()) return true;
+
+  const std::string key = _plistPath + textureName;
+  TextureCache* cache = Director::getInstance()->getTextureCache();
+  unsigned char* decoded = nullptr;
+  const int decodedLength =
+      base64Decode(reinterpret_cast<const unsigned char*>(data.data()), static_cast<unsigned int>(data.size()), &decoded);
+  if (!decoded) {
+    log("ParticleSystem: embedded texture is not base64");
+    return false;
+  }
+  unsigned char* inflated = nullptr;
+  ssize_t inflatedLength = 0;
+  const int status = ZipUtils::inflateMemoryWithHint(decoded, decodedLength, &inflated, &inflatedLength, 256 * 1024,
+                                                     kMaxEmbeddedImageBytes + 1);
+  std::free(decoded);
+  if (status != 0 || !inflated || inflatedLength <= 0 || inflatedLength > kMaxEmbeddedImageBytes) {
+    std::free(inflated);
+    log("ParticleSystem: embedded texture does not inflate to at most %zd bytes", kMaxEmbeddedImageBytes);
+    return false;
+  }
+  auto* image = new (std::nothrow) Image();
+  const bool ok = image && image->initWithImageData(inflated, inflatedLength) &&
+                  int64_t(image->getWidth()) * image->getHeight() <= KT_MAX_IMAGE_PIXELS;
+  std::free(inflated);
+  if (!ok) {
+    if (image) image->release();
+    log("ParticleSystem: embedded texture is no image");
+    return false;
+  }
+  Texture2D* texture = cache->addImage(image, key);
+  image->release();
+  if (texture) setTexture(texture);
   return true;
 }
 

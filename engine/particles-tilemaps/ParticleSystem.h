@@ -6,6 +6,7 @@
 #include <string>
 
 #include "foundation/Types.h"
+#include "foundation/Value.h"
 #include "foundation/Vec2.h"
 #include "nodes/BlendProtocol.h"
 #include "nodes/Node.h"
@@ -42,6 +43,8 @@ class ParticleSystem : public Node, public TextureProtocol {
   enum class EmitterMode : int32_t { Gravity = 0, Radius = 1 };
   enum class PositionType : int32_t { Free = 0, Relative = 1, Grouped = 2 };
 
+  // From a property list; it simulates but draws nothing.
+  static ParticleSystem* create(const std::string& plistFile);
   static ParticleSystem* createWithTotalParticles(int numberOfParticles);
 
   // The largest capacity a system accepts (100,000 unless set).
@@ -115,6 +118,11 @@ class ParticleSystem : public Node, public TextureProtocol {
   virtual bool initWithTotalParticles(int numberOfParticles);
   virtual void updateBlendFunc();
 
+  // False (logged) for a file that reads as no dictionary.
+  bool initWithFile(const std::string& plistFile);
+  bool initWithDictionary(ValueMap& dictionary);
+  bool initWithDictionary(ValueMap& dictionary, const std::string& dirname);
+
   bool addParticle();
   void initParticle(sParticle* particle);
   bool isFull() const { return _particleCount == _totalParticles; }
@@ -180,6 +188,10 @@ class ParticleSystem : public Node, public TextureProtocol {
   const std::string& getPlistPath() const { return _plistPath; }
 
  protected:
+  // The texture named by the dictionary, else its embedded image; false when
+  // the embedded image does not decode.
+  bool readTexture(ValueMap& dictionary, const std::string& dirname);
+
   std::string _plistPath;
   float _elapsed = 0.0f;
   Vec2 _gravity;
