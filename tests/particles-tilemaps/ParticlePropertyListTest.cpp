@@ -8,6 +8,7 @@
 #include "foundation/FileUtils.h"
 #include "nodes/RenderFixture.h"
 #include "particles-tilemaps/ParticleSystem.h"
+#include "particles-tilemaps/TMXFixtures.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
 #include "support/ImageFixtures.h"
@@ -26,19 +27,6 @@ std::string plist(const Entries& entries) {
 }
 std::string real(float v) { return "<real>" + std::to_string(v) + "</real>"; }
 std::string str(const std::string& v) { return "<string>" + v + "</string>"; }
-
-std::string base64(const test::Bytes& in) {
-  static const char* abc = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  for (size_t i = 0; i < in.size(); i += 3) {
-    const uint32_t n = (in[i] << 16) | ((i + 1 < in.size() ? in[i + 1] : 0) << 8) | (i + 2 < in.size() ? in[i + 2] : 0);
-    out += abc[(n >> 18) & 63];
-    out += abc[(n >> 12) & 63];
-    out += i + 1 < in.size() ? abc[(n >> 6) & 63] : '=';
-    out += i + 2 < in.size() ? abc[n & 63] : '=';
-  }
-  return out;
-}
 
 // A 2x2 opaque RGBA PNG.
 test::Bytes png() { return test::encodePng(2, 2, 6, 8, test::Bytes(16, 0xff)); }
@@ -140,7 +128,7 @@ TEST_F(ParticlePropertyListTest, RefusedFiles) {
   dir.write("huge.plist", plist({{"maxParticles", "<integer>100001</integer>"}}));
   EXPECT_EQ(ParticleSystem::create("huge.plist"), nullptr);
   // Not base64, and base64 of something that does not inflate.
-  for (const std::string& data : {std::string("QUJDR"), base64({1, 2, 3, 4, 5, 6})}) {
+  for (const std::string& data : {std::string("QUJDR"), test::base64Encode({1, 2, 3, 4, 5, 6})}) {
     dir.write("data.plist", plist({{"maxParticles", "<integer>5</integer>"}, {"textureImageData", str(data)}}));
     EXPECT_EQ(ParticleSystem::create("data.plist"), nullptr);
   }
@@ -182,7 +170,7 @@ TEST_F(ParticlePropertyListTest, EmbeddedTexture) {
     const std::string file = std::string("e_") + (name[0] == '.' ? "up" : name) + ".plist";
     dir.write(file, plist({{"maxParticles", "<integer>5</integer>"},
                           {"textureFileName", str(name)},
-                          {"textureImageData", str(base64(data))}}));
+                          {"textureImageData", str(test::base64Encode(data))}}));
     ParticleSystem* first = ParticleSystem::create(file);
     ASSERT_NE(first, nullptr);
     ASSERT_NE(first->getTexture(), nullptr);
