@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "actions/TransitionFlip.h"
 #include "actions/TransitionMotion.h"
 #include "actions/TransitionScene.h"
 #include "app/Director.h"
@@ -102,6 +105,12 @@ const Case kCases[] = {
     {"TransitionSlideInT", &make<TransitionSlideInT>},
     {"TransitionSlideInB", &make<TransitionSlideInB>},
     {"TransitionShrinkGrow", &make<TransitionShrinkGrow>},
+    {"TransitionFlipX", &make<TransitionFlipX>},
+    {"TransitionFlipY", &make<TransitionFlipY>},
+    {"TransitionFlipAngular", &make<TransitionFlipAngular>},
+    {"TransitionZoomFlipX", &make<TransitionZoomFlipX>},
+    {"TransitionZoomFlipY", &make<TransitionZoomFlipY>},
+    {"TransitionZoomFlipAngular", &make<TransitionZoomFlipAngular>},
 };
 
 class TransitionTest : public kite::test::GLRenderTest {
@@ -207,11 +216,14 @@ TEST_F(TransitionTest, LifeOfEveryTransition) {
       dispatcher->dispatchCustomEvent("probe");
       EXPECT_EQ(heard, 2);
 
+      // Effects may hide the outgoing scene before finish() does: one "hidden" stands for all.
       std::vector<std::string> outCalls = only("a", true);
-      std::vector<std::string> want{"a.exitStart"};
-      // The bases cut: the outgoing scene is hidden at the start.
-      if (c.create == &make<TransitionScene> || c.create == &makeOriented) want.push_back("a.hidden");
-      want.insert(want.end(), {"a.hidden", "a.shown", "a.exit"});
+      for (size_t i = 1; i < outCalls.size();)
+        if (outCalls[i] == "a.hidden" && outCalls[i - 1] == "a.hidden")
+          outCalls.erase(outCalls.begin() + i);
+        else
+          ++i;
+      std::vector<std::string> want{"a.exitStart", "a.hidden", "a.shown", "a.exit"};
       if (!push) want.push_back("a.cleanup");
       EXPECT_EQ(outCalls, want);
       EXPECT_EQ(only("b"), (std::vector<std::string>{"b.enter", "b.enterDone"}));
@@ -230,6 +242,9 @@ TEST_F(TransitionTest, LifeOfEveryTransition) {
         EXPECT_FLOAT_EQ(s->getScaleY(), 1.0f);
         EXPECT_FLOAT_EQ(s->getRotation(), 0.0f);
         EXPECT_TRUE(s->isVisible());
+        // No transform left over (an orbit camera's additional transform included).
+        const Mat4& m = s->getNodeToParentTransform();
+        for (int i = 0; i < 16; ++i) EXPECT_NEAR(m.m[i], Mat4::IDENTITY.m[i], 1e-3) << i;
       }
       dispatcher->removeEventListener(early);
       if (late) dispatcher->removeEventListener(late);
@@ -327,6 +342,47 @@ TEST_F(TransitionTest, AnchorsSurviveTheReset) {
   EXPECT_FLOAT_EQ(b->getAnchorPoint().x, 2 / 3.0f);
   EXPECT_FLOAT_EQ(a->getAnchorPoint().x, 1 / 3.0f);
   a->release();
+}
+
+// Flips never show both scenes; an orientation other than the one of the
+// positive sweep (5 here) turns the other way.
+TEST_F(TransitionTest, FlipsShowOneSceneAndSweepByOrientation) {
+  using O = TransitionScene::Orientation;
+  struct Flip {
+    TransitionScene* (*create)(float, Scene*, O);
+    int positive;
+  };
+  const Flip flips[] = {
+      {[](float t, Scene* s, O o) -> TransitionScene* { return TransitionFlipX::create(t, s, o); }, 1},
+      {[](float t, Scene* s, O o) -> TransitionScene* { return TransitionFlipY::create(t, s, o); }, 0},
+      {[](float t, Scene* s, O o) -> TransitionScene* { return TransitionFlipAngular::create(t, s, o); }, 1},
+      {[](float t, Scene* s, O o) -> TransitionScene* { return TransitionZoomFlipX::create(t, s, o); }, 1},
+      {[](float t, Scene* s, O o) -> TransitionScene* { return TransitionZoomFlipY::create(t, s, o); }, 0},
+      {[](float t, Scene* s, O o) -> TransitionScene* { return TransitionZoomFlipAngular::create(t, s, o); }, 1},
+  };
+  director()->runWithScene(Scene::create());
+  tick();
+  for (size_t f = 0; f < std::size(flips); ++f) {
+    SCOPED_TRACE(f);
+    Mat4 at[3];  // the incoming scene's transform at three quarters, per orientation 0, 1, 5
+    const int values[] = {0, 1, 5};
+    for (int k = 0; k < 3; ++k) {
+      Scene* a = director()->getRunningScene();
+      auto* b = Scene::create();
+      director()->replaceScene(flips[f].create(1.0f, b, static_cast<O>(values[k])));
+      for (int i = 0; i < 100 && director()->getRunningScene() != b; ++i) {
+        tick();
+        if (director()->getRunningScene() == b) break;
+        EXPECT_FALSE(a->isVisible() && b->isVisible()) << "frame " << i;
+        if (i == 15) at[k] = b->getNodeToParentTransform();
+      }
+      ASSERT_EQ(director()->getRunningScene(), b);
+    }
+    const Mat4& positive = at[flips[f].positive];
+    const Mat4& negative = at[1 - flips[f].positive];
+    EXPECT_EQ(memcmp(at[2].m, negative.m, sizeof(Mat4::m)), 0);
+    EXPECT_NE(memcmp(at[2].m, positive.m, sizeof(Mat4::m)), 0);
+  }
 }
 
 // A null or running incoming scene gives no transition, with a log line.
