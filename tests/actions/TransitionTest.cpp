@@ -7,12 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "actions/TransitionFade.h"
 #include "actions/TransitionFlip.h"
 #include "actions/TransitionMotion.h"
 #include "actions/TransitionScene.h"
 #include "app/Director.h"
 #include "foundation/EventDispatcher.h"
 #include "foundation/EventListenerCustom.h"
+#include "nodes/Layer.h"
 #include "nodes/Scene.h"
 #include "support/FakeClock.h"
 #include "support/LogCapture.h"
@@ -111,6 +113,7 @@ const Case kCases[] = {
     {"TransitionZoomFlipX", &make<TransitionZoomFlipX>},
     {"TransitionZoomFlipY", &make<TransitionZoomFlipY>},
     {"TransitionZoomFlipAngular", &make<TransitionZoomFlipAngular>},
+    {"TransitionFade", &make<TransitionFade>},
 };
 
 class TransitionTest : public kite::test::GLRenderTest {
@@ -383,6 +386,35 @@ TEST_F(TransitionTest, FlipsShowOneSceneAndSweepByOrientation) {
     EXPECT_EQ(memcmp(at[2].m, negative.m, sizeof(Mat4::m)), 0);
     EXPECT_NE(memcmp(at[2].m, positive.m, sizeof(Mat4::m)), 0);
   }
+}
+
+Scene* colourScene(const Color4B& colour) {
+  auto* scene = Scene::create();
+  scene->addChild(LayerColor::create(colour));
+  return scene;
+}
+
+// Red out, blue in, through green: the two scenes never show together, the
+// half shows only the colour, the end only the incoming scene.
+TEST_F(TransitionTest, FadeThroughTheColour) {
+  director()->runWithScene(colourScene(Color4B(255, 0, 0, 255)));
+  tick();
+  auto* b = colourScene(Color4B(0, 0, 255, 255));
+  director()->replaceScene(TransitionFade::create(1.0f, b, Color3B(0, 255, 0)));
+  bool pureColour = false;
+  for (int i = 0; i < 100 && director()->getRunningScene() != b; ++i) {
+    tick();
+    auto p = target->pixel(10, 10);
+    SCOPED_TRACE(i);
+    EXPECT_FALSE(p[0] > 2 && p[2] > 2);
+    if (p[0] <= 2 && p[2] <= 2 && p[1] >= 253) pureColour = true;
+  }
+  EXPECT_TRUE(pureColour);
+  tick();
+  auto p = target->pixel(10, 10);
+  EXPECT_LE(p[0], 2);
+  EXPECT_LE(p[1], 2);
+  EXPECT_GE(p[2], 253);
 }
 
 // A null or running incoming scene gives no transition, with a log line.
