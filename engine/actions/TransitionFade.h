@@ -28,4 +28,22 @@ class TransitionFade : public TransitionScene {
   Color4B _color;
 };
 
+// Fades a snapshot of the outgoing scene out over one of the incoming scene.
+// Without its snapshots it cuts to the incoming scene (logged).
+class TransitionCrossFade : public TransitionScene {
+ public:
+  static TransitionCrossFade* create(float t, Scene* scene);
+
+  TransitionCrossFade() = default;
+  ~TransitionCrossFade() override;
+
+  void onEnter() override;
+  void onExit() override;
+  // Only the snapshots (a child) are drawn, or the scenes when cutting.
+  void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
+
+ private:
+  bool _drawScenes = false;
+};
+
 }  // namespace kite

@@ -68,10 +68,12 @@ void TransitionScene::onEnter() {
   // The bases have no effect of their own: they cut to the incoming scene and
   // hand over after the duration.
   const std::type_info& type = typeid(*this);
-  if (_inScene && (type == typeid(TransitionScene) || type == typeid(TransitionSceneOriented))) {
-    hideOutShowIn();
-    runAction(Sequence::createWithTwoActions(DelayTime::create(_duration), finishAction()));
-  }
+  if (_inScene && (type == typeid(TransitionScene) || type == typeid(TransitionSceneOriented))) runCut();
+}
+
+void TransitionScene::runCut() {
+  hideOutShowIn();
+  runAction(Sequence::createWithTwoActions(DelayTime::create(_duration), finishAction()));
 }
 
 void TransitionScene::onExit() {

@@ -45,6 +45,8 @@ class TransitionScene : public Scene {
   virtual void sceneOrder();
   // The effect's last step: a call of finish() on this transition.
   FiniteTimeAction* finishAction();
+  // Shows the incoming scene at once and hands over after the duration.
+  void runCut();
 
   Scene* _inScene = nullptr;
   Scene* _outScene = nullptr;

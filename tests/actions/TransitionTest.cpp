@@ -114,6 +114,7 @@ const Case kCases[] = {
     {"TransitionZoomFlipY", &make<TransitionZoomFlipY>},
     {"TransitionZoomFlipAngular", &make<TransitionZoomFlipAngular>},
     {"TransitionFade", &make<TransitionFade>},
+    {"TransitionCrossFade", &make<TransitionCrossFade>},
 };
 
 class TransitionTest : public kite::test::GLRenderTest {
@@ -415,6 +416,46 @@ TEST_F(TransitionTest, FadeThroughTheColour) {
   EXPECT_LE(p[0], 2);
   EXPECT_LE(p[1], 2);
   EXPECT_GE(p[2], 253);
+}
+
+// Mid-way the outgoing snapshot is half faded over the incoming one.
+TEST_F(TransitionTest, CrossFadeBlendsTheSnapshots) {
+  director()->runWithScene(colourScene(Color4B(255, 0, 0, 255)));
+  tick();
+  auto* b = colourScene(Color4B(0, 0, 255, 255));
+  director()->replaceScene(TransitionCrossFade::create(1.0f, b));
+  for (int i = 0; i < 11; ++i) tick();
+  // Half-way: red at about half strength over blue showing through.
+  auto p = target->pixel(10, 10);
+  EXPECT_NEAR(p[0], 128, 16);
+  EXPECT_NEAR(p[0] + p[2], 255, 3);
+  runUntil(b);
+  tick();
+  p = target->pixel(10, 10);
+  EXPECT_LE(p[0], 2);
+  EXPECT_GE(p[2], 253);
+}
+
+// Without render textures the cross-fade cuts: the incoming scene at once,
+// the hand-over after the duration, events back on.
+TEST_F(TransitionTest, CrossFadeWithoutRenderTexturesCuts) {
+  director()->runWithScene(colourScene(Color4B(255, 0, 0, 255)));
+  tick();
+  // A window under one point wide: no texture can be made.
+  director()->getOpenGLView()->setDesignResolutionSize(0.5f, 0.5f, ResolutionPolicy::EXACT_FIT);
+  Scene* a = director()->getRunningScene();
+  auto* b = colourScene(Color4B(0, 0, 255, 255));
+  LogCapture logs;
+  director()->replaceScene(TransitionCrossFade::create(1.0f, b));
+  tick();
+  EXPECT_TRUE(logs.contains("TransitionCrossFade"));
+  EXPECT_TRUE(b->isVisible());
+  EXPECT_FALSE(a->isVisible());
+  int frames = 1;
+  for (; frames < 100 && director()->getRunningScene() != b; ++frames) tick();
+  EXPECT_EQ(director()->getRunningScene(), b);
+  EXPECT_GE(frames, int(1.0f / kStep));
+  EXPECT_TRUE(director()->getEventDispatcher()->isEnabled());
 }
 
 // A null or running incoming scene gives no transition, with a log line.
