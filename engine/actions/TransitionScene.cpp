@@ -1,9 +1,132 @@
 #include "actions/TransitionScene.h"
 
+#include <typeinfo>
+
+#include "actions/ActionInstant.h"
+#include "actions/ActionInterval.h"
+#include "app/Director.h"
+#include "foundation/EventDispatcher.h"
+#include "foundation/Log.h"
+
 namespace kite {
+
+namespace {
+
+void resetScene(Scene* scene, bool visible) {
+  if (!scene) return;
+  scene->setVisible(visible);
+  scene->setPosition(0.0f, 0.0f);
+  scene->setScale(1.0f);
+  scene->setRotation(0.0f);
+  scene->setAdditionalTransform(nullptr);
+}
+
+}  // namespace
+
+TransitionScene* TransitionScene::create(float t, Scene* scene) { return createTransition<TransitionScene>(t, scene); }
 
 TransitionScene::TransitionScene() = default;
 
-TransitionScene::~TransitionScene() = default;
+TransitionScene::~TransitionScene() {
+  if (_inScene) _inScene->release();
+  if (_outScene) _outScene->release();
+}
+
+bool TransitionScene::initWithDuration(float t, Scene* scene) {
+  if (!scene) {
+    KTLOG("TransitionScene: the incoming scene is null");
+    return false;
+  }
+  Director* director = Director::getInstance();
+  if (scene == director->getRunningScene()) {
+    KTLOG("TransitionScene: the incoming scene is the running scene");
+    return false;
+  }
+  if (!Scene::init()) return false;
+  _duration = t;
+  _inScene = scene;
+  _inScene->retain();
+  _outScene = director->getRunningScene();
+  if (!_outScene) _outScene = Scene::create();
+  _outScene->retain();
+  sceneOrder();
+  return true;
+}
+
+void TransitionScene::sceneOrder() { _isInSceneOnTop = true; }
+
+FiniteTimeAction* TransitionScene::finishAction() {
+  return CallFunc::create([this] { finish(); });
+}
+
+void TransitionScene::onEnter() {
+  Scene::onEnter();
+  if (EventDispatcher* dispatcher = getEventDispatcher()) dispatcher->setEnabled(false);
+  if (_outScene) _outScene->onExitTransitionDidStart();
+  if (_inScene) _inScene->onEnter();
+
+  // The bases have no effect of their own: they cut to the incoming scene and
+  // hand over after the duration.
+  const std::type_info& type = typeid(*this);
+  if (_inScene && (type == typeid(TransitionScene) || type == typeid(TransitionSceneOriented))) runCut();
+}
+
+void TransitionScene::runCut() {
+  hideOutShowIn();
+  runAction(Sequence::createWithTwoActions(DelayTime::create(_duration), finishAction()));
+}
+
+void TransitionScene::onExit() {
+  Scene::onExit();
+  if (EventDispatcher* dispatcher = getEventDispatcher()) dispatcher->setEnabled(true);
+  if (_outScene) _outScene->onExit();
+  if (_inScene) _inScene->onEnterTransitionDidFinish();
+}
+
+void TransitionScene::cleanup() {
+  Scene::cleanup();
+  if (_isSendCleanupToScene && _outScene) _outScene->cleanup();
+}
+
+void TransitionScene::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
+  Scene::draw(renderer, transform, flags);
+  Scene* first = _isInSceneOnTop ? _outScene : _inScene;
+  Scene* second = _isInSceneOnTop ? _inScene : _outScene;
+  if (first) first->visit(renderer, transform, flags);
+  if (second) second->visit(renderer, transform, flags);
+}
+
+void TransitionScene::finish() {
+  resetScene(_inScene, true);
+  resetScene(_outScene, false);
+  schedule(KT_SCHEDULE_SELECTOR(TransitionScene::setNewScene), 0.0f);
+}
+
+void TransitionScene::setNewScene(float) {
+  unschedule(KT_SCHEDULE_SELECTOR(TransitionScene::setNewScene));
+  Director* director = Director::getInstance();
+  _isSendCleanupToScene = director->isSendCleanupToScene();
+  director->replaceScene(_inScene);
+  if (_outScene) _outScene->setVisible(true);
+}
+
+void TransitionScene::hideOutShowIn() {
+  if (_inScene) _inScene->setVisible(true);
+  if (_outScene) _outScene->setVisible(false);
+}
+
+// Oriented.
+
+TransitionSceneOriented* TransitionSceneOriented::create(float t, Scene* scene, Orientation orientation) {
+  return createTransition<TransitionSceneOriented>(t, scene, orientation);
+}
+
+TransitionSceneOriented::~TransitionSceneOriented() = default;
+
+bool TransitionSceneOriented::initWithDuration(float t, Scene* scene, Orientation orientation) {
+  if (!TransitionScene::initWithDuration(t, scene)) return false;
+  _orientation = orientation;
+  return true;
+}
 
 }  // namespace kite
