@@ -12,6 +12,7 @@
 #include "foundation/StringUtils.h"
 #include "nodes/Camera.h"
 #include "nodes/Sprite.h"
+#include "particles-tilemaps/TMXLayer.h"
 #include "platform/GL.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
@@ -19,7 +20,6 @@
 #include "renderer/Primitive.h"
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
-#include "renderer/TextureCache.h"
 #include "renderer/VertexIndexBuffer.h"
 
 namespace kite::experimental {
@@ -65,18 +65,7 @@ void TMXLayer::releaseBlocks() {
 }
 
 bool TMXLayer::initWithTilesetInfo(TMXTilesetInfo* tilesetInfo, TMXLayerInfo* layerInfo, TMXMapInfo* mapInfo) {
-  if (!tilesetInfo || !layerInfo || !mapInfo) {
-    log("TMXLayer: a layer needs a tileset, a layer info and a map info");
-    return false;
-  }
-  if (!layerInfo->_ownTiles || !layerInfo->_tiles) {
-    log("TMXLayer: layer \"%s\" refused: its tiles are missing or another layer took them",
-        layerInfo->_name.c_str());
-    return false;
-  }
-  TextureCache* cache = Director::getInstance()->getTextureCache();
-  Texture2D* texture = cache && !tilesetInfo->_sourceImage.empty() ? cache->addImage(tilesetInfo->_sourceImage)
-                                                                   : nullptr;
+  Texture2D* texture = tmxlayer::tilesetTexture(tilesetInfo, layerInfo, mapInfo);
   if (!texture) return false;
   texture->retain();
   KT_SAFE_RELEASE(_texture);
@@ -111,16 +100,7 @@ bool TMXLayer::initWithTilesetInfo(TMXTilesetInfo* tilesetInfo, TMXLayerInfo* la
 }
 
 Vec2 TMXLayer::calculateLayerOffset(const Vec2& offset) const {
-  const float w = _mapTileSize.width;
-  const float h = _mapTileSize.height;
-  switch (_layerOrientation) {
-    case TMXOrientationOrtho:
-      return Vec2(offset.x * w, -(offset.y * h));
-    case TMXOrientationIso:
-      return Vec2((w * 0.5f) * (offset.x - offset.y), (-offset.x - offset.y) * (h * 0.5f));
-    default:
-      return Vec2::ZERO;
-  }
+  return tmxlayer::layerOffset(_layerOrientation, _mapTileSize, offset, false);
 }
 
 void TMXLayer::tileToNodeTransform() {
@@ -161,14 +141,7 @@ Vec2 TMXLayer::getPositionAt(const Vec2& tileCoordinate) const {
 
 int TMXLayer::getVertexZForPos(const Vec2& pos) const {
   if (!_useAutomaticVertexZ) return _vertexZvalue;
-  switch (_layerOrientation) {
-    case TMXOrientationIso:
-      return int(-(float(int(_layerSize.width + _layerSize.height)) - (pos.x + pos.y)));
-    case TMXOrientationOrtho:
-      return int(-(_layerSize.height - pos.y));
-    default:
-      return 0;
-  }
+  return tmxlayer::automaticVertexZ(_layerOrientation, _layerSize, pos, false);
 }
 
 void TMXLayer::setupTiles() {

@@ -27,19 +27,12 @@ using test::tilesetElement;
 
 const std::string kAutomaticZ = "<properties><property name=\"kt_vertexz\" value=\"automatic\"/></properties>";
 
-class FastTMXLayerTest : public test::FrameTest {
+class FastTMXLayerTest : public test::TilesetFrameTest {
  protected:
   void SetUp() override {
-    test::FrameTest::SetUp();
+    test::TilesetFrameTest::SetUp();
     if (IsSkipped()) return;
-    // Tiles of 32 x 16: red, green, blue, white; and one 64 x 64 red tile.
-    test::writeFile(dir.path() + "tiles.png",
-                    test::tilesetPng(32, 16, {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255}}));
-    test::writeFile(dir.path() + "big.png", test::tilesetPng(64, 64, {{255, 0, 0, 255}}));
-  }
-  void TearDown() override {
-    Director::getInstance()->getTextureCache()->removeAllTextures();
-    test::FrameTest::TearDown();
+    test::writeFile(dir.path() + "big.png", test::tilesetPng(64, 64, {{255, 0, 0, 255}}));  // one 64 x 64 tile
   }
   TMXMapInfo* info(const std::string& layer, int w, int h, int tw, int th, const std::string& orientation,
                    const std::string& tileset) {
@@ -58,8 +51,6 @@ class FastTMXLayerTest : public test::FrameTest {
     return l;
   }
   static std::vector<uint32_t> filled(int cells, uint32_t gid = 1) { return std::vector<uint32_t>(size_t(cells), gid); }
-
-  test::TempDir dir;
 };
 
 TEST_F(FastTMXLayerTest, TileToNodeTransformAndOffsets) {
