@@ -1,4 +1,5 @@
 #include "particles-tilemaps/FastTMXLayer.h"
+#include "particles-tilemaps/FastTMXTiledMap.h"
 
 #include <gtest/gtest.h>
 
@@ -208,6 +209,23 @@ TEST_F(FastTMXLayerTest, IsometricRowsDrawInDepthOrder) {
   EXPECT_TRUE(pixelIs(40, 20, test::kBlue));
   EXPECT_TRUE(pixelIs(20, 28, test::kRed));
   EXPECT_TRUE(pixelIs(56, 12, test::kBlue));
+}
+
+TEST_F(FastTMXLayerTest, TheMapMakesFastLayers) {
+  const std::string text =
+      mapText(tilesetElement("tiles", 1, 32, 16, "tiles.png") + layerElement("A", 2, 4, filled(8)) +
+                  layerElement("B", 2, 2, filled(4), " visible=\"0\"") + layerElement("C", 2, 4, filled(8, 3)),
+              2, 4, 32, 16);
+  auto* map = experimental::TMXTiledMap::create(dir.write("fast.tmx", text));
+  ASSERT_NE(map, nullptr);
+  ASSERT_EQ(map->getChildrenCount(), 2);
+  FastLayer* c = map->getLayer("C");
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->getLocalZOrder(), 1);  // the index among the visible layers
+  EXPECT_EQ(map->getLayer("B"), nullptr);
+  EXPECT_EQ(map->getDescription(), "<FastTMXTiledMap | Tag = -1, Layers = 2");
+  drawFrame(map);
+  EXPECT_TRUE(pixelIs(16, 56, test::kBlue));  // C above A
 }
 
 TEST_F(FastTMXLayerTest, ManyCellsAreDrawnInBlocks) {
