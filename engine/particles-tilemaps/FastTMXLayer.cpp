@@ -459,6 +459,13 @@ void TMXLayer::setTileGID(uint32_t gid, const Vec2& tileCoordinate, TMXTileFlags
     Sprite* sprite = found->second.first;
     sprite->setTextureRect(tileRect(gid));
     reorderChild(sprite, index);
+    if (flags != 0) {
+      const Vec2 at = getPositionAt(tileCoordinate);
+      sprite->setPosition(at);
+      sprite->setPositionZ(float(getVertexZForPos(tileCoordinate)));
+      sprite->setOpacity(getOpacity());
+      tmxlayer::applyTileFlags(sprite, at, gid | flags);
+    }
     found->second.second = gid | flags;
     return;
   }

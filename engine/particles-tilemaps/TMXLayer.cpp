@@ -79,6 +79,33 @@ int automaticVertexZ(int orientation, const Size& layerSize, const Vec2& pos, bo
   }
 }
 
+void applyTileFlags(Sprite* sprite, const Vec2& at, uint32_t gid) {
+  sprite->setFlippedX(false);
+  sprite->setFlippedY(false);
+  sprite->setRotation(0.0f);
+  sprite->setAnchorPoint(Vec2::ZERO);
+  if (gid & kTMXTileDiagonalFlag) {
+    sprite->setAnchorPoint(Vec2(0.5f, 0.5f));
+    const Size& size = sprite->getContentSize();
+    sprite->setPosition(Vec2(at.x + size.height * 0.5f, at.y + size.width * 0.5f));
+    const uint32_t flags = gid & (kTMXTileHorizontalFlag | kTMXTileVerticalFlag);
+    if (flags == kTMXTileHorizontalFlag) {
+      sprite->setRotation(90.0f);
+    } else if (flags == kTMXTileVerticalFlag) {
+      sprite->setRotation(270.0f);
+    } else if (flags == (kTMXTileHorizontalFlag | kTMXTileVerticalFlag)) {
+      sprite->setRotation(90.0f);
+      sprite->setFlippedX(true);
+    } else {
+      sprite->setRotation(270.0f);
+      sprite->setFlippedX(true);
+    }
+  } else {
+    if (gid & kTMXTileHorizontalFlag) sprite->setFlippedX(true);
+    if (gid & kTMXTileVerticalFlag) sprite->setFlippedY(true);
+  }
+}
+
 }  // namespace tmxlayer
 
 TMXLayer* TMXLayer::create(TMXTilesetInfo* tilesetInfo, TMXLayerInfo* layerInfo, TMXMapInfo* mapInfo) {
@@ -289,30 +316,7 @@ void TMXLayer::setupTileSprite(Sprite* sprite, const Vec2& pos, uint32_t gid) {
   sprite->setPositionZ(float(getVertexZForPos(pos)));
   sprite->setAnchorPoint(Vec2::ZERO);
   sprite->setOpacity(_opacity);
-  sprite->setFlippedX(false);
-  sprite->setFlippedY(false);
-  sprite->setRotation(0.0f);
-  sprite->setAnchorPoint(Vec2::ZERO);
-  if (gid & kTMXTileDiagonalFlag) {
-    sprite->setAnchorPoint(Vec2(0.5f, 0.5f));
-    const Size& size = sprite->getContentSize();
-    sprite->setPosition(Vec2(at.x + size.height * 0.5f, at.y + size.width * 0.5f));
-    const uint32_t flags = gid & (kTMXTileHorizontalFlag | kTMXTileVerticalFlag);
-    if (flags == kTMXTileHorizontalFlag) {
-      sprite->setRotation(90.0f);
-    } else if (flags == kTMXTileVerticalFlag) {
-      sprite->setRotation(270.0f);
-    } else if (flags == (kTMXTileHorizontalFlag | kTMXTileVerticalFlag)) {
-      sprite->setRotation(90.0f);
-      sprite->setFlippedX(true);
-    } else {
-      sprite->setRotation(270.0f);
-      sprite->setFlippedX(true);
-    }
-  } else {
-    if (gid & kTMXTileHorizontalFlag) sprite->setFlippedX(true);
-    if (gid & kTMXTileVerticalFlag) sprite->setFlippedY(true);
-  }
+  tmxlayer::applyTileFlags(sprite, at, gid);
 }
 
 Sprite* TMXLayer::appendTileForGID(uint32_t gid, const Vec2& pos) {

@@ -24,6 +24,9 @@ Texture2D* tilesetTexture(TMXTilesetInfo* tilesetInfo, TMXLayerInfo* layerInfo, 
 Vec2 layerOffset(int orientation, const Size& mapTileSize, const Vec2& offset, bool staggered);
 // The automatic vertex z of a cell; staggered maps only when asked.
 int automaticVertexZ(int orientation, const Size& layerSize, const Vec2& pos, bool staggered);
+// Turns and flips a tile sprite placed at `at` (anchor at the origin) as the
+// flip flags of gid say.
+void applyTileFlags(Sprite* sprite, const Vec2& at, uint32_t gid);
 }  // namespace tmxlayer
 
 class TMXLayer : public SpriteBatchNode {

@@ -158,6 +158,10 @@ TEST_F(FastTMXLayerTest, TileSpritesAndEdits) {
   EXPECT_EQ(l->getTileAt(Vec2(0, 0)), sprite);
   nextFrame();
   EXPECT_TRUE(pixelIs(16, 56, test::kGreen));  // drawn by the sprite alone
+  l->setTileGID(3, Vec2(0, 0), kTMXTileVerticalFlag);  // the sprite takes the tile and its flags
+  EXPECT_TRUE(sprite->isFlippedY());
+  EXPECT_EQ(l->getTileGIDAt(Vec2(0, 0), &flags), 3u);
+  EXPECT_EQ(flags, kTMXTileVerticalFlag);
 
   l->setTileGID(3, Vec2(1, 0));
   l->removeTileAt(Vec2(0, 1));
