@@ -254,6 +254,9 @@ void TMXLayer::updateTotalQuads() {
 }
 
 void TMXLayer::updateTiles(const Rect& culledRect) {
+  for (Block& block : _blocks) block.vertexZCounts.clear();
+  // Cells of no size have no cell space to cull into: nothing shows.
+  if (!(_mapTileSize.width > 0 && _mapTileSize.height > 0)) return;
   const Mat4 nodeToTile = _tileToNodeTransform.getInversed();
   Rect r = RectApplyTransform(culledRect, nodeToTile);
   r.origin.y += 1;

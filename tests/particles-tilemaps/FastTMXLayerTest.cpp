@@ -215,6 +215,13 @@ TEST_F(FastTMXLayerTest, IsometricRowsDrawInDepthOrder) {
   EXPECT_TRUE(pixelIs(56, 12, test::kBlue));
 }
 
+TEST_F(FastTMXLayerTest, CellsOfNoSizeShowNothing) {
+  FastLayer* l = layer(layerElement("l", 2, 2, filled(4)), 2, 2, 0, 16);
+  ASSERT_NE(l, nullptr);
+  drawFrame(l);
+  EXPECT_EQ(visibleTiles(l), 0);
+}
+
 TEST_F(FastTMXLayerTest, TheMapMakesFastLayers) {
   const std::string text =
       mapText(tilesetElement("tiles", 1, 32, 16, "tiles.png") + layerElement("A", 2, 4, filled(8)) +
