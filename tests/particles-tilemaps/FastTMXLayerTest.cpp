@@ -124,6 +124,11 @@ TEST_F(FastTMXLayerTest, CullingIndexesTheVisibleCells) {
   nextFrame();
   EXPECT_NE(l->getBlocks()[0].indices, before);
   EXPECT_EQ(calls.count("glBufferData") + calls.count("glBufferSubData"), 1);
+  // A tile edit uploads the vertices too.
+  l->setTileGID(2, Vec2(5, 0));
+  test::GLCallRecorder edited;
+  nextFrame();
+  EXPECT_EQ(edited.count("glBufferData") + edited.count("glBufferSubData"), 2);
 }
 
 TEST_F(FastTMXLayerTest, LargeTilesWidenTheCulling) {
