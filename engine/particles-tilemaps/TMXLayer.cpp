@@ -26,6 +26,88 @@ float directorScale() { return Director::getInstance()->getContentScaleFactor();
 
 }  // namespace
 
+namespace tmxlayer {
+
+Texture2D* tilesetTexture(TMXTilesetInfo* tilesetInfo, TMXLayerInfo* layerInfo, TMXMapInfo* mapInfo) {
+  if (!tilesetInfo || !layerInfo || !mapInfo) {
+    log("TMXLayer: a layer needs a tileset, a layer info and a map info");
+    return nullptr;
+  }
+  if (!layerInfo->_ownTiles || !layerInfo->_tiles) {
+    log("TMXLayer: layer \"%s\" refused: its tiles are missing or another layer took them",
+        layerInfo->_name.c_str());
+    return nullptr;
+  }
+  TextureCache* cache = Director::getInstance()->getTextureCache();
+  Texture2D* texture = cache && !tilesetInfo->_sourceImage.empty() ? cache->addImage(tilesetInfo->_sourceImage)
+                                                                   : nullptr;
+  if (!texture) {
+    log("TMXLayer: layer \"%s\": no tileset image \"%s\"", layerInfo->_name.c_str(),
+        tilesetInfo->_sourceImage.c_str());
+    return nullptr;
+  }
+  return texture;
+}
+
+Vec2 layerOffset(int orientation, const Size& mapTileSize, const Vec2& offset, bool staggered) {
+  const float w = mapTileSize.width;
+  const float h = mapTileSize.height;
+  switch (orientation) {
+    case TMXOrientationOrtho:
+      return Vec2(offset.x * w, -(offset.y * h));
+    case TMXOrientationIso:
+      return Vec2((w * 0.5f) * (offset.x - offset.y), (-offset.x - offset.y) * (h * 0.5f));
+    case TMXOrientationStaggered:
+      if (!staggered) return Vec2::ZERO;
+      return Vec2(offset.x * w + (int(std::abs(offset.y)) % 2 == 1 ? w * 0.5f : 0.0f), offset.y * h * -0.5f);
+    default:
+      return Vec2::ZERO;
+  }
+}
+
+int automaticVertexZ(int orientation, const Size& layerSize, const Vec2& pos, bool staggered) {
+  switch (orientation) {
+    case TMXOrientationIso:
+      return int(-(float(int(layerSize.width + layerSize.height)) - (pos.x + pos.y)));
+    case TMXOrientationStaggered:
+      if (!staggered) return 0;
+      return int(-(layerSize.height - pos.y));
+    case TMXOrientationOrtho:
+      return int(-(layerSize.height - pos.y));
+    default:
+      return 0;
+  }
+}
+
+void applyTileFlags(Sprite* sprite, const Vec2& at, uint32_t gid) {
+  sprite->setFlippedX(false);
+  sprite->setFlippedY(false);
+  sprite->setRotation(0.0f);
+  sprite->setAnchorPoint(Vec2::ZERO);
+  if (gid & kTMXTileDiagonalFlag) {
+    sprite->setAnchorPoint(Vec2(0.5f, 0.5f));
+    const Size& size = sprite->getContentSize();
+    sprite->setPosition(Vec2(at.x + size.height * 0.5f, at.y + size.width * 0.5f));
+    const uint32_t flags = gid & (kTMXTileHorizontalFlag | kTMXTileVerticalFlag);
+    if (flags == kTMXTileHorizontalFlag) {
+      sprite->setRotation(90.0f);
+    } else if (flags == kTMXTileVerticalFlag) {
+      sprite->setRotation(270.0f);
+    } else if (flags == (kTMXTileHorizontalFlag | kTMXTileVerticalFlag)) {
+      sprite->setRotation(90.0f);
+      sprite->setFlippedX(true);
+    } else {
+      sprite->setRotation(270.0f);
+      sprite->setFlippedX(true);
+    }
+  } else {
+    if (gid & kTMXTileHorizontalFlag) sprite->setFlippedX(true);
+    if (gid & kTMXTileVerticalFlag) sprite->setFlippedY(true);
+  }
+}
+
+}  // namespace tmxlayer
+
 TMXLayer* TMXLayer::create(TMXTilesetInfo* tilesetInfo, TMXLayerInfo* layerInfo, TMXMapInfo* mapInfo) {
   auto* layer = new (std::nothrow) TMXLayer();
   if (layer && layer->initWithTilesetInfo(tilesetInfo, layerInfo, mapInfo)) {
@@ -45,25 +127,10 @@ TMXLayer::~TMXLayer() {
 }
 
 bool TMXLayer::initWithTilesetInfo(TMXTilesetInfo* tilesetInfo, TMXLayerInfo* layerInfo, TMXMapInfo* mapInfo) {
-  if (!tilesetInfo || !layerInfo || !mapInfo) {
-    log("TMXLayer: a layer needs a tileset, a layer info and a map info");
-    return false;
-  }
-  if (!layerInfo->_ownTiles || !layerInfo->_tiles) {
-    log("TMXLayer: layer \"%s\" refused: its tiles are missing or another layer took them",
-        layerInfo->_name.c_str());
-    return false;
-  }
+  Texture2D* texture = tmxlayer::tilesetTexture(tilesetInfo, layerInfo, mapInfo);
+  if (!texture) return false;
   const Size size = layerInfo->_layerSize;
   const auto capacity = static_cast<ssize_t>(static_cast<long>(size.width * size.height * 0.35f + 1));
-  TextureCache* cache = Director::getInstance()->getTextureCache();
-  Texture2D* texture = cache && !tilesetInfo->_sourceImage.empty() ? cache->addImage(tilesetInfo->_sourceImage)
-                                                                   : nullptr;
-  if (!texture) {
-    log("TMXLayer: layer \"%s\": no tileset image \"%s\"", layerInfo->_name.c_str(),
-        tilesetInfo->_sourceImage.c_str());
-    return false;
-  }
   if (!SpriteBatchNode::initWithTexture(texture, capacity)) return false;
 
   _layerName = layerInfo->_name;
@@ -159,18 +226,7 @@ void TMXLayer::parseInternalProperties() {
 // ------------------------------------------------------------------ geometry
 
 Vec2 TMXLayer::calculateLayerOffset(const Vec2& offset) {
-  const float w = _mapTileSize.width;
-  const float h = _mapTileSize.height;
-  switch (_layerOrientation) {
-    case TMXOrientationOrtho:
-      return Vec2(offset.x * w, -(offset.y * h));
-    case TMXOrientationIso:
-      return Vec2((w * 0.5f) * (offset.x - offset.y), (-offset.x - offset.y) * (h * 0.5f));
-    case TMXOrientationStaggered:
-      return Vec2(offset.x * w + (int(std::abs(offset.y)) % 2 == 1 ? w * 0.5f : 0.0f), offset.y * h * -0.5f);
-    default:
-      return Vec2::ZERO;
-  }
+  return tmxlayer::layerOffset(_layerOrientation, _mapTileSize, offset, true);
 }
 
 Vec2 TMXLayer::getPositionForOrthoAt(const Vec2& pos) {
@@ -207,15 +263,7 @@ Vec2 TMXLayer::getPositionAt(const Vec2& pos) {
 
 int TMXLayer::getVertexZForPos(const Vec2& pos) {
   if (!_useAutomaticVertexZ) return _vertexZvalue;
-  switch (_layerOrientation) {
-    case TMXOrientationIso:
-      return int(-(float(int(_layerSize.width + _layerSize.height)) - (pos.x + pos.y)));
-    case TMXOrientationOrtho:
-    case TMXOrientationStaggered:
-      return int(-(_layerSize.height - pos.y));
-    default:
-      return 0;
-  }
+  return tmxlayer::automaticVertexZ(_layerOrientation, _layerSize, pos, true);
 }
 
 // --------------------------------------------------------------- tile quads
@@ -268,30 +316,7 @@ void TMXLayer::setupTileSprite(Sprite* sprite, const Vec2& pos, uint32_t gid) {
   sprite->setPositionZ(float(getVertexZForPos(pos)));
   sprite->setAnchorPoint(Vec2::ZERO);
   sprite->setOpacity(_opacity);
-  sprite->setFlippedX(false);
-  sprite->setFlippedY(false);
-  sprite->setRotation(0.0f);
-  sprite->setAnchorPoint(Vec2::ZERO);
-  if (gid & kTMXTileDiagonalFlag) {
-    sprite->setAnchorPoint(Vec2(0.5f, 0.5f));
-    const Size& size = sprite->getContentSize();
-    sprite->setPosition(Vec2(at.x + size.height * 0.5f, at.y + size.width * 0.5f));
-    const uint32_t flags = gid & (kTMXTileHorizontalFlag | kTMXTileVerticalFlag);
-    if (flags == kTMXTileHorizontalFlag) {
-      sprite->setRotation(90.0f);
-    } else if (flags == kTMXTileVerticalFlag) {
-      sprite->setRotation(270.0f);
-    } else if (flags == (kTMXTileHorizontalFlag | kTMXTileVerticalFlag)) {
-      sprite->setRotation(90.0f);
-      sprite->setFlippedX(true);
-    } else {
-      sprite->setRotation(270.0f);
-      sprite->setFlippedX(true);
-    }
-  } else {
-    if (gid & kTMXTileHorizontalFlag) sprite->setFlippedX(true);
-    if (gid & kTMXTileVerticalFlag) sprite->setFlippedY(true);
-  }
+  tmxlayer::applyTileFlags(sprite, at, gid);
 }
 
 Sprite* TMXLayer::appendTileForGID(uint32_t gid, const Vec2& pos) {

@@ -13,6 +13,21 @@
 namespace kite {
 
 class Sprite;
+class Texture2D;
+
+// Shared by the classic and the experimental layer.
+namespace tmxlayer {
+// The tileset image of a layer about to take over the layer info's tiles;
+// null, logged, when a part is missing, the tiles are gone or there is no image.
+Texture2D* tilesetTexture(TMXTilesetInfo* tilesetInfo, TMXLayerInfo* layerInfo, TMXMapInfo* mapInfo);
+// A layer offset in cells as node pixels; staggered maps only when asked.
+Vec2 layerOffset(int orientation, const Size& mapTileSize, const Vec2& offset, bool staggered);
+// The automatic vertex z of a cell; staggered maps only when asked.
+int automaticVertexZ(int orientation, const Size& layerSize, const Vec2& pos, bool staggered);
+// Turns and flips a tile sprite placed at `at` (anchor at the origin) as the
+// flip flags of gid say.
+void applyTileFlags(Sprite* sprite, const Vec2& at, uint32_t gid);
+}  // namespace tmxlayer
 
 class TMXLayer : public SpriteBatchNode {
  public:

@@ -67,7 +67,7 @@ TMXTilesetInfo* TMXTiledMap::tilesetForLayer(TMXLayerInfo* layerInfo, TMXMapInfo
   return nullptr;
 }
 
-TMXLayer* TMXTiledMap::parseLayer(TMXLayerInfo* layerInfo, TMXMapInfo* mapInfo) {
+Node* TMXTiledMap::parseLayer(TMXLayerInfo* layerInfo, TMXMapInfo* mapInfo) {
   TMXTilesetInfo* tileset = tilesetForLayer(layerInfo, mapInfo);
   if (!tileset) {
     log("TMXTiledMap: layer \"%s\" has no tiles of any tileset; it gets no node", layerInfo->_name.c_str());
@@ -91,7 +91,7 @@ void TMXTiledMap::buildWithMapInfo(TMXMapInfo* mapInfo) {
   int index = 0;
   for (TMXLayerInfo* layerInfo : mapInfo->getLayers()) {
     if (!layerInfo->_visible) continue;
-    if (TMXLayer* layer = parseLayer(layerInfo, mapInfo)) {
+    if (Node* layer = parseLayer(layerInfo, mapInfo)) {
       Node::addChild(layer, index, index);
       const Size& current = getContentSize();
       const Size& size = layer->getContentSize();

@@ -47,7 +47,8 @@ class TMXTiledMap : public Node {
   std::string getDescription() const override;
 
  protected:
-  TMXLayer* parseLayer(TMXLayerInfo* layerInfo, TMXMapInfo* mapInfo);
+  // The node of one layer (set up), or null when it gets none.
+  virtual Node* parseLayer(TMXLayerInfo* layerInfo, TMXMapInfo* mapInfo);
   TMXTilesetInfo* tilesetForLayer(TMXLayerInfo* layerInfo, TMXMapInfo* mapInfo);
   void buildWithMapInfo(TMXMapInfo* mapInfo);
 

@@ -104,17 +104,6 @@ Bytes pkm(uint16_t w, uint16_t h, const Bytes& blocks) {
   return b;
 }
 
-Bytes tga(int type, int w, int h, int bpp, bool topLeft, const Bytes& body) {
-  Bytes b(18, 0);
-  b[2] = uint8_t(type);
-  test::putLE16(b, 12, uint32_t(w));
-  test::putLE16(b, 14, uint32_t(h));
-  b[16] = uint8_t(bpp);
-  b[17] = topLeft ? 0x20 : 0;
-  append(b, body);
-  return b;
-}
-
 // A 4 x 3 RGBA picture whose every pixel differs.
 Bytes rgbaPicture(int w, int h, bool opaque) {
   Bytes p(size_t(w) * h * 4);
@@ -229,22 +218,22 @@ std::vector<Expect> decodeCases() {
                    P::RGBA8888, true, 4, 4, 1, {64}, false, nullptr});
 
   // TGA stores BGR(A); rows come out reversed when the top-left bit is set.
-  cases.push_back({"tga 24", tga(2, 1, 2, 24, false, {1, 2, 3, 4, 5, 6}), F::TGA, P::RGB888, false,
+  cases.push_back({"tga 24", test::encodeTga(2, 1, 2, 24, false, {1, 2, 3, 4, 5, 6}), F::TGA, P::RGB888, false,
                    1, 2, 0, {}, false, [](const Image& i) {
                      EXPECT_EQ(Bytes(i.getData(), i.getData() + 6), (Bytes{3, 2, 1, 6, 5, 4}));
                    }});
-  cases.push_back({"tga 24 flipped", tga(2, 1, 2, 24, true, {1, 2, 3, 4, 5, 6}), F::TGA, P::RGB888,
+  cases.push_back({"tga 24 flipped", test::encodeTga(2, 1, 2, 24, true, {1, 2, 3, 4, 5, 6}), F::TGA, P::RGB888,
                    false, 1, 2, 0, {}, false, [](const Image& i) {
                      EXPECT_EQ(Bytes(i.getData(), i.getData() + 6), (Bytes{6, 5, 4, 3, 2, 1}));
                    }});
-  cases.push_back({"tga 32", tga(2, 1, 1, 32, false, {1, 2, 3, 4}), F::TGA, P::RGBA8888, false, 1,
+  cases.push_back({"tga 32", test::encodeTga(2, 1, 1, 32, false, {1, 2, 3, 4}), F::TGA, P::RGBA8888, false, 1,
                    1, 0, {}, false, nullptr});
-  cases.push_back({"tga 16", tga(2, 1, 1, 16, false, {1, 2}), F::TGA, P::RGB5A1, false, 1, 1, 0, {},
+  cases.push_back({"tga 16", test::encodeTga(2, 1, 1, 16, false, {1, 2}), F::TGA, P::RGB5A1, false, 1, 1, 0, {},
                    false, nullptr});
-  cases.push_back({"tga grey", tga(3, 2, 1, 8, false, {9, 8}), F::TGA, P::I8, false, 2, 1, 0, {},
+  cases.push_back({"tga grey", test::encodeTga(3, 2, 1, 8, false, {9, 8}), F::TGA, P::I8, false, 2, 1, 0, {},
                    false, nullptr});
   // Run of 3 then a raw packet of 1; the data of the fifth pixel is missing.
-  cases.push_back({"tga rle short", tga(10, 5, 1, 24, false, {0x82, 1, 2, 3, 0x00, 4, 5, 6}),
+  cases.push_back({"tga rle short", test::encodeTga(10, 5, 1, 24, false, {0x82, 1, 2, 3, 0x00, 4, 5, 6}),
                    F::TGA, P::RGB888, false, 5, 1, 0, {}, false, [](const Image& i) {
                      EXPECT_EQ(Bytes(i.getData(), i.getData() + 15),
                                (Bytes{3, 2, 1, 3, 2, 1, 3, 2, 1, 6, 5, 4, 0, 0, 0}));
@@ -362,11 +351,11 @@ TEST_F(ImageDecode, BadInputRefused) {
       {"ktx unknown format", ktx(0x1234, 4, 4, {pattern(8)})},
       {"pkm blocks short", pkm(8, 8, pattern(31))},
       {"pkm huge", pkm(65535, 65535, pattern(8))},
-      {"tga negative width", tga(2, 0xFFFF, 1, 24, false, pattern(3))},
-      {"tga huge", tga(10, 32767, 32767, 32, false, {0xFF, 1, 2, 3, 4})},
-      {"tga short data", tga(2, 2, 2, 24, false, pattern(11))},
-      {"tga depth 8 of type 2", tga(2, 1, 1, 8, false, {1})},
-      {"tga indexed", tga(1, 1, 1, 8, false, {1})},
+      {"tga negative width", test::encodeTga(2, 0xFFFF, 1, 24, false, pattern(3))},
+      {"tga huge", test::encodeTga(10, 32767, 32767, 32, false, {0xFF, 1, 2, 3, 4})},
+      {"tga short data", test::encodeTga(2, 2, 2, 24, false, pattern(11))},
+      {"tga depth 8 of type 2", test::encodeTga(2, 1, 1, 8, false, {1})},
+      {"tga indexed", test::encodeTga(1, 1, 1, 8, false, {1})},
       {"truncated gzip", truncatedGz},
       {"ktz declares more", test::ktzWrap(png, 2, 0, int64_t(png.size()) + 100)},
       {"ktz enciphered", test::ktzWrap(png, 0, 0, -1, "KTZp")},
@@ -408,8 +397,8 @@ TEST_F(ImageDecode, SizesBeyondTheDataRefusedFirst) {
       {"pkm 4096 x 4096 of one block", pkm(4096, 4096, pattern(8))},
       {"dds 4096 x 4096 of one block", dds(4096, 4096, 1, "DXT1", pattern(8))},
       {"ktx 4096 x 4096 of one block", ktx(0x8C92, 4096, 4096, {pattern(8)})},
-      {"tga raw 4096 x 4096", tga(2, 4096, 4096, 32, false, pattern(64))},
-      {"tga rle beyond its packets", tga(10, 4096, 4096, 32, false, {0xFF, 1, 2, 3, 4})},
+      {"tga raw 4096 x 4096", test::encodeTga(2, 4096, 4096, 32, false, pattern(64))},
+      {"tga rle beyond its packets", test::encodeTga(10, 4096, 4096, 32, false, {0xFF, 1, 2, 3, 4})},
   };
   for (auto& c : cases) {
     test::LogCapture logs;
@@ -565,7 +554,7 @@ TEST(ImageFile, LoadsThroughFileUtils) {
   EXPECT_FALSE(missing.initWithImageFileThreadSafe(dir.path() + "none.png"));
 
   const std::string tgaPath = dir.path() + "t.tga";
-  ASSERT_TRUE(test::writeFile(tgaPath, tga(3, 1, 1, 8, false, {7})));
+  ASSERT_TRUE(test::writeFile(tgaPath, test::encodeTga(3, 1, 1, 8, false, {7})));
   sImageTGA* record = tgaLoad(tgaPath.c_str());
   ASSERT_NE(record, nullptr);
   EXPECT_EQ(record->status, TGA_OK);

@@ -5,7 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "app/Director.h"
+#include "nodes/RenderFixture.h"
+#include "renderer/TextureCache.h"
 #include "support/ImageFixtures.h"
+#include "support/TempDir.h"
 
 namespace kite::test {
 
@@ -93,5 +97,23 @@ inline Bytes tilesetPng(int tw, int th, const std::vector<std::vector<unsigned c
   }
   return encodePng(width, th, 6 /* RGBA */, 8, rows);
 }
+
+// A frame test whose folder holds "tiles.png": four tiles of 32 x 16, red,
+// green, blue and white.
+class TilesetFrameTest : public FrameTest {
+ protected:
+  void SetUp() override {
+    FrameTest::SetUp();
+    if (IsSkipped()) return;
+    writeFile(dir.path() + "tiles.png",
+              tilesetPng(32, 16, {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255}}));
+  }
+  void TearDown() override {
+    Director::getInstance()->getTextureCache()->removeAllTextures();
+    FrameTest::TearDown();
+  }
+
+  TempDir dir;
+};
 
 }  // namespace kite::test

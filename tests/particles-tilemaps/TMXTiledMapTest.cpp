@@ -24,19 +24,8 @@ using test::layerElement;
 using test::mapText;
 using test::tilesetElement;
 
-class TMXTiledMapTest : public test::FrameTest {
+class TMXTiledMapTest : public test::TilesetFrameTest {
  protected:
-  void SetUp() override {
-    test::FrameTest::SetUp();
-    if (IsSkipped()) return;
-    // Four tiles of 32 x 16: red, green, blue, white.
-    test::writeFile(dir.path() + "tiles.png",
-                    test::tilesetPng(32, 16, {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255}}));
-  }
-  void TearDown() override {
-    Director::getInstance()->getTextureCache()->removeAllTextures();
-    test::FrameTest::TearDown();
-  }
   TMXTiledMap* load(const std::string& body, int w, int h, int tw, int th,
                     const std::string& orientation = "orthogonal") {
     static int count = 0;
@@ -44,8 +33,6 @@ class TMXTiledMapTest : public test::FrameTest {
     return TMXTiledMap::create(dir.write(name, mapText(body, w, h, tw, th, orientation)));
   }
   std::string tiles(int firstGid = 1) const { return tilesetElement("tiles", firstGid, 32, 16, "tiles.png"); }
-
-  test::TempDir dir;
 };
 
 TEST_F(TMXTiledMapTest, LayersGetIndicesAmongTheVisibleOnes) {

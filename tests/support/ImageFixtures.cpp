@@ -37,6 +37,16 @@ void putLE16(Bytes& b, size_t at, uint32_t v) {
   b[at] = v & 0xFF;
   b[at + 1] = (v >> 8) & 0xFF;
 }
+Bytes encodeTga(int type, int width, int height, int bitsPerPixel, bool topLeft, const Bytes& body) {
+  Bytes b(18, 0);
+  b[2] = uint8_t(type);
+  putLE16(b, 12, uint32_t(width));
+  putLE16(b, 14, uint32_t(height));
+  b[16] = uint8_t(bitsPerPixel);
+  b[17] = topLeft ? 0x20 : 0;
+  b.insert(b.end(), body.begin(), body.end());
+  return b;
+}
 void putLE32(Bytes& b, size_t at, uint32_t v) {
   for (int i = 0; i < 4; ++i) b[at + i] = (v >> (8 * i)) & 0xFF;
 }

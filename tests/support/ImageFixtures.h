@@ -23,6 +23,8 @@ Bytes encodePng(int width, int height, int colorType, int bitDepth, const Bytes&
 Bytes encodeJpeg(int width, int height, int components, const Bytes& pixels);
 Bytes encodeTiff(int width, int height, const Bytes& rgba);
 Bytes encodeWebp(int width, int height, const Bytes& rgba);
+// A TGA file: header of the image type, pixel depth and row order, then body.
+Bytes encodeTga(int type, int width, int height, int bitsPerPixel, bool topLeft, const Bytes& body);
 
 void putLE16(Bytes& b, size_t at, uint32_t v);
 void putLE32(Bytes& b, size_t at, uint32_t v);

@@ -61,6 +61,7 @@ int register_all_kite(lua_State* L) {
   lua_register_kite_Sprite(L);
   lua_register_kite_AnimationFrame(L);
   // tile maps and parallax scrolling
+  lua_register_kite_TileMapAtlas(L);
   lua_register_kite_TMXTilesetInfo(L);
   lua_register_kite_TMXTiledMap(L);
   lua_register_kite_TMXLayer(L);

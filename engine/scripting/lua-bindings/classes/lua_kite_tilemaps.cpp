@@ -6,6 +6,8 @@
 #include "particles-tilemaps/TMXMapInfo.h"
 #include "particles-tilemaps/TMXObjectGroup.h"
 #include "particles-tilemaps/TMXTiledMap.h"
+#include "particles-tilemaps/TileMapAtlas.h"
+#include "scripting/lua-bindings/classes/lua_kite_AtlasNode.h"
 #include "scripting/lua-bindings/classes/lua_kite_Node.h"
 #include "scripting/lua-bindings/classes/lua_kite_Ref.h"
 #include "scripting/lua-bindings/classes/lua_kite_SpriteBatchNode.h"
@@ -14,6 +16,20 @@
 namespace kite {
 
 namespace {
+
+const LuaClass& luaClassTileMapAtlas() {
+  using B = LuaClassBuilder<TileMapAtlas>;
+  using T = TileMapAtlas;
+  static const LuaClass table = B("TileMapAtlas", &luaClassAtlasNode())
+                                    .constructor<>()
+                                    .member("initWithTileFile", &T::initWithTileFile)
+                                    .member("releaseMap", &T::releaseMap)
+                                    .member("getTileAt", &T::getTileAt)
+                                    .member("setTile", &T::setTile)
+                                    .statics("create", &T::create)
+                                    .build();
+  return table;
+}
 
 const LuaClass& luaClassTMXTilesetInfo() {
   using B = LuaClassBuilder<TMXTilesetInfo>;
@@ -178,6 +194,7 @@ const LuaClass& luaClassParallaxNode() {
 
 }  // namespace kite
 
+int lua_register_kite_TileMapAtlas(lua_State* L) { return kite::luaRegisterClass(L, kite::luaClassTileMapAtlas()); }
 int lua_register_kite_TMXTilesetInfo(lua_State* L) { return kite::luaRegisterClass(L, kite::luaClassTMXTilesetInfo()); }
 int lua_register_kite_TMXTiledMap(lua_State* L) { return kite::luaRegisterClass(L, kite::luaClassTMXTiledMap()); }
 int lua_register_kite_TMXLayer(lua_State* L) { return kite::luaRegisterClass(L, kite::luaClassTMXLayer()); }
