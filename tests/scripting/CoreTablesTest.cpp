@@ -7,6 +7,7 @@
 #include <string>
 
 #include "LuaErrorCases.h"
+#include "ScriptTablesFixture.h"
 #include "actions/ActionInstant.h"
 #include "app/Director.h"
 #include "foundation/AutoreleasePool.h"
@@ -16,29 +17,7 @@
 namespace kite::test {
 namespace {
 
-class CoreTablesTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    auto* engine = LuaEngine::getInstance();
-    ScriptEngineManager::getInstance()->setScriptEngine(engine);
-    L = engine->getStack()->getState();
-  }
-  void TearDown() override {
-    lua_settop(L, 0);
-    ScriptEngineManager::getInstance()->removeScriptEngine();
-    PoolManager::getInstance()->getCurrentPool()->clear();
-    if (!Director::hasInstance()) return;
-    Director::getInstance()->end();
-    Director::getInstance()->mainLoop();
-  }
-  std::string run(const std::string& code) {
-    std::string out;
-    if (luaL_dostring(L, code.c_str()) != 0) out = lua_tostring(L, -1);
-    lua_settop(L, 0);
-    return out;
-  }
-  lua_State* L = nullptr;
-};
+class CoreTablesTest : public ScriptTablesTest {};
 
 // Objects come back under their own class; bases answer through subclasses.
 TEST_F(CoreTablesTest, TypesAndBases) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "LuaErrorCases.h"
+#include "ScriptTablesFixture.h"
 #include "app/Director.h"
 #include "foundation/AutoreleasePool.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"
@@ -16,28 +17,8 @@ namespace kite::test {
 namespace {
 
 // A fresh Lua engine whose kt module is the one register_all_kite made.
-class NodeTableTest : public ::testing::Test {
+class NodeTableTest : public ScriptTablesTest {
  protected:
-  void SetUp() override {
-    auto* engine = LuaEngine::getInstance();
-    ScriptEngineManager::getInstance()->setScriptEngine(engine);
-    L = engine->getStack()->getState();
-  }
-  void TearDown() override {
-    ScriptEngineManager::getInstance()->removeScriptEngine();
-    PoolManager::getInstance()->getCurrentPool()->clear();
-    if (!Director::hasInstance()) return;
-    Director::getInstance()->end();
-    Director::getInstance()->mainLoop();
-  }
-
-  // Runs code; "" when it ran, else the error text.
-  std::string run(const std::string& code) {
-    std::string out;
-    if (luaL_dostring(L, code.c_str()) != 0) out = lua_tostring(L, -1);
-    lua_settop(L, 0);
-    return out;
-  }
   // The error text of pcall(args) after setup (called directly, so luaL_error
   // adds no chunk position).
   std::string errorOf(const std::string& setup, const std::string& args) {
@@ -47,8 +28,6 @@ class NodeTableTest : public ::testing::Test {
     lua_settop(L, 0);
     return out;
   }
-
-  lua_State* L = nullptr;
 };
 
 // A script builds a tree through kt.Node:create() and reads every value back.

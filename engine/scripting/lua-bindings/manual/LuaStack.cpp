@@ -13,6 +13,7 @@
 #include "scripting/lua-bindings/manual/LuaOpenGL.h"
 #include "scripting/lua-bindings/manual/Lua_loader.h"
 #include "scripting/lua-bindings/manual/ScriptHandlerMgr.h"
+#include "scripting/lua-bindings/manual/lua_kite_deprecated.h"
 #include "scripting/lua-bindings/manual/lua_kite_manual.h"
 #include "scripting/lua-bindings/manual/lua_kite_math_manual.h"
 #include "scripting/lua-bindings/manual/platform/LuaObjcBridge.h"
@@ -51,6 +52,8 @@ const LuaModuleRegistration s_coreModules[] = {
     {"register_all_kite_math_manual", register_all_kite_math_manual},
     {"register_glnode_manual", register_glnode_manual},
     {"luaopen_luaoc", open_luaoc},
+    {"register_all_kite_deprecated", register_all_kite_deprecated},
+    {"register_all_kite_manual_deprecated", register_all_kite_manual_deprecated},
     {"tolua_script_handler_mgr_open", tolua_script_handler_mgr_open},
     {nullptr, nullptr},
 };
