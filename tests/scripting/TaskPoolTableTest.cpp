@@ -6,29 +6,15 @@
 #include <string>
 
 #include "LuaErrorCases.h"
+#include "ScriptTablesFixture.h"
 #include "foundation/AsyncTaskPool.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"
 
 namespace kite::test {
 namespace {
 
-class TaskPoolTableTest : public ::testing::Test {
+class TaskPoolTableTest : public ScriptTablesTest {
  protected:
-  void SetUp() override {
-    auto* engine = LuaEngine::getInstance();
-    ScriptEngineManager::getInstance()->setScriptEngine(engine);
-    L = engine->getStack()->getState();
-  }
-  void TearDown() override {
-    lua_settop(L, 0);
-    ScriptEngineManager::getInstance()->removeScriptEngine();
-  }
-  std::string run(const std::string& code) {
-    std::string out;
-    if (luaL_dostring(L, code.c_str()) != 0) out = lua_tostring(L, -1);
-    lua_settop(L, 0);
-    return out;
-  }
   void* globalPointer(const char* name) {
     lua_getglobal(L, name);
     void* p = lua_isuserdata(L, -1) ? *static_cast<void**>(lua_touserdata(L, -1)) : nullptr;
@@ -45,7 +31,6 @@ class TaskPoolTableTest : public ::testing::Test {
     lua_pop(L, 2);
     return owned;
   }
-  lua_State* L = nullptr;
 };
 
 // A pool from "new" belongs to its value; the shared pool never does.
