@@ -117,20 +117,24 @@ LuaClassBuilder<C> interval(const char* name) {
   return LuaClassBuilder<C>(name, &luaClassActionInterval());
 }
 
-const LuaClass& luaClassSequence() {
-  static const LuaClass table =
-      interval<Sequence>("Sequence").constructorFrom(&luaNewFresh<Sequence>).member("initWithTwoActions", &Sequence::initWithTwoActions).notNull(0).notNull(1).build();
+// Sequence and Spawn: two actions in one.
+template <class C>
+const LuaClass& twoActionsTable(const char* name) {
+  static const LuaClass table = interval<C>(name)
+                                    .constructorFrom(&luaNewFresh<C>)
+                                    .member("initWithTwoActions", &C::initWithTwoActions)
+                                    .notNull(0)
+                                    .notNull(1)
+                                    .build();
   return table;
 }
-const LuaClass& luaClassSpawn() {
-  static const LuaClass table =
-      interval<Spawn>("Spawn").constructorFrom(&luaNewFresh<Spawn>).member("initWithTwoActions", &Spawn::initWithTwoActions).notNull(0).notNull(1).build();
-  return table;
-}
+const LuaClass& luaClassSequence() { return twoActionsTable<Sequence>("Sequence"); }
+const LuaClass& luaClassSpawn() { return twoActionsTable<Spawn>("Spawn"); }
 
-const LuaClass& luaClassRepeat() {
-  using R = Repeat;
-  static const LuaClass table = interval<R>("Repeat")
+// Repeat and RepeatForever: one inner action, repeated.
+template <class R>
+const LuaClass& repeatTable(const char* name) {
+  static const LuaClass table = interval<R>(name)
                                     .constructorFrom(&luaNewFresh<R>)
                                     .member("setInnerAction", &R::setInnerAction)
                                     .notNull(0)
@@ -142,21 +146,8 @@ const LuaClass& luaClassRepeat() {
                                     .build();
   return table;
 }
-
-const LuaClass& luaClassRepeatForever() {
-  using R = RepeatForever;
-  static const LuaClass table = interval<R>("RepeatForever")
-                                    .constructorFrom(&luaNewFresh<R>)
-                                    .member("setInnerAction", &R::setInnerAction)
-                                    .notNull(0)
-                                    .member("initWithAction", &R::initWithAction)
-                                    .notNull(0)
-                                    .member("getInnerAction", &R::getInnerAction)
-                                    .statics("create", &R::create)
-                                    .notNull(0)
-                                    .build();
-  return table;
-}
+const LuaClass& luaClassRepeat() { return repeatTable<Repeat>("Repeat"); }
+const LuaClass& luaClassRepeatForever() { return repeatTable<RepeatForever>("RepeatForever"); }
 
 const LuaClass& luaClassRotateTo() {
   using R = RotateTo;
