@@ -38,7 +38,8 @@ AREAS = [
     ("particles-tilemaps", 4),
     ("editor-support/spine", 4),
     ("app", 5),
-    ("scripting", 6),
+    ("ui", 6),
+    ("scripting", 7),
 ]
 
 # Every area may include the director's header; it forward-declares what it

@@ -1,0 +1,224 @@
+// The base of every widget: touch handling through the visiting camera with
+// highlight and propagation to the parent widgets, the enabled, bright and
+// highlighted states with their look hooks, absolute or percent size and
+// position against the parent, layout parameters, flips and cloning.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "foundation/Map.h"
+#include "nodes/ProtectedNode.h"
+#include "ui/LayoutParameter.h"
+
+namespace kite {
+
+class Camera;
+class Event;
+class EventListenerTouchOneByOne;
+class GLProgramState;
+class Touch;
+
+namespace ui {
+
+class LayoutComponent;
+
+class Widget : public ProtectedNode, public LayoutParameterProtocol {
+ public:
+  enum class TouchEventType : int32_t { BEGAN = 0, MOVED = 1, ENDED = 2, CANCELED = 3 };
+  enum class SizeType : int32_t { ABSOLUTE = 0, PERCENT = 1 };
+  enum class PositionType : int32_t { ABSOLUTE = 0, PERCENT = 1 };
+  enum class BrightStyle : int32_t { NONE = -1, NORMAL = 0, HIGHLIGHT = 1 };
+  enum class FocusDirection : int32_t { LEFT = 0, RIGHT = 1, UP = 2, DOWN = 3 };
+  enum class TextureResType : int32_t { LOCAL = 0, PLIST = 1 };
+
+  using TouchCallback = std::function<void(Ref*, TouchEventType)>;
+  using ClickCallback = std::function<void(Ref*)>;
+  using EventCallback = std::function<void(Ref*, int)>;
+
+  static Widget* create();
+
+  Widget();
+  ~Widget() override;
+
+  std::string getDescription() const override;
+  bool init() override;
+  void onEnter() override;
+  void onExit() override;
+  // Refits the renderers first.
+  void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
+
+  // The scale getters hide the sign a flip puts on the node's scale.
+  void setScaleX(float scaleX) override;
+  float getScaleX() const override;
+  void setScaleY(float scaleY) override;
+  float getScaleY() const override;
+  void setScale(float scale) override;
+  float getScale() const override;
+  void setScale(float scaleX, float scaleY) override;
+  using Node::setPosition;
+  void setPosition(const Vec2& position) override;
+  void setContentSize(const Size& contentSize) override;
+
+  Widget* getWidgetParent();
+
+  // States.
+  virtual void setEnabled(bool enabled);
+  bool isEnabled() const { return _enabled; }
+  void setBright(bool bright);
+  bool isBright() const { return _bright; }
+  void setBrightStyle(BrightStyle style);
+  BrightStyle getBrightStyle() const { return _brightStyle; }
+  void setHighlighted(bool highlight);
+  bool isHighlighted() const { return _highlight; }
+  void updateChildrenDisplayedRGBA();
+
+  // Touch. The listener exists exactly while touch is enabled, and swallows.
+  virtual void setTouchEnabled(bool enabled);
+  bool isTouchEnabled() const { return _touchEnabled; }
+  // Passed to the listener; lost while touch is disabled.
+  void setSwallowTouches(bool swallow);
+  bool isSwallowTouches() const;
+  void setPropagateTouchEvents(bool propagate) { _propagateTouchEvents = propagate; }
+  bool isPropagateTouchEvents() const { return _propagateTouchEvents; }
+  void addTouchEventListener(const TouchCallback& callback) { _touchEventCallback = callback; }
+  void addClickEventListener(const ClickCallback& callback) { _clickEventCallback = callback; }
+  virtual void addKTSEventListener(const EventCallback& callback) { _eventCallback = callback; }
+  const Vec2& getTouchBeganPosition() const { return _touchBeganPosition; }
+  const Vec2& getTouchMovePosition() const { return _touchMovePosition; }
+  const Vec2& getTouchEndPosition() const { return _touchEndPosition; }
+
+  // Whether the screen point hits (0, 0, content size) seen through the camera.
+  virtual bool hitTest(const Vec2& point, const Camera* camera, Vec3* intersection) const;
+  // Whether the point lies inside every clipping layout above this widget.
+  bool isClippingParentContainsPoint(const Vec2& point);
+  bool isAffectByClipping() const { return _affectByClipping; }
+  void propagateTouchEvent(TouchEventType event, Widget* sender, Touch* touch);
+  virtual bool onTouchBegan(Touch* touch, Event* event);
+  virtual void onTouchMoved(Touch* touch, Event* event);
+  virtual void onTouchEnded(Touch* touch, Event* event);
+  virtual void onTouchCancelled(Touch* touch, Event* event);
+  virtual void interceptTouchEvent(TouchEventType event, Widget* sender, Touch* touch);
+
+  // Flips.
+  virtual void setFlippedX(bool flippedX);
+  virtual bool isFlippedX() const { return _flippedX; }
+  virtual void setFlippedY(bool flippedY);
+  virtual bool isFlippedY() const { return _flippedY; }
+
+  // Size and position.
+  virtual void setSize(const Size& size) { setContentSize(size); }
+  virtual void setSizePercent(const Vec2& percent);
+  const Vec2& getSizePercent();
+  void setSizeType(SizeType type);
+  SizeType getSizeType() const { return _sizeType; }
+  const Size& getCustomSize() const { return _customSize; }
+  virtual const Size& getLayoutSize() { return _contentSize; }
+  virtual void ignoreContentAdaptWithSize(bool ignore);
+  bool isIgnoreContentAdaptWithSize() const { return _ignoreSize; }
+  void updateContentSizeWithTextureSize(const Size& size);
+  void setPositionPercent(const Vec2& percent);
+  const Vec2& getPositionPercent();
+  void setPositionType(PositionType type);
+  PositionType getPositionType() const { return _positionType; }
+  // With the plain parent's content size; nothing without a parent.
+  void updateSizeAndPosition();
+  void updateSizeAndPosition(const Size& parentSize);
+  float getLeftBoundary() const;
+  float getBottomBoundary() const;
+  float getRightBoundary() const;
+  float getTopBoundary() const;
+  Vec2 getWorldPosition() const;
+  void setUnifySizeEnabled(bool enable) { _unifySize = enable; }
+  bool isUnifySizeEnabled() const { return _unifySize; }
+  void setLayoutComponentEnabled(bool enable) { _usingLayoutComponent = enable; }
+  bool isLayoutComponentEnabled() const { return _usingLayoutComponent; }
+
+  // Layout parameters: one per type, the last set type is current.
+  void setLayoutParameter(LayoutParameter* parameter);
+  LayoutParameter* getLayoutParameter() const override;
+
+  virtual Node* getVirtualRenderer() { return this; }
+  virtual Size getVirtualRendererSize() const { return _contentSize; }
+
+  // A new widget of this class with this one's properties and widget children.
+  Widget* clone();
+
+  void setActionTag(int tag) { _actionTag = tag; }
+  int getActionTag() const { return _actionTag; }
+  void setCallbackType(const std::string& type) { _callbackType = type; }
+  const std::string& getCallbackType() const { return _callbackType; }
+  void setCallbackName(const std::string& name) { _callbackName = name; }
+  const std::string& getCallbackName() const { return _callbackName; }
+
+  // Focus flags (the focus navigation itself lives elsewhere).
+  void setFocused(bool focus) { _focused = focus; }
+  bool isFocused() const { return _focused; }
+  void setFocusEnabled(bool enable) { _focusEnabled = enable; }
+  bool isFocusEnabled() const { return _focusEnabled; }
+
+  GLProgramState* getNormalGLProgramState() const;
+  GLProgramState* getGrayGLProgramState() const;
+
+ protected:
+  virtual void onSizeChanged();
+  virtual void initRenderer() {}
+  virtual void onPressStateChangedToNormal() {}
+  virtual void onPressStateChangedToPressed() {}
+  virtual void onPressStateChangedToDisabled() {}
+  void pushDownEvent();
+  void moveEvent();
+  virtual void releaseUpEvent();
+  virtual void cancelUpEvent();
+  virtual void adaptRenderers() {}
+  virtual Widget* createCloneInstance();
+  virtual void copySpecialProperties(Widget* /*model*/) {}
+  virtual void copyClonedWidgetChildren(Widget* model);
+  void copyProperties(Widget* model);
+  // Whether this widget clips what its children show, and so their touches;
+  // the clipping layouts answer true.
+  virtual bool isClippingTouches() const { return false; }
+
+  LayoutComponent* getOrCreateLayoutComponent();
+
+  bool _usingLayoutComponent = false;
+  bool _unifySize = false;
+  bool _enabled = true;
+  bool _bright = true;
+  bool _touchEnabled = false;
+  bool _highlight = false;
+  bool _affectByClipping = false;
+  bool _ignoreSize = false;
+  bool _propagateTouchEvents = true;
+  BrightStyle _brightStyle = BrightStyle::NONE;
+  SizeType _sizeType = SizeType::ABSOLUTE;
+  PositionType _positionType = PositionType::ABSOLUTE;
+  int _actionTag = 0;
+  Size _customSize;
+  Vec2 _sizePercent;
+  Vec2 _positionPercent;
+  bool _hitted = false;
+  const Camera* _hittedByCamera = nullptr;  // not owned
+  EventListenerTouchOneByOne* _touchListener = nullptr;
+  Vec2 _touchBeganPosition;
+  Vec2 _touchMovePosition;
+  Vec2 _touchEndPosition;
+  bool _flippedX = false;
+  bool _flippedY = false;
+  Map<int, LayoutParameter*> _layoutParameterDictionary;
+  LayoutParameter::Type _layoutParameterType = LayoutParameter::Type::NONE;
+  bool _focused = false;
+  bool _focusEnabled = true;
+  TouchCallback _touchEventCallback;
+  ClickCallback _clickEventCallback;
+  EventCallback _eventCallback;
+  std::string _callbackType;
+  std::string _callbackName;
+
+ private:
+  // The widget parent, else the plain parent; null without either.
+  Node* sizingParent();
+};
+
+}  // namespace ui
+}  // namespace kite
