@@ -8,6 +8,15 @@
 
 namespace kite::ui {
 
+namespace {
+
+float& along(Vec2& v, int axis) { return axis == 0 ? v.x : v.y; }
+float along(const Vec2& v, int axis) { return axis == 0 ? v.x : v.y; }
+float& along(Size& s, int axis) { return axis == 0 ? s.width : s.height; }
+float along(const Size& s, int axis) { return axis == 0 ? s.width : s.height; }
+
+}  // namespace
+
 const char* const LayoutComponent::NAME = "__ui_layout";
 
 LayoutComponent::LayoutComponent() { _name = NAME; }
@@ -34,64 +43,36 @@ LayoutComponent* LayoutComponent::bindLayoutComponent(Node* node) {
 
 Node* LayoutComponent::getOwnerParent() const { return _owner ? _owner->getParent() : nullptr; }
 
-void LayoutComponent::refreshHorizontalMargin() {
+void LayoutComponent::refreshMargins(int axis) {
   Node* parent = getOwnerParent();
   if (!parent) return;
-  const Vec2& p = _owner->getPosition();
-  const Vec2& a = _owner->getAnchorPoint();
-  const Size& s = _owner->getContentSize();
-  _leftMargin = p.x - a.x * s.width;
-  _rightMargin = parent->getContentSize().width - (p.x + (1.0f - a.x) * s.width);
+  const float p = along(_owner->getPosition(), axis);
+  const float a = along(_owner->getAnchorPoint(), axis);
+  const float s = along(_owner->getContentSize(), axis);
+  _axes[axis].lowMargin = p - a * s;
+  _axes[axis].highMargin = along(parent->getContentSize(), axis) - (p + (1.0f - a) * s);
 }
 
-void LayoutComponent::refreshVerticalMargin() {
-  Node* parent = getOwnerParent();
-  if (!parent) return;
-  const Vec2& p = _owner->getPosition();
-  const Vec2& a = _owner->getAnchorPoint();
-  const Size& s = _owner->getContentSize();
-  _bottomMargin = p.y - a.y * s.height;
-  _topMargin = parent->getContentSize().height - (p.y + (1.0f - a.y) * s.height);
+float LayoutComponent::fraction(float* value, float parent, bool inUse) const {
+  if (parent != 0.0f) return *value / parent;
+  if (inUse) *value = 0.0f;
+  return 0.0f;
 }
 
 // ----------------------------------------------------------------- position
 
-void LayoutComponent::setHorizontalEdge(HorizontalEdge edge) {
-  _horizontalEdge = edge;
-  if (edge != HorizontalEdge::None) _usingPositionPercentX = false;
+void LayoutComponent::setEdge(int axis, int edge) {
+  Axis& a = _axes[axis];
+  a.edge = edge;
+  if (edge != 0) a.usingPositionPercent = false;
   Node* parent = getOwnerParent();
   if (!parent) return;
   Vec2 position = _owner->getPosition();
-  const float width = parent->getContentSize().width;
-  if (width != 0.0f) {
-    _positionPercentX = position.x / width;
-  } else {
-    _positionPercentX = 0.0f;
-    if (_usingPositionPercentX) {
-      position.x = 0.0f;
-      _owner->setPosition(position);
-    }
-  }
-  refreshHorizontalMargin();
-}
-
-void LayoutComponent::setVerticalEdge(VerticalEdge edge) {
-  _verticalEdge = edge;
-  if (edge != VerticalEdge::None) _usingPositionPercentY = false;
-  Node* parent = getOwnerParent();
-  if (!parent) return;
-  Vec2 position = _owner->getPosition();
-  const float height = parent->getContentSize().height;
-  if (height != 0.0f) {
-    _positionPercentY = position.y / height;
-  } else {
-    _positionPercentY = 0.0f;
-    if (_usingPositionPercentY) {
-      position.y = 0.0f;
-      _owner->setPosition(position);
-    }
-  }
-  refreshVerticalMargin();
+  const float before = along(position, axis);
+  a.positionPercent = fraction(&along(position, axis), along(parent->getContentSize(), axis),
+                               a.usingPositionPercent);
+  if (along(position, axis) != before) _owner->setPosition(position);
+  refreshMargins(axis);
 }
 
 const Vec2& LayoutComponent::getPosition() const { return _owner->getPosition(); }
@@ -103,22 +84,12 @@ void LayoutComponent::setPosition(const Vec2& position) {
     return;
   }
   Vec2 p = position;
-  const Size& size = parent->getContentSize();
-  if (size.width != 0.0f) {
-    _positionPercentX = p.x / size.width;
-  } else {
-    _positionPercentX = 0.0f;
-    if (_usingPositionPercentX) p.x = 0.0f;
-  }
-  if (size.height != 0.0f) {
-    _positionPercentY = p.y / size.height;
-  } else {
-    _positionPercentY = 0.0f;
-    if (_usingPositionPercentY) p.y = 0.0f;
-  }
+  for (int axis : {X, Y})
+    _axes[axis].positionPercent = fraction(&along(p, axis), along(parent->getContentSize(), axis),
+                                           _axes[axis].usingPositionPercent);
   _owner->setPosition(p);
-  refreshHorizontalMargin();
-  refreshVerticalMargin();
+  refreshMargins(X);
+  refreshMargins(Y);
 }
 
 const Vec2& LayoutComponent::getAnchorPosition() const { return _owner->getAnchorPoint(); }
@@ -131,35 +102,28 @@ void LayoutComponent::setAnchorPosition(const Vec2& anchor) {
   setPosition(_owner->getPosition() + shift);
 }
 
-void LayoutComponent::setPositionPercentXEnabled(bool enable) {
-  _usingPositionPercentX = enable;
-  if (enable) _horizontalEdge = HorizontalEdge::None;
+void LayoutComponent::setPositionPercentEnabled(int axis, bool enable) {
+  _axes[axis].usingPositionPercent = enable;
+  if (enable) _axes[axis].edge = 0;
 }
 
-void LayoutComponent::setPositionPercentYEnabled(bool enable) {
-  _usingPositionPercentY = enable;
-  if (enable) _verticalEdge = VerticalEdge::None;
-}
-
-void LayoutComponent::setPositionPercentX(float percent) {
-  _positionPercentX = percent;
+void LayoutComponent::setPositionPercent(int axis, float percent) {
+  _axes[axis].positionPercent = percent;
   if (Node* parent = getOwnerParent()) {
-    _owner->setPositionX(parent->getContentSize().width * percent);
-    refreshHorizontalMargin();
-  }
-}
-
-void LayoutComponent::setPositionPercentY(float percent) {
-  _positionPercentY = percent;
-  if (Node* parent = getOwnerParent()) {
-    _owner->setPositionY(parent->getContentSize().height * percent);
-    refreshVerticalMargin();
+    Vec2 position = _owner->getPosition();
+    along(position, axis) = along(parent->getContentSize(), axis) * percent;
+    _owner->setPosition(position);
+    refreshMargins(axis);
   }
 }
 
 // --------------------------------------------------------------------- size
 
 const Size& LayoutComponent::getSize() const { return _owner->getContentSize(); }
+
+float LayoutComponent::getSizeWidth() const { return _owner->getContentSize().width; }
+
+float LayoutComponent::getSizeHeight() const { return _owner->getContentSize().height; }
 
 void LayoutComponent::setSize(const Size& size) {
   Node* parent = getOwnerParent();
@@ -168,105 +132,48 @@ void LayoutComponent::setSize(const Size& size) {
     return;
   }
   Size s = size;
-  const Size& p = parent->getContentSize();
-  if (p.width != 0.0f) {
-    _percentWidth = s.width / p.width;
-  } else {
-    _percentWidth = 0.0f;
-    if (_usingPercentWidth) s.width = 0.0f;
-  }
-  if (p.height != 0.0f) {
-    _percentHeight = s.height / p.height;
-  } else {
-    _percentHeight = 0.0f;
-    if (_usingPercentHeight) s.height = 0.0f;
-  }
+  for (int axis : {X, Y})
+    _axes[axis].percentSize = fraction(&along(s, axis), along(parent->getContentSize(), axis),
+                                       _axes[axis].usingPercentSize);
   _owner->setContentSize(s);
-  refreshHorizontalMargin();
-  refreshVerticalMargin();
+  refreshMargins(X);
+  refreshMargins(Y);
 }
 
-float LayoutComponent::getSizeWidth() const { return _owner->getContentSize().width; }
-
-void LayoutComponent::setSizeWidth(float width) {
+void LayoutComponent::setLength(int axis, float length) {
   Size s = _owner->getContentSize();
-  s.width = width;
+  along(s, axis) = length;
   Node* parent = getOwnerParent();
-  if (parent) {
-    const float p = parent->getContentSize().width;
-    if (p != 0.0f) {
-      _percentWidth = width / p;
-    } else {
-      _percentWidth = 0.0f;
-      if (_usingPercentWidth) s.width = 0.0f;
-    }
-  }
+  if (parent)
+    _axes[axis].percentSize = fraction(&along(s, axis), along(parent->getContentSize(), axis),
+                                       _axes[axis].usingPercentSize);
   _owner->setContentSize(s);
-  if (parent) refreshHorizontalMargin();
+  if (parent) refreshMargins(axis);
 }
 
-float LayoutComponent::getSizeHeight() const { return _owner->getContentSize().height; }
-
-void LayoutComponent::setSizeHeight(float height) {
-  Size s = _owner->getContentSize();
-  s.height = height;
-  Node* parent = getOwnerParent();
-  if (parent) {
-    const float p = parent->getContentSize().height;
-    if (p != 0.0f) {
-      _percentHeight = height / p;
-    } else {
-      _percentHeight = 0.0f;
-      if (_usingPercentHeight) s.height = 0.0f;
-    }
-  }
-  _owner->setContentSize(s);
-  if (parent) refreshVerticalMargin();
+void LayoutComponent::setPercentSizeEnabled(int axis, bool enable) {
+  _axes[axis].usingPercentSize = enable;
+  if (enable) _axes[axis].stretch = false;
 }
 
-void LayoutComponent::setPercentWidthEnabled(bool enable) {
-  _usingPercentWidth = enable;
-  if (enable) _isStretchWidthEnabled = false;
+void LayoutComponent::setStretchEnabled(int axis, bool enable) {
+  _axes[axis].stretch = enable;
+  if (enable) _axes[axis].usingPercentSize = false;
 }
 
-void LayoutComponent::setPercentHeightEnabled(bool enable) {
-  _usingPercentHeight = enable;
-  if (enable) _isStretchHeightEnabled = false;
-}
-
-void LayoutComponent::setStretchWidthEnabled(bool enable) {
-  _isStretchWidthEnabled = enable;
-  if (enable) _usingPercentWidth = false;
-}
-
-void LayoutComponent::setStretchHeightEnabled(bool enable) {
-  _isStretchHeightEnabled = enable;
-  if (enable) _usingPercentHeight = false;
-}
-
-void LayoutComponent::setPercentWidth(float percent) {
-  _percentWidth = percent;
+void LayoutComponent::setPercentSize(int axis, float percent) {
+  _axes[axis].percentSize = percent;
   if (Node* parent = getOwnerParent()) {
     Size s = _owner->getContentSize();
-    s.width = parent->getContentSize().width * percent;
+    along(s, axis) = along(parent->getContentSize(), axis) * percent;
     _owner->setContentSize(s);
-    refreshHorizontalMargin();
-  }
-}
-
-void LayoutComponent::setPercentHeight(float percent) {
-  _percentHeight = percent;
-  if (Node* parent = getOwnerParent()) {
-    Size s = _owner->getContentSize();
-    s.height = parent->getContentSize().height * percent;
-    _owner->setContentSize(s);
-    refreshVerticalMargin();
+    refreshMargins(axis);
   }
 }
 
 void LayoutComponent::setUsingPercentContentSize(bool enable) {
-  _usingPercentWidth = enable;
-  _usingPercentHeight = enable;
+  _axes[X].usingPercentSize = enable;
+  _axes[Y].usingPercentSize = enable;
 }
 
 void LayoutComponent::setPercentContentSize(const Vec2& percent) {
@@ -276,57 +183,41 @@ void LayoutComponent::setPercentContentSize(const Vec2& percent) {
 
 // ------------------------------------------------------------------ refresh
 
-namespace {
-
-// One axis of a refresh. Edge 1 is the low edge (left, bottom), 2 the high
-// edge (right, top), 3 the centre; low and high are the margins on those sides.
-struct Axis {
-  int edge;
-  bool stretch;
-  bool usingPercentSize;
-  float percentSize;
-  bool usingPercentPosition;
-  float percentPosition;
-  float low;
-  float high;
-};
-
-void refreshAxis(const Axis& axis, bool percentOnly, float parent, float anchor, float* size, float* position) {
-  switch (axis.edge) {
+void LayoutComponent::refreshAxis(int axis, float parent, float anchor, float* length, float* position) const {
+  const Axis& a = _axes[axis];
+  switch (a.edge) {
     case 0:
-      if (axis.stretch && !percentOnly) {
-        *size = parent * axis.percentSize;
-        *position = axis.low + anchor * *size;
+      if (a.stretch && !_percentOnly) {
+        *length = parent * a.percentSize;
+        *position = a.lowMargin + anchor * *length;
       } else {
-        if (axis.usingPercentPosition) *position = parent * axis.percentPosition;
-        if (axis.usingPercentSize) *size = parent * axis.percentSize;
+        if (a.usingPositionPercent) *position = parent * a.positionPercent;
+        if (a.usingPercentSize) *length = parent * a.percentSize;
       }
       break;
     case 1:
     case 2:
-      if (percentOnly) break;
-      if (axis.usingPercentSize || axis.stretch) *size = parent * axis.percentSize;
-      if (axis.edge == 1)
-        *position = axis.low + anchor * *size;
+      if (_percentOnly) break;
+      if (a.usingPercentSize || a.stretch) *length = parent * a.percentSize;
+      if (a.edge == 1)
+        *position = a.lowMargin + anchor * *length;
       else
-        *position = parent - (axis.high + (1.0f - anchor) * *size);
+        *position = parent - (a.highMargin + (1.0f - anchor) * *length);
       break;
     case 3:
-      if (percentOnly) break;
-      if (axis.stretch) {
-        *size = std::max(0.0f, parent - axis.low - axis.high);
-        *position = axis.low + anchor * *size;
+      if (_percentOnly) break;
+      if (a.stretch) {
+        *length = std::max(0.0f, parent - a.lowMargin - a.highMargin);
+        *position = a.lowMargin + anchor * *length;
       } else {
-        if (axis.usingPercentSize) *size = parent * axis.percentSize;
-        *position = parent * axis.percentPosition;
+        if (a.usingPercentSize) *length = parent * a.percentSize;
+        *position = parent * a.positionPercent;
       }
       break;
     default:
       break;
   }
 }
-
-}  // namespace
 
 void LayoutComponent::refreshLayout() {
   if (!_actived) return;
@@ -336,14 +227,8 @@ void LayoutComponent::refreshLayout() {
   const Vec2& a = _owner->getAnchorPoint();
   Size s = _owner->getContentSize();
   Vec2 position = _owner->getPosition();
-
-  refreshAxis({static_cast<int>(_horizontalEdge), _isStretchWidthEnabled, _usingPercentWidth, _percentWidth,
-               _usingPositionPercentX, _positionPercentX, _leftMargin, _rightMargin},
-              _percentOnly, p.width, a.x, &s.width, &position.x);
-  refreshAxis({static_cast<int>(_verticalEdge), _isStretchHeightEnabled, _usingPercentHeight, _percentHeight,
-               _usingPositionPercentY, _positionPercentY, _bottomMargin, _topMargin},
-              _percentOnly, p.height, a.y, &s.height, &position.y);
-
+  for (int axis : {X, Y})
+    refreshAxis(axis, along(p, axis), along(a, axis), &along(s, axis), &along(position, axis));
   _owner->setPosition(position);
   _owner->setContentSize(s);
   Helper::doLayout(_owner);

@@ -29,56 +29,58 @@ class LayoutComponent : public Component {
   ~LayoutComponent() override = default;
   bool init() override;
 
-  void setHorizontalEdge(HorizontalEdge edge);
-  HorizontalEdge getHorizontalEdge() const { return _horizontalEdge; }
-  void setVerticalEdge(VerticalEdge edge);
-  VerticalEdge getVerticalEdge() const { return _verticalEdge; }
+  void setHorizontalEdge(HorizontalEdge edge) { setEdge(X, static_cast<int>(edge)); }
+  HorizontalEdge getHorizontalEdge() const { return static_cast<HorizontalEdge>(_axes[X].edge); }
+  void setVerticalEdge(VerticalEdge edge) { setEdge(Y, static_cast<int>(edge)); }
+  VerticalEdge getVerticalEdge() const { return static_cast<VerticalEdge>(_axes[Y].edge); }
 
   // Margins take effect at the next refresh.
-  float getLeftMargin() const { return _leftMargin; }
-  void setLeftMargin(float margin) { _leftMargin = margin; }
-  float getRightMargin() const { return _rightMargin; }
-  void setRightMargin(float margin) { _rightMargin = margin; }
-  float getTopMargin() const { return _topMargin; }
-  void setTopMargin(float margin) { _topMargin = margin; }
-  float getBottomMargin() const { return _bottomMargin; }
-  void setBottomMargin(float margin) { _bottomMargin = margin; }
+  float getLeftMargin() const { return _axes[X].lowMargin; }
+  void setLeftMargin(float margin) { _axes[X].lowMargin = margin; }
+  float getRightMargin() const { return _axes[X].highMargin; }
+  void setRightMargin(float margin) { _axes[X].highMargin = margin; }
+  float getBottomMargin() const { return _axes[Y].lowMargin; }
+  void setBottomMargin(float margin) { _axes[Y].lowMargin = margin; }
+  float getTopMargin() const { return _axes[Y].highMargin; }
+  void setTopMargin(float margin) { _axes[Y].highMargin = margin; }
 
   const Vec2& getPosition() const;
   void setPosition(const Vec2& position);
   const Vec2& getAnchorPosition() const;
   // Keeps the owner's bounding box in place.
   void setAnchorPosition(const Vec2& anchor);
-  bool isPositionPercentXEnabled() const { return _usingPositionPercentX; }
-  void setPositionPercentXEnabled(bool enable);
-  float getPositionPercentX() const { return _positionPercentX; }
-  void setPositionPercentX(float percent);
-  bool isPositionPercentYEnabled() const { return _usingPositionPercentY; }
-  void setPositionPercentYEnabled(bool enable);
-  float getPositionPercentY() const { return _positionPercentY; }
-  void setPositionPercentY(float percent);
+  // Turning percent position on sets that axis's edge to none.
+  bool isPositionPercentXEnabled() const { return _axes[X].usingPositionPercent; }
+  void setPositionPercentXEnabled(bool enable) { setPositionPercentEnabled(X, enable); }
+  float getPositionPercentX() const { return _axes[X].positionPercent; }
+  void setPositionPercentX(float percent) { setPositionPercent(X, percent); }
+  bool isPositionPercentYEnabled() const { return _axes[Y].usingPositionPercent; }
+  void setPositionPercentYEnabled(bool enable) { setPositionPercentEnabled(Y, enable); }
+  float getPositionPercentY() const { return _axes[Y].positionPercent; }
+  void setPositionPercentY(float percent) { setPositionPercent(Y, percent); }
 
   const Size& getSize() const;
   void setSize(const Size& size);
   float getSizeWidth() const;
-  void setSizeWidth(float width);
+  void setSizeWidth(float width) { setLength(X, width); }
   float getSizeHeight() const;
-  void setSizeHeight(float height);
-  bool isPercentWidthEnabled() const { return _usingPercentWidth; }
-  void setPercentWidthEnabled(bool enable);
-  float getPercentWidth() const { return _percentWidth; }
-  void setPercentWidth(float percent);
-  bool isPercentHeightEnabled() const { return _usingPercentHeight; }
-  void setPercentHeightEnabled(bool enable);
-  float getPercentHeight() const { return _percentHeight; }
-  void setPercentHeight(float percent);
-  bool isStretchWidthEnabled() const { return _isStretchWidthEnabled; }
-  void setStretchWidthEnabled(bool enable);
-  bool isStretchHeightEnabled() const { return _isStretchHeightEnabled; }
-  void setStretchHeightEnabled(bool enable);
-  bool getUsingPercentContentSize() const { return _usingPercentWidth && _usingPercentHeight; }
+  void setSizeHeight(float height) { setLength(Y, height); }
+  // Percent and stretch sizing exclude each other on an axis.
+  bool isPercentWidthEnabled() const { return _axes[X].usingPercentSize; }
+  void setPercentWidthEnabled(bool enable) { setPercentSizeEnabled(X, enable); }
+  float getPercentWidth() const { return _axes[X].percentSize; }
+  void setPercentWidth(float percent) { setPercentSize(X, percent); }
+  bool isPercentHeightEnabled() const { return _axes[Y].usingPercentSize; }
+  void setPercentHeightEnabled(bool enable) { setPercentSizeEnabled(Y, enable); }
+  float getPercentHeight() const { return _axes[Y].percentSize; }
+  void setPercentHeight(float percent) { setPercentSize(Y, percent); }
+  bool isStretchWidthEnabled() const { return _axes[X].stretch; }
+  void setStretchWidthEnabled(bool enable) { setStretchEnabled(X, enable); }
+  bool isStretchHeightEnabled() const { return _axes[Y].stretch; }
+  void setStretchHeightEnabled(bool enable) { setStretchEnabled(Y, enable); }
+  bool getUsingPercentContentSize() const { return _axes[X].usingPercentSize && _axes[Y].usingPercentSize; }
   void setUsingPercentContentSize(bool enable);
-  Vec2 getPercentContentSize() const { return Vec2(_percentWidth, _percentHeight); }
+  Vec2 getPercentContentSize() const { return Vec2(_axes[X].percentSize, _axes[Y].percentSize); }
   void setPercentContentSize(const Vec2& percent);
 
   void setPercentOnlyEnabled(bool enable) { _percentOnly = enable; }
@@ -87,26 +89,35 @@ class LayoutComponent : public Component {
   void refreshLayout();
 
  protected:
-  Node* getOwnerParent() const;
-  void refreshHorizontalMargin();
-  void refreshVerticalMargin();
+  enum { X = 0, Y = 1 };
+  // One axis: its edge (1 the low side, left or bottom; 2 the high side; 3
+  // the centre), the margins on its low and high sides, its percentages.
+  struct Axis {
+    int edge = 0;
+    float lowMargin = 0.0f;
+    float highMargin = 0.0f;
+    bool usingPositionPercent = false;
+    float positionPercent = 0.0f;
+    bool stretch = false;
+    float percentSize = 0.0f;
+    bool usingPercentSize = false;
+  };
 
-  HorizontalEdge _horizontalEdge = HorizontalEdge::None;
-  VerticalEdge _verticalEdge = VerticalEdge::None;
-  float _leftMargin = 0.0f;
-  float _rightMargin = 0.0f;
-  float _bottomMargin = 0.0f;
-  float _topMargin = 0.0f;
-  bool _usingPositionPercentX = false;
-  float _positionPercentX = 0.0f;
-  bool _usingPositionPercentY = false;
-  float _positionPercentY = 0.0f;
-  bool _isStretchWidthEnabled = false;
-  bool _isStretchHeightEnabled = false;
-  float _percentWidth = 0.0f;
-  bool _usingPercentWidth = false;
-  float _percentHeight = 0.0f;
-  bool _usingPercentHeight = false;
+  Node* getOwnerParent() const;
+  void refreshMargins(int axis);
+  void setEdge(int axis, int edge);
+  void setPositionPercentEnabled(int axis, bool enable);
+  void setPositionPercent(int axis, float percent);
+  void setLength(int axis, float length);
+  void setPercentSizeEnabled(int axis, bool enable);
+  void setStretchEnabled(int axis, bool enable);
+  void setPercentSize(int axis, float percent);
+  // The fraction of the parent's extent, or 0 (and the value 0 when that
+  // percentage is in use) for a parent of no extent.
+  float fraction(float* value, float parent, bool inUse) const;
+  void refreshAxis(int axis, float parent, float anchor, float* length, float* position) const;
+
+  Axis _axes[2];
   bool _actived = true;
   bool _percentOnly = false;
 };

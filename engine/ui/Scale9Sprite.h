@@ -12,6 +12,7 @@
 #include "foundation/Vector.h"
 #include "nodes/BlendProtocol.h"
 #include "nodes/Node.h"
+#include "ui/FlippedByScale.h"
 
 namespace kite {
 
@@ -21,7 +22,7 @@ class SpriteFrame;
 
 namespace ui {
 
-class Scale9Sprite : public Node, public BlendProtocol {
+class Scale9Sprite : public FlippedByScale<Node>, public BlendProtocol {
  public:
   enum class State { NORMAL = 0, GRAY = 1 };
   // The nine pieces, row by row from the top.
@@ -102,19 +103,6 @@ class Scale9Sprite : public Node, public BlendProtocol {
   // The pieces that exist, in creation order.
   const Vector<Node*>& getSlices() const { return _protectedChildren; }
 
-  // A flip is a negative node scale that the getters hide.
-  virtual void setFlippedX(bool flippedX);
-  virtual bool isFlippedX() const { return _flippedX; }
-  virtual void setFlippedY(bool flippedY);
-  virtual bool isFlippedY() const { return _flippedY; }
-  void setScaleX(float scaleX) override;
-  float getScaleX() const override;
-  void setScaleY(float scaleY) override;
-  float getScaleY() const override;
-  void setScale(float scale) override;
-  float getScale() const override;
-  void setScale(float scaleX, float scaleY) override;
-
   void setAnchorPoint(const Vec2& anchorPoint) override;
   void setCameraMask(unsigned short mask, bool applyChildren = true) override;
   void onEnter() override;
@@ -163,8 +151,6 @@ class Scale9Sprite : public Node, public BlendProtocol {
   float _insetBottom = 0.0f;
   Vector<Node*> _protectedChildren;
   bool _reorderProtectedChildDirty = false;
-  bool _flippedX = false;
-  bool _flippedY = false;
   bool _isPatch9 = false;
   State _brightState = State::NORMAL;
 };

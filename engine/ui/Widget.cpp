@@ -260,47 +260,6 @@ void Widget::cancelUpEvent() {
   if (_touchEventCallback) _touchEventCallback(this, TouchEventType::CANCELED);
 }
 
-// -------------------------------------------------------------- flip, scale
-
-void Widget::setFlippedX(bool flippedX) {
-  const float scale = getScaleX();
-  _flippedX = flippedX;
-  setScaleX(scale);
-}
-
-void Widget::setFlippedY(bool flippedY) {
-  const float scale = getScaleY();
-  _flippedY = flippedY;
-  setScaleY(scale);
-}
-
-void Widget::setScaleX(float scaleX) { ProtectedNode::setScaleX(_flippedX ? -scaleX : scaleX); }
-
-float Widget::getScaleX() const {
-  const float scale = ProtectedNode::getScaleX();
-  return _flippedX ? -scale : scale;
-}
-
-void Widget::setScaleY(float scaleY) { ProtectedNode::setScaleY(_flippedY ? -scaleY : scaleY); }
-
-float Widget::getScaleY() const {
-  const float scale = ProtectedNode::getScaleY();
-  return _flippedY ? -scale : scale;
-}
-
-void Widget::setScale(float scale) {
-  setScaleX(scale);
-  setScaleY(scale);
-  setScaleZ(scale);
-}
-
-void Widget::setScale(float scaleX, float scaleY) {
-  setScaleX(scaleX);
-  setScaleY(scaleY);
-}
-
-float Widget::getScale() const { return getScaleX(); }
-
 // -------------------------------------------------------- size and position
 
 void Widget::setContentSize(const Size& contentSize) {

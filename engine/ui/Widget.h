@@ -9,6 +9,7 @@
 
 #include "foundation/Map.h"
 #include "nodes/ProtectedNode.h"
+#include "ui/FlippedByScale.h"
 #include "ui/LayoutParameter.h"
 
 namespace kite {
@@ -23,7 +24,7 @@ namespace ui {
 
 class LayoutComponent;
 
-class Widget : public ProtectedNode, public LayoutParameterProtocol {
+class Widget : public FlippedByScale<ProtectedNode>, public LayoutParameterProtocol {
  public:
   enum class TouchEventType : int32_t { BEGAN = 0, MOVED = 1, ENDED = 2, CANCELED = 3 };
   enum class SizeType : int32_t { ABSOLUTE = 0, PERCENT = 1 };
@@ -48,14 +49,6 @@ class Widget : public ProtectedNode, public LayoutParameterProtocol {
   // Refits the renderers first.
   void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
 
-  // The scale getters hide the sign a flip puts on the node's scale.
-  void setScaleX(float scaleX) override;
-  float getScaleX() const override;
-  void setScaleY(float scaleY) override;
-  float getScaleY() const override;
-  void setScale(float scale) override;
-  float getScale() const override;
-  void setScale(float scaleX, float scaleY) override;
   using Node::setPosition;
   void setPosition(const Vec2& position) override;
   void setContentSize(const Size& contentSize) override;
@@ -99,12 +92,6 @@ class Widget : public ProtectedNode, public LayoutParameterProtocol {
   virtual void onTouchEnded(Touch* touch, Event* event);
   virtual void onTouchCancelled(Touch* touch, Event* event);
   virtual void interceptTouchEvent(TouchEventType event, Widget* sender, Touch* touch);
-
-  // Flips.
-  virtual void setFlippedX(bool flippedX);
-  virtual bool isFlippedX() const { return _flippedX; }
-  virtual void setFlippedY(bool flippedY);
-  virtual bool isFlippedY() const { return _flippedY; }
 
   // Size and position.
   virtual void setSize(const Size& size) { setContentSize(size); }
@@ -203,8 +190,6 @@ class Widget : public ProtectedNode, public LayoutParameterProtocol {
   Vec2 _touchBeganPosition;
   Vec2 _touchMovePosition;
   Vec2 _touchEndPosition;
-  bool _flippedX = false;
-  bool _flippedY = false;
   Map<int, LayoutParameter*> _layoutParameterDictionary;
   LayoutParameter::Type _layoutParameterType = LayoutParameter::Type::NONE;
   bool _focused = false;

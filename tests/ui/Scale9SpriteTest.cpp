@@ -264,9 +264,8 @@ TEST_F(Scale9SpriteTest, EmptyCentreScalesByZero) {
   EXPECT_FLOAT_EQ(left->getScaleY(), 3);
   s->setPosition(32, 32);
   drawFrame(s);
-  for (const auto* quad = &right->getQuad(); quad; quad = nullptr)
-    for (float v : {quad->bl.vertices.x, quad->tr.vertices.x, quad->bl.vertices.y, quad->tr.vertices.y})
-      EXPECT_TRUE(std::isfinite(v));
+  for (Sprite* piece : {left, right})
+    for (float v : piece->getModelViewTransform().m) EXPECT_TRUE(std::isfinite(v));
 }
 
 // Stretched three times, the corners come out pixel for pixel unscaled; a flip
