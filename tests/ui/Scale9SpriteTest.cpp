@@ -245,6 +245,28 @@ TEST_F(Scale9SpriteTest, InsetsAndSizes) {
   EXPECT_EQ(s->getSlices().size(), 9);
 }
 
+// A new frame replaces the image: unsliced, the whole image shows that frame
+// (not its whole texture); a resized copy has an image of its own.
+TEST_F(Scale9SpriteTest, NewFrameAndResizedCopy) {
+  Texture2D* t = plainTexture(64, 64);
+  auto* s = Scale9Sprite::createWithSpriteFrame(SpriteFrame::createWithTexture(t, Rect(0, 0, 30, 30)));
+  ASSERT_NE(s, nullptr);
+  s->setSpriteFrame(SpriteFrame::createWithTexture(t, Rect(32, 16, 24, 12)), Rect(4, 4, 16, 4));
+  EXPECT_TRUE(s->getOriginalSize().equals(Size(24, 12)));
+  EXPECT_TRUE(s->getContentSize().equals(Size(24, 12)));
+  EXPECT_TRUE(s->getPiece(Piece::TOP_LEFT)->getTextureRect().equals(Rect(32, 16, 4, 4)));
+  EXPECT_FLOAT_EQ(s->getInsetRight(), 4);
+  EXPECT_FLOAT_EQ(s->getInsetBottom(), 4);
+  s->setScale9Enabled(false);
+  EXPECT_TRUE(s->getSprite()->getTextureRect().equals(Rect(32, 16, 24, 12)));
+
+  Scale9Sprite* copy = s->resizableSpriteWithCapInsets(Rect(2, 2, 20, 8));
+  ASSERT_NE(copy, nullptr);
+  EXPECT_NE(copy->getSprite(), s->getSprite());
+  EXPECT_TRUE(copy->getSprite()->getTextureRect().equals(Rect(32, 16, 24, 12)));
+  EXPECT_TRUE(copy->getPiece(Piece::CENTER)->getTextureRect().equals(Rect(34, 18, 20, 8)));
+}
+
 // A centre of no width or height stretches by 0 on that axis, never by inf or NaN.
 TEST_F(Scale9SpriteTest, EmptyCentreScalesByZero) {
   auto* s = Scale9Sprite::createWithSpriteFrame(SpriteFrame::createWithTexture(plainTexture(64, 64),
