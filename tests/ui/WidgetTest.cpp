@@ -230,6 +230,47 @@ TEST_F(WidgetTouchTest, PhasesClimbToTheParents) {
   EXPECT_EQ(calls, (Calls{"W.began", "W.ended", "W.click"}));
 }
 
+// A widget that clips its children's touches to its own rectangle.
+class ClippingWidget : public Widget {
+ public:
+  static ClippingWidget* create(Rect rect) {
+    auto* widget = new ClippingWidget();
+    widget->init();
+    widget->ignoreContentAdaptWithSize(false);
+    widget->setAnchorPoint(Vec2::ZERO);
+    widget->setPosition(rect.origin);
+    widget->setContentSize(rect.size);
+    widget->autorelease();
+    return widget;
+  }
+
+ protected:
+  bool isClippingTouches() const override { return true; }
+};
+
+// A touch must lie inside every clipping parent above the widget.
+TEST_F(WidgetTouchTest, ClippingParentsLimitTheHit) {
+  auto* outer = ClippingWidget::create(Rect(0, 0, 20, 64));  // x below 20
+  auto* inner = ClippingWidget::create(Rect(0, 12, 64, 52));  // y from 12 (world)
+  auto* plain = Widget::create();
+  plain->setAnchorPoint(Vec2::ZERO);
+  outer->addChild(inner);
+  inner->addChild(plain);
+  Widget* w = button();  // world 8..24 on both axes
+  w->setPosition(Vec2(16, 4));
+  plain->addChild(w);
+  drawFrame(outer);
+  for (auto [x, y] : {std::pair{22, 16}, std::pair{16, 10}}) {  // outside one of the two
+    touch("begin", x, y);
+    touch("end", x, y);
+  }
+  EXPECT_TRUE(calls.empty());
+  EXPECT_TRUE(w->isAffectByClipping());
+  touch("begin", 16, 16);
+  touch("end", 16, 16);
+  EXPECT_EQ(calls, (Calls{"W.began", "W.ended", "W.click"}));
+}
+
 // A click callback that removes its widget does not free it under the running code.
 TEST_F(WidgetTouchTest, CallbackMayRemoveTheWidget) {
   auto* root = Node::create();
