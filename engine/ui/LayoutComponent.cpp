@@ -23,16 +23,6 @@ LayoutComponent::LayoutComponent() { _name = NAME; }
 
 bool LayoutComponent::init() { return Component::init(); }
 
-LayoutComponent* LayoutComponent::create() {
-  auto* component = new (std::nothrow) LayoutComponent();
-  if (component && component->init()) {
-    component->autorelease();
-    return component;
-  }
-  delete component;
-  return nullptr;
-}
-
 LayoutComponent* LayoutComponent::bindLayoutComponent(Node* node) {
   if (!node) return nullptr;
   if (auto* existing = dynamic_cast<LayoutComponent*>(node->getComponent(NAME))) return existing;

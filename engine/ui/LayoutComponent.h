@@ -3,7 +3,10 @@
 // margins. A refresh lays out the owner, then the components below it.
 #pragma once
 
+#include <new>
+
 #include "foundation/Geometry.h"
+#include "foundation/Macros.h"
 #include "foundation/Vec2.h"
 #include "nodes/Component.h"
 
@@ -21,7 +24,7 @@ class LayoutComponent : public Component {
   // Every layout component carries this name.
   static const char* const NAME;
 
-  static LayoutComponent* create();
+  KT_CREATE_FUNC(LayoutComponent)
   // The node's component, made and added when it has none; null on failure.
   static LayoutComponent* bindLayoutComponent(Node* node);
 

@@ -30,16 +30,6 @@ float fraction(float a, float b) { return b > 0.0f ? a / b : 0.0f; }
 
 }  // namespace
 
-Widget* Widget::create() {
-  auto* widget = new (std::nothrow) Widget();
-  if (widget && widget->init()) {
-    widget->autorelease();
-    return widget;
-  }
-  delete widget;
-  return nullptr;
-}
-
 Widget::Widget() = default;
 
 Widget::~Widget() {

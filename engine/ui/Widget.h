@@ -5,8 +5,10 @@
 #pragma once
 
 #include <functional>
+#include <new>
 #include <string>
 
+#include "foundation/Macros.h"
 #include "foundation/Map.h"
 #include "nodes/ProtectedNode.h"
 #include "ui/FlippedByScale.h"
@@ -37,7 +39,7 @@ class Widget : public FlippedByScale<ProtectedNode>, public LayoutParameterProto
   using ClickCallback = std::function<void(Ref*)>;
   using EventCallback = std::function<void(Ref*, int)>;
 
-  static Widget* create();
+  KT_CREATE_FUNC(Widget)
 
   Widget();
   ~Widget() override;
