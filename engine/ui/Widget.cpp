@@ -328,7 +328,7 @@ void Widget::setPosition(const Vec2& position) {
         _positionPercent.set(0.0f, 0.0f);
     }
   }
-  ProtectedNode::setPosition(position);
+  ProtectedNode::setPosition(position.x, position.y);
 }
 
 void Widget::setPositionPercent(const Vec2& percent) {

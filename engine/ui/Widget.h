@@ -51,8 +51,9 @@ class Widget : public FlippedByScale<ProtectedNode>, public LayoutParameterProto
   // Refits the renderers first.
   void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
 
-  using Node::setPosition;
   void setPosition(const Vec2& position) override;
+  // Every way of moving the node (x, y, 3D) goes through the one above.
+  void setPosition(float x, float y) override { setPosition(Vec2(x, y)); }
   void setContentSize(const Size& contentSize) override;
 
   Widget* getWidgetParent();

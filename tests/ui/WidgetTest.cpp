@@ -364,6 +364,10 @@ TEST_F(WidgetTest, SizeAndPositionFollowTheParent) {
   EXPECT_TRUE(fixed->getContentSize().equals(Size(20, 10)));
   EXPECT_EQ(fixed->getPosition(), Vec2(50, 25));
   EXPECT_EQ(fixed->getPositionPercent(), Vec2(0.125f, 0.125f));
+  fixed->setPositionX(100);  // each way of moving keeps the percentage
+  EXPECT_EQ(fixed->getPositionPercent(), Vec2(0.25f, 0.125f));
+  fixed->setPosition(50, 25);
+  EXPECT_EQ(fixed->getPositionPercent(), Vec2(0.125f, 0.125f));
 
   // A parent of zero width: percent placing gives x 0, absolute keeps its place.
   parent->setContentSize(Size(0, 200));
