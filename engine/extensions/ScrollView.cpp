@@ -26,6 +26,8 @@ constexpr float kBounceDuration = 0.15f;
 constexpr float kInsetRatio = 0.2f;
 constexpr float kMoveInch = 7.0f / 160.0f;
 constexpr float kOutOfRangeDamping = 0.35f;
+// The animated scroll's sequence on the container, which calls back into the view.
+constexpr int kAnimatedScrollTag = 0x5c011;
 
 bool outside(float v, float low, float high) { return v < low || v > high; }
 
@@ -33,7 +35,10 @@ bool outside(float v, float low, float high) { return v < low || v > high; }
 
 ScrollView::ScrollView() = default;
 
-ScrollView::~ScrollView() = default;
+ScrollView::~ScrollView() {
+  // A container that outlives the view must not finish a scroll into it.
+  if (_container) _container->stopActionByTag(kAnimatedScrollTag);
+}
 
 ScrollView* ScrollView::create(Size size, Node* container) {
   auto* view = new (std::nothrow) ScrollView();
@@ -145,7 +150,9 @@ void ScrollView::setContentOffset(Vec2 offset, bool animated) {
 void ScrollView::setContentOffsetInDuration(Vec2 offset, float dt) {
   auto* scroll = MoveTo::create(dt, offset);
   auto* expire = CallFuncN::create([this](Node* node) { stoppedAnimatedScroll(node); });
-  _container->runAction(Sequence::create(scroll, expire, nullptr));
+  auto* sequence = Sequence::create(scroll, expire, nullptr);
+  sequence->setTag(kAnimatedScrollTag);
+  _container->runAction(sequence);
   schedule(KT_SCHEDULE_SELECTOR(ScrollView::performedAnimatedScroll));
 }
 
@@ -192,11 +199,13 @@ void ScrollView::setViewSize(Size size) {
 
 void ScrollView::setContainer(Node* container) {
   if (!container) return;
+  container->retain();  // it may be the current container, which the removal releases
   removeAllChildrenWithCleanup(true);
   _container = container;
   _container->ignoreAnchorPointForPosition(false);
   _container->setAnchorPoint(Vec2(0, 0));
   addChild(_container);
+  container->release();
   setViewSize(_viewSize);
 }
 

@@ -289,6 +289,39 @@ TEST_F(ScrollViewTest, FingerCounts) {
   for (Touch* touch : t) touch->release();
 }
 
+// A null container is ignored; a new one is anchored at its lower left and
+// replaces the old; the current one may be set again; a container that
+// outlives its view mid-scroll does not call into it.
+TEST_F(ScrollViewTest, Containers) {
+  auto* view = shownView();
+  Node* first = view->getContainer();
+  first->retain();
+  view->setContainer(nullptr);
+  EXPECT_EQ(view->getContainer(), first);
+  auto* second = Node::create();
+  second->setAnchorPoint(Vec2(0.5f, 0.5f));
+  second->ignoreAnchorPointForPosition(true);
+  view->setContainer(second);
+  EXPECT_EQ(view->getContainer(), second);
+  EXPECT_EQ(first->getParent(), nullptr);
+  first->release();
+  EXPECT_EQ(second->getAnchorPoint(), Vec2(0, 0));
+  EXPECT_FALSE(second->isIgnoreAnchorPointForPosition());
+  view->setContainer(second);
+  EXPECT_EQ(view->getContainer(), second);
+  EXPECT_EQ(second->getParent(), view);
+
+  second->retain();
+  view->setContentOffset(Vec2(-30, -30), true);
+  view->removeFromParentAndCleanup(false);  // the view goes, its container stays
+  tick();
+  EXPECT_EQ(second->getParent(), nullptr);
+  Director::getInstance()->getRunningScene()->addChild(second);  // running again
+  tick(12);
+  second->removeFromParent();
+  second->release();
+}
+
 // Clipping: pixels read back from whole frames over a blue backdrop; each
 // view's content is a red layer that covers the whole window.
 class ScrollViewClipTest : public test::ExtensionFrameTest {
