@@ -289,6 +289,39 @@ TEST_F(ScrollViewTest, FingerCounts) {
   for (Touch* touch : t) touch->release();
 }
 
+// The view rectangle is in world coordinates through every ancestor's scale,
+// a mirrored axis measured from its far edge; a node is visible when it meets
+// the window mapped into the container.
+TEST_F(ScrollViewTest, ViewRectAndVisibleNodes) {
+  auto* parent = Node::create();
+  parent->setScale(2.0f);
+  auto* view = ScrollView::create(Size(10, 8));
+  view->setPosition(5, 4);
+  parent->addChild(view);
+  EXPECT_TRUE(view->getViewRect().equals(Rect(10, 8, 20, 16)));
+  view->setScaleX(-1.0f);  // mirrored about its centre: the same window
+  EXPECT_TRUE(view->getViewRect().equals(Rect(10, 8, 20, 16)));
+  view->setScaleX(1.0f);
+
+  view->setContentSize(Size(100, 100));
+  view->setContentOffset(Vec2(-20, -30));
+  view->setZoomScale(2.0f);  // above the maximum of 1: no change
+  auto* inside = Node::create();
+  inside->setContentSize(Size(2, 2));
+  inside->setPosition(25, 35);
+  auto* outside = Node::create();
+  outside->setContentSize(Size(2, 2));
+  outside->setPosition(50, 35);
+  view->addChild(inside);
+  view->addChild(outside);
+  EXPECT_EQ(inside->getParent(), view->getContainer());
+  EXPECT_TRUE(view->isNodeVisible(inside));
+  EXPECT_FALSE(view->isNodeVisible(outside));
+  EXPECT_TRUE(view->hasVisibleParents());
+  parent->setVisible(false);
+  EXPECT_FALSE(view->hasVisibleParents());
+}
+
 // A null container is ignored; a new one is anchored at its lower left and
 // replaces the old; the current one may be set again; a container that
 // outlives its view mid-scroll does not call into it.

@@ -17,11 +17,11 @@ using extension::TableViewDelegate;
 using Order = TableView::VerticalFillOrder;
 using Calls = std::vector<std::string>;
 
-// `count` cells 10 high; writes "cell <i>" for every cell it is asked for.
+// `count` cells 10 x 10; writes "cell <i>" for every cell it is asked for.
 class Source : public TableViewDataSource {
  public:
   explicit Source(Calls* calls) : _calls(calls) {}
-  Size tableCellSizeForIndex(TableView* table, ssize_t) override { return Size(table->getViewSize().width, 10); }
+  Size tableCellSizeForIndex(TableView*, ssize_t) override { return Size(10, 10); }
   TableViewCell* tableCellAtIndex(TableView* table, ssize_t idx) override {
     _calls->push_back("cell " + std::to_string(idx));
     TableViewCell* cell = table->dequeueCell();
@@ -165,6 +165,23 @@ TEST_F(TableViewTest, OneCellScrollRecyclesOneCell) {
     EXPECT_EQ(shown(table), before);
     EXPECT_EQ(source.created, created);
   }
+}
+
+// Horizontally the cells run along x from the left edge, which is shown first.
+TEST_F(TableViewTest, HorizontalLaysOutAlongX) {
+  auto* table = shownTable();
+  table->setDirection(ScrollView::Direction::HORIZONTAL);
+  table->reloadData();
+  EXPECT_TRUE(table->getContentSize().equals(Size(100, 40)));
+  EXPECT_EQ(table->getContentOffset(), Vec2(0, 0));
+  std::vector<ssize_t> indices;
+  for (Node* child : table->getContainer()->getChildren()) {
+    auto* cell = static_cast<TableViewCell*>(child);
+    indices.push_back(cell->getIdx());
+    EXPECT_EQ(cell->getPosition(), Vec2(cell->getIdx() * 10.0f, 0));
+  }
+  std::sort(indices.begin(), indices.end());
+  EXPECT_EQ(indices, range(0, 6));
 }
 
 // A touch on a cell highlights it; a move past the threshold unhighlights;
