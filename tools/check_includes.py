@@ -37,6 +37,7 @@ AREAS = [
     ("3d", 4),
     ("particles-tilemaps", 4),
     ("editor-support/spine", 4),
+    ("extensions", 4.5),          # over the peers of rank 4: it runs actions
     ("app", 5),
     ("ui", 6),
     ("scripting", 7),
