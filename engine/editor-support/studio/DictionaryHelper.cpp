@@ -7,7 +7,7 @@ namespace kitestudio {
 
 namespace {
 
-DictionaryHelper* gInstance = nullptr;
+DictionaryHelper* gDictionaryHelper = nullptr;
 
 const rapidjson::Value& sharedNull() {
   static const rapidjson::Value null;
@@ -42,13 +42,13 @@ const rapidjson::Value* presentElement(const rapidjson::Value& root, const char*
 }  // namespace
 
 DictionaryHelper* DictionaryHelper::getInstance() {
-  if (!gInstance) gInstance = new DictionaryHelper();
-  return gInstance;
+  if (!gDictionaryHelper) gDictionaryHelper = new DictionaryHelper();
+  return gDictionaryHelper;
 }
 
 void DictionaryHelper::destroyInstance() {
-  delete gInstance;
-  gInstance = nullptr;
+  delete gDictionaryHelper;
+  gDictionaryHelper = nullptr;
 }
 
 const rapidjson::Value& DictionaryHelper::getSubDictionary_json(const rapidjson::Value& root,
