@@ -110,6 +110,20 @@ bool KiteLoader::ReadKiteBinBuff(char* buffer, size_t length) {
   return true;
 }
 
+const unsigned char* KiteLoader::classRecord(int index) {
+  const unsigned char* record = range(uint64_t(index) * kClassSize, kClassSize);
+  if (!record) fail("a class record outside the body");
+  return record;
+}
+
+const unsigned char* KiteLoader::attributeRecord(const unsigned char* classRecord, int index) {
+  const unsigned char* record = range(
+      uint64_t(_attributeTableOffset) + le32(classRecord + 8) + uint64_t(index) * kAttributeSize,
+      kAttributeSize);
+  if (!record) fail("an attribute record outside the body");
+  return record;
+}
+
 void KiteLoader::fail(const char* what) {
   if (_reported) return;
   _reported = true;
@@ -176,22 +190,12 @@ int stExpKiteNode::GetType(KiteLoader* loader) {
   const Fields f = fieldsOf(_bytes);
   int type = kTypeNull;
   if (f.objectIndex >= 0 && f.attributeIndex >= 0) {
-    const unsigned char* cls = loader->range(uint64_t(f.objectIndex) * kClassSize, kClassSize);
-    const unsigned char* attr =
-        cls ? loader->range(uint64_t(loader->_attributeTableOffset) + le32(cls + 8) +
-                                uint64_t(f.attributeIndex) * kAttributeSize,
-                            kAttributeSize)
-            : nullptr;
-    if (!attr) {
-      loader->fail("an attribute record outside the body");
-      return kTypeNull;
-    }
+    const unsigned char* cls = loader->classRecord(f.objectIndex);
+    const unsigned char* attr = cls ? loader->attributeRecord(cls, f.attributeIndex) : nullptr;
+    if (!attr) return kTypeNull;
     type = int(attr[0]) - 'N';
   } else if (f.objectIndex >= 0) {
-    if (!loader->range(uint64_t(f.objectIndex) * kClassSize, kClassSize)) {
-      loader->fail("a class record outside the body");
-      return kTypeNull;
-    }
+    if (!loader->classRecord(f.objectIndex)) return kTypeNull;
     type = kTypeObject;
   } else if (f.attributeIndex >= 0) {
     type = f.childCount;
@@ -215,20 +219,11 @@ const char* stExpKiteNode::GetName(KiteLoader* loader) {
   const Fields f = fieldsOf(_bytes);
   const char* name = nullptr;
   if (f.objectIndex >= 0) {
-    const unsigned char* cls = loader->range(uint64_t(f.objectIndex) * kClassSize, kClassSize);
-    if (!cls) {
-      loader->fail("a class record outside the body");
-      return gEmptyText;
-    }
+    const unsigned char* cls = loader->classRecord(f.objectIndex);
+    if (!cls) return gEmptyText;
     if (f.attributeIndex >= 0) {
-      const unsigned char* attr =
-          loader->range(uint64_t(loader->_attributeTableOffset) + le32(cls + 8) +
-                            uint64_t(f.attributeIndex) * kAttributeSize,
-                        kAttributeSize);
-      if (!attr) {
-        loader->fail("an attribute record outside the body");
-        return gEmptyText;
-      }
+      const unsigned char* attr = loader->attributeRecord(cls, f.attributeIndex);
+      if (!attr) return gEmptyText;
       name = loader->stringAt(le32(attr + 4));
     } else {
       name = loader->stringAt(f.valueOffset);

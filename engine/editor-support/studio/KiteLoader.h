@@ -65,6 +65,10 @@ class KiteLoader {
   // The string at `offset` in the string area, or null (logged) when it
   // does not end inside the body.
   char* stringAt(uint32_t offset);
+  // Records of the class table and of a class's attribute run; null (logged)
+  // when outside the body.
+  const unsigned char* classRecord(int index);
+  const unsigned char* attributeRecord(const unsigned char* classRecord, int index);
   // The body range [offset, offset + size), or null when outside.
   unsigned char* range(uint64_t offset, uint64_t size);
   void fail(const char* what);
