@@ -37,9 +37,10 @@ AREAS = [
     ("3d", 4),
     ("particles-tilemaps", 4),
     ("editor-support/spine", 4),
-    ("extensions", 4.5),          # over the peers of rank 4: it runs actions
+    ("editor-support/studio", 4),
     ("app", 5),
     ("ui", 6),
+    ("extensions", 6.5),          # over ui: its controls use the nine-slice sprite
     ("scripting", 7),
 ]
 
