@@ -93,6 +93,7 @@ TransitionScene* makeOriented(float t, Scene* s) {
   return TransitionSceneOriented::create(t, s, TransitionScene::Orientation::LEFT_NEAR);
 }
 
+
 const Case kCases[] = {
     {"TransitionScene", &make<TransitionScene>},
     {"TransitionSceneOriented", &makeOriented},
@@ -122,7 +123,7 @@ class TransitionTest : public kite::test::GLRenderTest {
   void SetUp() override {
     GLRenderTest::SetUp();
     if (IsSkipped()) return;
-    target = std::make_unique<kite::test::OffscreenTarget>(64, 64);
+    target = std::make_unique<kite::test::OffscreenTarget>(targetWidth, targetHeight);
     director()->setOpenGLView(TestGLView::create(960, 640));
     director()->startAnimation();
   }
@@ -164,6 +165,8 @@ class TransitionTest : public kite::test::GLRenderTest {
   }
 
   std::unique_ptr<kite::test::OffscreenTarget> target;
+  int targetWidth = 64;
+  int targetHeight = 64;
   FakeClock clock;
   int frame = 0;
   std::vector<std::string> calls;
@@ -471,6 +474,65 @@ TEST_F(TransitionTest, RefusedIncomingScenes) {
       EXPECT_FALSE(logs.lines().empty());
     }
   }
+}
+
+// A scene change asked for mid-effect waits for the hand-over and then
+// applies: every scene still gets one of each callback (ASan: the effect's
+// last step must not reach a freed transition).
+TEST_F(TransitionTest, SceneChangeDuringATransitionIsHeld) {
+  for (bool viaTransition : {false, true}) {
+    SCOPED_TRACE(viaTransition ? "to a transition" : "to a scene");
+    auto* a = LifeScene::create(&calls, &frame, "a");
+    auto* b = LifeScene::create(&calls, &frame, "b");
+    auto* c = LifeScene::create(&calls, &frame, "c");
+    b->retain();
+    c->retain();
+    if (director()->getRunningScene())
+      director()->replaceScene(a);
+    else
+      director()->runWithScene(a);
+    tick();
+    tick();
+    calls.clear();
+    director()->replaceScene(TransitionMoveInL::create(kDuration, b));
+    for (int i = 0; i < 4; ++i) tick();
+    ASSERT_NE(dynamic_cast<TransitionScene*>(director()->getRunningScene()), nullptr);
+    Scene* next = c;
+    if (viaTransition) next = TransitionFade::create(kDuration, c);
+    ASSERT_NE(next, nullptr);
+    director()->replaceScene(next);
+    runUntil(c);
+    ASSERT_EQ(director()->getRunningScene(), c);
+    tick();
+    EXPECT_EQ(only("a"), (std::vector<std::string>{"a.exitStart", "a.exit", "a.cleanup"}));
+    EXPECT_EQ(only("b"), (std::vector<std::string>{"b.enter", "b.enterDone", "b.exitStart", "b.exit", "b.cleanup"}));
+    EXPECT_EQ(only("c"), (std::vector<std::string>{"c.enter", "c.enterDone"}));
+    EXPECT_LT(frameOf("b.enterDone"), frameOf("c.enter"));
+    EXPECT_TRUE(director()->getEventDispatcher()->isEnabled());
+    b->release();
+    c->release();
+  }
+}
+
+// A transition that was never initialised has nothing to show: refused.
+TEST_F(TransitionTest, UninitialisedTransitionIsRefused) {
+  director()->runWithScene(Scene::create());
+  tick();
+  Scene* running = director()->getRunningScene();
+  auto* blank = new TransitionFade();
+  ssize_t depth = director()->getSceneStackSize();
+  for (bool push : {false, true}) {
+    LogCapture logs;
+    if (push)
+      director()->pushScene(blank);
+    else
+      director()->replaceScene(blank);
+    EXPECT_TRUE(logs.contains("refuses a transition"));
+    tick();
+    EXPECT_EQ(director()->getRunningScene(), running);
+    EXPECT_EQ(director()->getSceneStackSize(), depth);
+  }
+  blank->release();
 }
 
 // With nothing running, the outgoing scene is a fresh empty one.
