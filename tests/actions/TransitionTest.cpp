@@ -178,6 +178,26 @@ class TransitionTest : public kite::test::GLRenderTest {
     }
     return out;
   }
+  // Runs a scene (replacing the running one) for two frames.
+  void show(Scene* scene) {
+    if (director()->getRunningScene())
+      director()->replaceScene(scene);
+    else
+      director()->runWithScene(scene);
+    tick();
+    tick();
+  }
+  // A cut of one second entered in the last frame: the incoming scene shown
+  // at once, the hand-over after the duration, events on again.
+  void expectCut(Scene* a, Scene* b) {
+    EXPECT_TRUE(b->isVisible());
+    EXPECT_FALSE(a->isVisible());
+    int frames = 1;
+    for (; frames < 100 && director()->getRunningScene() != b; ++frames) tick();
+    EXPECT_EQ(director()->getRunningScene(), b);
+    EXPECT_GE(frames, int(1.0f / kStep));
+    EXPECT_TRUE(director()->getEventDispatcher()->isEnabled());
+  }
   int frameOf(const std::string& call, bool last = false) const {
     int found = -1;
     for (const auto& c : calls)
@@ -208,12 +228,7 @@ TEST_F(TransitionTest, LifeOfEveryTransition) {
       auto* b = LifeScene::create(&calls, &frame, "b");
       a->retain();
       b->retain();
-      if (director()->getRunningScene())
-        director()->replaceScene(a);
-      else
-        director()->runWithScene(a);
-      tick();
-      tick();
+      show(a);
       ASSERT_EQ(director()->getRunningScene(), a);
 
       int heard = 0;
@@ -483,13 +498,7 @@ TEST_F(TransitionTest, CrossFadeWithoutRenderTexturesCuts) {
   director()->replaceScene(TransitionCrossFade::create(1.0f, b));
   tick();
   EXPECT_TRUE(logs.contains("TransitionCrossFade"));
-  EXPECT_TRUE(b->isVisible());
-  EXPECT_FALSE(a->isVisible());
-  int frames = 1;
-  for (; frames < 100 && director()->getRunningScene() != b; ++frames) tick();
-  EXPECT_EQ(director()->getRunningScene(), b);
-  EXPECT_GE(frames, int(1.0f / kStep));
-  EXPECT_TRUE(director()->getEventDispatcher()->isEnabled());
+  expectCut(a, b);
 }
 
 // A null or running incoming scene gives no transition, with a log line.
@@ -744,16 +753,10 @@ TEST_F(TransitionTest, ProgressWithoutATimerCuts) {
     director()->replaceScene(c.create(1.0f, b));
     tick();
     EXPECT_EQ(logs.contains("TransitionProgress"), c.noTexture);
-    EXPECT_TRUE(b->isVisible());
-    EXPECT_FALSE(a->isVisible());
     if (!c.noTexture) {
       EXPECT_EQ(seen(target->pixel(10, 10)), Seen::BLUE);
     }
-    int frames = 1;
-    for (; frames < 100 && director()->getRunningScene() != b; ++frames) tick();
-    EXPECT_EQ(director()->getRunningScene(), b);
-    EXPECT_GE(frames, int(1.0f / kStep));
-    EXPECT_TRUE(director()->getEventDispatcher()->isEnabled());
+    expectCut(a, b);
   }
 }
 
@@ -768,12 +771,7 @@ TEST_F(TransitionTest, SceneChangeDuringATransitionIsHeld) {
     auto* c = LifeScene::create(&calls, &frame, "c");
     b->retain();
     c->retain();
-    if (director()->getRunningScene())
-      director()->replaceScene(a);
-    else
-      director()->runWithScene(a);
-    tick();
-    tick();
+    show(a);
     calls.clear();
     director()->replaceScene(TransitionMoveInL::create(kDuration, b));
     for (int i = 0; i < 4; ++i) tick();
