@@ -4,6 +4,14 @@
 -- pixel: 1 1 0 0 255 4
 -- pixel: 32 24 0 0 255 4
 -- pixel: 62 46 0 0 255 4
+-- Touches and a key during the fade (frames 2 to 11) are dropped; the touch
+-- after it arrives.
+-- input: 0.2 touch_began 1 10 10
+-- input: 0.23 touch_ended 1 10 10
+-- input: 0.25 key_down 7
+-- input: 0.27 key_up 7
+-- input: 0.6 touch_began 2 20 20
+-- input: 0.63 touch_ended 2 20 20
 
 -- kt.TransitionFade through red handed to replaceScene: the scenes' handlers
 -- in the transition's order, events off during the effect, and the entries
@@ -51,9 +59,20 @@ local eased = kt.TransitionEaseScene.easeActionWithAction(slideR, kt.MoveBy:crea
 t.check(tolua.type(eased) == "kt.EaseOut", "the ease interface reached through self: " .. tolua.type(eased))
 
 local incoming, fade = nil, nil
+local frames, offFrames, entry = 0, 0, nil
 
 local dispatcher = director:getEventDispatcher()
-local frames, offFrames, entry = 0, 0, nil
+-- Listeners of fixed priority hear the host's input whatever scene runs.
+local heard = {}
+local touch = kt.EventListenerTouchOneByOne:create()
+touch:registerScriptHandler(function(t, event)
+    table.insert(heard, string.format("touch@%d", frames))
+    return true
+end, 40)
+dispatcher:addEventListenerWithFixedPriority(touch, 1)
+local keyboard = kt.EventListenerKeyboard:create()
+keyboard:registerScriptHandler(function() table.insert(heard, string.format("key@%d", frames)) end, 38)
+dispatcher:addEventListenerWithFixedPriority(keyboard, 1)
 entry = director:getScheduler():scheduleScriptFunc(function()
     frames = frames + 1
     if frames == 2 then
@@ -75,6 +94,8 @@ entry = director:getScheduler():scheduleScriptFunc(function()
                       "b.enterTransitionFinish", "a.cleanup"}
         local got = table.concat(events, " ")
         t.check(got == table.concat(want, " "), "handler order: " .. got)
+        local at = #heard == 1 and tonumber(heard[1]:match("^touch@(%d+)$"))
+        t.check(at and at > 12, "only the touch after the fade: " .. table.concat(heard, " "))
         t.done()
     end
 end, 0, false)
