@@ -37,8 +37,11 @@ bool TransitionScene::initWithDuration(float t, Scene* scene) {
     KTLOG("TransitionScene: the incoming scene is null");
     return false;
   }
-  Director* director = Director::getInstance();
-  if (scene == director->getRunningScene()) {
+  // Made while another transition runs: the scene that one hands over to is
+  // the one that will be running when this one enters.
+  Scene* running = Director::getInstance()->getRunningScene();
+  if (auto* current = dynamic_cast<TransitionScene*>(running)) running = current->getInScene();
+  if (scene == running) {
     KTLOG("TransitionScene: the incoming scene is the running scene");
     return false;
   }
@@ -46,7 +49,7 @@ bool TransitionScene::initWithDuration(float t, Scene* scene) {
   _duration = t;
   _inScene = scene;
   _inScene->retain();
-  _outScene = director->getRunningScene();
+  _outScene = running;
   if (!_outScene) _outScene = Scene::create();
   _outScene->retain();
   sceneOrder();
@@ -90,8 +93,12 @@ void TransitionScene::cleanup() {
 
 void TransitionScene::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
   Scene::draw(renderer, transform, flags);
-  Scene* first = _isInSceneOnTop ? _outScene : _inScene;
-  Scene* second = _isInSceneOnTop ? _inScene : _outScene;
+  visitInOrder(_inScene, _outScene, renderer, transform, flags);
+}
+
+void TransitionScene::visitInOrder(Node* in, Node* out, Renderer* renderer, const Mat4& transform, uint32_t flags) {
+  Node* first = _isInSceneOnTop ? out : in;
+  Node* second = _isInSceneOnTop ? in : out;
   if (first) first->visit(renderer, transform, flags);
   if (second) second->visit(renderer, transform, flags);
 }
@@ -106,7 +113,9 @@ void TransitionScene::setNewScene(float) {
   unschedule(KT_SCHEDULE_SELECTOR(TransitionScene::setNewScene));
   Director* director = Director::getInstance();
   _isSendCleanupToScene = director->isSendCleanupToScene();
+  _handingOver = true;
   director->replaceScene(_inScene);
+  _handingOver = false;
   if (_outScene) _outScene->setVisible(true);
 }
 

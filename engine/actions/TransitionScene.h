@@ -39,6 +39,8 @@ class TransitionScene : public Scene {
   void finish();
   void hideOutShowIn();
   Scene* getInScene() const { return _inScene; }
+  // True only while this transition asks the director for its incoming scene.
+  bool isHandingOver() const { return _handingOver; }
   float getDuration() const { return _duration; }
 
  protected:
@@ -47,6 +49,8 @@ class TransitionScene : public Scene {
   FiniteTimeAction* finishAction();
   // Shows the incoming scene at once and hands over after the duration.
   void runCut();
+  // Visits what shows each scene in the draw order settled by sceneOrder().
+  void visitInOrder(Node* in, Node* out, Renderer* renderer, const Mat4& transform, uint32_t flags);
 
   Scene* _inScene = nullptr;
   Scene* _outScene = nullptr;
@@ -55,6 +59,7 @@ class TransitionScene : public Scene {
   bool _isSendCleanupToScene = false;
 
  private:
+  bool _handingOver = false;
   void setNewScene(float dt);
 };
 

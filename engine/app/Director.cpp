@@ -636,6 +636,7 @@ void Director::pushScene(Scene* scene) {
     log("Director: pushScene needs a scene");
     return;
   }
+  if (refusedTransition(scene, "pushScene") || holdWhileTransitionRuns(SceneChange::PUSH, scene, 0)) return;
   _sendCleanupToScene = false;
   _scenesStack.pushBack(scene);
   _nextScene = scene;
@@ -646,6 +647,7 @@ void Director::replaceScene(Scene* scene) {
     log("Director: replaceScene needs a scene");
     return;
   }
+  if (refusedTransition(scene, "replaceScene") || holdWhileTransitionRuns(SceneChange::REPLACE, scene, 0)) return;
   if (!_runningScene) {
     runWithScene(scene);
     return;
@@ -665,6 +667,7 @@ void Director::replaceScene(Scene* scene) {
 }
 
 void Director::popScene() {
+  if (holdWhileTransitionRuns(SceneChange::POP, nullptr, 0)) return;
   if (_scenesStack.empty()) {
     log("Director: popScene with no scene on the stack");
     return;
@@ -681,6 +684,7 @@ void Director::popScene() {
 void Director::popToRootScene() { popToSceneStackLevel(1); }
 
 void Director::popToSceneStackLevel(int level) {
+  if (holdWhileTransitionRuns(SceneChange::POP_TO_LEVEL, nullptr, level)) return;
   if (level == 0) {
     end();
     return;
@@ -725,6 +729,38 @@ void Director::setNextScene() {
     _runningScene->onEnter();
     _runningScene->onEnterTransitionDidFinish();
   }
+  if (runningIsTransition && !newIsTransition) applyHeldSceneChanges();
+}
+
+bool Director::refusedTransition(Scene* scene, const char* caller) const {
+  auto* transition = dynamic_cast<TransitionScene*>(scene);
+  if (!transition || transition->getInScene()) return false;
+  log("Director: %s refuses a transition without an incoming scene", caller);
+  return true;
+}
+
+bool Director::holdWhileTransitionRuns(SceneChange change, Scene* scene, int level) {
+  auto* transition = dynamic_cast<TransitionScene*>(_runningScene);
+  if (!transition) return false;
+  // The transition's own hand-over to its incoming scene goes through.
+  if (change == SceneChange::REPLACE && transition->isHandingOver() && scene == transition->getInScene()) return false;
+  KT_SAFE_RETAIN(scene);
+  _heldSceneChanges.push_back({change, scene, level});
+  return true;
+}
+
+void Director::applyHeldSceneChanges() {
+  std::vector<HeldSceneChange> held;
+  held.swap(_heldSceneChanges);
+  for (const HeldSceneChange& h : held) {
+    switch (h.change) {
+      case SceneChange::REPLACE: replaceScene(h.scene); break;
+      case SceneChange::PUSH: pushScene(h.scene); break;
+      case SceneChange::POP: popScene(); break;
+      case SceneChange::POP_TO_LEVEL: popToSceneStackLevel(h.level); break;
+    }
+    KT_SAFE_RELEASE(h.scene);
+  }
 }
 
 // Ending, restarting, pausing.
@@ -741,6 +777,8 @@ void Director::reset() {
   }
   _runningScene = nullptr;
   _nextScene = nullptr;
+  for (const HeldSceneChange& h : _heldSceneChanges) KT_SAFE_RELEASE(h.scene);
+  _heldSceneChanges.clear();
 
   _scheduler->unscheduleAll();
   if (_eventDispatcher) _eventDispatcher->removeAllEventListeners();

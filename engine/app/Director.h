@@ -4,6 +4,7 @@
 
 #include <stack>
 #include <thread>
+#include <vector>
 
 #include "foundation/Geometry.h"
 #include "foundation/Mat4.h"
@@ -166,6 +167,13 @@ class Director : public Ref {
   void createStatsLabel();
   void restartDirector();
   void setNextScene();
+  // Scene changes asked for while a transition runs wait until it has handed
+  // over, then apply in order.
+  enum class SceneChange { REPLACE, PUSH, POP, POP_TO_LEVEL };
+  bool holdWhileTransitionRuns(SceneChange change, Scene* scene, int level);
+  void applyHeldSceneChanges();
+  // A transition made by `new` and never initialised has no scene to show.
+  bool refusedTransition(Scene* scene, const char* caller) const;
   void calculateDeltaTime();
   void initMatrixStack();
   void initTextureCache();
@@ -206,6 +214,12 @@ class Director : public Ref {
   Scene* _nextScene = nullptr;  // held by the scene stack
   bool _sendCleanupToScene = false;
   Vector<Scene*> _scenesStack;
+  struct HeldSceneChange {
+    SceneChange change;
+    Scene* scene;  // retained, or null
+    int level;
+  };
+  std::vector<HeldSceneChange> _heldSceneChanges;
 
   struct timeval* _lastUpdate = nullptr;
   bool _nextDeltaTimeZero = false;

@@ -9,12 +9,16 @@
 
 #include "actions/TransitionFade.h"
 #include "actions/TransitionFlip.h"
+#include "actions/TransitionGrid.h"
 #include "actions/TransitionMotion.h"
+#include "actions/TransitionProgress.h"
 #include "actions/TransitionScene.h"
 #include "app/Director.h"
 #include "foundation/EventDispatcher.h"
 #include "foundation/EventListenerCustom.h"
 #include "nodes/Layer.h"
+#include "nodes/NodeGrid.h"
+#include "nodes/Grid.h"
 #include "nodes/Scene.h"
 #include "support/FakeClock.h"
 #include "support/LogCapture.h"
@@ -93,6 +97,11 @@ TransitionScene* makeOriented(float t, Scene* s) {
   return TransitionSceneOriented::create(t, s, TransitionScene::Orientation::LEFT_NEAR);
 }
 
+template <bool backwards>
+TransitionScene* makePageTurn(float t, Scene* s) {
+  return TransitionPageTurn::create(t, s, backwards);
+}
+
 const Case kCases[] = {
     {"TransitionScene", &make<TransitionScene>},
     {"TransitionSceneOriented", &makeOriented},
@@ -115,6 +124,22 @@ const Case kCases[] = {
     {"TransitionZoomFlipAngular", &make<TransitionZoomFlipAngular>},
     {"TransitionFade", &make<TransitionFade>},
     {"TransitionCrossFade", &make<TransitionCrossFade>},
+    {"TransitionTurnOffTiles", &make<TransitionTurnOffTiles>},
+    {"TransitionSplitCols", &make<TransitionSplitCols>},
+    {"TransitionSplitRows", &make<TransitionSplitRows>},
+    {"TransitionFadeTR", &make<TransitionFadeTR>},
+    {"TransitionFadeBL", &make<TransitionFadeBL>},
+    {"TransitionFadeUp", &make<TransitionFadeUp>},
+    {"TransitionFadeDown", &make<TransitionFadeDown>},
+    {"TransitionPageTurn", &makePageTurn<false>},
+    {"TransitionPageTurn backwards", &makePageTurn<true>},
+    {"TransitionProgress", &make<TransitionProgress>},
+    {"TransitionProgressRadialCCW", &make<TransitionProgressRadialCCW>},
+    {"TransitionProgressRadialCW", &make<TransitionProgressRadialCW>},
+    {"TransitionProgressHorizontal", &make<TransitionProgressHorizontal>},
+    {"TransitionProgressVertical", &make<TransitionProgressVertical>},
+    {"TransitionProgressInOut", &make<TransitionProgressInOut>},
+    {"TransitionProgressOutIn", &make<TransitionProgressOutIn>},
 };
 
 class TransitionTest : public kite::test::GLRenderTest {
@@ -122,7 +147,7 @@ class TransitionTest : public kite::test::GLRenderTest {
   void SetUp() override {
     GLRenderTest::SetUp();
     if (IsSkipped()) return;
-    target = std::make_unique<kite::test::OffscreenTarget>(64, 64);
+    target = std::make_unique<kite::test::OffscreenTarget>(targetWidth, targetHeight);
     director()->setOpenGLView(TestGLView::create(960, 640));
     director()->startAnimation();
   }
@@ -153,6 +178,26 @@ class TransitionTest : public kite::test::GLRenderTest {
     }
     return out;
   }
+  // Runs a scene (replacing the running one) for two frames.
+  void show(Scene* scene) {
+    if (director()->getRunningScene())
+      director()->replaceScene(scene);
+    else
+      director()->runWithScene(scene);
+    tick();
+    tick();
+  }
+  // A cut of one second entered in the last frame: the incoming scene shown
+  // at once, the hand-over after the duration, events on again.
+  void expectCut(Scene* a, Scene* b) {
+    EXPECT_TRUE(b->isVisible());
+    EXPECT_FALSE(a->isVisible());
+    int frames = 1;
+    for (; frames < 100 && director()->getRunningScene() != b; ++frames) tick();
+    EXPECT_EQ(director()->getRunningScene(), b);
+    EXPECT_GE(frames, int(1.0f / kStep));
+    EXPECT_TRUE(director()->getEventDispatcher()->isEnabled());
+  }
   int frameOf(const std::string& call, bool last = false) const {
     int found = -1;
     for (const auto& c : calls)
@@ -164,6 +209,8 @@ class TransitionTest : public kite::test::GLRenderTest {
   }
 
   std::unique_ptr<kite::test::OffscreenTarget> target;
+  int targetWidth = 64;
+  int targetHeight = 64;
   FakeClock clock;
   int frame = 0;
   std::vector<std::string> calls;
@@ -181,12 +228,7 @@ TEST_F(TransitionTest, LifeOfEveryTransition) {
       auto* b = LifeScene::create(&calls, &frame, "b");
       a->retain();
       b->retain();
-      if (director()->getRunningScene())
-        director()->replaceScene(a);
-      else
-        director()->runWithScene(a);
-      tick();
-      tick();
+      show(a);
       ASSERT_EQ(director()->getRunningScene(), a);
 
       int heard = 0;
@@ -286,11 +328,17 @@ TEST_F(TransitionTest, DrawOrder) {
   struct Order {
     Factory create;
     bool inOnTop;
+    // Checked on the second frame: the first one snapshots or hides a page.
+    bool settle = false;
   };
   const Order orders[] = {
       {&make<TransitionScene>, true},     {&make<TransitionRotoZoom>, true}, {&make<TransitionMoveInL>, true},
       {&make<TransitionSlideInL>, false}, {&make<TransitionSlideInR>, true}, {&make<TransitionSlideInT>, false},
       {&make<TransitionSlideInB>, true},  {&make<TransitionShrinkGrow>, true},
+      {&make<TransitionTurnOffTiles>, false}, {&make<TransitionFadeTR>, false},
+      {&make<TransitionFadeDown>, false},     {&makePageTurn<false>, false},
+      {&makePageTurn<true>, true, true},      {&make<TransitionProgressRadialCCW>, false, true},
+      {&make<TransitionProgressInOut>, false, true},
   };
   std::vector<std::string> drawn;
   for (const Order& o : orders) {
@@ -303,6 +351,7 @@ TEST_F(TransitionTest, DrawOrder) {
     ASSERT_EQ(director()->getRunningScene(), out);
     auto* in = Marker::create(&drawn, "in");
     director()->replaceScene(o.create(kDuration, in));
+    if (o.settle) tick();
     drawn.clear();
     tick();
     std::vector<std::string> want{"out", "in"};
@@ -449,13 +498,7 @@ TEST_F(TransitionTest, CrossFadeWithoutRenderTexturesCuts) {
   director()->replaceScene(TransitionCrossFade::create(1.0f, b));
   tick();
   EXPECT_TRUE(logs.contains("TransitionCrossFade"));
-  EXPECT_TRUE(b->isVisible());
-  EXPECT_FALSE(a->isVisible());
-  int frames = 1;
-  for (; frames < 100 && director()->getRunningScene() != b; ++frames) tick();
-  EXPECT_EQ(director()->getRunningScene(), b);
-  EXPECT_GE(frames, int(1.0f / kStep));
-  EXPECT_TRUE(director()->getEventDispatcher()->isEnabled());
+  expectCut(a, b);
 }
 
 // A null or running incoming scene gives no transition, with a log line.
@@ -471,6 +514,304 @@ TEST_F(TransitionTest, RefusedIncomingScenes) {
       EXPECT_FALSE(logs.lines().empty());
     }
   }
+}
+
+// Reaches the grid proxies of the grid transitions.
+template <class T>
+struct Proxies : T {
+  NodeGrid* out() const { return this->_outSceneProxy; }
+  NodeGrid* in() const { return this->_inSceneProxy; }
+};
+
+// Tile and page grids follow the window read at enter: 12 tile rows with
+// square-ish tiles, 16 x 12 pages on landscape, 12 x 16 otherwise.
+TEST_F(TransitionTest, GridSizesFollowTheWindowAtEnter) {
+  struct Grid {
+    int w, h;
+    int kind;  // 0 turn-off tiles, 1 tile fade, 2 page turn, 3 page turn backwards
+    Size want;
+  };
+  const Grid grids[] = {
+      {960, 640, 0, Size(18, 12)}, {640, 960, 0, Size(8, 12)},   {960, 640, 1, Size(18, 12)},
+      {640, 960, 1, Size(8, 12)},  {1024, 768, 1, Size(16, 12)}, {960, 640, 2, Size(16, 12)},
+      {640, 960, 2, Size(12, 16)}, {960, 640, 3, Size(16, 12)},  {640, 960, 3, Size(12, 16)},
+      {640, 640, 2, Size(12, 16)},
+  };
+  director()->runWithScene(Scene::create());
+  tick();
+  for (const Grid& g : grids) {
+    SCOPED_TRACE(std::to_string(g.w) + "x" + std::to_string(g.h) + " kind " + std::to_string(g.kind));
+    auto* b = Scene::create();
+    TransitionScene* t = nullptr;
+    NodeGrid* proxy = nullptr;
+    if (g.kind == 0) {
+      auto* p = new Proxies<TransitionTurnOffTiles>();
+      p->initWithDuration(kDuration, b);
+      t = p, proxy = p->out();
+    } else if (g.kind == 1) {
+      auto* p = new Proxies<TransitionFadeBL>();
+      p->initWithDuration(kDuration, b);
+      t = p, proxy = p->out();
+    } else {
+      auto* p = new Proxies<TransitionPageTurn>();
+      p->initWithDuration(kDuration, b, g.kind == 3);
+      t = p, proxy = g.kind == 3 ? p->in() : p->out();
+    }
+    t->autorelease();
+    t->retain();
+    // Created at one size, entered at another.
+    director()->getOpenGLView()->setFrameSize(g.w, g.h);
+    director()->getOpenGLView()->setDesignResolutionSize(g.w, g.h, ResolutionPolicy::EXACT_FIT);
+    director()->replaceScene(t);
+    tick();
+    tick();
+    ASSERT_NE(proxy->getGrid(), nullptr);
+    EXPECT_FLOAT_EQ(proxy->getGrid()->getGridSize().width, g.want.width);
+    EXPECT_FLOAT_EQ(proxy->getGrid()->getGridSize().height, g.want.height);
+    runUntil(b);
+    EXPECT_EQ(proxy->getTarget(), nullptr);
+    t->release();
+    director()->getOpenGLView()->setFrameSize(960, 640);
+    director()->getOpenGLView()->setDesignResolutionSize(960, 640, ResolutionPolicy::EXACT_FIT);
+  }
+}
+
+enum class Seen { RED, BLUE, BLACK, OTHER };
+
+Seen seen(const std::array<uint8_t, 4>& p) {
+  if (p[0] >= 200 && p[1] <= 50 && p[2] <= 50) return Seen::RED;
+  if (p[2] >= 200 && p[0] <= 50 && p[1] <= 50) return Seen::BLUE;
+  if (p[0] <= 30 && p[1] <= 30 && p[2] <= 30) return Seen::BLACK;
+  return Seen::OTHER;
+}
+
+// Pixel tests on the whole 960 x 640 window: red out, blue in.
+class TransitionPixelTest : public TransitionTest {
+ protected:
+  TransitionPixelTest() {
+    targetWidth = 960;
+    targetHeight = 640;
+  }
+  void SetUp() override {
+    TransitionTest::SetUp();
+    if (IsSkipped()) return;
+    director()->runWithScene(colourScene(Color4B(255, 0, 0, 255)));
+    tick();
+    in = colourScene(Color4B(0, 0, 255, 255));
+    in->retain();
+  }
+  void TearDown() override {
+    if (in) in->release();
+    TransitionTest::TearDown();
+  }
+  std::string map() const {
+    std::string m;
+    for (int y = 600; y > 0; y -= 80) {
+      for (int x = 60; x < 960; x += 120) m += "RBKO"[int(seen(target->pixel(x, y)))];
+      m += "\n";
+    }
+    return m;
+  }
+  // What an 8 x 8 lattice of probes sees.
+  int count(Seen what) const {
+    int n = 0;
+    for (int y = 40; y < 640; y += 80)
+      for (int x = 60; x < 960; x += 120) n += seen(target->pixel(x, y)) == what;
+    return n;
+  }
+  Scene* in = nullptr;
+};
+
+// Forwards the red page curls away over blue; backwards the blue page comes
+// in curled (never flat in the first frame) and lies flat at the end.
+TEST_F(TransitionPixelTest, PageTurnBothWays) {
+  for (bool backwards : {false, true}) {
+    SCOPED_TRACE(backwards ? "backwards" : "forwards");
+    if (backwards) {
+      director()->replaceScene(colourScene(Color4B(255, 0, 0, 255)));
+      tick();
+    }
+    Scene* b = colourScene(Color4B(0, 0, 255, 255));
+    director()->replaceScene(TransitionPageTurn::create(1.0f, b, backwards));
+    tick();
+    EXPECT_EQ(count(Seen::RED), 64) << "enter frame";
+    bool mixed = false;
+    for (int i = 0; i < 100 && director()->getRunningScene() != b; ++i) {
+      tick();
+      if (i == 0 && backwards) {
+        EXPECT_LT(count(Seen::BLUE), 64) << "flat first frame";
+      }
+      if (count(Seen::RED) > 0 && count(Seen::BLUE) > 0) mixed = true;
+    }
+    EXPECT_TRUE(mixed);
+    tick();
+    EXPECT_EQ(count(Seen::BLUE), 64) << "end";
+  }
+}
+
+// Tiles go off over the fully drawn incoming scene: blue at the end.
+TEST_F(TransitionPixelTest, TurnOffTilesEndsBlue) {
+  director()->replaceScene(TransitionTurnOffTiles::create(1.0f, in));
+  tick();
+  EXPECT_EQ(count(Seen::RED), 64);
+  bool mixed = false;
+  int lastBlue = 0;
+  for (int i = 0; i < 100 && director()->getRunningScene() != in; ++i) {
+    tick();
+    if (count(Seen::RED) > 0 && count(Seen::BLUE) > 0) mixed = true;
+    lastBlue = count(Seen::BLUE);
+  }
+  EXPECT_TRUE(mixed);
+  EXPECT_EQ(lastBlue, 64);
+}
+
+// The split shows only the outgoing scene before the switch and only the
+// incoming one after it.
+TEST_F(TransitionPixelTest, SplitColsBeforeAndAfterTheSwitch) {
+  for (bool rows : {false, true}) {
+    SCOPED_TRACE(rows ? "rows" : "cols");
+    Scene* b = colourScene(Color4B(0, 0, 255, 255));
+    TransitionScene* t = rows ? static_cast<TransitionScene*>(TransitionSplitRows::create(1.0f, b))
+                              : static_cast<TransitionScene*>(TransitionSplitCols::create(1.0f, b));
+    director()->replaceScene(t);
+    tick();
+    int sawRed = 0, sawBlue = 0;
+    for (int i = 0; i < 100 && director()->getRunningScene() != b; ++i) {
+      tick();
+      float elapsed = i * kStep;  // the first step after enter starts at 0
+      SCOPED_TRACE(elapsed);
+      if (elapsed < 0.45f) {
+        EXPECT_EQ(count(Seen::BLUE), 0);
+        sawRed += count(Seen::RED) > 0;
+      } else if (elapsed > 0.55f && elapsed < 0.999f) {
+        EXPECT_EQ(count(Seen::RED), 0);
+        sawBlue += count(Seen::BLUE) > 0;
+      }
+    }
+    EXPECT_GT(sawRed, 0);
+    EXPECT_GT(sawBlue, 0);
+    tick();
+    EXPECT_EQ(count(Seen::BLUE), 64);
+    // The next round starts from red again.
+    director()->replaceScene(colourScene(Color4B(255, 0, 0, 255)));
+    tick();
+  }
+}
+
+// Radial CCW at half: the outgoing snapshot keeps the right half (clockwise
+// from twelve), the live incoming scene shows on the left.
+TEST_F(TransitionPixelTest, RadialWipeAtHalf) {
+  auto* t = TransitionProgressRadialCCW::create(1.0f, in);
+  director()->replaceScene(t);
+  tick();
+  auto* timer = dynamic_cast<ProgressTimer*>(t->getChildByTag(kTransitionProgressTag));
+  ASSERT_NE(timer, nullptr);
+  for (int i = 0; i < 100 && timer->getPercentage() > 50.0f; ++i) tick();
+  EXPECT_NEAR(timer->getPercentage(), 50.0f, 5.0f);
+  // Upper right and lower right: the red snapshot; the left side: blue.
+  EXPECT_EQ(seen(target->pixel(720, 480)), Seen::RED);
+  EXPECT_EQ(seen(target->pixel(720, 160)), Seen::RED);
+  EXPECT_EQ(seen(target->pixel(240, 480)), Seen::BLUE);
+  EXPECT_EQ(seen(target->pixel(240, 160)), Seen::BLUE);
+  runUntil(in);
+  tick();
+  EXPECT_EQ(count(Seen::BLUE), 64) << map();
+}
+
+// The snapshot is taken over opaque black: what the outgoing scene leaves
+// transparent shows black, not the live scene under it.
+TEST_F(TransitionPixelTest, SnapshotTransparencyShowsBlack) {
+  auto* halfRed = Scene::create();
+  auto* left = LayerColor::create(Color4B(255, 0, 0, 255), 480, 640);
+  halfRed->addChild(left);
+  director()->replaceScene(halfRed);
+  tick();
+  director()->replaceScene(TransitionProgressHorizontal::create(1.0f, in));
+  tick();
+  EXPECT_EQ(seen(target->pixel(240, 320)), Seen::RED);
+  EXPECT_EQ(seen(target->pixel(720, 320)), Seen::BLACK);
+  runUntil(in);
+}
+
+// Progress transitions with nothing to wipe cut: a plain TransitionProgress
+// (no timer), or any of them without a render texture (logged).
+TEST_F(TransitionTest, ProgressWithoutATimerCuts) {
+  struct Cut {
+    Factory create;
+    bool noTexture;
+  };
+  const Cut cuts[] = {{&make<TransitionProgress>, false},
+                      {&make<TransitionProgressRadialCCW>, true},
+                      {&make<TransitionProgressInOut>, true}};
+  director()->runWithScene(colourScene(Color4B(255, 0, 0, 255)));
+  tick();
+  for (const Cut& c : cuts) {
+    if (c.noTexture) director()->getOpenGLView()->setDesignResolutionSize(0.5f, 0.5f, ResolutionPolicy::EXACT_FIT);
+    Scene* a = director()->getRunningScene();
+    auto* b = colourScene(Color4B(0, 0, 255, 255));
+    LogCapture logs;
+    director()->replaceScene(c.create(1.0f, b));
+    tick();
+    EXPECT_EQ(logs.contains("TransitionProgress"), c.noTexture);
+    if (!c.noTexture) {
+      EXPECT_EQ(seen(target->pixel(10, 10)), Seen::BLUE);
+    }
+    expectCut(a, b);
+  }
+}
+
+// A scene change asked for mid-effect waits for the hand-over and then
+// applies: every scene still gets one of each callback (ASan: the effect's
+// last step must not reach a freed transition).
+TEST_F(TransitionTest, SceneChangeDuringATransitionIsHeld) {
+  for (bool viaTransition : {false, true}) {
+    SCOPED_TRACE(viaTransition ? "to a transition" : "to a scene");
+    auto* a = LifeScene::create(&calls, &frame, "a");
+    auto* b = LifeScene::create(&calls, &frame, "b");
+    auto* c = LifeScene::create(&calls, &frame, "c");
+    b->retain();
+    c->retain();
+    show(a);
+    calls.clear();
+    director()->replaceScene(TransitionMoveInL::create(kDuration, b));
+    for (int i = 0; i < 4; ++i) tick();
+    ASSERT_NE(dynamic_cast<TransitionScene*>(director()->getRunningScene()), nullptr);
+    Scene* next = c;
+    if (viaTransition) next = TransitionFade::create(kDuration, c);
+    ASSERT_NE(next, nullptr);
+    director()->replaceScene(next);
+    runUntil(c);
+    ASSERT_EQ(director()->getRunningScene(), c);
+    tick();
+    EXPECT_EQ(only("a"), (std::vector<std::string>{"a.exitStart", "a.exit", "a.cleanup"}));
+    EXPECT_EQ(only("b"), (std::vector<std::string>{"b.enter", "b.enterDone", "b.exitStart", "b.exit", "b.cleanup"}));
+    EXPECT_EQ(only("c"), (std::vector<std::string>{"c.enter", "c.enterDone"}));
+    EXPECT_LT(frameOf("b.enterDone"), frameOf("c.enter"));
+    EXPECT_TRUE(director()->getEventDispatcher()->isEnabled());
+    b->release();
+    c->release();
+  }
+}
+
+// A transition that was never initialised has nothing to show: refused.
+TEST_F(TransitionTest, UninitialisedTransitionIsRefused) {
+  director()->runWithScene(Scene::create());
+  tick();
+  Scene* running = director()->getRunningScene();
+  auto* blank = new TransitionFade();
+  ssize_t depth = director()->getSceneStackSize();
+  for (bool push : {false, true}) {
+    LogCapture logs;
+    if (push)
+      director()->pushScene(blank);
+    else
+      director()->replaceScene(blank);
+    EXPECT_TRUE(logs.contains("refuses a transition"));
+    tick();
+    EXPECT_EQ(director()->getRunningScene(), running);
+    EXPECT_EQ(director()->getSceneStackSize(), depth);
+  }
+  blank->release();
 }
 
 // With nothing running, the outgoing scene is a fresh empty one.

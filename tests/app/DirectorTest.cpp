@@ -51,9 +51,15 @@ class RecordingScene : public Scene {
   std::string _name;
 };
 
+// Forwards nothing to its scenes, so only the director's calls are recorded.
 class RecordingTransition : public TransitionScene {
  public:
-  RecordingTransition() { init(); autorelease(); }
+  explicit RecordingTransition(Scene* in) {
+    initWithDuration(1.0f, in);
+    autorelease();
+  }
+  void onEnter() override { Scene::onEnter(); }
+  void onExit() override { Scene::onExit(); }
 };
 
 bool sameMatrix(const Mat4& a, const Mat4& b) { return memcmp(a.m, b.m, sizeof(a.m)) == 0; }
@@ -238,15 +244,18 @@ TEST_F(DirectorTest, TransitionScenesSkipLifecycleCalls) {
   director()->runWithScene(RecordingScene::create(&calls, "a"));
   tick();
   calls.clear();
-  auto* transition = new RecordingTransition();
+  auto* transition = new RecordingTransition(RecordingScene::create(&calls, "b"));
   director()->replaceScene(transition);
   tick();
   EXPECT_EQ(calls, std::vector<std::string>());
   EXPECT_TRUE(transition->isRunning());
-  director()->replaceScene(RecordingScene::create(&calls, "b"));
+  // The hand-over: the transition asks for its incoming scene on the next tick.
+  transition->finish();
   tick();
-  // Leaving a transition: the new scene does not get onEnter from the director.
-  EXPECT_EQ(calls, (std::vector<std::string>{"b.render"}));
+  tick();
+  // Leaving a transition: the new scene does not get onEnter from the director
+  // (the outgoing one is cleaned with the transition).
+  EXPECT_EQ(calls, (std::vector<std::string>{"a.cleanup", "b.render"}));
 }
 
 // Each frame dispatches after-update, after-visit (with a running scene) and after-draw.

@@ -32,6 +32,7 @@
 #include "scripting/lua-bindings/classes/lua_kite_platform.h"
 #include "scripting/lua-bindings/classes/lua_kite_shaders.h"
 #include "scripting/lua-bindings/classes/lua_kite_tilemaps.h"
+#include "scripting/lua-bindings/classes/lua_kite_transitions.h"
 #include "scripting/lua-bindings/manual/LuaBindingToolkit.h"
 
 int register_all_kite(lua_State* L) {
@@ -92,6 +93,8 @@ int register_all_kite(lua_State* L) {
   lua_register_kite_actions(L);
   // grids, grid nodes, grid actions, the tween action and the action manager
   lua_register_kite_grids(L);
+  // scene transitions
+  lua_register_kite_transitions(L);
   lua_register_kite_events(L);
   lua_register_kite_Director(L);
   lua_register_kite_AsyncTaskPool(L);
