@@ -94,18 +94,20 @@ void AudioCache::readData() {
     }
 
     // No in-place buffers here: decode whole, copy into OpenAL, free.
-    std::vector<char> pcm(static_cast<size_t>(_dataSize), 0);
+    std::unique_ptr<char[]> pcm(new char[static_cast<size_t>(_dataSize) + 1]);
     int64_t got = 0;
     while (!_exitReadThread && got < frames) {
       int64_t part = frames - got;
       int64_t step = static_cast<int64_t>(rate * static_cast<double>(CHUNK_SECONDS) * 3);
       if (step > 0 && part > step) part = step;
-      int64_t n = file.readFrames(reinterpret_cast<int16_t*>(pcm.data()) + got * channels, part);
+      int64_t n = file.readFrames(reinterpret_cast<int16_t*>(pcm.get()) + got * channels, part);
       if (n <= 0) break;
       got += n;
       _bytesRead = got * _bytesPerFrame;
     }
     if (_exitReadThread) break;
+    // A file shorter than its header says keeps its full size, silent at the end.
+    memset(pcm.get() + got * _bytesPerFrame, 0, static_cast<size_t>(_dataSize - got * _bytesPerFrame));
     alGetError();
     alGenBuffers(1, &_alBufferId);
     ALenum error = alGetError();
@@ -114,7 +116,7 @@ void AudioCache::readData() {
       _alBufferId = 0;
       break;
     }
-    alBufferData(_alBufferId, _format, pcm.data(), static_cast<ALsizei>(_dataSize), _sampleRate);
+    alBufferData(_alBufferId, _format, pcm.get(), static_cast<ALsizei>(_dataSize), _sampleRate);
     error = alGetError();
     if (error != AL_NO_ERROR) {
       audioPrint("%s: attaching audio to buffer fail: %x\n", __PRETTY_FUNCTION__, error);

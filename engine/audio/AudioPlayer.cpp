@@ -14,7 +14,14 @@ namespace experimental {
 namespace {
 std::atomic<int64_t> s_waitMillis{75};
 std::atomic<unsigned int> s_timedOutWaits{0};
+std::atomic<uint64_t> s_refills{0};
+std::atomic<uint64_t> s_refillNanos{0};
 }  // namespace
+
+void AudioPlayer::getRefillTotals(uint64_t* refills, uint64_t* nanoseconds) {
+  *refills = s_refills.load();
+  *nanoseconds = s_refillNanos.load();
+}
 
 void AudioPlayer::setStreamingWait(std::chrono::milliseconds wait) { s_waitMillis = wait.count(); }
 unsigned int AudioPlayer::timedOutWaits() { return s_timedOutWaits.load(); }
@@ -119,6 +126,7 @@ void AudioPlayer::rotateBufferThread(int64_t offsetFrame) {
       ALint processed = 0;
       alGetSourcei(_alSource, AL_BUFFERS_PROCESSED, &processed);
       while (processed-- > 0) {
+        auto refillStart = std::chrono::steady_clock::now();
         if (_timeDirty.exchange(false)) {
           file.seek(static_cast<int64_t>(_currentTime.load() * rate));
         } else {
@@ -141,6 +149,10 @@ void AudioPlayer::rotateBufferThread(int64_t offsetFrame) {
         alSourceUnqueueBuffers(_alSource, 1, &buffer);
         alBufferData(buffer, cache->getFormat(), scratch.data(), static_cast<ALsizei>(bytes), rate);
         alSourceQueueBuffers(_alSource, 1, &buffer);
+        ++s_refills;
+        s_refillNanos += static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                                   std::chrono::steady_clock::now() - refillStart)
+                                                   .count());
       }
     }
     if (needToExitThread) {

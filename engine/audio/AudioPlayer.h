@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -61,6 +62,9 @@ class AudioPlayer {
   static void setStreamingWait(std::chrono::milliseconds wait);
   // Passes whose wait ran to its end, over all players (tests).
   static unsigned int timedOutWaits();
+  // Refills done by all streaming threads and the time they took (decode,
+  // unqueue, fill, queue), for the benchmark.
+  static void getRefillTotals(uint64_t* refills, uint64_t* nanoseconds);
 
  protected:
   friend class AudioEngineImpl;
