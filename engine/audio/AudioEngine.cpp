@@ -157,39 +157,27 @@ float AudioEngine::getVolume(int audioID) {
   return 0.0f;
 }
 
-void AudioEngine::pause(int audioID) {
-  AudioInfo* info = findInfo(_audioIDInfoMap, audioID);
-  if (info && info->state == AudioState::PLAYING) {
-    _audioEngineImpl->pause(audioID);
-    info->state = AudioState::PAUSED;
+void AudioEngine::switchPlayback(int audioID, AudioState to) {
+  const AudioState from = to == AudioState::PAUSED ? AudioState::PLAYING : AudioState::PAUSED;
+  auto apply = [to, from](int id, AudioInfo& info) {
+    if (info.state != from) return;
+    if (to == AudioState::PAUSED)
+      _audioEngineImpl->pause(id);
+    else
+      _audioEngineImpl->resume(id);
+    info.state = to;
+  };
+  if (audioID != INVALID_AUDIO_ID) {
+    if (AudioInfo* info = findInfo(_audioIDInfoMap, audioID)) apply(audioID, *info);
+    return;
   }
+  for (auto& entry : _audioIDInfoMap) apply(entry.first, entry.second);
 }
 
-void AudioEngine::pauseAll() {
-  for (auto& entry : _audioIDInfoMap) {
-    if (entry.second.state == AudioState::PLAYING) {
-      _audioEngineImpl->pause(entry.first);
-      entry.second.state = AudioState::PAUSED;
-    }
-  }
-}
-
-void AudioEngine::resume(int audioID) {
-  AudioInfo* info = findInfo(_audioIDInfoMap, audioID);
-  if (info && info->state == AudioState::PAUSED) {
-    _audioEngineImpl->resume(audioID);
-    info->state = AudioState::PLAYING;
-  }
-}
-
-void AudioEngine::resumeAll() {
-  for (auto& entry : _audioIDInfoMap) {
-    if (entry.second.state == AudioState::PAUSED) {
-      _audioEngineImpl->resume(entry.first);
-      entry.second.state = AudioState::PLAYING;
-    }
-  }
-}
+void AudioEngine::pause(int audioID) { switchPlayback(audioID, AudioState::PAUSED); }
+void AudioEngine::pauseAll() { switchPlayback(INVALID_AUDIO_ID, AudioState::PAUSED); }
+void AudioEngine::resume(int audioID) { switchPlayback(audioID, AudioState::PLAYING); }
+void AudioEngine::resumeAll() { switchPlayback(INVALID_AUDIO_ID, AudioState::PLAYING); }
 
 void AudioEngine::stop(int audioID) {
   if (!findInfo(_audioIDInfoMap, audioID)) return;

@@ -93,6 +93,9 @@ class AudioEngine {
     AudioState state = AudioState::INITIALIZING;
   };
 
+  // Pauses a playing instance or resumes a paused one (every instance for
+  // INVALID_AUDIO_ID); the stored state follows whatever the implementation reports.
+  static void switchPlayback(int audioID, AudioState to);
   // Sets the state of an instance still known (the implementation's posted call).
   static void setState(int audioID, AudioState state);
 

@@ -183,25 +183,17 @@ void AudioEngineImpl::setLoop(int audioID, bool loop) {
     audioPrint("%s: audio id = %d, error = %x\n", __PRETTY_FUNCTION__, audioID, error);
 }
 
-bool AudioEngineImpl::pause(int audioID) {
-  AudioPlayer* player = getPlayer(audioID);
-  if (!player) return false;
-  alSourcePause(player->getSource());
-  ALenum error = alGetError();
-  if (error != AL_NO_ERROR) {
-    audioPrint("%s: audio id = %d, error = %x\n", __PRETTY_FUNCTION__, audioID, error);
-    return false;
-  }
-  return true;
-}
+bool AudioEngineImpl::pause(int audioID) { return sourceCall(audioID, &alSourcePause, __PRETTY_FUNCTION__); }
 
-bool AudioEngineImpl::resume(int audioID) {
+bool AudioEngineImpl::resume(int audioID) { return sourceCall(audioID, &alSourcePlay, __PRETTY_FUNCTION__); }
+
+bool AudioEngineImpl::sourceCall(int audioID, void (*call)(unsigned int), const char* signature) {
   AudioPlayer* player = getPlayer(audioID);
   if (!player) return false;
-  alSourcePlay(player->getSource());
+  call(player->getSource());
   ALenum error = alGetError();
   if (error != AL_NO_ERROR) {
-    audioPrint("%s: audio id = %d, error = %x\n", __PRETTY_FUNCTION__, audioID, error);
+    audioPrint("%s: audio id = %d, error = %x\n", signature, audioID, error);
     return false;
   }
   return true;

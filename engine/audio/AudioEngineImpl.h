@@ -54,6 +54,8 @@ class AudioEngineImpl : public Ref {
 
  private:
   void _play2d(AudioCache* cache, int audioID);
+  // Pause or play on the id's source; false (and a line) on an OpenAL error.
+  bool sourceCall(int audioID, void (*call)(unsigned int), const char* signature);
 
   unsigned int _alSources[MAX_AUDIOINSTANCES] = {};
   std::unordered_map<unsigned int, bool> _alSourceUsed;
