@@ -93,21 +93,24 @@ void AudioCache::readData() {
       break;
     }
 
-    // No in-place buffers here: decode whole, copy into OpenAL, free.
-    std::unique_ptr<char[]> pcm(new char[static_cast<size_t>(_dataSize) + 1]);
+    // No in-place buffers here: decode whole into the worker's block (kept,
+    // at most 1 MiB: fresh pages cost more than the decoding), copy into OpenAL.
+    static thread_local std::vector<char> s_pcm;
+    if (s_pcm.size() < static_cast<size_t>(_dataSize) + 1) s_pcm.resize(static_cast<size_t>(_dataSize) + 1);
+    char* pcm = s_pcm.data();
     int64_t got = 0;
     while (!_exitReadThread && got < frames) {
       int64_t part = frames - got;
       int64_t step = static_cast<int64_t>(rate * static_cast<double>(CHUNK_SECONDS) * 3);
       if (step > 0 && part > step) part = step;
-      int64_t n = file.readFrames(reinterpret_cast<int16_t*>(pcm.get()) + got * channels, part);
+      int64_t n = file.readFrames(reinterpret_cast<int16_t*>(pcm) + got * channels, part);
       if (n <= 0) break;
       got += n;
       _bytesRead = got * _bytesPerFrame;
     }
     if (_exitReadThread) break;
     // A file shorter than its header says keeps its full size, silent at the end.
-    memset(pcm.get() + got * _bytesPerFrame, 0, static_cast<size_t>(_dataSize - got * _bytesPerFrame));
+    memset(pcm + got * _bytesPerFrame, 0, static_cast<size_t>(_dataSize - got * _bytesPerFrame));
     alGetError();
     alGenBuffers(1, &_alBufferId);
     ALenum error = alGetError();
@@ -116,7 +119,7 @@ void AudioCache::readData() {
       _alBufferId = 0;
       break;
     }
-    alBufferData(_alBufferId, _format, pcm.get(), static_cast<ALsizei>(_dataSize), _sampleRate);
+    alBufferData(_alBufferId, _format, pcm, static_cast<ALsizei>(_dataSize), _sampleRate);
     error = alGetError();
     if (error != AL_NO_ERROR) {
       audioPrint("%s: attaching audio to buffer fail: %x\n", __PRETTY_FUNCTION__, error);

@@ -157,11 +157,11 @@ float AudioEngine::getVolume(int audioID) {
   return 0.0f;
 }
 
-void AudioEngine::switchPlayback(int audioID, AudioState to) {
-  const AudioState from = to == AudioState::PAUSED ? AudioState::PLAYING : AudioState::PAUSED;
+void AudioEngine::switchPlayback(int audioID, AudioInstanceState to) {
+  const AudioInstanceState from = to == Paused ? Playing : Paused;
   auto apply = [to, from](int id, AudioInfo& info) {
     if (info.state != from) return;
-    if (to == AudioState::PAUSED)
+    if (to == Paused)
       _audioEngineImpl->pause(id);
     else
       _audioEngineImpl->resume(id);
@@ -174,10 +174,10 @@ void AudioEngine::switchPlayback(int audioID, AudioState to) {
   for (auto& entry : _audioIDInfoMap) apply(entry.first, entry.second);
 }
 
-void AudioEngine::pause(int audioID) { switchPlayback(audioID, AudioState::PAUSED); }
-void AudioEngine::pauseAll() { switchPlayback(INVALID_AUDIO_ID, AudioState::PAUSED); }
-void AudioEngine::resume(int audioID) { switchPlayback(audioID, AudioState::PLAYING); }
-void AudioEngine::resumeAll() { switchPlayback(INVALID_AUDIO_ID, AudioState::PLAYING); }
+void AudioEngine::pause(int audioID) { switchPlayback(audioID, Paused); }
+void AudioEngine::pauseAll() { switchPlayback(INVALID_AUDIO_ID, Paused); }
+void AudioEngine::resume(int audioID) { switchPlayback(audioID, Playing); }
+void AudioEngine::resumeAll() { switchPlayback(INVALID_AUDIO_ID, Playing); }
 
 void AudioEngine::stop(int audioID) {
   if (!findInfo(_audioIDInfoMap, audioID)) return;
@@ -226,29 +226,29 @@ void AudioEngine::uncacheAll() {
 
 float AudioEngine::getDuration(int audioID) {
   AudioInfo* info = findInfo(_audioIDInfoMap, audioID);
-  if (!info || info->state == AudioState::INITIALIZING) return TIME_UNKNOWN;
+  if (!info || info->state == Initializing) return TIME_UNKNOWN;
   if (info->duration == TIME_UNKNOWN) info->duration = _audioEngineImpl->getDuration(audioID);
   return info->duration;
 }
 
 bool AudioEngine::setCurrentTime(int audioID, float sec) {
   AudioInfo* info = findInfo(_audioIDInfoMap, audioID);
-  if (!info || info->state == AudioState::INITIALIZING) return false;
+  if (!info || info->state == Initializing) return false;
   return _audioEngineImpl->setCurrentTime(audioID, sec);
 }
 
 float AudioEngine::getCurrentTime(int audioID) {
   AudioInfo* info = findInfo(_audioIDInfoMap, audioID);
-  if (!info || info->state == AudioState::INITIALIZING) return 0.0f;
+  if (!info || info->state == Initializing) return 0.0f;
   return _audioEngineImpl->getCurrentTime(audioID);
 }
 
 int AudioEngine::getState(int audioID) {
   AudioInfo* info = findInfo(_audioIDInfoMap, audioID);
-  return info ? static_cast<int>(info->state) : static_cast<int>(AudioState::ERROR);
+  return info ? static_cast<int>(info->state) : static_cast<int>(Error);
 }
 
-void AudioEngine::setState(int audioID, AudioState state) {
+void AudioEngine::setState(int audioID, AudioInstanceState state) {
   if (AudioInfo* info = findInfo(_audioIDInfoMap, audioID)) info->state = state;
 }
 

@@ -22,9 +22,8 @@ struct AudioProfile {
 
 class AudioEngine {
  public:
-  enum class AudioState { ERROR = -1, INITIALIZING = 0, PLAYING = 1, PAUSED = 2 };
-  // The state as scripts see it.
-  enum AudioInstanceState { Error = -1, Initializing = 0, Playing = 1, Paused = 2 };
+  // Error only answers getState for an id that does not exist.
+  enum AudioInstanceState : int { Error = -1, Initializing = 0, Playing = 1, Paused = 2 };
 
   static const int INVALID_AUDIO_ID;
   static const float TIME_UNKNOWN;
@@ -90,14 +89,14 @@ class AudioEngine {
     float volume = 1.0f;
     bool loop = false;
     float duration = -1.0f;
-    AudioState state = AudioState::INITIALIZING;
+    AudioInstanceState state = Initializing;
   };
 
   // Pauses a playing instance or resumes a paused one (every instance for
   // INVALID_AUDIO_ID); the stored state follows whatever the implementation reports.
-  static void switchPlayback(int audioID, AudioState to);
+  static void switchPlayback(int audioID, AudioInstanceState to);
   // Sets the state of an instance still known (the implementation's posted call).
-  static void setState(int audioID, AudioState state);
+  static void setState(int audioID, AudioInstanceState state);
 
   static std::unordered_map<int, AudioInfo> _audioIDInfoMap;
   static std::unordered_map<std::string, std::list<int>> _audioPathIDMap;

@@ -134,7 +134,7 @@ void AudioEngineImpl::_play2d(AudioCache* cache, int audioID) {
   auto it = _audioPlayers.find(audioID);
   if (it != _audioPlayers.end() && it->second->play2d(cache)) {
     _scheduler->performFunctionInKiteThread(
-        [audioID] { AudioEngine::setState(audioID, AudioEngine::AudioState::PLAYING); });
+        [audioID] { AudioEngine::setState(audioID, AudioEngine::Playing); });
   }
 }
 

@@ -299,3 +299,24 @@ TEST_F(AudioEngineTest, LegacyInterruptionListener) {
   AudioEngineSessionHandler::interruptionListener(nullptr, 7);  // other states: nothing
   EXPECT_EQ(alcGetCurrentContext(), context);
 }
+
+// A start that fails on its own (here no current context) is dropped by the next
+// update without a finish callback, and its source returns to the free set.
+TEST_F(AudioEngineTest, FailedStartFreesItsSource) {
+  bool loaded = false;
+  AudioEngine::preload("beep.wav", [&](bool ok) { loaded = ok; });
+  ASSERT_TRUE(pumpUntil([&] { return loaded; }));
+  ALCcontext* context = alcGetCurrentContext();
+  test::LogCapture log;
+  alcMakeContextCurrent(nullptr);
+  int id = AudioEngine::play2d("beep.wav");
+  alcMakeContextCurrent(context);
+  ASSERT_GE(id, 0);
+  EXPECT_TRUE(log.contains("alSourcePlay error code"));
+  bool called = false;
+  AudioEngine::setFinishCallback(id, [&](int, const std::string&) { called = true; });
+  ASSERT_TRUE(pumpUntil([&] { return impl()->getPlayerCount() == 0; }));
+  EXPECT_EQ(AudioEngine::getState(id), AudioEngine::Error);
+  EXPECT_EQ(impl()->getSourcesInUse(), 0);
+  EXPECT_FALSE(called);
+}
