@@ -12,7 +12,7 @@ namespace kite::test {
 namespace {
 // Before any OpenAL call: the null output of the fixture config.
 const bool s_nullOutput = [] {
-  setenv("ALSOFT_CONF", fixturePath("audio/alsoft-null.conf").c_str(), 0);
+  setenv("ALSOFT_CONF", fixturePath("audio/alsoft-null.conf").c_str(), 1);
   return true;
 }();
 }  // namespace
