@@ -34,6 +34,7 @@ AREAS = [
     ("nodes", 3),
     ("text", 4),
     ("actions", 4),
+    ("audio", 4),
     ("3d", 4),
     ("particles-tilemaps", 4),
     ("editor-support/spine", 4),
