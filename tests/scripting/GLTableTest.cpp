@@ -415,6 +415,36 @@ TEST_F(GLTableTest, BufferDataPacksCountEntries) {
   glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
+// A uniform array takes what fits from the given location to its end; the
+// count still has to be backed by the given length.
+TEST_F(GLTableTest, UniformArraysTakeWhatTheArrayHolds) {
+  EXPECT_EQ(run(R"(
+    local function shader(kind, src)
+      local s = gl._createShader(kind) gl._shaderSource(s, src) gl._compileShader(s) return s
+    end
+    local p = gl._createProgram()
+    gl._attachShader(p, shader(K.VS, "uniform vec4 u_a[3]; void main() { gl_Position = u_a[0] + u_a[1] + u_a[2]; }"))
+    gl._attachShader(p, shader(K.FS, "void main() { gl_FragColor = vec4(1.0); }"))
+    gl._linkProgram(p)
+    gl._useProgram(p)
+    local loc = function(n) return gl._getUniformLocation(p, n) end
+    local function same(t, want, what)
+      for i = 1, #want do assert(t[i] == want[i], what .. " " .. i .. ": " .. tostring(t[i])) end
+    end
+    local values = {}
+    for i = 1, 40 do values[i] = i end
+    gl.uniform4fv(loc("u_a"), 10, 40, values)
+    same(gl._getUniform(p, loc("u_a[2]")), {9, 10, 11, 12}, "last element")
+    gl.uniform4fv(loc("u_a[1]"), 5, 20, {21, 22, 23, 24, 25, 26, 27, 28})
+    same(gl._getUniform(p, loc("u_a[0]")), {1, 2, 3, 4}, "before the location")
+    same(gl._getUniform(p, loc("u_a[1]")), {21, 22, 23, 24}, "at the location")
+    same(gl._getUniform(p, loc("u_a[2]")), {25, 26, 27, 28}, "after it")
+    local ok, e = pcall(gl.uniform4fv, loc("u_a"), 10, 39, values)
+    assert(not ok and e:find("error in function 'glUniform4fv'.", 1, true), tostring(e))
+  )"),
+            "");
+}
+
 // State the script changes is forgotten by the engine's cache: the next
 // engine call binds again.
 TEST_F(GLTableTest, StateCacheLearnsOfScriptCalls) {
