@@ -12,6 +12,7 @@
 #include "support/Pixels.h"
 #include "text/FontAtlasCache.h"
 #include "text/Label.h"
+#include "text/LabelBMFont.h"
 #include "text/LabelFixture.h"
 #include "text/TTFConfig.h"
 
@@ -481,6 +482,12 @@ TEST_F(LegacyLabelTablesTest, QuietMembersDefaultsAndTypes) {
     assert(b:initWithString('A', FNT) == true and b:isOpacityModifyRGB() ~= nil)
   )"),
             "");
+  // The bitmap-font forms default to left-aligned text.
+  for (const char* form : {"return kt.LabelBMFont:create('AB', FNT)",
+                           "local b = kt.LabelBMFont:new() b:initWithString('AB', FNT) return b"}) {
+    if (auto* b = returned<LabelBMFont>(labels() + form, "kt.LabelBMFont"))
+      EXPECT_EQ(b->getLabel()->getHorizontalAlignment(), TextHAlignment::LEFT) << form;
+  }
 }
 
 }  // namespace
