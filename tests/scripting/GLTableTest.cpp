@@ -407,7 +407,10 @@ TEST_F(GLTableTest, BufferDataPacksCountEntries) {
   EXPECT_EQ(run(R"(
     local p = makeProgram()
     local l = gl._getUniformLocation(p, "u_v")
+    local saved = unpack
+    unpack = function() error("the script's unpack") end  -- tables are read without it
     gl.uniform3fv(l, 1, 3, {1, 2})
+    unpack = saved
     local v = gl._getUniform(p, l)
     assert(v[1] == 1 and v[2] == 2 and v[3] == 0)
   )"),
@@ -441,6 +444,18 @@ TEST_F(GLTableTest, UniformArraysTakeWhatTheArrayHolds) {
     same(gl._getUniform(p, loc("u_a[2]")), {25, 26, 27, 28}, "after it")
     local ok, e = pcall(gl.uniform4fv, loc("u_a"), 10, 39, values)
     assert(not ok and e:find("error in function 'glUniform4fv'.", 1, true), tostring(e))
+
+    -- an array of 400 entries, read in more than one batch
+    local big = gl._createProgram()
+    gl._attachShader(big, shader(K.VS, "uniform vec4 u_b[100]; void main() { gl_Position = u_b[99] + u_b[70]; }"))
+    gl._attachShader(big, shader(K.FS, "void main() { gl_FragColor = vec4(1.0); }"))
+    gl._linkProgram(big)
+    gl._useProgram(big)
+    local many = {}
+    for i = 1, 400 do many[i] = i end
+    gl.uniform4fv(gl._getUniformLocation(big, "u_b"), 100, 400, many)
+    same(gl._getUniform(big, gl._getUniformLocation(big, "u_b[70]")), {281, 282, 283, 284}, "second batch")
+    same(gl._getUniform(big, gl._getUniformLocation(big, "u_b[99]")), {397, 398, 399, 400}, "last")
   )"),
             "");
 }

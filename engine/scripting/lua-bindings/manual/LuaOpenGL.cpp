@@ -128,17 +128,37 @@ bool countAt(lua_State* L, int lo, long long* n) {
   return *n >= 0 && *n <= kMaxArrayBytes / static_cast<long long>(sizeof(T));
 }
 
+// Registry key of the base library's unpack, kept when the table opens (a
+// script may replace the global one).
+char kUnpackKey;
+
+// Pushes entries from .. from + k - 1 of the table at lo, raw: through the
+// kept unpack (one call for the batch), else one lua_rawgeti each.
+void pushEntries(lua_State* L, int lo, long long from, int k) {
+  lua_pushlightuserdata(L, &kUnpackKey);
+  lua_rawget(L, LUA_REGISTRYINDEX);
+  if (lua_iscfunction(L, -1)) {
+    lua_pushvalue(L, lo);
+    lua_pushnumber(L, static_cast<lua_Number>(from));
+    lua_pushnumber(L, static_cast<lua_Number>(from + k - 1));
+    lua_call(L, 3, k);
+    return;
+  }
+  lua_pop(L, 1);
+  for (int j = 0; j < k; ++j) lua_rawgeti(L, lo, static_cast<int>(from + j));
+}
+
 // Entries 1 … n of the table at lo (a missing or non-numeric entry is 0),
-// read a batch at a time: one pop per batch.
+// read a batch at a time.
 template <class T>
 std::vector<T> pack(lua_State* L, int lo, long long n) {
-  constexpr int kBatch = 32;
+  constexpr int kBatch = 256;
   std::vector<T> out(static_cast<size_t>(n));
-  if (n == 0 || !lua_checkstack(L, kBatch)) return out;
+  if (n == 0 || !lua_checkstack(L, kBatch + 4)) return out;
   T* to = out.data();
   for (long long i = 0; i < n;) {
     const int k = n - i < kBatch ? static_cast<int>(n - i) : kBatch;
-    for (int j = 1; j <= k; ++j) lua_rawgeti(L, lo, static_cast<int>(i + j));
+    pushEntries(L, lo, i + 1, k);
     for (int j = -k; j < 0; ++j) *to++ = element<T>(lua_tonumber(L, j));
     lua_pop(L, k);
     i += k;
@@ -751,6 +771,9 @@ void luaRaiseFunctionError(lua_State* L, const char* function, tolua_Error* err)
 }  // namespace kite
 
 int tolua_opengl_open(lua_State* L) {
+  lua_pushlightuserdata(L, &kite::kUnpackKey);
+  lua_getfield(L, LUA_GLOBALSINDEX, "unpack");
+  lua_rawset(L, LUA_REGISTRYINDEX);
   kite::luaBeginModuleKt(L);
   kite::registerGLNodeClasses(L);
   tolua_endmodule(L);  // kt; the root stays open for gl
