@@ -388,13 +388,28 @@ void TMXLayer::updateBuffers(bool vertices) {
       if (!block.indexBuffer) continue;
       block.indexBuffer->retain();
     }
-    block.indexBuffer->updateIndices(block.indices.data(), int(block.indices.size()), 0);
+    // Only the index groups the visible tiles fill, adjacent ones in one
+    // upload: the cost follows the view, not the layer's size.
+    int from = 0, to = 0;
+    for (const auto& entry : block.vertexZOffsets) {
+      auto count = block.vertexZCounts.find(entry.first);
+      if (count == block.vertexZCounts.end()) continue;
+      const int start = entry.second * 6;
+      if (to > from && start != to) block.indexBuffer->updateIndices(block.indices.data() + from, to - from, from);
+      if (to == from || start != to) from = start;
+      to = start + count->second * 6;
+    }
+    if (to > from) block.indexBuffer->updateIndices(block.indices.data() + from, to - from, from);
   }
 }
 
 void TMXLayer::updatePrimitives() {
   for (Block& block : _blocks) {
     if (!block.vertexData || !block.indexBuffer) continue;
+    // vertex z groups with no visible tile draw nothing
+    for (auto& entry : block.primitives) {
+      if (!block.vertexZCounts.count(entry.first)) entry.second->setCount(0);
+    }
     for (const auto& entry : block.vertexZCounts) {
       Primitive*& primitive = block.primitives[entry.first];
       if (!primitive) {

@@ -267,6 +267,33 @@ TEST_F(FastTMXLayerTest, ManyCellsAreDrawnInBlocks) {
   EXPECT_TRUE(pixelIs(62, 62, test::kRed));
 }
 
+// A block scrolled out of view draws nothing more; a block's index upload
+// covers the visible tiles only (one upload for one vertex z).
+TEST_F(FastTMXLayerTest, BlocksOutOfViewDrawNothing) {
+  int others = 0;
+  {
+    test::GLCallRecorder calls;
+    drawFrame(Node::create());
+    others = calls.count("glDrawElements");
+  }
+  // 130 x 130 cells of 32 x 32: block 0 holds rows 0 to 125 and 4 cells of row 126.
+  FastLayer* l = layer(layerElement("l", 130, 130, filled(130 * 130)), 130, 130, 32, 32);
+  ASSERT_NE(l, nullptr);
+  l->setPosition(-10 * 32, 64 - 130 * 32);  // the top rows
+  {
+    test::GLCallRecorder calls;
+    drawFrame(l);
+    ASSERT_EQ(l->getBlocks().size(), 2u);
+    EXPECT_EQ(calls.count("glDrawElements") - others, 1);
+  }
+  l->setPosition(-10 * 32, 0);  // the bottom rows: block 1 alone
+  test::GLCallRecorder calls;
+  nextFrame();
+  EXPECT_EQ(calls.count("glDrawElements") - others, 1);
+  EXPECT_EQ(calls.count("glBufferSubData"), 1);
+  EXPECT_TRUE(pixelIs(16, 8, test::kRed));  // the bottom row's 32 x 16 tile
+}
+
 // After releaseMap the layer keeps drawing and culling its tiles from the
 // vertex buffers; GID operations are refused, logged.
 TEST_F(FastTMXLayerTest, ReleasedMapKeepsDrawing) {
