@@ -1,12 +1,15 @@
 // The script table gl against the same GL calls made from C++ with a ready
 // array (10,000-entry tables for uniform4fv and bufferData; the ratio is the
-// Lua time over the C++ time), and a GL node's draw-handler call against a
-// bare Lua call.
+// Lua time over the C++ time; bufferData is also set against C++ converting
+// the same count of doubles before its upload), and a GL node's draw-handler
+// call against a bare Lua call.
 #include <benchmark/benchmark.h>
 
 #include <lua.hpp>
 
 #include <chrono>
+#include <cstddef>
+#include <type_traits>
 #include <memory>
 #include <vector>
 
@@ -90,12 +93,15 @@ struct Fixture {
   lua_State* L = nullptr;
 };
 
-// Runs the Lua function and the C++ call alternately; counters in
-// microseconds per call and their ratio.
-template <class NativeCall>
-void compare(benchmark::State& state, Fixture& f, const char* luaFunction, NativeCall native) {
+// Runs the Lua function and the C++ call (and a second C++ form, when
+// given) alternately; counters in microseconds per call and the ratios of
+// the Lua time over each C++ time ("ratio", "ratio_convert").
+template <class NativeCall, class SecondCall = std::nullptr_t>
+void compare(benchmark::State& state, Fixture& f, const char* luaFunction, NativeCall native,
+             SecondCall second = nullptr) {
   Clock::duration luaTime{};
   Clock::duration nativeTime{};
+  Clock::duration secondTime{};
   int64_t calls = 0;
   for (auto _ : state) {
     auto t0 = Clock::now();
@@ -108,16 +114,30 @@ void compare(benchmark::State& state, Fixture& f, const char* luaFunction, Nativ
     native();
     glFinish();
     auto t2 = Clock::now();
+    if constexpr (!std::is_same_v<SecondCall, std::nullptr_t>) {
+      second();
+      glFinish();
+    }
+    auto t3 = Clock::now();
     luaTime += t1 - t0;
     nativeTime += t2 - t1;
+    secondTime += t3 - t2;
     ++calls;
   }
   if (!calls) return;
-  const double lua = std::chrono::duration<double, std::micro>(luaTime).count() / static_cast<double>(calls);
-  const double cpp = std::chrono::duration<double, std::micro>(nativeTime).count() / static_cast<double>(calls);
+  const auto perCall = [calls](Clock::duration d) {
+    return std::chrono::duration<double, std::micro>(d).count() / static_cast<double>(calls);
+  };
+  const double lua = perCall(luaTime);
+  const double cpp = perCall(nativeTime);
   state.counters["lua_us"] = lua;
   state.counters["cpp_us"] = cpp;
   state.counters["ratio"] = cpp > 0 ? lua / cpp : 0;
+  if constexpr (!std::is_same_v<SecondCall, std::nullptr_t>) {
+    const double converting = perCall(secondTime);
+    state.counters["convert_us"] = converting;
+    state.counters["ratio_convert"] = converting > 0 ? lua / converting : 0;
+  }
 }
 
 void BM_Uniform4fv(benchmark::State& state) {
@@ -135,9 +155,18 @@ void BM_BufferData(benchmark::State& state) {
   if (!f.L) return;
   std::vector<GLfloat> values(kEntries);
   for (int i = 0; i < kEntries; ++i) values[static_cast<size_t>(i)] = static_cast<float>(i + 1) * 0.001f;
-  compare(state, f, "upload", [&] {
-    glBufferData(GL_ARRAY_BUFFER, kEntries * 4, values.data(), GL_DYNAMIC_DRAW);
-  });
+  // The second form converts the numbers as the binding must (doubles, as
+  // Lua holds them, to the GL element type) before the same upload.
+  std::vector<double> numbers(values.begin(), values.end());
+  std::vector<GLfloat> converted(kEntries);
+  compare(
+      state, f, "upload", [&] { glBufferData(GL_ARRAY_BUFFER, kEntries * 4, values.data(), GL_DYNAMIC_DRAW); },
+      [&] {
+        const double* from = numbers.data();
+        benchmark::DoNotOptimize(from);
+        for (size_t i = 0; i < numbers.size(); ++i) converted[i] = static_cast<GLfloat>(from[i]);
+        glBufferData(GL_ARRAY_BUFFER, kEntries * 4, converted.data(), GL_DYNAMIC_DRAW);
+      });
 }
 BENCHMARK(BM_BufferData);
 

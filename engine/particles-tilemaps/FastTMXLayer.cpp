@@ -152,6 +152,43 @@ void TMXLayer::setupTiles() {
   parseInternalProperties();
 }
 
+void TMXLayer::releaseMap() {
+  updateTotalQuads();
+  std::free(_tiles);
+  _tiles = nullptr;
+}
+
+void TMXLayer::geometryChanged() {
+  tileToNodeTransform();
+  _quadsDirty = _dirty = true;
+}
+
+void TMXLayer::setLayerSize(const Size& size) {
+  _layerSize = size;
+  geometryChanged();
+}
+
+void TMXLayer::setMapTileSize(const Size& size) {
+  _mapTileSize = size;
+  geometryChanged();
+}
+
+void TMXLayer::setLayerOrientation(int orientation) {
+  _layerOrientation = orientation;
+  geometryChanged();
+}
+
+void TMXLayer::setTileSet(TMXTilesetInfo* info) {
+  if (!info) {
+    log("TMXLayer::setTileSet: layer \"%s\" keeps its tileset: none given", _layerName.c_str());
+    return;
+  }
+  info->retain();
+  KT_SAFE_RELEASE(_tileSet);
+  _tileSet = info;
+  _quadsDirty = _dirty = true;
+}
+
 void TMXLayer::parseInternalProperties() {
   auto it = _properties.find("kt_vertexz");
   if (it == _properties.end()) return;
@@ -179,7 +216,8 @@ Rect TMXLayer::tileRect(uint32_t gid) const {
 }
 
 void TMXLayer::updateTotalQuads() {
-  if (!_quadsDirty) return;
+  // Without the tile array (released) the quads built from it stay.
+  if (!_quadsDirty || (!_tiles && !_blocks.empty())) return;
   _quadsDirty = false;
   const int cells = _tilesWidth * _tilesHeight;
   _tileToQuadIndex.assign(size_t(cells), -1);
@@ -199,7 +237,7 @@ void TMXLayer::updateTotalQuads() {
     _blocks[b].indices.assign(size_t(size) * 6, 0);
     _blocks[b].vertexZOffsets.clear();
   }
-  if (!_tileSet || !_texture) return;
+  if (!_tileSet || !_texture || !_tiles) return;
 
   const float tileW = _tileSet->_tileSize.width / _contentScaleFactor;
   const float tileH = _tileSet->_tileSize.height / _contentScaleFactor;
@@ -285,11 +323,13 @@ void TMXLayer::updateTiles(const Rect& culledRect) {
   const int yEnd = int(std::min(r.origin.y + r.size.height + float(overY), float(_tilesHeight)));
   const int xBegin = int(std::max(0.0f, r.origin.x - float(overX)));
   const int xEnd = int(std::min(r.origin.x + r.size.width + float(overX), float(_tilesWidth)));
-  for (int y = yBegin; _tiles && y < yEnd; ++y) {
+  // Culled by the quads' cells, which outlive a released tile array.
+  const bool quadsBuilt = _tileToQuadIndex.size() == size_t(_tilesWidth) * size_t(_tilesHeight);
+  for (int y = yBegin; quadsBuilt && y < yEnd; ++y) {
     for (int x = xBegin; x < xEnd; ++x) {
       const int index = x + y * _tilesWidth;
-      if (_tiles[index] == 0) continue;
       const int q = _tileToQuadIndex[size_t(index)];
+      if (q < 0) continue;
       Block& block = _blocks[size_t(q / kMaxQuadsPerBlock)];
       const int o = block.vertexZCounts[getVertexZForPos(Vec2(float(x), float(y)))]++;
       const auto b = static_cast<uint16_t>((q % kMaxQuadsPerBlock) * 4);
@@ -348,13 +388,28 @@ void TMXLayer::updateBuffers(bool vertices) {
       if (!block.indexBuffer) continue;
       block.indexBuffer->retain();
     }
-    block.indexBuffer->updateIndices(block.indices.data(), int(block.indices.size()), 0);
+    // Only the index groups the visible tiles fill, adjacent ones in one
+    // upload: the cost follows the view, not the layer's size.
+    int from = 0, to = 0;
+    for (const auto& entry : block.vertexZOffsets) {
+      auto count = block.vertexZCounts.find(entry.first);
+      if (count == block.vertexZCounts.end()) continue;
+      const int start = entry.second * 6;
+      if (to > from && start != to) block.indexBuffer->updateIndices(block.indices.data() + from, to - from, from);
+      if (to == from || start != to) from = start;
+      to = start + count->second * 6;
+    }
+    if (to > from) block.indexBuffer->updateIndices(block.indices.data() + from, to - from, from);
   }
 }
 
 void TMXLayer::updatePrimitives() {
   for (Block& block : _blocks) {
     if (!block.vertexData || !block.indexBuffer) continue;
+    // vertex z groups with no visible tile draw nothing
+    for (auto& entry : block.primitives) {
+      if (!block.vertexZCounts.count(entry.first)) entry.second->setCount(0);
+    }
     for (const auto& entry : block.vertexZCounts) {
       Primitive*& primitive = block.primitives[entry.first];
       if (!primitive) {
@@ -403,7 +458,11 @@ void TMXLayer::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
 }
 
 int TMXLayer::cellIndex(const Vec2& pos, const char* operation) const {
-  if (!_tiles || !(pos.x >= 0 && pos.y >= 0 && pos.x < float(_tilesWidth) && pos.y < float(_tilesHeight))) {
+  if (!_tiles) {
+    log("TMXLayer::%s: layer \"%s\" has no tile array (released or never given)", operation, _layerName.c_str());
+    return -1;
+  }
+  if (!(pos.x >= 0 && pos.y >= 0 && pos.x < float(_tilesWidth) && pos.y < float(_tilesHeight))) {
     log("TMXLayer::%s: (%g, %g) is outside the %d x %d layer", operation, double(pos.x), double(pos.y), _tilesWidth,
         _tilesHeight);
     return -1;
@@ -436,7 +495,7 @@ Sprite* TMXLayer::getTileAt(const Vec2& tileCoordinate) {
   sprite->setPositionZ(float(getVertexZForPos(tileCoordinate)));
   sprite->setOpacity(getOpacity());
   sprite->setTag(index);
-  addChild(sprite, index);
+  Node::addChild(sprite, index, index);
   _spriteContainer[index] = {sprite, gid};
   _tiles[index] = 0;
   _quadsDirty = _dirty = true;
@@ -462,13 +521,7 @@ void TMXLayer::setTileGID(uint32_t gid, const Vec2& tileCoordinate, TMXTileFlags
     Sprite* sprite = found->second.first;
     sprite->setTextureRect(tileRect(gid));
     reorderChild(sprite, index);
-    if (flags != 0) {
-      const Vec2 at = getPositionAt(tileCoordinate);
-      sprite->setPosition(at);
-      sprite->setPositionZ(float(getVertexZForPos(tileCoordinate)));
-      sprite->setOpacity(getOpacity());
-      tmxlayer::applyTileFlags(sprite, at, gid | flags);
-    }
+    if (flags != 0) setupTileSprite(sprite, tileCoordinate, gid | flags);
     found->second.second = gid | flags;
     return;
   }
@@ -487,6 +540,23 @@ void TMXLayer::removeTileAt(const Vec2& tileCoordinate) {
   }
   auto found = _spriteContainer.find(index);
   if (found != _spriteContainer.end()) removeChild(found->second.first, true);
+}
+
+void TMXLayer::setupTileSprite(Sprite* sprite, const Vec2& pos, uint32_t gid) {
+  if (!sprite) return;
+  const Vec2 at = getPositionAt(pos);
+  sprite->setPosition(at);
+  sprite->setPositionZ(float(getVertexZForPos(pos)));
+  sprite->setOpacity(getOpacity());
+  tmxlayer::applyTileFlags(sprite, at, gid);
+}
+
+void TMXLayer::addChild(Node*, int, int) {
+  log("TMXLayer::addChild: layer \"%s\" takes no children; use getTileAt", _layerName.c_str());
+}
+
+void TMXLayer::addChild(Node*, int, const std::string&) {
+  log("TMXLayer::addChild: layer \"%s\" takes no children; use getTileAt", _layerName.c_str());
 }
 
 void TMXLayer::removeChild(Node* child, bool cleanup) {

@@ -41,6 +41,9 @@ class TMXLayer : public Node {
   // layer already took it or the tileset image cannot be loaded.
   bool initWithTilesetInfo(TMXTilesetInfo* tilesetInfo, TMXLayerInfo* layerInfo, TMXMapInfo* mapInfo);
   void setupTiles();
+  // Frees the tile array once the tiles are in the vertex buffers: the layer
+  // goes on drawing (and culling) them, GID operations are refused after it.
+  void releaseMap();
 
   // A sprite showing the cell's tile from now on; null for an empty cell.
   Sprite* getTileAt(const Vec2& tileCoordinate);
@@ -48,15 +51,24 @@ class TMXLayer : public Node {
   void setTileGID(uint32_t gid, const Vec2& tileCoordinate);
   void setTileGID(uint32_t gid, const Vec2& tileCoordinate, TMXTileFlags flags);
   void removeTileAt(const Vec2& tileCoordinate);
+  // Places, turns and flips a tile sprite for the cell as gid's flags say.
+  void setupTileSprite(Sprite* sprite, const Vec2& pos, uint32_t gid);
   Vec2 getPositionAt(const Vec2& tileCoordinate) const;
   Value getProperty(const std::string& propertyName) const;
 
   const std::string& getLayerName() const { return _layerName; }
   void setLayerName(const std::string& name) { _layerName = name; }
+  // The geometry setters place the tiles again on the next draw; the tile
+  // array keeps the size it was built with.
   const Size& getLayerSize() const { return _layerSize; }
+  void setLayerSize(const Size& size);
   const Size& getMapTileSize() const { return _mapTileSize; }
+  void setMapTileSize(const Size& size);
   TMXTilesetInfo* getTileSet() const { return _tileSet; }
+  // Retained; null is refused (logged).
+  void setTileSet(TMXTilesetInfo* info);
   int getLayerOrientation() const { return _layerOrientation; }
+  void setLayerOrientation(int orientation);
   const ValueMap& getProperties() const { return _properties; }
   void setProperties(const ValueMap& properties) { _properties = properties; }
   const Mat4& getTileToNodeTransform() const { return _tileToNodeTransform; }
@@ -75,6 +87,11 @@ class TMXLayer : public Node {
   const std::vector<Block>& getBlocks() const { return _blocks; }
 
   std::string getDescription() const override;
+  // The layer's children are its tile sprites (getTileAt): addChild in its
+  // tag and name forms does nothing, logged.
+  using Node::addChild;
+  void addChild(Node* child, int localZOrder, int tag) override;
+  void addChild(Node* child, int localZOrder, const std::string& name) override;
   void removeChild(Node* child, bool cleanup = true) override;
   void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
 
@@ -93,6 +110,7 @@ class TMXLayer : public Node {
   int cellIndex(const Vec2& pos, const char* operation) const;
   Rect tileRect(uint32_t gid) const;
   void releaseBlocks();
+  void geometryChanged();
 
   std::string _layerName;
   Size _layerSize;

@@ -267,5 +267,86 @@ TEST_F(FastTMXLayerTest, ManyCellsAreDrawnInBlocks) {
   EXPECT_TRUE(pixelIs(62, 62, test::kRed));
 }
 
+// A block scrolled out of view draws nothing more; a block's index upload
+// covers the visible tiles only (one upload for one vertex z).
+TEST_F(FastTMXLayerTest, BlocksOutOfViewDrawNothing) {
+  int others = 0;
+  {
+    test::GLCallRecorder calls;
+    drawFrame(Node::create());
+    others = calls.count("glDrawElements");
+  }
+  // 130 x 130 cells of 32 x 32: block 0 holds rows 0 to 125 and 4 cells of row 126.
+  FastLayer* l = layer(layerElement("l", 130, 130, filled(130 * 130)), 130, 130, 32, 32);
+  ASSERT_NE(l, nullptr);
+  l->setPosition(-10 * 32, 64 - 130 * 32);  // the top rows
+  {
+    test::GLCallRecorder calls;
+    drawFrame(l);
+    ASSERT_EQ(l->getBlocks().size(), 2u);
+    EXPECT_EQ(calls.count("glDrawElements") - others, 1);
+  }
+  l->setPosition(-10 * 32, 0);  // the bottom rows: block 1 alone
+  test::GLCallRecorder calls;
+  nextFrame();
+  EXPECT_EQ(calls.count("glDrawElements") - others, 1);
+  EXPECT_EQ(calls.count("glBufferSubData"), 1);
+  EXPECT_TRUE(pixelIs(16, 8, test::kRed));  // the bottom row's 32 x 16 tile
+}
+
+// After releaseMap the layer keeps drawing and culling its tiles from the
+// vertex buffers; GID operations are refused, logged.
+TEST_F(FastTMXLayerTest, ReleasedMapKeepsDrawing) {
+  FastLayer* l = layer(layerElement("l", 20, 20, filled(400)), 20, 20, 32, 16);
+  ASSERT_NE(l, nullptr);
+  l->setPosition(0, 64 - 20 * 16);
+  l->releaseMap();
+  drawFrame(l);
+  EXPECT_GE(visibleTiles(l), 8);
+  EXPECT_TRUE(pixelIs(16, 8, test::kRed));
+  const std::vector<uint16_t> before = l->getBlocks()[0].indices;
+  l->setPosition(-5 * 32, 64 - 20 * 16);
+  {
+    test::GLCallRecorder calls;
+    nextFrame();
+    EXPECT_NE(l->getBlocks()[0].indices, before);
+    EXPECT_EQ(calls.count("glBufferData") + calls.count("glBufferSubData"), 1);  // indices only
+  }
+  EXPECT_TRUE(pixelIs(16, 8, test::kRed));
+
+  test::LogCapture log;
+  EXPECT_EQ(l->getTileAt(Vec2(0, 0)), nullptr);
+  EXPECT_EQ(l->getTileGIDAt(Vec2(0, 0)), 0u);
+  l->setTileGID(2, Vec2(1, 1));
+  l->removeTileAt(Vec2(1, 1));
+  EXPECT_TRUE(log.contains("layer \"l\" has no tile array"));
+  nextFrame();
+  EXPECT_TRUE(pixelIs(16, 8, test::kRed));
+}
+
+// Children come only from getTileAt; the setters place the tiles again.
+TEST_F(FastTMXLayerTest, ChildrenAndSetters) {
+  FastLayer* l = layer(layerElement("l", 2, 4, filled(8)), 2, 4, 32, 16);
+  ASSERT_NE(l, nullptr);
+  test::LogCapture log;
+  l->addChild(Sprite::create(), 0, 5);
+  l->addChild(Sprite::create(), 0, std::string("s"));
+  l->addChild(Sprite::create());
+  EXPECT_EQ(l->getChildrenCount(), 0);
+  EXPECT_TRUE(log.contains("layer \"l\" takes no children"));
+  ASSERT_NE(l->getTileAt(Vec2(1, 0)), nullptr);
+  EXPECT_EQ(l->getChildrenCount(), 1);
+
+  EXPECT_EQ(l->getPositionAt(Vec2(1, 0)), Vec2(32, 48));
+  l->setMapTileSize(Size(16, 8));
+  EXPECT_EQ(l->getPositionAt(Vec2(1, 0)), Vec2(16, 24));
+  l->setLayerOrientation(TMXOrientationStaggered);
+  EXPECT_EQ(l->getPositionAt(Vec2(1, 0)), Vec2(1, 0));
+  TMXTilesetInfo* tileset = l->getTileSet();
+  l->setTileSet(nullptr);
+  EXPECT_EQ(l->getTileSet(), tileset);
+  EXPECT_TRUE(log.contains("keeps its tileset"));
+}
+
 }  // namespace
 }  // namespace kite

@@ -83,6 +83,8 @@ struct BSprite : BNode {
   std::string describe() const override { return "sprite"; }
 };
 struct BUnbound : BNode {};
+// Bound in the quiet manner.
+struct BQuiet : BNode {};
 
 struct BEvent : Ref {
   explicit BEvent(int t) : type(t) {}
@@ -155,6 +157,21 @@ const LuaClass& nodeClass() {
           .build();
   return table;
 }
+const LuaClass& quietClass() {
+  static const LuaClass table =
+      LuaClassBuilder<BQuiet>("BQuiet", &luaClassRef())
+          .constructor<>()
+          .memberOverloads("addChild", static_cast<AddChild1>(&BNode::addChild),
+                           static_cast<AddChild2>(&BNode::addChild), static_cast<AddChild3i>(&BNode::addChild),
+                           static_cast<AddChild3s>(&BNode::addChild))
+          .quiet()
+          .member("setName", &BNode::setName)
+          .quiet()
+          .member("getName", &BNode::getName)
+          .quiet()
+          .build();
+  return table;
+}
 const LuaClass& spriteClass() {
   static const LuaClass table = LuaClassBuilder<BSprite>("BSprite", &nodeClass()).constructor<>().build();
   return table;
@@ -180,7 +197,8 @@ class BindingToolkitTest : public LuaEngineTest {
     luaBeginModuleKt(L);
     lua_register_kite_Ref(L);
     // BSprite first: its base is registered on the way.
-    for (const LuaClass* c : {&spriteClass(), &nodeClass(), &actionClass(), &eventClass(), &poolClass()})
+    for (const LuaClass* c : {&spriteClass(), &nodeClass(), &actionClass(), &eventClass(), &poolClass(),
+                            &quietClass()})
       luaRegisterClass(L, *c);
     luaEndModuleKt(L);
     lua_settop(L, 0);
@@ -360,6 +378,28 @@ TEST_F(BindingToolkitTest, ResultsAndChaining) {
   EXPECT_EQ(node->opacity, 7);
   // A result with no conversion pushes nothing: the caller sees argument 1.
   EXPECT_EQ(eval("n:getAttrs() == n"), "true");
+}
+
+// Quiet entries: a failed conversion returns nothing and calls nothing, the
+// first form whose counts fit is the only one tried, a call without a result
+// returns nothing; wrong counts still raise.
+TEST_F(BindingToolkitTest, QuietEntries) {
+  auto* quiet = new BQuiet();
+  stack->pushObject(quiet, "kt.BQuiet");
+  lua_setglobal(L, "q");
+  EXPECT_EQ(eval("select('#', q:setName('a'))"), "0");
+  EXPECT_EQ(eval("q:getName()"), "a");
+  EXPECT_EQ(eval("select('#', q:setName({}))"), "0");
+  EXPECT_EQ(eval("q:getName()"), "a");
+  EXPECT_EQ(eval("select('#', q:addChild(nil, 1, 'x'))"), "0");
+  EXPECT_EQ(eval("select('#', q:addChild(nil, 1, 2))"), "0");
+  EXPECT_EQ(errorOf(L, "q.setName", "q"), "kt.BQuiet:setName has wrong number of arguments: 0, was expecting 1 \n");
+  EXPECT_EQ(errorOf(L, "q.addChild", "q, nil, {}"), "");
+  EXPECT_EQ(errorOf(L, "q.addChild", "q"), "kt.BQuiet:addChild has wrong number of arguments: 0, was expecting 3 \n");
+  EXPECT_EQ(errorOf(L, "q.getName", "5"), "invalid 'self' in function 'lua_kite_BQuiet_getName'");
+  EXPECT_EQ(quiet->calls, "a3i:1,2;");
+  EXPECT_EQ(quiet->name, "a");
+  quiet->release();
 }
 
 // Overloads of equal count compete in order; defaults fill missing trailing arguments.

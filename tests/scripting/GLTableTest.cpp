@@ -407,12 +407,57 @@ TEST_F(GLTableTest, BufferDataPacksCountEntries) {
   EXPECT_EQ(run(R"(
     local p = makeProgram()
     local l = gl._getUniformLocation(p, "u_v")
+    local saved = unpack
+    unpack = function() error("the script's unpack") end  -- tables are read without it
     gl.uniform3fv(l, 1, 3, {1, 2})
+    unpack = saved
     local v = gl._getUniform(p, l)
     assert(v[1] == 1 and v[2] == 2 and v[3] == 0)
   )"),
             "");
   glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+// A uniform array takes what fits from the given location to its end; the
+// count still has to be backed by the given length.
+TEST_F(GLTableTest, UniformArraysTakeWhatTheArrayHolds) {
+  EXPECT_EQ(run(R"(
+    local function shader(kind, src)
+      local s = gl._createShader(kind) gl._shaderSource(s, src) gl._compileShader(s) return s
+    end
+    local p = gl._createProgram()
+    gl._attachShader(p, shader(K.VS, "uniform vec4 u_a[3]; void main() { gl_Position = u_a[0] + u_a[1] + u_a[2]; }"))
+    gl._attachShader(p, shader(K.FS, "void main() { gl_FragColor = vec4(1.0); }"))
+    gl._linkProgram(p)
+    gl._useProgram(p)
+    local loc = function(n) return gl._getUniformLocation(p, n) end
+    local function same(t, want, what)
+      for i = 1, #want do assert(t[i] == want[i], what .. " " .. i .. ": " .. tostring(t[i])) end
+    end
+    local values = {}
+    for i = 1, 40 do values[i] = i end
+    gl.uniform4fv(loc("u_a"), 10, 40, values)
+    same(gl._getUniform(p, loc("u_a[2]")), {9, 10, 11, 12}, "last element")
+    gl.uniform4fv(loc("u_a[1]"), 5, 20, {21, 22, 23, 24, 25, 26, 27, 28})
+    same(gl._getUniform(p, loc("u_a[0]")), {1, 2, 3, 4}, "before the location")
+    same(gl._getUniform(p, loc("u_a[1]")), {21, 22, 23, 24}, "at the location")
+    same(gl._getUniform(p, loc("u_a[2]")), {25, 26, 27, 28}, "after it")
+    local ok, e = pcall(gl.uniform4fv, loc("u_a"), 10, 39, values)
+    assert(not ok and e:find("error in function 'glUniform4fv'.", 1, true), tostring(e))
+
+    -- an array of 400 entries, read in more than one batch
+    local big = gl._createProgram()
+    gl._attachShader(big, shader(K.VS, "uniform vec4 u_b[100]; void main() { gl_Position = u_b[99] + u_b[70]; }"))
+    gl._attachShader(big, shader(K.FS, "void main() { gl_FragColor = vec4(1.0); }"))
+    gl._linkProgram(big)
+    gl._useProgram(big)
+    local many = {}
+    for i = 1, 400 do many[i] = i end
+    gl.uniform4fv(gl._getUniformLocation(big, "u_b"), 100, 400, many)
+    same(gl._getUniform(big, gl._getUniformLocation(big, "u_b[70]")), {281, 282, 283, 284}, "second batch")
+    same(gl._getUniform(big, gl._getUniformLocation(big, "u_b[99]")), {397, 398, 399, 400}, "last")
+  )"),
+            "");
 }
 
 // State the script changes is forgotten by the engine's cache: the next

@@ -1,14 +1,18 @@
 // The label, character-map label and atlas-node class tables as scripts
 // use them: scenes of TrueType, bitmap-font and character-map text drawn and
-// read back, setters and effects, letters, factories and error texts.
+// read back, setters and effects, letters, factories and error texts; the
+// older kt.LabelTTF and kt.LabelBMFont tables.
 #include "DrawScriptFixture.h"
 #include "LuaErrorCases.h"
 #include "nodes/AtlasNode.h"
 #include "nodes/LabelAtlas.h"
+#include "scripting/lua-bindings/classes/lua_kite_legacy_labels.h"
+#include "scripting/lua-bindings/manual/LuaBindingToolkit.h"
 #include "support/LogCapture.h"
 #include "support/Pixels.h"
 #include "text/FontAtlasCache.h"
 #include "text/Label.h"
+#include "text/LabelBMFont.h"
 #include "text/LabelFixture.h"
 #include "text/TTFConfig.h"
 
@@ -381,6 +385,109 @@ TEST_F(LabelScriptTest, ErrorTexts) {
       {"a.setString, n, 'x'", "invalid 'self' in function 'lua_kite_LabelAtlas_setString'"},
   };
   for (const auto& c : cases) EXPECT_EQ(luaErrorOf(L, setup, c.call), c.message) << c.call;
+}
+
+// The older label tables kt.LabelTTF and kt.LabelBMFont: their entries in
+// order, dispatch by count, quiet members, default alignments, error texts.
+class LegacyLabelTablesTest : public LabelScriptTest {
+ protected:
+  // The font globals, a TTF label t and a bitmap-font label b.
+  std::string labels() const {
+    return files() + "t = kt.LabelTTF:create('Hi', 'DejaVu Sans', 20) b = kt.LabelBMFont:create('AB', FNT) ";
+  }
+};
+
+std::vector<std::string> namesOf(const LuaClass& c) {
+  std::vector<std::string> names;
+  for (const auto& e : c.entries) names.push_back(e->luaName);
+  return names;
+}
+
+TEST_F(LegacyLabelTablesTest, EntriesInTheirOrder) {
+  const std::vector<std::string> ttf = {
+      "new", "enableShadow", "setDimensions", "getFontSize", "getString", "setFlippedY", "setFlippedX",
+      "setTextDefinition", "setFontName", "getHorizontalAlignment", "initWithStringAndTextDefinition", "setString",
+      "initWithString", "setFontFillColor", "getBlendFunc", "enableStroke", "getDimensions", "setVerticalAlignment",
+      "setFontSize", "getVerticalAlignment", "getTextDefinition", "setBlendFunc", "getFontName",
+      "setHorizontalAlignment", "disableShadow", "disableStroke", "create", "createWithFontDefinition"};
+  const std::vector<std::string> bmfont = {
+      "new", "setLineBreakWithoutSpace", "getBlendFunc", "isOpacityModifyRGB", "getLetter", "getString",
+      "setBlendFunc", "setString", "initWithString", "setOpacityModifyRGB", "getFntFile", "setFntFile",
+      "setAlignment", "setWidth", "create"};
+  EXPECT_EQ(namesOf(luaClassLabelTTF()), ttf);
+  EXPECT_EQ(namesOf(luaClassLabelBMFont()), bmfont);
+  EXPECT_EQ(luaClassLabelTTF().baseType, "kt.Node");
+  EXPECT_EQ(luaClassLabelBMFont().baseType, "kt.Node");
+}
+
+// Counts the messages name, the setBlendFunc exception, the constructors' names.
+TEST_F(LegacyLabelTablesTest, ErrorTexts) {
+  const LuaErrorCase cases[] = {
+      {"kt.LabelTTF.create, kt.LabelTTF, 'Hi', 'DejaVu Sans'",
+       "kt.LabelTTF:create has wrong number of arguments: 2, was expecting 3"},
+      {"kt.LabelTTF.create, kt.LabelTTF, {}, 'DejaVu Sans', 'big'",
+       "kt.LabelTTF:create has wrong number of arguments: 3, was expecting 3"},
+      {"kt.LabelTTF.createWithFontDefinition, kt.LabelTTF, 'Hi'",
+       "kt.LabelTTF:createWithFontDefinition has wrong number of arguments: 1, was expecting 2\n "},
+      {"kt.LabelTTF.new, kt.LabelTTF, 1", "kt.LabelTTF:new has wrong number of arguments: 1, was expecting 0 \n"},
+      {"t.enableShadow, t, {width = 1, height = 1}, 0.5",
+       "kt.LabelTTF:enableShadow has wrong number of arguments: 2, was expecting 3 \n"},
+      {"t.initWithString, t, 'a', 'b'", "kt.LabelTTF:initWithString has wrong number of arguments: 2, was expecting 3 \n"},
+      {"t.enableStroke, t", "kt.LabelTTF:enableStroke has wrong number of arguments: 0, was expecting 2 \n"},
+      {"t.disableShadow, t, true, 1", "kt.LabelTTF:disableShadow has wrong number of arguments: 2, was expecting 0 \n"},
+      {"t.setBlendFunc, t, 5", "invalid arguments in function 'lua_kite_LabelTTF_setBlendFunc'"},
+      {"t.setString, 5", "invalid 'self' in function 'lua_kite_LabelTTF_setString'"},
+      {"kt.LabelBMFont.create, kt.LabelBMFont, 'AB'",
+       "kt.LabelBMFont:create has wrong number of arguments: 1, was expecting 2"},
+      {"kt.LabelBMFont.new, kt.LabelBMFont, 1",
+       "kt.LabelBMFont:new has wrong number of arguments: 1, was expecting 0 \n"},
+      {"b.setFntFile, b", "kt.LabelBMFont:setFntFile has wrong number of arguments: 0, was expecting 1 \n"},
+      {"b.initWithString, b, 'a'", "kt.LabelBMFont:initWithString has wrong number of arguments: 1, was expecting 2 \n"},
+      {"b.setBlendFunc, b, 5", "invalid arguments in function 'lua_kite_LabelBMFont_setBlendFunc'"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(luaErrorOf(L, labels(), c.call), c.message) << c.call;
+}
+
+// Members are quiet and return nothing; forms go by count; the factories'
+// default alignments differ from initWithString's.
+TEST_F(LegacyLabelTablesTest, QuietMembersDefaultsAndTypes) {
+  EXPECT_EQ(run(labels() + R"(
+    assert(tolua.type(t) == "kt.LabelTTF" and tolua.type(b) == "kt.LabelBMFont", "types")
+    assert(kt.LabelTTF:create():getString() == "" and kt.LabelBMFont:create() ~= nil, "empty forms")
+    assert(kt.LabelBMFont:create('AB', 'missing.fnt') == nil, "a failed creation is nil")
+    assert(t:getHorizontalAlignment() == 1 and t:getVerticalAlignment() == 0, "create centres")
+    assert(select('#', t:setString(5)) == 0 and t:getString() == "5", "a number's text")
+    assert(select('#', t:setString({})) == 0 and t:getString() == "5", "a table changes nothing")
+    assert(select('#', t:setFontSize('x')) == 0 and t:getFontSize() == 20, "quiet failure")
+    assert(select('#', t:enableShadow({width = 2, height = -2}, 0.5, 2)) == 0)
+    assert(select('#', t:enableShadow({width = 2, height = -2}, 0.5, 2, false)) == 0)
+    assert(select('#', t:setBlendFunc({src = 1, dst = 0})) == 0 and t:getBlendFunc().dst == 0, "blend")
+    assert(t:initWithString('Yo', 'DejaVu Sans', 18) == true and t:getHorizontalAlignment() == 0, "init is left")
+    assert(t:getString() == 'Yo' and t:getFontName() == 'DejaVu Sans', "init")
+    local d = kt.LabelTTF:create('Hi', 'DejaVu Sans', 20, {width = 80, height = 30}, 2, 1)
+    assert(d:getHorizontalAlignment() == 2 and d:getVerticalAlignment() == 1 and d:getDimensions().width == 80)
+    local def = t:getTextDefinition()
+    assert(def.fontName == 'DejaVu Sans' and def.fontSize == 18, "definition out")
+    local f = kt.LabelTTF:createWithFontDefinition('Def', {fontName = 'DejaVu Sans', fontSize = 12,
+        fontFillColor = {r = 255, g = 0, b = 0}})
+    assert(f:getFontSize() == 12 and f:getTextDefinition().fontFillColor.g == 0, "definition in")
+    local n = kt.Node:create()
+    n:addChild(t)
+    assert(tolua.type(n:getChildren()[1]) == "kt.LabelTTF", "a node arrives as its class")
+
+    assert(b.getHorizontalAlignment == nil and b:getFntFile() == FNT and b:getString() == 'AB')
+    assert(tolua.type(b:getLetter(1)) == "kt.Sprite" and b:getLetter(9) == nil, "letters")
+    assert(select('#', b:setString('BA')) == 0 and b:getString() == 'BA')
+    assert(select('#', b:setWidth({})) == 0, "quiet")
+    assert(b:initWithString('A', FNT) == true and b:isOpacityModifyRGB() ~= nil)
+  )"),
+            "");
+  // The bitmap-font forms default to left-aligned text.
+  for (const char* form : {"return kt.LabelBMFont:create('AB', FNT)",
+                           "local b = kt.LabelBMFont:new() b:initWithString('AB', FNT) return b"}) {
+    if (auto* b = returned<LabelBMFont>(labels() + form, "kt.LabelBMFont"))
+      EXPECT_EQ(b->getLabel()->getHorizontalAlignment(), TextHAlignment::LEFT) << form;
+  }
 }
 
 }  // namespace

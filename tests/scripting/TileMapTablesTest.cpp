@@ -108,5 +108,63 @@ TEST_F(TileMapTablesTest, ErrorTexts) {
   for (const auto& c : cases) EXPECT_EQ(test::luaErrorOf(L, setup, c.call), c.message) << c.call;
 }
 
+// The fast map and layer in module ktexp: their own types, the core types of
+// the records, setTileGID by count, nil records refused.
+TEST_F(TileMapTablesTest, ExperimentalMapAndLayer) {
+  if (!L) return;
+  EXPECT_EQ(run(R"(
+    local registry = debug.getregistry()
+    assert(type(ktexp) == 'table' and rawget(registry['ktexp.TMXTiledMap'], 'new') == nil)
+    assert(type(rawget(registry['ktexp.TMXLayer'], 'new')) == 'function')
+    local map = ktexp.TMXTiledMap:createWithXML(TMX, RES)
+    assert(tolua.type(map) == 'ktexp.TMXTiledMap', tolua.type(map))
+    assert(map:getMapSize().width == 2 and map:getTileSize().height == 8 and map:getMapOrientation() == 0)
+    assert(map:getProperty('title') == 'meadow' and map:getPropertiesForGID(2).solid == 'yes')
+    assert(tolua.type(map:getObjectGroup('spawns')) == 'kt.TMXObjectGroup' and #map:getObjectGroups() == 1)
+    assert(map:getLayer('sky') == nil)
+    local layer = map:getLayer('ground')
+    assert(tolua.type(layer) == 'ktexp.TMXLayer', tolua.type(layer))
+    assert(layer:getLayerName() == 'ground' and layer:getLayerSize().width == 2 and layer:getMapTileSize().width == 8)
+    assert(tolua.type(layer:getTileSet()) == 'kt.TMXTilesetInfo')
+    local at = layer:getPositionAt({x = 1, y = 0})
+    assert(at.x == 8 and at.y == 8, at.x .. ',' .. at.y)
+    assert(layer:setTileGID(1, {x = 0, y = 1}, 0x40000000) == layer)
+    assert(layer:setTileGID(2, {x = 1, y = 1}) == layer)
+    assert(tolua.type(layer:getTileAt({x = 1, y = 1})) == 'kt.Sprite')
+    assert(layer:getTileAt({x = 1, y = 1}):getTag() == 3)
+    assert(layer:removeTileAt({x = 1, y = 1}) == layer and layer:getTileAt({x = 1, y = 1}) == nil)
+    assert(layer:setLayerName('top'):getLayerName() == 'top' and map:getLayer('top') == layer)
+    assert(tolua.type(ktexp.TMXLayer:new()) == 'ktexp.TMXLayer')
+    assert(ktexp.TMXTiledMap:create(RES .. '/missing.tmx') == nil)
+    local info = kt.TMXMapInfo:createWithXML(TMX, RES)
+    local made = ktexp.TMXLayer:create(info:getTilesets()[1], info:getLayers()[1], info)
+    assert(tolua.type(made) == 'ktexp.TMXLayer' and made:getLayerSize().height == 2)
+    map:addChild(made)
+    assert(tolua.type(map:getChildByTag(made:getTag())) ~= nil)
+  )"),
+            "");
+  const std::string setup =
+      "local map = ktexp.TMXTiledMap:createWithXML(TMX, RES) local layer = map:getLayer('ground') "
+      "local info = kt.TMXMapInfo:createWithXML(TMX, RES)";
+  const std::vector<test::LuaErrorCase> cases = {
+      {"layer.setTileGID, layer, 1", "ktexp.TMXLayer:setTileGID has wrong number of arguments: 1, was expecting 2 \n"},
+      {"layer.setTileGID, layer, 1, {x = 0, y = 0}, 'x'",
+       "ktexp.TMXLayer:setTileGID has wrong number of arguments: 3, was expecting 2 \n"},
+      {"ktexp.TMXLayer.create, ktexp.TMXLayer, nil, info:getLayers()[1], info",
+       "invalid arguments in function 'lua_kite_experimental_TMXLayer_create'"},
+      {"ktexp.TMXLayer.create, ktexp.TMXLayer, info:getTilesets()[1]",
+       "ktexp.TMXLayer:create has wrong number of arguments: 1, was expecting 3\n "},
+      {"layer.setupTileSprite, layer, nil, {x = 0, y = 0}, 1",
+       "invalid arguments in function 'lua_kite_experimental_TMXLayer_setupTileSprite'"},
+      {"ktexp.TMXLayer.new, ktexp.TMXLayer, 1",
+       "ktexp.TMXLayer:TMXLayer has wrong number of arguments: 1, was expecting 0 \n"},
+      {"map.getLayer, map, {}", "invalid arguments in function 'lua_kite_experimental_TMXTiledMap_getLayer'"},
+      {"ktexp.TMXTiledMap.createWithXML, ktexp.TMXTiledMap, TMX",
+       "ktexp.TMXTiledMap:createWithXML has wrong number of arguments: 1, was expecting 2\n "},
+      {"layer.getTileAt, map, {x = 0, y = 0}", "invalid 'self' in function 'lua_kite_experimental_TMXLayer_getTileAt'"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(test::luaErrorOf(L, setup, c.call), c.message) << c.call;
+}
+
 }  // namespace
 }  // namespace kite

@@ -249,6 +249,14 @@ void LuaClassBuilderBase::setReports(int count) { _class->entries.back()->expect
 
 void LuaClassBuilderBase::setNoResult() { _class->entries.back()->results = 0; }
 
+void LuaClassBuilderBase::setQuiet() {
+  LuaEntry& e = *_class->entries.back();
+  e.quiet = true;
+  bool pushes = false;
+  for (const auto& f : e.forms) pushes = pushes || f->pushes;
+  if (!pushes) e.results = 0;
+}
+
 void LuaClassBuilderBase::setNotNull(int index) {
   for (auto& f : _class->entries.back()->forms) f->notNull |= 1u << index;
 }
@@ -300,6 +308,7 @@ Outcome dispatch(lua_State* L, const LuaEntry& e, int* argc) {
   for (const auto& form : e.forms) {
     if (*argc < form->minArgs || *argc > form->maxArgs) continue;
     if (form->invoke(L, *argc, self, message, false)) return Outcome::Done;
+    if (e.quiet) return Outcome::InvalidArguments;
   }
   return Outcome::WrongCount;
 }
@@ -317,6 +326,10 @@ int call(lua_State* L) {
     case Outcome::Done: return e.results;
     case Outcome::WrongCount: return luaL_error(L, wrongCountFormat(e), e.messageName.c_str(), argc, e.expected);
     case Outcome::InvalidArguments:
+      if (e.quiet) {
+        lua_settop(L, 0);
+        return 0;
+      }
       return luaL_error(L, "invalid arguments in function '%s'", e.functionName.c_str());
     case Outcome::InvalidSelf: return invalidSelf(L, e);
   }

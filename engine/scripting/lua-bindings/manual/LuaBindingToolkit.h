@@ -162,6 +162,34 @@ inline constexpr LuaArgOps kLuaArgOpsOf = {&LuaArgReader<R, Read>::read, &LuaArg
 template <class T, class Enable = void>
 struct LuaArg;
 
+// A record too large for a slot: read into a heap copy the slot points at.
+template <class T>
+struct LuaBoxed {
+  std::unique_ptr<T> value;
+};
+template <class T, bool (*Read)(lua_State*, int, T*, const char*)>
+struct LuaBoxedReader {
+  static bool read(lua_State* L, int lo, void* v, const LuaParam&, const char* fn) {
+    auto& box = static_cast<LuaBoxed<T>*>(v)->value;
+    box.reset(new T());
+    return Read(L, lo, box.get(), fn);
+  }
+  static void construct(void* v) { new (v) LuaBoxed<T>(); }
+  static void destroy(void* v) { static_cast<LuaBoxed<T>*>(v)->~LuaBoxed<T>(); }
+  static void assign(void* v, const void* from) {
+    const auto& other = static_cast<const LuaBoxed<T>*>(from)->value;
+    static_cast<LuaBoxed<T>*>(v)->value.reset(other ? new T(*other) : nullptr);
+  }
+  static constexpr LuaArgOps ops = {read, construct, destroy, assign, static_cast<unsigned>(sizeof(LuaBoxed<T>))};
+};
+// A large record with a reader of its own, passed by reference.
+template <class T, bool (*Read)(lua_State*, int, T*, const char*)>
+struct LuaArgBoxed {
+  using Storage = LuaBoxed<T>;
+  static constexpr LuaParam param() { return {&LuaBoxedReader<T, Read>::ops}; }
+  static T& get(void* v) { return *static_cast<LuaBoxed<T>*>(v)->value; }
+};
+
 // Held as S, read by Ops, passed cast to T.
 template <class T, class S, const LuaArgOps* Ops>
 struct LuaArgAs {
@@ -442,6 +470,8 @@ class LuaForm {
 
   int minArgs = 0;
   int maxArgs = 0;
+  // The engine function has a result to push.
+  bool pushes = true;
   // Bit i: object parameter i refuses nil.
   unsigned notNull = 0;
 
@@ -556,6 +586,13 @@ struct MemberOf {
   using Pointer = T B::*;
 };
 
+// Whether a call returning R pushes a value.
+template <class R>
+constexpr bool pushesResult() {
+  if constexpr (std::is_void<R>::value) return false;
+  else return LuaResultOf<R>::pushes;
+}
+
 template <class... A>
 struct Types {};
 template <class... A>
@@ -569,36 +606,43 @@ struct Signature;
 template <class C, class R, class B, class... A>
 struct Signature<C, R (B::*)(A...)> {
   using Args = Types<A...>;
+  static constexpr bool pushes = pushesResult<R>();
   using Call = MemberCall<C, R (B::*)(A...), R, A...>;
 };
 template <class C, class R, class B, class... A>
 struct Signature<C, R (B::*)(A...) const> {
   using Args = Types<A...>;
+  static constexpr bool pushes = pushesResult<R>();
   using Call = MemberCall<C, R (B::*)(A...) const, R, A...>;
 };
 template <class C, class R, class B, class... A>
 struct Signature<C, R (B::*)(A...) noexcept> {
   using Args = Types<A...>;
+  static constexpr bool pushes = pushesResult<R>();
   using Call = MemberCall<C, R (B::*)(A...) noexcept, R, A...>;
 };
 template <class C, class R, class B, class... A>
 struct Signature<C, R (B::*)(A...) const noexcept> {
   using Args = Types<A...>;
+  static constexpr bool pushes = pushesResult<R>();
   using Call = MemberCall<C, R (B::*)(A...) const noexcept, R, A...>;
 };
 template <class C, class R, class... A>
 struct Signature<C, R (*)(A...)> {
   using Args = Types<A...>;
+  static constexpr bool pushes = pushesResult<R>();
   using Call = StaticCall<R (*)(A...), R, A...>;
 };
 template <class C, class R, class... A>
 struct Signature<C, R (*)(A...) noexcept> {
   using Args = Types<A...>;
+  static constexpr bool pushes = pushesResult<R>();
   using Call = StaticCall<R (*)(A...) noexcept, R, A...>;
 };
 template <class C, class... A>
 struct Signature<C, LuaCtor<A...>> {
   using Args = Types<A...>;
+  static constexpr bool pushes = true;
   using Call = CtorCall<C, A...>;
 };
 
@@ -612,8 +656,10 @@ template <class C, class Fn, class... A>
 LuaForm* newForm(const Fn& fn, Types<A...>, int defaults) {
   static_assert(sizeof...(A) <= KT_LUA_MAX_PARAMS, "too many parameters");
   static_assert(sizeof(Fn) <= 2 * sizeof(void*), "function too large");
-  return new LuaForm(ParamList<A...>::list, static_cast<int>(sizeof...(A)), defaults,
-                     &Signature<C, Fn>::Call::invoke, &fn, sizeof(Fn));
+  auto* form = new LuaForm(ParamList<A...>::list, static_cast<int>(sizeof...(A)), defaults,
+                           &Signature<C, Fn>::Call::invoke, &fn, sizeof(Fn));
+  form->pushes = Signature<C, Fn>::pushes;
+  return form;
 }
 
 // The getter's and the setter's form of a data member of class C.
@@ -663,6 +709,7 @@ struct LuaEntry {
   bool overloaded = false;
   int expected = 0;                // count the wrong-count error reports
   int results = 1;                 // 0: the call returns no value, not even index 1
+  bool quiet = false;              // a failed conversion returns nothing; forms chosen by count
   std::string messageName;         // "kt.Node:addChild"
   std::string functionName;        // "lua_kite_Node_addChild"
   std::string receiverType;        // Lua type a member's receiver must have
@@ -734,6 +781,7 @@ class LuaClassBuilderBase {
   void setFunction(const char* engineName);
   void setReports(int count);
   void setNoResult();
+  void setQuiet();
   void setNotNull(int index);
   LuaClass take();
 
@@ -837,6 +885,14 @@ class LuaClassBuilder : private LuaClassBuilderBase {
   // The call returns no value (calls cannot chain behind it).
   LuaClassBuilder& noResult() {
     setNoResult();
+    return *this;
+  }
+  // The older manner of a member: arguments that do not convert make it
+  // return nothing without a call (no error), a call without a result
+  // returns nothing, and of several forms the first whose counts fit is
+  // the one tried.
+  LuaClassBuilder& quiet() {
+    setQuiet();
     return *this;
   }
   // Object parameter index (0-based) cannot take nil: a nil argument fails

@@ -38,6 +38,7 @@ struct Color4F;
 struct BlendFunc;
 struct AffineTransform;
 struct _ttfConfig;
+struct FontDefinition;
 struct Uniform;
 struct VertexAttrib;
 
@@ -84,6 +85,9 @@ bool luaval_to_affinetransform(lua_State* L, int lo, AffineTransform* outValue,
 // A label's TrueType configuration. The custom glyphs point at a copy that
 // lives as long as the process (labels keep the record and apply it again).
 bool luaval_to_ttfconfig(lua_State* L, int lo, _ttfConfig* outValue, const char* funcName = "");
+// A system-font description; missing fields (or a value that is no table)
+// give font "Arial", size 32 and the record's defaults. Always true.
+bool luaval_to_fontdefinition(lua_State* L, int lo, FontDefinition* outValue, const char* funcName = "");
 
 // Sequences: 1-based arrays.
 // Exactly 16 entries in storage order; non-numeric entries read as 0.
@@ -113,6 +117,7 @@ void color4f_to_luaval(lua_State* L, const Color4F& cc);
 void blendfunc_to_luaval(lua_State* L, const BlendFunc& func);
 void affinetransform_to_luaval(lua_State* L, const AffineTransform& inValue);
 void ttfconfig_to_luaval(lua_State* L, const _ttfConfig& config);
+void fontdefinition_to_luaval(lua_State* L, const FontDefinition& def);
 void mat4_to_luaval(lua_State* L, const Mat4& mat);
 // A count of 0 or less gives an empty table.
 void vec2_array_to_luaval(lua_State* L, const Vec2* points, int count);

@@ -128,14 +128,40 @@ bool countAt(lua_State* L, int lo, long long* n) {
   return *n >= 0 && *n <= kMaxArrayBytes / static_cast<long long>(sizeof(T));
 }
 
-// Entries 1 … n of the table at lo (a missing or non-numeric entry is 0).
+// Registry key of the base library's unpack, kept when the table opens (a
+// script may replace the global one).
+char kUnpackKey;
+
+// Pushes entries from .. from + k - 1 of the table at lo, raw: through the
+// kept unpack (one call for the batch), else one lua_rawgeti each.
+void pushEntries(lua_State* L, int lo, long long from, int k) {
+  lua_pushlightuserdata(L, &kUnpackKey);
+  lua_rawget(L, LUA_REGISTRYINDEX);
+  if (lua_iscfunction(L, -1)) {
+    lua_pushvalue(L, lo);
+    lua_pushnumber(L, static_cast<lua_Number>(from));
+    lua_pushnumber(L, static_cast<lua_Number>(from + k - 1));
+    lua_call(L, 3, k);
+    return;
+  }
+  lua_pop(L, 1);
+  for (int j = 0; j < k; ++j) lua_rawgeti(L, lo, static_cast<int>(from + j));
+}
+
+// Entries 1 … n of the table at lo (a missing or non-numeric entry is 0),
+// read a batch at a time.
 template <class T>
 std::vector<T> pack(lua_State* L, int lo, long long n) {
+  constexpr int kBatch = 256;
   std::vector<T> out(static_cast<size_t>(n));
-  for (long long i = 0; i < n; ++i) {
-    lua_rawgeti(L, lo, static_cast<int>(i + 1));
-    out[static_cast<size_t>(i)] = element<T>(lua_tonumber(L, -1));
-    lua_pop(L, 1);
+  if (n == 0 || !lua_checkstack(L, kBatch + 4)) return out;
+  T* to = out.data();
+  for (long long i = 0; i < n;) {
+    const int k = n - i < kBatch ? static_cast<int>(n - i) : kBatch;
+    pushEntries(L, lo, i + 1, k);
+    for (int j = -k; j < 0; ++j) *to++ = element<T>(lua_tonumber(L, j));
+    lua_pop(L, k);
+    i += k;
   }
   return out;
 }
@@ -299,34 +325,43 @@ int supportedExtensions(lua_State* L, const GLRow&) {
   return 1;
 }
 
-// The type of the active uniform that owns location, or 0.
-GLenum uniformTypeAt(GLuint program, GLint location) {
+// The active uniform of program that owns location: its type and the array
+// elements from location to its end (1 for a plain uniform); type 0 and
+// elements -1 when none does. Array elements have consecutive locations,
+// each confirmed by its own name.
+struct UniformAt {
+  GLenum type = 0;
+  long long elements = -1;
+};
+UniformAt uniformAt(GLuint program, GLint location) {
   GLint count = 0;
   GLint longest = 0;
+  if (program == 0 || location < 0) return {};
   glGetProgramiv(program, GL_ACTIVE_UNIFORMS, &count);
   glGetProgramiv(program, GL_ACTIVE_UNIFORM_MAX_LENGTH, &longest);
-  if (location < 0 || count <= 0 || longest <= 0 || longest > 4096) return 0;
+  if (count <= 0 || longest <= 0 || longest > 4096) return {};
   std::vector<GLchar> name(static_cast<size_t>(longest), 0);
   for (GLint i = 0; i < count; ++i) {
     GLsizei written = 0;
-    GLint size = -1;
+    GLint size = 0;
     GLenum type = 0;
     glGetActiveUniform(program, static_cast<GLuint>(i), longest, &written, &size, &type, name.data());
     if (written <= 0 || written >= longest) continue;
-    std::string base(name.data(), static_cast<size_t>(written));
-    if (base.size() > 3 && base.compare(base.size() - 3, 3, "[0]") == 0) base.resize(base.size() - 3);
-    for (GLint e = 0; e < size; ++e) {
-      const std::string element = size > 1 ? base + "[" + std::to_string(e) + "]" : base;
-      if (glGetUniformLocation(program, element.c_str()) == location) return type;
-    }
+    const GLint first = glGetUniformLocation(program, name.data());
+    if (location == first) return {type, size};
+    if (size <= 1 || first < 0 || location < first || location >= first + size) continue;
+    std::string element(name.data(), static_cast<size_t>(written));
+    if (element.size() > 3 && element.compare(element.size() - 3, 3, "[0]") == 0) element.resize(element.size() - 3);
+    element += "[" + std::to_string(location - first) + "]";
+    if (glGetUniformLocation(program, element.c_str()) == location) return {type, size - (location - first)};
   }
-  return 0;
+  return {};
 }
 
 int uniformValue(lua_State* L, const GLRow&) {
   const GLuint program = argAs<GLuint>(L, 1);
   const GLint location = argAs<GLint>(L, 2);
-  const GLenum type = uniformTypeAt(program, location);
+  const GLenum type = uniformAt(program, location).type;
   int count = 0;
   bool integers = false;
   switch (type) {
@@ -447,15 +482,23 @@ int texSubImage2D(lua_State* L, const GLRow&) {
   return 1;
 }
 
-// (location, count, n, values): GL reads count x Components elements.
+// (location, count, n, values): GL reads count x Components elements, fewer
+// where the uniform's array ends first; only those are read from the table.
 template <class T, int Components, auto Upload>
 int uniformArray(lua_State* L, const GLRow&) {
+  const GLint location = argAs<GLint>(L, 1);
   const long long count = integerAt(L, 2);
   long long n = 0;
   if (!countAt<T>(L, 3, &n)) return refuse(3);
   if (count < 0) return refuse(2);
   if (n < count * Components) return refuse(3);
-  const std::vector<T> values = pack<T>(L, 4, n);
+  long long used = count;
+  if (count > 1) {
+    const long long elements =
+        uniformAt(static_cast<GLuint>(integerState(GL_CURRENT_PROGRAM)), location).elements;
+    if (elements > 0 && elements < used) used = elements;
+  }
+  const std::vector<T> values = pack<T>(L, 4, used * Components);
   Upload(argAs<GLint>(L, 1), static_cast<GLsizei>(count), values.data());
   return 0;
 }
@@ -466,7 +509,7 @@ int uniformMatrix(lua_State* L, const GLRow&) {
   long long n = 0;
   if (!countAt<GLfloat>(L, 3, &n)) return refuse(3);
   if (n < Size * Size) return refuse(3);
-  const std::vector<GLfloat> values = pack<GLfloat>(L, 4, n);
+  const std::vector<GLfloat> values = pack<GLfloat>(L, 4, Size * Size);
   Upload(argAs<GLint>(L, 1), 1, flagAt(L, 2), values.data());
   return 0;
 }
@@ -477,7 +520,7 @@ int attribVector(lua_State* L, const GLRow&) {
   long long n = 0;
   if (!countAt<GLfloat>(L, 2, &n)) return refuse(2);
   if (n < Components) return refuse(2);
-  const std::vector<GLfloat> values = pack<GLfloat>(L, 3, n);
+  const std::vector<GLfloat> values = pack<GLfloat>(L, 3, Components);
   Upload(argAs<GLuint>(L, 1), values.data());
   return 0;
 }
@@ -728,6 +771,9 @@ void luaRaiseFunctionError(lua_State* L, const char* function, tolua_Error* err)
 }  // namespace kite
 
 int tolua_opengl_open(lua_State* L) {
+  lua_pushlightuserdata(L, &kite::kUnpackKey);
+  lua_getfield(L, LUA_GLOBALSINDEX, "unpack");
+  lua_rawset(L, LUA_REGISTRYINDEX);
   kite::luaBeginModuleKt(L);
   kite::registerGLNodeClasses(L);
   tolua_endmodule(L);  // kt; the root stays open for gl

@@ -10,6 +10,7 @@
 #include "foundation/LegacyString.h"
 #include "foundation/Log.h"
 #include "scripting/lua-bindings/classes/lua_kite_auto.h"
+#include "scripting/lua-bindings/classes/lua_kite_experimental.h"
 #include "scripting/lua-bindings/manual/LuaOpenGL.h"
 #include "scripting/lua-bindings/manual/Lua_loader.h"
 #include "scripting/lua-bindings/manual/ScriptHandlerMgr.h"
@@ -50,6 +51,7 @@ const LuaModuleRegistration s_coreModules[] = {
     {"register_all_kite_manual", register_all_kite_manual},
     {"register_all_kite_module_manual", register_all_kite_module_manual},
     {"register_all_kite_math_manual", register_all_kite_math_manual},
+    {"register_all_kite_experimental", register_all_kite_experimental},
     {"register_glnode_manual", register_glnode_manual},
     {"luaopen_luaoc", open_luaoc},
     {"register_all_kite_deprecated", register_all_kite_deprecated},

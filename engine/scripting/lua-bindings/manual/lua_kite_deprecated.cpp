@@ -11,6 +11,7 @@
 #include "foundation/Ref.h"
 #include "foundation/Vec2.h"
 #include "renderer/LegacyAliases.h"
+#include "scripting/lua-bindings/classes/lua_kite_legacy_labels.h"
 #include "scripting/lua-bindings/manual/LuaConversions.h"
 #include "scripting/lua-bindings/manual/LuaOpenGL.h"
 #include "scripting/lua-bindings/manual/tolua_fix.h"
@@ -427,6 +428,8 @@ int register_all_kite_deprecated(lua_State* L) {
   kite::registerValueClass(L, "KTSize", kite::newSize, nullptr);
   kite::registerLegacyClass(L, "KTArray", kite::kArrayRows);
   kite::registerLegacyClass(L, "KTString", kite::kStringRows);
+  lua_register_kite_LabelBMFont(L);
+  lua_register_kite_LabelTTF(L);
   tolua_function(L, "kmGLPushMatrix", kite::pushMatrix);
   tolua_function(L, "kmGLTranslatef", kite::translate);
   tolua_function(L, "kmGLPopMatrix", kite::popMatrix);

@@ -1,6 +1,7 @@
 // The older script interface, registered after every other binding: the
 // value constructors KTPoint, KTSize and KTRect, the legacy string and array
-// classes KTString and KTArray, the kmGL* matrix-stack globals, and a
+// classes KTString and KTArray, the older labels kt.LabelBMFont and
+// kt.LabelTTF, the kmGL* matrix-stack globals, and a
 // tolua.cast that also takes class and old type names.
 #pragma once
 
