@@ -37,6 +37,7 @@ AREAS = [
     ("3d", 4),
     ("particles-tilemaps", 4),
     ("editor-support/spine", 4),
+    ("network", 4),
     ("app", 5),
     ("scripting", 6),
 ]
