@@ -15,14 +15,18 @@ CURL* createCurlHandle(const std::string& url) {
   curlGlobalInit();
   CURL* h = curl_easy_init();
   if (!h) return nullptr;
+  setCommonCurlOptions(h);
   curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+  return h;
+}
+
+void setCommonCurlOptions(CURL* h) {
   curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(h, CURLOPT_VERBOSE, 0L);
   curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
   curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  return h;
 }
 
 bool isHttpUrl(const std::string& url) {

@@ -11,9 +11,11 @@ namespace kite::network {
 // curl_global_init, once per process; createCurlHandle calls it.
 void curlGlobalInit();
 
-// An easy handle for url with the options every transfer has: peers and host
-// names verified, http(s) only (redirects included), no signals, no verbose
-// output. Null when libcurl cannot make one.
+// Sets the options every transfer has: peers and host names verified,
+// http(s) only (redirects included), no signals, no verbose output.
+void setCommonCurlOptions(CURL* handle);
+// A new easy handle for url with the common options; null when libcurl
+// cannot make one.
 CURL* createCurlHandle(const std::string& url);
 
 // True for an "http://" or "https://" URL (scheme in any case).

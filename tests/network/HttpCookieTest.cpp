@@ -3,9 +3,7 @@
 #include <sstream>
 
 #include "network/HttpCookie.h"
-#include "support/TempDir.h"
-
-#include <gtest/gtest.h>
+#include "network/NetworkFixture.h"
 
 namespace kite::test {
 namespace {
@@ -24,12 +22,6 @@ CookiesInfo cookie(const std::string& domain, const std::string& name, const std
   return c;
 }
 
-std::string readAll(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 const char* kHeader =
     "# Netscape HTTP Cookie File\n"

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
+#include <sstream>
 #include <functional>
 #include <thread>
 
@@ -14,6 +16,13 @@
 #include "support/TempDir.h"
 
 namespace kite::test {
+
+inline std::string readAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
 
 class NetworkFixture : public ::testing::Test {
  protected:
