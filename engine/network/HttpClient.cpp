@@ -109,54 +109,21 @@ void HttpClient::destroyInstance() {
 HttpClient::HttpClient() : _scheduler(Director::getInstance()->getScheduler()) { curlGlobalInit(); }
 
 HttpClient::~HttpClient() {
-  if (_cookie) {
-    if (!_cookieFilename.empty()) _cookie->writeFile();
-    delete _cookie;
+  if (HttpCookie* cookie = _cookie) {
+    if (!_cookieFilename.get().empty()) cookie->writeFile();
+    delete cookie;
   }
 }
 
 void HttpClient::enableCookies(const char* cookieFile) {
-  std::lock_guard<std::mutex> lock(_cookieFileMutex);
-  _cookieFilename = cookieFile ? cookieFile : "";
-  if (_cookieFilename.empty()) return;
-  if (!_cookie) _cookie = new HttpCookie();
-  _cookie->setCookieFileName(_cookieFilename);
-  _cookie->readFile();
-}
-
-void HttpClient::setSSLVerification(const std::string& caFile) {
-  std::lock_guard<std::mutex> lock(_sslCaFileMutex);
-  _sslCaFilename = caFile;
-}
-
-std::string HttpClient::getCookieFilename() {
-  std::lock_guard<std::mutex> lock(_cookieFileMutex);
-  return _cookieFilename;
-}
-
-std::string HttpClient::getSSLVerification() {
-  std::lock_guard<std::mutex> lock(_sslCaFileMutex);
-  return _sslCaFilename;
-}
-
-void HttpClient::setTimeoutForConnect(int value) {
-  std::lock_guard<std::mutex> lock(_timeoutForConnectMutex);
-  _timeoutForConnect = value;
-}
-
-int HttpClient::getTimeoutForConnect() {
-  std::lock_guard<std::mutex> lock(_timeoutForConnectMutex);
-  return _timeoutForConnect;
-}
-
-void HttpClient::setMaxResponseSize(size_t bytes) {
-  std::lock_guard<std::mutex> lock(_maxResponseSizeMutex);
-  _maxResponseSize = bytes;
-}
-
-size_t HttpClient::getMaxResponseSize() {
-  std::lock_guard<std::mutex> lock(_maxResponseSizeMutex);
-  return _maxResponseSize;
+  std::lock_guard<std::mutex> lock(_cookieStoreMutex);
+  const std::string name = cookieFile ? cookieFile : "";
+  if (!name.empty()) {
+    if (!_cookie) _cookie = new HttpCookie();
+    _cookie.load()->setCookieFileName(name);
+    _cookie.load()->readFile();
+  }
+  _cookieFilename.set(name);
 }
 
 void HttpClient::sendImmediate(HttpRequest* request) {
@@ -233,8 +200,9 @@ void HttpClient::processResponse(HttpResponse* response, char* message) {
   r.maxBodySize = getMaxResponseSize();
 
   const std::string cookieFile = getCookieFilename();
+  HttpCookie* store = cookieFile.empty() ? nullptr : _cookie.load();
   CookiesInfo cookie;
-  if (!cookieFile.empty() && _cookie && _cookie->getMatchCookie(url, &cookie))
+  if (store && store->getMatchCookie(url, &cookie))
     r.cookie = cookie.name + "=" + cookie.value;
 
   HttpAsynConnection connection;
@@ -248,10 +216,10 @@ void HttpClient::processResponse(HttpResponse* response, char* message) {
     return;
   }
   response->_responseCode = connection.responseCode;
-  if (!cookieFile.empty() && _cookie) {
+  if (store) {
     CookiesInfo c;
     for (const auto& line : connection.setCookies)
-      if (parseSetCookie(line, url, &c)) _cookie->updateOrAddCookie(c);
+      if (parseSetCookie(line, url, &c)) store->updateOrAddCookie(c);
   }
   std::string text = "HTTP/1.1 " + std::to_string(connection.responseCode) + " " + connection.statusString + "\n";
   for (const auto& field : connection.responseHeader) text += field.first + ": " + field.second + "\n";

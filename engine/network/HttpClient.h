@@ -2,6 +2,7 @@
 // runs on the main thread.
 #pragma once
 
+#include <atomic>
 #include <mutex>
 #include <string>
 
@@ -31,17 +32,17 @@ class HttpClient {
   void enableCookies(const char* cookieFile);
   // The DER certificate in the resources that server trust is anchored to
   // ("server.der" or "server"); empty: the system's anchors.
-  void setSSLVerification(const std::string& caFile);
 
-  void setTimeoutForConnect(int value);
-  int getTimeoutForConnect();
-  // Bodies above this many bytes fail the request.
-  void setMaxResponseSize(size_t bytes);
-  size_t getMaxResponseSize();
-
-  std::string getCookieFilename();
-  std::string getSSLVerification();
+  void setSSLVerification(const std::string& caFile) { _sslCaFilename.set(caFile); }
+  std::string getSSLVerification() { return _sslCaFilename.get(); }
+  std::string getCookieFilename() { return _cookieFilename.get(); }
   HttpCookie* getCookie() const { return _cookie; }
+
+  void setTimeoutForConnect(int value) { _timeoutForConnect.set(value); }
+  int getTimeoutForConnect() { return _timeoutForConnect.get(); }
+  // Bodies above this many bytes fail the request.
+  void setMaxResponseSize(size_t bytes) { _maxResponseSize.set(bytes); }
+  size_t getMaxResponseSize() { return _maxResponseSize.get(); }
 
  private:
   HttpClient();
@@ -50,19 +51,35 @@ class HttpClient {
   void processResponse(HttpResponse* response, char* message);
   void decreaseThreadCountAndMayDeleteThis();
 
-  int _timeoutForConnect = 30;
-  std::mutex _timeoutForConnectMutex;
-  size_t _maxResponseSize = 64u << 20;
-  std::mutex _maxResponseSizeMutex;
+  // A setting read and written under its own mutex.
+  template <class T>
+  class Setting {
+   public:
+    explicit Setting(T value) : _value(std::move(value)) {}
+    T get() {
+      std::lock_guard<std::mutex> lock(_mutex);
+      return _value;
+    }
+    void set(T value) {
+      std::lock_guard<std::mutex> lock(_mutex);
+      _value = std::move(value);
+    }
+
+   private:
+    T _value;
+    std::mutex _mutex;
+  };
+
+  Setting<int> _timeoutForConnect{30};
+  Setting<size_t> _maxResponseSize{64u << 20};
+  Setting<std::string> _cookieFilename{""};
+  Setting<std::string> _sslCaFilename{""};
   int _threadCount = 1;
   std::mutex _threadCountMutex;
   Scheduler* _scheduler = nullptr;
   std::mutex _schedulerMutex;
-  std::string _cookieFilename;
-  std::mutex _cookieFileMutex;
-  std::string _sslCaFilename;
-  std::mutex _sslCaFileMutex;
-  HttpCookie* _cookie = nullptr;
+  std::mutex _cookieStoreMutex;  // enableCookies
+  std::atomic<HttpCookie*> _cookie{nullptr};
 };
 
 }  // namespace kite::network

@@ -13,6 +13,7 @@
 #include "app/Director.h"
 #include "foundation/Scheduler.h"
 #include "servers/HttpTestServer.h"
+#include "support/FramePump.h"
 #include "support/TempDir.h"
 
 namespace kite::test {
@@ -35,12 +36,7 @@ class NetworkFixture : public ::testing::Test {
   void frame() { Director::getInstance()->getScheduler()->update(1.0f / 60); }
   // Runs frames until done() holds (false after about 20 s).
   bool pumpUntil(const std::function<bool()>& done) {
-    for (int i = 0; i < 20000; ++i) {
-      frame();
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
+    return pumpFramesUntil([this] { frame(); }, done);
   }
   // Runs frames for about ms milliseconds.
   void pumpFor(int ms) {

@@ -1,7 +1,5 @@
 #include "servers/HttpTestServer.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -116,40 +114,20 @@ HttpTestServer::Resource HttpTestServer::redirect(const std::string& target, int
 bool HttpTestServer::start(bool tls) {
   _tls = tls;
   if (tls) testCertificateDer();  // made before any connection
-  _listenFd = ::socket(AF_INET, SOCK_STREAM, 0);
-  if (_listenFd < 0) return false;
-  int one = 1;
-  setsockopt(_listenFd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  addr.sin_port = 0;
-  socklen_t len = sizeof addr;
-  if (::bind(_listenFd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(_listenFd, 16) != 0 ||
-      ::getsockname(_listenFd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
-    ::close(_listenFd);
-    _listenFd = -1;
-    return false;
+  {
+    std::lock_guard<std::mutex> lock(_mutex);
+    _stopping = false;
   }
-  _port = ntohs(addr.sin_port);
-  _acceptThread = std::thread(&HttpTestServer::acceptLoop, this);
-  return true;
+  return _listener.start([this](int fd) { handle(fd); });
 }
 
 void HttpTestServer::stop() {
-  if (_listenFd < 0) return;
   {
     std::lock_guard<std::mutex> lock(_mutex);
     _stopping = true;
-    for (int fd : _open) ::shutdown(fd, SHUT_RDWR);
   }
   _changed.notify_all();
-  ::shutdown(_listenFd, SHUT_RDWR);
-  if (_acceptThread.joinable()) _acceptThread.join();
-  for (auto& t : _workers) t.join();
-  _workers.clear();
-  ::close(_listenFd);
-  _listenFd = -1;
+  _listener.stop();
 }
 
 void HttpTestServer::serve(const std::string& path, const Resource& resource) {
@@ -159,7 +137,7 @@ void HttpTestServer::serve(const std::string& path, const Resource& resource) {
 }
 
 std::string HttpTestServer::url(const std::string& path) const {
-  return (_tls ? "https://127.0.0.1:" : "http://127.0.0.1:") + std::to_string(_port) + path;
+  return (_tls ? "https://127.0.0.1:" : "http://127.0.0.1:") + std::to_string(port()) + path;
 }
 
 void HttpTestServer::release() {
@@ -185,19 +163,6 @@ int HttpTestServer::count(const std::string& method, const std::string& path) co
   }));
 }
 
-void HttpTestServer::acceptLoop() {
-  for (;;) {
-    const int fd = ::accept(_listenFd, nullptr, nullptr);
-    std::lock_guard<std::mutex> lock(_mutex);
-    if (fd < 0 || _stopping) {
-      if (fd >= 0) ::close(fd);
-      return;
-    }
-    _open.insert(fd);
-    _workers.emplace_back(&HttpTestServer::handle, this, fd);
-  }
-}
-
 void HttpTestServer::handle(int fd) {
   Request request;
   ServerStream stream(fd);
@@ -212,9 +177,6 @@ void HttpTestServer::handle(int fd) {
     else
       answer(stream, request);
   }
-  std::lock_guard<std::mutex> lock(_mutex);
-  _open.erase(fd);
-  ::close(fd);
 }
 
 void HttpTestServer::answer(ServerStream& stream, const Request& request) {

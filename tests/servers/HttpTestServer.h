@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "servers/TestListener.h"
 #include "servers/TestTls.h"
 
 namespace kite::test {
@@ -57,7 +58,7 @@ class HttpTestServer {
   void serve(const std::string& path, const Resource& resource);
   // "http://127.0.0.1:port" + path ("https" in TLS mode).
   std::string url(const std::string& path) const;
-  int port() const { return _port; }
+  int port() const { return _listener.port(); }
 
   // Lets held bodies go on (now and for later requests).
   void release();
@@ -68,19 +69,14 @@ class HttpTestServer {
   int count(const std::string& method, const std::string& path) const;
 
  private:
-  void acceptLoop();
   void handle(int fd);
   void answer(ServerStream& stream, const Request& request);
 
-  int _listenFd = -1;
-  int _port = 0;
+  TestListener _listener;
   bool _tls = false;
   bool _stopping = false;
   bool _released = false;
   int _holding = 0;
-  std::thread _acceptThread;
-  std::vector<std::thread> _workers;
-  std::set<int> _open;
   std::map<std::string, Resource> _resources;
   std::map<std::string, int> _served;  // non-HEAD requests per path, for the fail/drop counts
   std::vector<Request> _requests;

@@ -1,7 +1,5 @@
 #include "servers/WebSocketTestServer.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <openssl/evp.h>
 #include <openssl/sha.h>
 #include <sys/socket.h>
@@ -65,56 +63,16 @@ WebSocketTestServer::~WebSocketTestServer() { stop(); }
 bool WebSocketTestServer::start(bool tls) {
   _tls = tls;
   if (tls) testCertificateDer();
-  _listenFd = ::socket(AF_INET, SOCK_STREAM, 0);
-  if (_listenFd < 0) return false;
-  int one = 1;
-  setsockopt(_listenFd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof addr;
-  if (::bind(_listenFd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(_listenFd, 16) != 0 ||
-      ::getsockname(_listenFd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
-    ::close(_listenFd);
-    _listenFd = -1;
-    return false;
-  }
-  _port = ntohs(addr.sin_port);
-  _acceptThread = std::thread(&WebSocketTestServer::acceptLoop, this);
-  return true;
+  return _listener.start([this](int fd) { handle(fd); });
 }
 
 void WebSocketTestServer::stop() {
-  if (_listenFd < 0) return;
-  {
-    std::lock_guard<std::mutex> lock(_mutex);
-    _stopping = true;
-    for (int fd : _open) ::shutdown(fd, SHUT_RDWR);
-  }
-  ::shutdown(_listenFd, SHUT_RDWR);
-  if (_acceptThread.joinable()) _acceptThread.join();
-  for (auto& t : _workers) t.join();
-  _workers.clear();
-  ::close(_listenFd);
-  _listenFd = -1;
+  _listener.stop();
   _changed.notify_all();
 }
 
 std::string WebSocketTestServer::url(const std::string& path) const {
-  return (_tls ? "wss://127.0.0.1:" : "ws://127.0.0.1:") + std::to_string(_port) + path;
-}
-
-void WebSocketTestServer::acceptLoop() {
-  for (;;) {
-    const int fd = ::accept(_listenFd, nullptr, nullptr);
-    std::lock_guard<std::mutex> lock(_mutex);
-    if (fd < 0 || _stopping) {
-      if (fd >= 0) ::close(fd);
-      return;
-    }
-    _open.insert(fd);
-    _workers.emplace_back(&WebSocketTestServer::handle, this, fd);
-  }
+  return (_tls ? "wss://127.0.0.1:" : "ws://127.0.0.1:") + std::to_string(port()) + path;
 }
 
 void WebSocketTestServer::handle(int fd) {
@@ -122,24 +80,14 @@ void WebSocketTestServer::handle(int fd) {
   auto finish = [&] {
     std::lock_guard<std::mutex> lock(_mutex);
     _streams.erase(&stream);
-    _open.erase(fd);
-    ::shutdown(fd, SHUT_RDWR);
   };
   std::string in;
   char buf[4096];
   size_t end;
-  if (_tls && !stream.acceptTls()) {
-    finish();
-    ::close(fd);
-    return;
-  }
+  if (_tls && !stream.acceptTls()) return;
   while ((end = in.find("\r\n\r\n")) == std::string::npos) {
     const ssize_t n = stream.receive(buf, sizeof buf);
-    if (n <= 0) {
-      finish();
-      ::close(fd);
-      return;
-    }
+    if (n <= 0) return;
     in.append(buf, static_cast<size_t>(n));
   }
   Handshake hs;
@@ -227,9 +175,6 @@ void WebSocketTestServer::handle(int fd) {
     }
   }
   finish();
-  // The stream stays valid for a sender holding _sendMutex.
-  std::lock_guard<std::mutex> lock(_sendMutex);
-  ::close(fd);
 }
 
 void WebSocketTestServer::closeAll() {

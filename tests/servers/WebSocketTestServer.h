@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "servers/TestListener.h"
+
 namespace kite::test {
 
 class WebSocketTestServer {
@@ -36,7 +38,7 @@ class WebSocketTestServer {
   void stop();
   // "ws://127.0.0.1:port" + path ("wss" in TLS mode).
   std::string url(const std::string& path = "/") const;
-  int port() const { return _port; }
+  int port() const { return _listener.port(); }
 
   // Sends a close frame on every open connection and ends them.
   void closeAll();
@@ -51,16 +53,10 @@ class WebSocketTestServer {
   bool waitForConnections(size_t n);
 
  private:
-  void acceptLoop();
   void handle(int fd);
 
-  int _listenFd = -1;
-  int _port = 0;
+  TestListener _listener;
   bool _tls = false;
-  bool _stopping = false;
-  std::thread _acceptThread;
-  std::vector<std::thread> _workers;
-  std::set<int> _open;        // connections being served
   std::set<void*> _streams;   // the handshaken ones (ServerStream*)
   std::vector<Frame> _frames;
   std::vector<Handshake> _handshakes;
