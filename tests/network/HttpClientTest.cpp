@@ -93,6 +93,28 @@ TEST_F(HttpClientTest, StatusLineFieldsAndBody) {
   EXPECT_EQ(missing->body, "not found");
 }
 
+struct Target : Ref {
+  void onResponse(HttpClient*, HttpResponse* response) { code = response->getResponseCode(); }
+  long code = 0;
+};
+
+// Without a function the target's selector is called; the request holds the
+// target until it goes.
+TEST_F(HttpClientTest, TargetAndSelector) {
+  server.serve("/t", HttpTestServer::Resource{});
+  auto* target = new Target();
+  auto* request = new HttpRequest();
+  request->setUrl(server.url("/t"));
+  request->setResponseCallback(target, KT_HTTPRESPONSE_SELECTOR(Target::onResponse));
+  EXPECT_EQ(target->getReferenceCount(), 2u);
+  HttpClient::getInstance()->sendImmediate(request);
+  request->release();
+  ASSERT_TRUE(pumpUntil([&] { return target->code != 0; }));
+  EXPECT_EQ(target->code, 200);
+  EXPECT_EQ(target->getReferenceCount(), 1u);
+  target->release();
+}
+
 // A refused connection, a non-http(s) URL, a redirect to file:// and a header
 // with a line break all fail with code -1 and a text; the last goes unsent.
 TEST_F(HttpClientTest, FailuresHaveCodeMinusOne) {
