@@ -79,10 +79,12 @@ size_t toFile(char* data, size_t size, size_t count, void* fp) {
   return std::fwrite(data, size, count, static_cast<FILE*>(fp));
 }
 
-// The same files, all at once, written to disk by one multi handle.
+// The same files written to disk by one multi handle, 20 transfers at a time
+// like the downloader's groups.
 void BM_BareCurlMulti(benchmark::State& state) {
   for (auto _ : state) {
     CURLM* multi = curl_multi_init();
+    curl_multi_setopt(multi, CURLMOPT_MAX_TOTAL_CONNECTIONS, 20L);
     std::vector<std::pair<CURL*, FILE*>> handles;
     for (int i = 0; i < kFiles; ++i) {
       CURL* h = kite::network::createCurlHandle(server().url("/f" + std::to_string(i)));
