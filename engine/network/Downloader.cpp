@@ -26,18 +26,17 @@ Downloader::Downloader()
       _scheduler(Director::getInstance()->getScheduler()),
       _downloaderImpl(new DownloaderImpl()) {
   _downloaderImpl->init();
-  _downloaderImpl->setConnectionTimeout(_connectionTimeout);
+  _downloaderImpl->setConnectionTimeout(5);
 }
 
 Downloader::~Downloader() = default;
 
 void Downloader::setConnectionTimeout(int seconds) {
   if (seconds < 0) return;
-  _connectionTimeout = seconds;
   _downloaderImpl->setConnectionTimeout(seconds);
 }
 
-int Downloader::getConnectionTimeout() const { return _connectionTimeout; }
+int Downloader::getConnectionTimeout() const { return _downloaderImpl->getConnectionTimeout(); }
 
 void Downloader::post(std::function<void(Downloader*)> fn) {
   std::weak_ptr<Downloader> weak = shared_from_this();

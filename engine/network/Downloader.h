@@ -68,8 +68,10 @@ class Downloader : public std::enable_shared_from_this<Downloader> {
   void setProgressCallback(const ProgressCallback& callback) { _onProgress = callback; }
   void setSuccessCallback(const SuccessCallback& callback) { _onSuccess = callback; }
 
-  // Seconds to connect (0: libcurl's default); negative values are ignored.
+  // Seconds to connect (0: libcurl's default), passed to the transfer layer;
+  // negative values are ignored.
   void setConnectionTimeout(int seconds);
+  // The transfer layer's connect time-out.
   int getConnectionTimeout() const;
 
   void downloadAsync(const std::string& srcUrl, const std::string& storagePath, const std::string& customId = "");
@@ -95,7 +97,6 @@ class Downloader : public std::enable_shared_from_this<Downloader> {
   ErrorCallback _onError;
   ProgressCallback _onProgress;
   SuccessCallback _onSuccess;
-  std::atomic<int> _connectionTimeout{5};
   FileUtils* _fileUtils;
   Scheduler* _scheduler;  // the main thread's, taken at construction
   std::atomic<bool> _supportResuming{false};

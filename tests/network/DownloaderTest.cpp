@@ -72,6 +72,15 @@ class DownloaderTest : public NetworkFixture {
   std::vector<Success> successes;
 };
 
+// The connect time-out reaches the transfer layer; a negative one is ignored.
+TEST_F(DownloaderTest, ConnectionTimeoutReachesTransferLayer) {
+  EXPECT_EQ(downloader->getConnectionTimeout(), 5);
+  downloader->setConnectionTimeout(9);
+  EXPECT_EQ(downloader->getConnectionTimeout(), 9);
+  downloader->setConnectionTimeout(-1);
+  EXPECT_EQ(downloader->getConnectionTimeout(), 9);
+}
+
 // A destination without a folder part is an INVALID_URL and no transfer.
 TEST_F(DownloaderTest, DestinationWithoutFolderIsInvalidUrl) {
   server.serve("/a", file("abc"));
