@@ -39,6 +39,7 @@ AREAS = [
     ("particles-tilemaps", 4),
     ("editor-support/spine", 4),
     ("editor-support/studio", 4),
+    ("network", 4),
     ("app", 5),
     ("ui", 6),
     ("extensions", 6.5),          # over ui: its controls use the nine-slice sprite

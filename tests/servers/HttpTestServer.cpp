@@ -1,7 +1,5 @@
 #include "servers/HttpTestServer.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -19,21 +17,13 @@ std::string lower(std::string s) {
   return s;
 }
 
-bool sendAll(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL);
-    if (n <= 0) return false;
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
-}
-bool sendAll(int fd, const std::string& s) { return sendAll(fd, s.data(), s.size()); }
-
 const char* reason(int status) {
   switch (status) {
     case 200: return "OK";
     case 206: return "Partial Content";
+    case 301: return "Moved Permanently";
+    case 302: return "Found";
+    case 307: return "Temporary Redirect";
     case 400: return "Bad Request";
     case 404: return "Not Found";
     case 416: return "Range Not Satisfiable";
@@ -54,12 +44,12 @@ enum class Read { kRequest, kMalformed, kClosed };
 
 // Reads one request: kClosed when the peer closed or sent garbage before the
 // headers ended, kMalformed for a Content-Length that is not a number.
-Read readRequest(int fd, HttpTestServer::Request* r) {
+Read readRequest(ServerStream& stream, HttpTestServer::Request* r) {
   std::string in;
   char buf[4096];
   size_t end;
   while ((end = in.find("\r\n\r\n")) == std::string::npos) {
-    const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+    const ssize_t n = stream.receive(buf, sizeof buf);
     if (n <= 0 || in.size() > (1u << 20)) return Read::kClosed;
     in.append(buf, static_cast<size_t>(n));
   }
@@ -76,20 +66,21 @@ Read readRequest(int fd, HttpTestServer::Request* r) {
     const size_t start = lineEnd + 2;
     lineEnd = head.find("\r\n", start);
     const std::string h = head.substr(start, lineEnd == std::string::npos ? std::string::npos : lineEnd - start);
+    r->rawHeaders.push_back(h);
     const size_t colon = h.find(':');
     if (colon == std::string::npos) continue;
     std::string value = h.substr(colon + 1);
     value.erase(0, value.find_first_not_of(' '));
     r->headers[lower(h.substr(0, colon))] = value;
   }
-  if (lower(r->header("expect")) == "100-continue") sendAll(fd, "HTTP/1.1 100 Continue\r\n\r\n");
+  if (lower(r->header("expect")) == "100-continue") stream.sendAll("HTTP/1.1 100 Continue\r\n\r\n");
   const std::string declared = r->header("content-length");
   size_t length = 0;
   if (!declared.empty() &&
       (!leadingNumber(declared, &length) || declared.find_first_not_of("0123456789") != std::string::npos))
     return Read::kMalformed;
   while (rest.size() < length) {
-    const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+    const ssize_t n = stream.receive(buf, sizeof buf);
     if (n <= 0) return Read::kClosed;
     rest.append(buf, static_cast<size_t>(n));
   }
@@ -97,8 +88,8 @@ Read readRequest(int fd, HttpTestServer::Request* r) {
   return Read::kRequest;
 }
 
-void answerBadRequest(int fd) {
-  sendAll(fd, "HTTP/1.1 400 Bad Request\r\nConnection: close\r\nContent-Length: 0\r\n\r\n");
+void answerBadRequest(ServerStream& stream) {
+  stream.sendAll("HTTP/1.1 400 Bad Request\r\nConnection: close\r\nContent-Length: 0\r\n\r\n");
 }
 
 }  // namespace
@@ -112,41 +103,31 @@ HttpTestServer::HttpTestServer() = default;
 
 HttpTestServer::~HttpTestServer() { stop(); }
 
-bool HttpTestServer::start() {
-  _listenFd = ::socket(AF_INET, SOCK_STREAM, 0);
-  if (_listenFd < 0) return false;
-  int one = 1;
-  setsockopt(_listenFd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  addr.sin_port = 0;
-  socklen_t len = sizeof addr;
-  if (::bind(_listenFd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(_listenFd, 16) != 0 ||
-      ::getsockname(_listenFd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
-    ::close(_listenFd);
-    _listenFd = -1;
-    return false;
+HttpTestServer::Resource HttpTestServer::redirect(const std::string& target, int status) {
+  Resource r;
+  r.status = status;
+  r.body = "moved";
+  r.headers.emplace_back("Location", target);
+  return r;
+}
+
+bool HttpTestServer::start(bool tls) {
+  _tls = tls;
+  if (tls) testCertificateDer();  // made before any connection
+  {
+    std::lock_guard<std::mutex> lock(_mutex);
+    _stopping = false;
   }
-  _port = ntohs(addr.sin_port);
-  _acceptThread = std::thread(&HttpTestServer::acceptLoop, this);
-  return true;
+  return _listener.start([this](int fd) { handle(fd); });
 }
 
 void HttpTestServer::stop() {
-  if (_listenFd < 0) return;
   {
     std::lock_guard<std::mutex> lock(_mutex);
     _stopping = true;
-    for (int fd : _open) ::shutdown(fd, SHUT_RDWR);
   }
   _changed.notify_all();
-  ::shutdown(_listenFd, SHUT_RDWR);
-  if (_acceptThread.joinable()) _acceptThread.join();
-  for (auto& t : _workers) t.join();
-  _workers.clear();
-  ::close(_listenFd);
-  _listenFd = -1;
+  _listener.stop();
 }
 
 void HttpTestServer::serve(const std::string& path, const Resource& resource) {
@@ -156,7 +137,7 @@ void HttpTestServer::serve(const std::string& path, const Resource& resource) {
 }
 
 std::string HttpTestServer::url(const std::string& path) const {
-  return "http://127.0.0.1:" + std::to_string(_port) + path;
+  return (_tls ? "https://127.0.0.1:" : "http://127.0.0.1:") + std::to_string(port()) + path;
 }
 
 void HttpTestServer::release() {
@@ -182,38 +163,23 @@ int HttpTestServer::count(const std::string& method, const std::string& path) co
   }));
 }
 
-void HttpTestServer::acceptLoop() {
-  for (;;) {
-    const int fd = ::accept(_listenFd, nullptr, nullptr);
-    std::lock_guard<std::mutex> lock(_mutex);
-    if (fd < 0 || _stopping) {
-      if (fd >= 0) ::close(fd);
-      return;
-    }
-    _open.insert(fd);
-    _workers.emplace_back(&HttpTestServer::handle, this, fd);
-  }
-}
-
 void HttpTestServer::handle(int fd) {
   Request request;
-  const Read read = readRequest(fd, &request);
+  ServerStream stream(fd);
+  const Read read = _tls && !stream.acceptTls() ? Read::kClosed : readRequest(stream, &request);
   if (read != Read::kClosed) {
     {
       std::lock_guard<std::mutex> lock(_mutex);
       _requests.push_back(request);
     }
     if (read == Read::kMalformed)
-      answerBadRequest(fd);
+      answerBadRequest(stream);
     else
-      answer(fd, request);
+      answer(stream, request);
   }
-  std::lock_guard<std::mutex> lock(_mutex);
-  _open.erase(fd);
-  ::close(fd);
 }
 
-void HttpTestServer::answer(int fd, const Request& request) {
+void HttpTestServer::answer(ServerStream& stream, const Request& request) {
   const std::string path = request.target.substr(0, request.target.find('?'));
   const bool head = request.method == "HEAD";
   Resource res;
@@ -243,7 +209,7 @@ void HttpTestServer::answer(int fd, const Request& request) {
     const size_t equals = range.find('=');
     size_t from = 0;
     if (equals == std::string::npos || !leadingNumber(range.substr(equals + 1), &from)) {
-      answerBadRequest(fd);
+      answerBadRequest(stream);
       return;
     }
     if (from >= body.size()) {
@@ -257,18 +223,20 @@ void HttpTestServer::answer(int fd, const Request& request) {
       body = body.substr(from);
     }
   }
+  if (head && res.headStatus != 0) status = res.headStatus;
   std::string out = "HTTP/1.1 " + std::to_string(status) + " " + reason(status) + "\r\n" + extra +
                     "Connection: close\r\n";
+  for (const auto& h : res.headers) out += h.first + ": " + h.second + "\r\n";
   if (res.reportLength) out += "Content-Length: " + std::to_string(body.size()) + "\r\n";
   out += "\r\n";
-  if (!sendAll(fd, out) || head) return;
+  if (!stream.sendAll(out) || head) return;
 
   size_t limit = body.size();
   if (dropped) limit = std::min(limit, static_cast<size_t>(res.dropAfter));
   size_t sent = 0;
   if (res.holdAfter >= 0 && static_cast<size_t>(res.holdAfter) < limit) {
     sent = static_cast<size_t>(res.holdAfter);
-    if (!sendAll(fd, body.data(), sent)) return;
+    if (!stream.sendAll(body.data(), sent)) return;
     std::unique_lock<std::mutex> lock(_mutex);
     ++_holding;
     _changed.notify_all();
@@ -276,7 +244,7 @@ void HttpTestServer::answer(int fd, const Request& request) {
     --_holding;
     if (_stopping) return;
   }
-  sendAll(fd, body.data() + sent, limit - sent);
+  stream.sendAll(body.data() + sent, limit - sent);
 }
 
 std::map<std::string, FormPart> parseMultipart(const HttpTestServer::Request& request) {

@@ -1,7 +1,9 @@
 // A small threaded HTTP/1.1 server on 127.0.0.1 for network tests: each path
 // serves one resource, with modes for ranges, missing lengths, error
 // statuses, dropped connections and bodies held back until the test lets
-// them go. Every request is recorded. One connection per request.
+// them go, per-resource response headers (redirects, cookies, types) and a
+// TLS mode with a self-signed certificate. Every request is recorded. One
+// connection per request.
 #pragma once
 
 #include <condition_variable>
@@ -11,6 +13,9 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "servers/TestListener.h"
+#include "servers/TestTls.h"
 
 namespace kite::test {
 
@@ -26,11 +31,16 @@ class HttpTestServer {
     int dropFirst = 0;           // the first n requests other than HEAD are cut off:
     long dropAfter = -1;         //   after this many body bytes, -1: before any answer
     long holdAfter = -1;         // >= 0: send this many body bytes, then wait for release()
+    int headStatus = 0;          // non-zero: the status HEAD requests answer
+    std::vector<std::pair<std::string, std::string>> headers = {};  // added to every answer
   };
+  // A resource answering status with a Location of target.
+  static Resource redirect(const std::string& target, int status = 302);
   struct Request {
     std::string method;
     std::string target;  // path and query
     std::map<std::string, std::string> headers;  // names in lower case
+    std::vector<std::string> rawHeaders;         // the header lines as received
     std::string body;
     std::string header(const std::string& name) const;
   };
@@ -40,14 +50,15 @@ class HttpTestServer {
   HttpTestServer(const HttpTestServer&) = delete;
   HttpTestServer& operator=(const HttpTestServer&) = delete;
 
-  // False when no port could be bound.
-  bool start();
+  // False when no port could be bound. tls: every connection is TLS with the
+  // certificate of testCertificateDer().
+  bool start(bool tls = false);
   void stop();
 
   void serve(const std::string& path, const Resource& resource);
-  // "http://127.0.0.1:port" + path.
+  // "http://127.0.0.1:port" + path ("https" in TLS mode).
   std::string url(const std::string& path) const;
-  int port() const { return _port; }
+  int port() const { return _listener.port(); }
 
   // Lets held bodies go on (now and for later requests).
   void release();
@@ -58,18 +69,14 @@ class HttpTestServer {
   int count(const std::string& method, const std::string& path) const;
 
  private:
-  void acceptLoop();
   void handle(int fd);
-  void answer(int fd, const Request& request);
+  void answer(ServerStream& stream, const Request& request);
 
-  int _listenFd = -1;
-  int _port = 0;
+  TestListener _listener;
+  bool _tls = false;
   bool _stopping = false;
   bool _released = false;
   int _holding = 0;
-  std::thread _acceptThread;
-  std::vector<std::thread> _workers;
-  std::set<int> _open;
   std::map<std::string, Resource> _resources;
   std::map<std::string, int> _served;  // non-HEAD requests per path, for the fail/drop counts
   std::vector<Request> _requests;

@@ -7,24 +7,10 @@
 
 namespace {
 
-void globalInit() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-// A handle with the options every service transfer has: peers verified,
-// plain http(s) only, no signals, no verbose output, a whole-transfer limit.
+// A handle with the engine's transfer options and a whole-transfer limit.
 CURL* newHandle(const std::string& url) {
-  globalInit();
-  CURL* h = curl_easy_init();
-  if (!h) return nullptr;
-  curl_easy_setopt(h, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(h, CURLOPT_VERBOSE, 0L);
-  curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(h, CURLOPT_TIMEOUT, KT_TRANSFER_TIMEOUT);
+  CURL* h = kite::network::createCurlHandle(url);
+  if (h) curl_easy_setopt(h, CURLOPT_TIMEOUT, KT_TRANSFER_TIMEOUT);
   return h;
 }
 
@@ -78,16 +64,6 @@ int reportProgress(void* user, curl_off_t total, curl_off_t now, curl_off_t, cur
 }
 
 }  // namespace
-
-std::string urlForLog(const std::string& url) {
-  std::string out = url.substr(0, url.find_first_of("?#"));
-  const size_t scheme = out.find("://");
-  const size_t hostStart = scheme == std::string::npos ? 0 : scheme + 3;
-  const size_t hostEnd = out.find('/', hostStart);
-  const size_t at = out.rfind('@', hostEnd == std::string::npos ? out.size() : hostEnd);
-  if (at != std::string::npos && at >= hostStart) out.erase(hostStart, at + 1 - hostStart);
-  return out;
-}
 
 std::string confinedPath(const std::string& path) {
   if (path.empty() || kite::FileUtils::hasParentDirectoryStep(path)) return "";

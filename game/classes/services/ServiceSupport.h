@@ -7,6 +7,8 @@
 #include <mutex>
 #include <string>
 
+#include "network/CurlSupport.h"
+
 // Status codes of downloads and fetches.
 constexpr int KT_RESULT_ERROR = 0;
 constexpr int KT_RESULT_PROGRESS = 1;
@@ -18,7 +20,7 @@ constexpr long KT_TRANSFER_TIMEOUT = 30;
 constexpr int KT_TRANSFER_TRIES = 5;
 
 // The URL as it may be logged: no user name or password, no query.
-std::string urlForLog(const std::string& url);
+using kite::network::urlForLog;
 
 // The absolute path a script's path names inside the writable folder, or ""
 // when it leaves the folder (a ".." step, or an absolute path elsewhere).

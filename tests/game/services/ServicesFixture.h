@@ -26,6 +26,7 @@
 #include "scripting/lua-bindings/manual/LuaStack.h"
 #include "scripting/lua-bindings/manual/tolua_fix.h"
 #include "servers/HttpTestServer.h"
+#include "support/FramePump.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 
@@ -72,12 +73,7 @@ class ServicesFixture : public ::testing::Test {
   }
   // Runs frames until done() holds (false if it never does).
   bool pumpUntil(const std::function<bool()>& done) {
-    for (int i = 0; i < 20000; ++i) {
-      frame();
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
+    return pumpFramesUntil([this] { frame(); }, done);
   }
 
   // A Lua handler id whose calls calls() returns.

@@ -1,0 +1,463 @@
+#include "network/WebSocket.h"
+
+#include <libwebsockets.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <list>
+
+#include "app/Director.h"
+#include "foundation/Log.h"
+#include "foundation/Ref.h"
+#include "foundation/Scheduler.h"
+
+namespace kite::network {
+
+// The kinds of WsMessage.
+enum {
+  WS_MSG_TO_SUBTHREAD_SENDING_STRING = 0,
+  WS_MSG_TO_SUBTHREAD_SENDING_BINARY,
+  WS_MSG_TO_UITHREAD_OPEN,
+  WS_MSG_TO_UITHREAD_MESSAGE,
+  WS_MSG_TO_UITHREAD_ERROR,
+  WS_MSG_TO_UITHREAD_CLOSE,
+};
+
+struct WsMessage {
+  int what = 0;
+  WebSocket::Data* obj = nullptr;
+};
+
+namespace {
+
+constexpr lws_usec_t kServiceCadenceUs = 50 * LWS_US_PER_MS;
+
+void freeMessage(WsMessage* msg) {
+  if (msg->obj) {
+    delete[] msg->obj->bytes;
+    delete msg->obj;
+  }
+  delete msg;
+}
+
+int websocketCallback(struct lws* wsi, enum lws_callback_reasons reason, void* user, void* in, size_t len) {
+  (void)user;
+  struct lws_context* context = lws_get_context(wsi);
+  auto* ws = context ? static_cast<WebSocket*>(lws_context_user(context)) : nullptr;
+  // Non-zero only to drop a connection whose message is too large.
+  return ws ? ws->onSocketCallback(wsi, reason, in, len) : 0;
+}
+
+}  // namespace
+
+// The worker's wake-up: every 50 ms the service returns, so the loop sees a
+// close and the queue is looked at.
+struct WebSocket::Tick {
+  lws_sorted_usec_list_t sul;  // first, so the callback's pointer is the Tick
+  WebSocket* ws = nullptr;
+};
+
+// The worker thread, the two message lists and the per-frame delivery.
+class WsThreadHelper : public Ref {
+ public:
+  WsThreadHelper() : _scheduler(Director::getInstance()->getScheduler()) {
+    _scheduler->scheduleUpdate(this, 0, false);
+  }
+  ~WsThreadHelper() override {
+    _scheduler->unscheduleUpdate(this);
+    joinThread();
+    for (auto* m : _uiList) freeMessage(m);
+    for (auto* m : _subList) freeMessage(m);
+  }
+
+  bool createThread(WebSocket& ws) {
+    _ws = &ws;
+    _thread = std::thread(&WsThreadHelper::wsThreadEntryFunc, this);
+    return true;
+  }
+  void joinThread() {
+    if (_thread.joinable()) _thread.join();
+  }
+  void quitSubThread() { _needQuit = true; }
+  void stopDelivery() { _stopped = true; }
+
+  void sendMessageToUIThread(WsMessage* msg) {
+    std::lock_guard<std::mutex> lock(_uiMutex);
+    _uiList.push_back(msg);
+    ++_uiCount;
+  }
+  void sendMessageToSubThread(WsMessage* msg) {
+    std::lock_guard<std::mutex> lock(_subMutex);
+    _subList.push_back(msg);
+  }
+
+  void update(float) {
+    if (_stopped || _uiCount == 0) return;
+    std::list<WsMessage*> local;
+    {
+      std::lock_guard<std::mutex> lock(_uiMutex);
+      local.swap(_uiList);
+      _uiCount = 0;
+    }
+    retain();  // the delegate may drop the socket in a callback
+    for (auto* msg : local) {
+      if (!_stopped) _ws->onUIThreadReceiveMessage(msg);
+      freeMessage(msg);
+    }
+    release();
+  }
+
+  std::list<WsMessage*> _subList;
+  std::mutex _subMutex;
+
+ private:
+  void wsThreadEntryFunc() {
+    _ws->onSubThreadStarted();
+    while (!_needQuit)
+      if (_ws->onSubThreadLoop()) break;
+    _ws->onSubThreadEnded();
+  }
+
+  Scheduler* _scheduler;
+  std::list<WsMessage*> _uiList;
+  std::mutex _uiMutex;
+  std::atomic<int> _uiCount{0};
+  std::thread _thread;
+  WebSocket* _ws = nullptr;
+  std::atomic<bool> _needQuit{false};
+  bool _stopped = false;  // main thread only
+};
+
+WebSocket::Address WebSocket::parseUrl(const std::string& url) {
+  Address a;
+  std::string rest = url;
+  if (rest.compare(0, 5, "ws://") == 0) {
+    rest.erase(0, 5);
+  } else if (rest.compare(0, 6, "wss://") == 0) {
+    rest.erase(0, 6);
+    a.secure = true;
+  }
+  const size_t slash = rest.find('/');
+  const std::string authority = rest.substr(0, slash);
+  a.path = slash == std::string::npos ? "/" : "/" + rest.substr(slash + 1);
+  size_t portColon = std::string::npos;
+  if (!authority.empty() && authority[0] == '[') {
+    const size_t close = authority.find(']');
+    a.host = authority.substr(1, close == std::string::npos ? std::string::npos : close - 1);
+    if (close != std::string::npos && close + 1 < authority.size() && authority[close + 1] == ':')
+      portColon = close + 1;
+  } else {
+    portColon = authority.find(':');
+    a.host = authority.substr(0, portColon);
+  }
+  if (portColon != std::string::npos)
+    a.port = std::atoi(authority.c_str() + portColon + 1);
+  else
+    a.port = a.secure ? 443 : 80;
+  return a;
+}
+
+WebSocket::WebSocket() = default;
+
+WebSocket::~WebSocket() {
+  close();
+  if (_wsHelper) {
+    // The worker may still run after an error; it uses this object.
+    wakeWorker();
+    _wsHelper->joinThread();
+    _wsHelper->release();
+  }
+  if (_wsProtocols) {
+    for (int i = 0; _wsProtocols[i].callback != nullptr; ++i) delete[] _wsProtocols[i].name;
+    delete[] _wsProtocols;
+  }
+  delete _tick;
+}
+
+bool WebSocket::init(const Delegate& delegate, const std::string& url, const std::vector<std::string>* protocols) {
+  if (_wsHelper) {
+    kite::log("WebSocket: init called twice for %s", url.c_str());
+    return false;
+  }
+  const Address a = parseUrl(url);
+  _host = a.host;
+  _port = a.port;
+  _path = a.path;
+  _SSLConnection = a.secure ? 1 : 0;
+  _delegate = const_cast<Delegate*>(&delegate);
+
+  std::vector<std::string> names;
+  if (protocols) names = *protocols;
+  if (names.empty()) names.push_back("default-protocol");
+  _wsProtocols = new lws_protocols[names.size() + 1]();
+  for (size_t i = 0; i < names.size(); ++i) {
+    char* name = new char[names[i].size() + 1];
+    std::memcpy(name, names[i].c_str(), names[i].size() + 1);
+    _wsProtocols[i].name = name;
+    _wsProtocols[i].callback = websocketCallback;
+    if (i) _joinedProtocols += ", ";
+    _joinedProtocols += names[i];
+  }
+
+  _wsHelper = new WsThreadHelper();
+  _wsHelper->createThread(*this);
+  return true;
+}
+
+void WebSocket::queueOutgoing(int what, const char* bytes, size_t len, bool terminate) {
+  auto* data = new Data();
+  data->bytes = new char[len + (terminate ? 1 : 0)];
+  if (len) std::memcpy(data->bytes, bytes, len);
+  if (terminate) data->bytes[len] = '\0';
+  data->len = static_cast<ssize_t>(len);
+  auto* msg = new WsMessage();
+  msg->what = what;
+  msg->obj = data;
+  _wsHelper->sendMessageToSubThread(msg);
+  wakeWorker();
+}
+
+void WebSocket::send(const std::string& message) {
+  if (_readyState != State::OPEN) return;
+  queueOutgoing(WS_MSG_TO_SUBTHREAD_SENDING_STRING, message.data(), message.size(), true);
+}
+
+void WebSocket::send(const unsigned char* binaryMessage, unsigned int len) {
+  if (_readyState != State::OPEN) return;
+  queueOutgoing(WS_MSG_TO_SUBTHREAD_SENDING_BINARY, reinterpret_cast<const char*>(binaryMessage), len, false);
+}
+
+void WebSocket::wakeWorker() {
+  std::lock_guard<std::mutex> lock(_contextMutex);
+  if (_wsContext) lws_cancel_service(_wsContext);
+}
+
+void WebSocket::close() {
+  if (!_wsHelper) return;
+  _wsHelper->stopDelivery();
+  const State state = _readyState;
+  if (state == State::CLOSING || state == State::CLOSED) return;
+  _readyState = State::CLOSED;
+  wakeWorker();
+  _wsHelper->joinThread();
+  _delegate->onClose(this);
+}
+
+void WebSocket::onTick(struct lws_sorted_usec_list* sul) {
+  auto* tick = reinterpret_cast<Tick*>(sul);
+  WebSocket* ws = tick->ws;
+  lws_sul_schedule(ws->_wsContext, 0, &tick->sul, &WebSocket::onTick, kServiceCadenceUs);
+}
+
+void WebSocket::onSubThreadStarted() {
+  static std::once_flag quiet;
+  std::call_once(quiet, [] { lws_set_log_level(LLL_ERR, nullptr); });
+
+  lws_context_creation_info info;
+  std::memset(&info, 0, sizeof info);
+  info.port = CONTEXT_PORT_NO_LISTEN;
+  info.protocols = _wsProtocols;
+  info.gid = -1;
+  info.uid = -1;
+  info.user = this;
+  info.options = LWS_SERVER_OPTION_DO_SSL_GLOBAL_INIT;
+  struct lws_context* context = lws_create_context(&info);
+  if (!context) {
+    kite::log("WebSocket: the connection context for %s cannot be made", _host.c_str());
+    onConnectionError();
+    return;
+  }
+  {
+    std::lock_guard<std::mutex> lock(_contextMutex);
+    _wsContext = context;
+  }
+  _tick = new Tick();
+  _tick->ws = this;
+  lws_sul_schedule(context, 0, &_tick->sul, &WebSocket::onTick, kServiceCadenceUs);
+
+  State expected = State::CONNECTING;
+  if (!_readyState.compare_exchange_strong(expected, State::CONNECTING)) return;  // closed meanwhile
+  const std::string hostHeader = _host.find(':') != std::string::npos ? "[" + _host + "]" : _host;
+  lws_client_connect_info ci;
+  std::memset(&ci, 0, sizeof ci);
+  ci.context = context;
+  ci.address = _host.c_str();
+  ci.port = _port;
+  ci.ssl_connection = _SSLConnection ? LCCSCF_USE_SSL : 0;
+  ci.path = _path.c_str();
+  ci.host = hostHeader.c_str();
+  ci.origin = hostHeader.c_str();
+  ci.protocol = _joinedProtocols.c_str();
+  ci.ietf_version_or_minus_one = -1;
+  ci.pwsi = &_wsInstance;
+  if (!lws_client_connect_via_info(&ci)) onConnectionError();
+}
+
+int WebSocket::onSubThreadLoop() {
+  const State state = _readyState;
+  if (state == State::CLOSING || state == State::CLOSED || !_wsContext) {
+    struct lws_context* context;
+    {
+      std::lock_guard<std::mutex> lock(_contextMutex);
+      context = _wsContext;
+    }
+    if (context) lws_context_destroy(context);  // may call back into this socket
+    {
+      std::lock_guard<std::mutex> lock(_contextMutex);
+      _wsContext = nullptr;
+    }
+    _wsInstance = nullptr;
+    return 1;
+  }
+  // Returns on activity, on the 50 ms tick, or when send/close wake it.
+  lws_service(_wsContext, 0);
+  return 0;
+}
+
+void WebSocket::onSubThreadEnded() {
+  if (_wsContext) onSubThreadLoop();  // destroys what is left after a server close
+  // A failure whose close the library did not report still ends in a close.
+  postClose();
+}
+
+void WebSocket::onConnectionError() {
+  const State state = _readyState;
+  if (state == State::CLOSING || state == State::CLOSED) return;
+  _readyState = State::CLOSING;
+  _wsHelper->sendMessageToUIThread(new WsMessage{WS_MSG_TO_UITHREAD_ERROR, nullptr});
+}
+
+void WebSocket::postClose() {
+  if (_closeReported) return;
+  _closeReported = true;
+  _wsHelper->sendMessageToUIThread(new WsMessage{WS_MSG_TO_UITHREAD_CLOSE, nullptr});
+}
+
+void WebSocket::writeFromQueue(struct lws* wsi) {
+  std::lock_guard<std::mutex> lock(_wsHelper->_subMutex);
+  auto& list = _wsHelper->_subList;
+  if (list.empty()) return;
+  WsMessage* msg = list.front();
+  Data* data = msg->obj;
+  const ssize_t remaining = data->len - data->issued;
+  const ssize_t n = std::min(remaining, WS_WRITE_BUFFER_SIZE);
+  std::vector<unsigned char> buffer(LWS_PRE + static_cast<size_t>(n));
+  if (n) std::memcpy(buffer.data() + LWS_PRE, data->bytes + data->issued, static_cast<size_t>(n));
+  int mode;
+  if (data->issued == 0) {
+    mode = msg->what == WS_MSG_TO_SUBTHREAD_SENDING_STRING ? LWS_WRITE_TEXT : LWS_WRITE_BINARY;
+    if (data->len > WS_WRITE_BUFFER_SIZE) mode |= LWS_WRITE_NO_FIN;
+  } else {
+    mode = LWS_WRITE_CONTINUATION;
+    if (remaining != n) mode |= LWS_WRITE_NO_FIN;
+  }
+  const int written =
+      lws_write(wsi, buffer.data() + LWS_PRE, static_cast<size_t>(n), static_cast<enum lws_write_protocol>(mode));
+  if (written < 0) return;  // kept; tried again on the next writable callback
+  if (remaining != n) {
+    data->issued += n;
+    return;
+  }
+  list.pop_front();
+  freeMessage(msg);
+}
+
+int WebSocket::onSocketCallback(struct lws* wsi, int reason, void* in, size_t len) {
+  switch (reason) {
+    case LWS_CALLBACK_CLIENT_ESTABLISHED: {
+      State expected = State::CONNECTING;
+      if (!_readyState.compare_exchange_strong(expected, State::OPEN)) break;
+      _wsHelper->sendMessageToUIThread(new WsMessage{WS_MSG_TO_UITHREAD_OPEN, nullptr});
+      lws_callback_on_writable(wsi);
+      break;
+    }
+    case LWS_CALLBACK_CLIENT_RECEIVE: {
+      if (_readyState != State::OPEN) break;
+      if (lws_is_first_fragment(wsi)) {
+        _currentData.clear();
+        _currentBinary = lws_frame_is_binary(wsi);
+      }
+      if (_currentData.size() + len > _maxMessageSize) {
+        kite::log("WebSocket: a message from %s exceeds %zu bytes; closing", _host.c_str(),
+                  static_cast<size_t>(_maxMessageSize));
+        _currentData.clear();
+        onConnectionError();
+        lws_close_reason(wsi, LWS_CLOSE_STATUS_MESSAGE_TOO_LARGE, nullptr, 0);
+        return -1;
+      }
+      if (in && len) _currentData.insert(_currentData.end(), static_cast<char*>(in), static_cast<char*>(in) + len);
+      if (lws_remaining_packet_payload(wsi) == 0 && lws_is_final_fragment(wsi)) {
+        auto* data = new Data();
+        data->isBinary = _currentBinary;
+        data->len = static_cast<ssize_t>(_currentData.size());
+        data->bytes = new char[_currentData.size() + (_currentBinary ? 0 : 1)];
+        if (!_currentData.empty()) std::memcpy(data->bytes, _currentData.data(), _currentData.size());
+        if (!_currentBinary) data->bytes[_currentData.size()] = '\0';
+        _currentData.clear();
+        _wsHelper->sendMessageToUIThread(new WsMessage{WS_MSG_TO_UITHREAD_MESSAGE, data});
+      }
+      break;
+    }
+    case LWS_CALLBACK_CLIENT_WRITEABLE:
+      if (_readyState != State::OPEN) break;
+      writeFromQueue(wsi);
+      {
+        std::lock_guard<std::mutex> lock(_wsHelper->_subMutex);
+        if (!_wsHelper->_subList.empty()) lws_callback_on_writable(wsi);
+      }
+      break;
+    case LWS_CALLBACK_EVENT_WAIT_CANCELLED:
+      // send() queued something, or close() wants the loop to look.
+      if (_readyState == State::OPEN && _wsInstance) {
+        std::lock_guard<std::mutex> lock(_wsHelper->_subMutex);
+        if (!_wsHelper->_subList.empty()) lws_callback_on_writable(_wsInstance);
+      }
+      break;
+    case LWS_CALLBACK_CLOSED:
+    case LWS_CALLBACK_CLIENT_CLOSED: {
+      _wsHelper->quitSubThread();
+      _wsInstance = nullptr;
+      const State state = _readyState.exchange(State::CLOSED);
+      if (state != State::CLOSED) postClose();
+      break;
+    }
+    case LWS_CALLBACK_CLIENT_CONNECTION_ERROR:
+      _wsInstance = nullptr;
+      if (in && len) kite::log("WebSocket: connection to %s failed: %.*s", _host.c_str(), static_cast<int>(len),
+                               static_cast<const char*>(in));
+      onConnectionError();
+      break;
+    case LWS_CALLBACK_PROTOCOL_DESTROY:
+      if (_readyState == State::CONNECTING)
+        onConnectionError();
+      else if (_readyState == State::CLOSING)
+        postClose();
+      break;
+    default:
+      break;
+  }
+  return 0;
+}
+
+void WebSocket::onUIThreadReceiveMessage(WsMessage* msg) {
+  switch (msg->what) {
+    case WS_MSG_TO_UITHREAD_OPEN:
+      _delegate->onOpen(this);
+      break;
+    case WS_MSG_TO_UITHREAD_MESSAGE:
+      _delegate->onMessage(this, *msg->obj);
+      break;
+    case WS_MSG_TO_UITHREAD_ERROR:
+      _delegate->onError(this, ErrorCode::CONNECTION_FAILURE);
+      break;
+    case WS_MSG_TO_UITHREAD_CLOSE:
+      _wsHelper->joinThread();
+      _delegate->onClose(this);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace kite::network

@@ -1,0 +1,220 @@
+// The WebSocket client against the test server: URL reading, handshake
+// protocols, fragmented writes, delivery on the main thread, the ways a
+// socket closes, size limits and TLS checks.
+#include <memory>
+
+#include "network/NetworkFixture.h"
+#include "network/WebSocket.h"
+#include "servers/WebSocketTestServer.h"
+
+namespace kite::test {
+namespace {
+
+using network::WebSocket;
+using Frame = WebSocketTestServer::Frame;
+
+// Records every event in order ("open", "message", "error", "close").
+struct Recorder : WebSocket::Delegate {
+  void onOpen(WebSocket*) override { events.push_back("open"); }
+  void onMessage(WebSocket* ws, const WebSocket::Data& data) override {
+    events.push_back("message");
+    messages.emplace_back(data.bytes, static_cast<size_t>(data.len));
+    binary.push_back(data.isBinary);
+    if (!data.isBinary) terminated.push_back(data.bytes[data.len] == '\0');
+    if (onMessageDo) onMessageDo(ws);
+  }
+  void onClose(WebSocket*) override { events.push_back("close"); }
+  void onError(WebSocket*, const WebSocket::ErrorCode& code) override {
+    events.push_back("error");
+    EXPECT_EQ(code, WebSocket::ErrorCode::CONNECTION_FAILURE);
+  }
+  int count(const std::string& kind) const { return static_cast<int>(std::count(events.begin(), events.end(), kind)); }
+
+  std::vector<std::string> events;
+  std::vector<std::string> messages;
+  std::vector<bool> binary;
+  std::vector<bool> terminated;
+  std::function<void(WebSocket*)> onMessageDo;
+};
+
+class WebSocketTest : public NetworkFixture {
+ protected:
+  void SetUp() override {
+    NetworkFixture::SetUp();
+    ASSERT_TRUE(ws_server.start());
+  }
+  void TearDown() override {
+    socket.reset();
+    ws_server.stop();
+    NetworkFixture::TearDown();
+  }
+  // A socket to the test server, pumped until it is open.
+  void openSocket(const std::vector<std::string>* protocols = nullptr) {
+    socket = std::make_unique<WebSocket>();
+    ASSERT_TRUE(socket->init(recorder, ws_server.url("/chat"), protocols));
+    ASSERT_TRUE(pumpUntil([&] { return recorder.count("open") == 1; }));
+    EXPECT_EQ(socket->getReadyState(), WebSocket::State::OPEN);
+    // The server may see the handshake through after the client does.
+    ASSERT_TRUE(ws_server.waitForConnections(++_opened));
+  }
+
+  WebSocketTestServer ws_server;
+  Recorder recorder;
+  std::unique_ptr<WebSocket> socket;
+
+ private:
+  size_t _opened = 0;
+};
+
+// Host, port and path come from the URL's parts; the port only from the
+// authority, an IPv6 literal in brackets.
+TEST(WebSocketUrl, Parts) {
+  struct Case {
+    std::string url, host;
+    int port;
+    std::string path;
+    bool secure;
+  } cases[] = {
+      {"ws://example.com:8080/chat", "example.com", 8080, "/chat", false},
+      {"wss://example.com/x", "example.com", 443, "/x", true},
+      {"ws://example.com", "example.com", 80, "/", false},
+      {"ws://example.com/a:99", "example.com", 80, "/a:99", false},
+      {"ws://example.com/p?q=1:2", "example.com", 80, "/p?q=1:2", false},
+      {"wss://[::1]:9000/p", "::1", 9000, "/p", true},
+      {"ws://[::1]/p", "::1", 80, "/p", false},
+  };
+  for (const auto& c : cases) {
+    const auto a = WebSocket::parseUrl(c.url);
+    EXPECT_EQ(a.host, c.host) << c.url;
+    EXPECT_EQ(a.port, c.port) << c.url;
+    EXPECT_EQ(a.path, c.path) << c.url;
+    EXPECT_EQ(a.secure, c.secure) << c.url;
+  }
+}
+
+// The handshake offers "default-protocol" without a list, else the names
+// joined by ", ".
+TEST_F(WebSocketTest, HandshakeProtocols) {
+  openSocket();
+  socket->close();
+  recorder = Recorder();
+  const std::vector<std::string> names = {"chat", "superchat"};
+  openSocket(&names);
+  const auto hs = ws_server.handshakes();
+  ASSERT_EQ(hs.size(), 2u);
+  EXPECT_EQ(hs[0].path, "/chat");
+  EXPECT_EQ(hs[0].headers.at("sec-websocket-protocol"), "default-protocol");
+  EXPECT_EQ(hs[1].headers.at("sec-websocket-protocol"), "chat, superchat");
+}
+
+// Long messages go out in 2048-byte fragments, 2048 bytes as one frame; a
+// send before the open is dropped; echoes come back whole, text with a
+// zero byte after it, binary marked binary.
+TEST_F(WebSocketTest, FragmentsAndEchoes) {
+  socket = std::make_unique<WebSocket>();
+  ASSERT_TRUE(socket->init(recorder, ws_server.url("/chat")));
+  socket->send("too early");
+  ASSERT_TRUE(pumpUntil([&] { return recorder.count("open") == 1; }));
+  socket->send(std::string(5000, 't'));
+  socket->send(std::string(2048, 'u'));
+  const unsigned char bytes[] = {0, 1, 2, 255};
+  socket->send(bytes, sizeof bytes);
+  ASSERT_TRUE(ws_server.waitForFrames(5));
+  ASSERT_TRUE(pumpUntil([&] { return recorder.count("message") == 3; }));
+  const std::vector<Frame> expected = {{1, false, 2048}, {0, false, 2048}, {0, true, 904}, {1, true, 2048},
+                                       {2, true, 4}};
+  EXPECT_EQ(ws_server.frames(), expected);
+  EXPECT_EQ(recorder.messages[0], std::string(5000, 't'));
+  EXPECT_EQ(recorder.messages[1], std::string(2048, 'u'));
+  EXPECT_EQ(recorder.messages[2], std::string("\0\1\2\xff", 4));
+  EXPECT_EQ(recorder.binary, (std::vector<bool>{false, false, true}));
+  EXPECT_EQ(recorder.terminated, (std::vector<bool>{true, true}));
+}
+
+// A message the server sends in three frames is delivered once, whole.
+TEST_F(WebSocketTest, FragmentedMessageDeliveredOnce) {
+  openSocket();
+  ws_server.sendFrames({{1, "ab"}, {0, "cd"}, {0, "ef"}}, true);
+  ASSERT_TRUE(pumpUntil([&] { return recorder.count("message") == 1; }));
+  pumpFor(100);
+  EXPECT_EQ(recorder.messages, (std::vector<std::string>{"abcdef"}));
+}
+
+// close() calls onClose once before it returns; a second close does nothing.
+TEST_F(WebSocketTest, CloseIsSynchronousAndOnce) {
+  openSocket();
+  socket->close();
+  EXPECT_EQ(recorder.count("close"), 1);
+  EXPECT_EQ(socket->getReadyState(), WebSocket::State::CLOSED);
+  socket->close();
+  socket->send("after");
+  pumpFor(100);
+  EXPECT_EQ(recorder.events, (std::vector<std::string>{"open", "close"}));
+}
+
+// A server that closes gives one onClose.
+TEST_F(WebSocketTest, ServerCloseGivesOneClose) {
+  openSocket();
+  ws_server.closeAll();
+  ASSERT_TRUE(pumpUntil([&] { return recorder.count("close") == 1; }));
+  pumpFor(100);
+  EXPECT_EQ(recorder.events, (std::vector<std::string>{"open", "close"}));
+  EXPECT_EQ(socket->getReadyState(), WebSocket::State::CLOSED);
+}
+
+// A refused port, and a TLS server whose certificate is not trusted, give
+// onError then onClose.
+TEST_F(WebSocketTest, FailedConnectionsReportErrorThenClose) {
+  WebSocketTestServer refused;
+  ASSERT_TRUE(refused.start());
+  const std::string refusedUrl = refused.url("/");
+  refused.stop();
+  WebSocketTestServer tls;
+  ASSERT_TRUE(tls.start(true));
+  for (const std::string& url : {refusedUrl, tls.url("/")}) {
+    Recorder r;
+    WebSocket ws;
+    ASSERT_TRUE(ws.init(r, url));
+    ASSERT_TRUE(pumpUntil([&] { return r.count("close") == 1; })) << url;
+    pumpFor(100);
+    EXPECT_EQ(r.events, (std::vector<std::string>{"error", "close"})) << url;
+  }
+  EXPECT_TRUE(tls.handshakes().empty());
+}
+
+// A received message above the limit closes the socket with an error.
+TEST_F(WebSocketTest, MessageAboveLimitClosesWithError) {
+  openSocket();
+  socket->setMaxMessageSize(1000);
+  socket->send(std::string(1000, 'a'));
+  ASSERT_TRUE(pumpUntil([&] { return recorder.count("message") == 1; }));
+  socket->send(std::string(1001, 'b'));
+  ASSERT_TRUE(pumpUntil([&] { return recorder.count("close") == 1; }));
+  EXPECT_EQ(recorder.events, (std::vector<std::string>{"open", "message", "error", "close"}));
+}
+
+// Closing or destroying the socket in a callback ends that delivery pass.
+TEST_F(WebSocketTest, CloseOrDestroyInCallbackEndsDelivery) {
+  for (bool destroy : {false, true}) {
+    SCOPED_TRACE(destroy);
+    recorder = Recorder();
+    openSocket();
+    recorder.onMessageDo = [&](WebSocket* ws) {
+      if (destroy)
+        socket.reset();
+      else
+        ws->close();
+    };
+    ws_server.sendFrames({{1, "one"}, {1, "two"}}, false);
+    // Both messages wait in the list before the next frame delivers them.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(pumpUntil([&] { return recorder.count("message") >= 1; }));
+    pumpFor(100);
+    EXPECT_EQ(recorder.messages, (std::vector<std::string>{"one"}));
+    EXPECT_EQ(recorder.count("close"), 1);
+    socket.reset();
+  }
+}
+
+}  // namespace
+}  // namespace kite::test
