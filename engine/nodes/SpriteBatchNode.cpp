@@ -113,6 +113,10 @@ void SpriteBatchNode::updateBlendFunc() {
 }
 
 void SpriteBatchNode::setTextureAtlas(TextureAtlas* textureAtlas) {
+  if (!textureAtlas) {
+    log("SpriteBatchNode::setTextureAtlas: a null atlas is refused; the sprites write into the current one");
+    return;
+  }
   if (textureAtlas == _textureAtlas) return;
   KT_SAFE_RETAIN(textureAtlas);
   KT_SAFE_RELEASE(_textureAtlas);
