@@ -2,8 +2,6 @@
 // configuration (one row of data each) and the built-in soft white spot.
 #pragma once
 
-#include <new>
-
 #include "foundation/Types.h"
 #include "foundation/Vec2.h"
 #include "particles-tilemaps/ParticleSystemQuad.h"
@@ -41,28 +39,18 @@ void applyParticlePreset(ParticleSystemQuad* system, const ParticlePresetConfig&
 template <class Self>
 class ParticlePreset : public ParticleSystemQuad {
  public:
-  static Self* create() { return made([](Self* s) { return s->init(); }); }
+  static Self* create() {
+    return ParticleSystemQuad::made<Self>([](Self* s) { return s->init(); });
+  }
   static Self* createWithTotalParticles(int numberOfParticles) {
-    return made([numberOfParticles](Self* s) { return s->initWithTotalParticles(numberOfParticles); });
+    return ParticleSystemQuad::made<Self>(
+        [numberOfParticles](Self* s) { return s->initWithTotalParticles(numberOfParticles); });
   }
   bool init() override { return initWithTotalParticles(Self::config().defaultCount); }
   bool initWithTotalParticles(int numberOfParticles) override {
     if (!ParticleSystemQuad::initWithTotalParticles(numberOfParticles)) return false;
     applyParticlePreset(this, Self::config());
     return true;
-  }
-
- private:
-  template <class Init>
-  static Self* made(Init initialise) {
-    auto* effect = new (std::nothrow) Self();
-    if (!effect) return nullptr;
-    if (!initialise(effect)) {
-      delete effect;
-      return nullptr;
-    }
-    effect->autorelease();
-    return effect;
   }
 };
 

@@ -31,34 +31,22 @@ size_t commandsFor(int quads) {
                              ParticleSystemQuad::MAX_QUADS_PER_COMMAND);
 }
 
-template <class Init>
-ParticleSystemQuad* made(Init init) {
-  auto* system = new (std::nothrow) ParticleSystemQuad();
-  if (!system) return nullptr;
-  if (!init(system)) {
-    delete system;
-    return nullptr;
-  }
-  system->autorelease();
-  return system;
-}
-
 }  // namespace
 
 ParticleSystemQuad* ParticleSystemQuad::create() {
-  return made([](ParticleSystemQuad* s) { return s->init(); });
+  return made<ParticleSystemQuad>([](ParticleSystemQuad* s) { return s->init(); });
 }
 
 ParticleSystemQuad* ParticleSystemQuad::create(const std::string& filename) {
-  return made([&filename](ParticleSystemQuad* s) { return s->initWithFile(filename); });
+  return made<ParticleSystemQuad>([&filename](ParticleSystemQuad* s) { return s->initWithFile(filename); });
 }
 
 ParticleSystemQuad* ParticleSystemQuad::create(ValueMap& dictionary) {
-  return made([&dictionary](ParticleSystemQuad* s) { return s->initWithDictionary(dictionary); });
+  return made<ParticleSystemQuad>([&dictionary](ParticleSystemQuad* s) { return s->initWithDictionary(dictionary); });
 }
 
 ParticleSystemQuad* ParticleSystemQuad::createWithTotalParticles(int numberOfParticles) {
-  return made([numberOfParticles](ParticleSystemQuad* s) { return s->initWithTotalParticles(numberOfParticles); });
+  return made<ParticleSystemQuad>([numberOfParticles](ParticleSystemQuad* s) { return s->initWithTotalParticles(numberOfParticles); });
 }
 
 ParticleSystemQuad::ParticleSystemQuad() = default;

@@ -3,6 +3,7 @@
 // into its range of the batch node's atlas.
 #pragma once
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,18 @@ class ParticleSystemQuad : public ParticleSystem {
   const V3F_C4B_T2F_Quad* getQuads() const { return _quads; }
 
  protected:
+  // A new T run through init(T*): autoreleased, or null after deleting it.
+  template <class T, class Init>
+  static T* made(Init init) {
+    auto* system = new (std::nothrow) T();
+    if (!system) return nullptr;
+    if (!init(system)) {
+      delete system;
+      return nullptr;
+    }
+    system->autorelease();
+    return system;
+  }
   // The quads of this system's range, own or in the atlas; null when the
   // range does not lie inside the atlas.
   V3F_C4B_T2F_Quad* rangeQuads();

@@ -22,6 +22,7 @@ int register_all_kite_manual(lua_State* L) {
   luaAddPlatformHooks(L);
   luaAddPolygonHooks(L);
   luaAddTileMapHooks(L);
+  luaAddParticleHooks(L);
   register_all_kite_manual_draw(L);
   register_all_kite_manual_label(L);
   return 0;

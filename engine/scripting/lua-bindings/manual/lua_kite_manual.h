@@ -23,4 +23,5 @@ void luaAddPlatformHooks(lua_State* L);  // kt.Console, kt.Application, kt.GLVie
 void luaAddStreakHooks(lua_State* L);    // kt.MotionStreak
 void luaAddPolygonHooks(lua_State* L);   // kt.AutoPolygon, kt.PolygonInfo
 void luaAddTileMapHooks(lua_State* L);   // kt.TMXLayer, kt.TMXTiledMap
+void luaAddParticleHooks(lua_State* L);  // kt.ParticleSystem, kt.ParticleBatchNode
 }  // namespace kite
