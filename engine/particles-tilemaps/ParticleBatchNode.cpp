@@ -245,13 +245,8 @@ void ParticleBatchNode::disableParticle(int quadIndex) {
 }
 
 void ParticleBatchNode::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
-  if (!_visible) return;
-  const uint32_t flags = processParentFlags(parentTransform, parentFlags);
-  if (!isVisitableByVisitingCamera()) return;
-  _director->pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
-  _director->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW, _modelViewTransform);
-  draw(renderer, _modelViewTransform, flags);
-  _director->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+  // The children are never visited: they write into the atlas.
+  if (_visible) visitAlone(renderer, parentTransform, parentFlags);
 }
 
 void ParticleBatchNode::draw(Renderer* renderer, const Mat4&, uint32_t flags) {
