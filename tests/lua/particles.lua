@@ -95,6 +95,7 @@ local child = kt.ParticleSystemQuad:createWithTotalParticles(3)
 fromImage:addChild(child)
 t.check(child:getBatchNode() == fromImage and child:getAtlasIndex() == 0, "a batched child")
 t.check(fromImage:setTextureAtlas(nil) == fromImage, "setTextureAtlas(nil) returns the batch")
+t.check(fromImage:getTextureAtlas() == nil, "an atlas has no table: getTextureAtlas gives nil")
 fromImage:removeChildAtIndex(0, true)
 t.check(fromImage:getChildrenCount() == 0 and child:getBatchNode() == nil, "removeChildAtIndex")
 

@@ -141,6 +141,10 @@ TEST_F(ParticleBatchNodeTest, BatchedSystemsStayInsideTheAtlas) {
   first->setTotalParticles(1);
   EXPECT_EQ(second->getAtlasIndex(), 1);
   EXPECT_EQ(b->getTextureAtlas()->getTotalQuads(), 3);
+  // Re-initialising a batched system resizes its range the same way.
+  ASSERT_TRUE(second->initWithTotalParticles(4));
+  EXPECT_EQ(b->getTextureAtlas()->getTotalQuads(), 5);
+  EXPECT_EQ(second->getQuads(), nullptr);
 
   test::LogCapture log;
   first->setTotalParticles(ParticleBatchNode::MAX_QUADS);
@@ -151,7 +155,7 @@ TEST_F(ParticleBatchNodeTest, BatchedSystemsStayInsideTheAtlas) {
   second->setEmissionRate(1e9f);
   second->update(0.01f);
   second->update(0.01f);  // ASan guards the writes
-  EXPECT_EQ(b->getTextureAtlas()->getTotalQuads(), 3);
+  EXPECT_EQ(b->getTextureAtlas()->getTotalQuads(), 5);
 }
 
 // What the batch refuses, each with a log line.
