@@ -115,7 +115,7 @@ void ParticleSystemQuad::updateQuadWithParticle(sParticle* p, const Vec2& d) {
   quad->tr.colors = color;
 
   const float h = p->size * 0.5f;
-  auto place = [&d](V3F_C4B_T2F& v, float x, float y) {
+  auto place = [](V3F_C4B_T2F& v, float x, float y) {
     v.vertices.x = x;
     v.vertices.y = y;
   };
