@@ -46,7 +46,8 @@ ParticleSystemQuad* ParticleSystemQuad::create(ValueMap& dictionary) {
 }
 
 ParticleSystemQuad* ParticleSystemQuad::createWithTotalParticles(int numberOfParticles) {
-  return made<ParticleSystemQuad>([numberOfParticles](ParticleSystemQuad* s) { return s->initWithTotalParticles(numberOfParticles); });
+  return made<ParticleSystemQuad>(
+      [numberOfParticles](ParticleSystemQuad* s) { return s->initWithTotalParticles(numberOfParticles); });
 }
 
 ParticleSystemQuad::ParticleSystemQuad() = default;

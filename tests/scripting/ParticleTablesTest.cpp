@@ -38,7 +38,8 @@ TEST_F(ParticleTablesTest, BatchNodeCapacity) {
   ParticleBatchNode* sized = batchFrom("kt.ParticleBatchNode:create('" + png + "', 7)");
   ASSERT_NE(sized, nullptr);
   EXPECT_EQ(sized->getTextureAtlas()->getCapacity(), 7);
-  ParticleBatchNode* fromTexture = batchFrom("kt.ParticleBatchNode:createWithTexture(kt.ParticleSun:create():getTexture())");
+  ParticleBatchNode* fromTexture =
+      batchFrom("kt.ParticleBatchNode:createWithTexture(kt.ParticleSun:create():getTexture())");
   ASSERT_NE(fromTexture, nullptr);
   EXPECT_EQ(fromTexture->getTextureAtlas()->getCapacity(), 500);
 }
@@ -57,7 +58,8 @@ TEST_F(ParticleTablesTest, ErrorTexts) {
        "kt.ParticleBatchNode:initWithFile has wrong number of arguments: 1, was expecting 2 \n"},
       {"batch.removeChildAtIndex, batch, {}, true",
        "invalid arguments in function 'lua_kite_ParticleBatchNode_removeChildAtIndex'"},
-      {"batch.insertChild, batch, s", "kt.ParticleBatchNode:insertChild has wrong number of arguments: 1, was expecting 2 \n"},
+      {"batch.insertChild, batch, s",
+       "kt.ParticleBatchNode:insertChild has wrong number of arguments: 1, was expecting 2 \n"},
       {"s.initWithDictionary, s, {}, 'a', 'b'",
        "kt.ParticleSystem:initWithDictionary has wrong number of arguments: 3, was expecting 1 \n"},
       {"s.setAngle, s", "kt.ParticleSystem:setAngle has wrong number of arguments: 0, was expecting 1 \n"},
@@ -67,13 +69,15 @@ TEST_F(ParticleTablesTest, ErrorTexts) {
        "kt.ParticleSystemQuad:create has wrong number of arguments: 2, was expecting 1"},
       {"kt.ParticleSystemQuad.createWithTotalParticles, kt.ParticleSystemQuad",
        "kt.ParticleSystemQuad:createWithTotalParticles has wrong number of arguments: 0, was expecting 1\n "},
-      {"s.setTextureWithRect, s", "kt.ParticleSystemQuad:setTextureWithRect has wrong number of arguments: 0, was expecting 2 \n"},
+      {"s.setTextureWithRect, s",
+       "kt.ParticleSystemQuad:setTextureWithRect has wrong number of arguments: 0, was expecting 2 \n"},
       {"kt.ParticleSun.new, kt.ParticleSun, 1",
        "kt.ParticleSun:ParticleSun has wrong number of arguments: 1, was expecting 0 \n"},
       {"sun.init, sun, 1", "kt.ParticleSun:init has wrong number of arguments: 1, was expecting 0 \n"},
       {"sun.initWithTotalParticles, sun, {}",
        "invalid arguments in function 'lua_kite_ParticleSun_initWithTotalParticles'"},
-      {"kt.ParticleSun.create, kt.ParticleSun, 1", "kt.ParticleSun:create has wrong number of arguments: 1, was expecting 0\n "},
+      {"kt.ParticleSun.create, kt.ParticleSun, 1",
+       "kt.ParticleSun:create has wrong number of arguments: 1, was expecting 0\n "},
       {"kt.ParticleSun.createWithTotalParticles, kt.ParticleSun",
        "kt.ParticleSun:createWithTotalParticles has wrong number of arguments: 0, was expecting 1\n "},
       {"kt.ParticleSun.createWithTotalParticles, kt.ParticleSun, {}",
