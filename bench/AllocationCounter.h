@@ -16,6 +16,11 @@ void* operator new(std::size_t size) {
   if (void* p = std::malloc(size ? size : 1)) return p;
   throw std::bad_alloc();
 }
+// The engine's two-phase factories allocate with new (std::nothrow).
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  kite::bench::g_allocations.fetch_add(1, std::memory_order_relaxed);
+  return std::malloc(size ? size : 1);
+}
 // The pair is malloc/free on purpose; the compiler cannot see that.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"

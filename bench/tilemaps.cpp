@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "GLBench.h"
 #include "app/Director.h"
 #include "foundation/AutoreleasePool.h"
 #include "foundation/Image.h"
@@ -17,8 +18,6 @@
 #include "platform/host/GLContext.h"
 #include "renderer/TextureAtlas.h"
 #include "renderer/TextureCache.h"
-#include "support/GLTestContext.h"
-#include "support/TestGLView.h"
 
 namespace {
 
@@ -52,22 +51,13 @@ namespace {
 using namespace kite;
 
 bool glReady(benchmark::State& state) {
-  static std::unique_ptr<test::OffscreenTarget> target;
-  host::GLContext* context = test::glTestContext();
-  if (!context || !context->makeCurrent()) {
-    state.SkipWithError("no headless GL context");
-    return false;
-  }
-  if (!target) {
-    target = std::make_unique<test::OffscreenTarget>(64, 64);
-    Director::getInstance()->setOpenGLView(test::TestGLView::create(64, 64));
+  return bench::glReady(state, [] {
     std::vector<unsigned char> pixels(64 * 32 * 4, 0xC0);
     auto* image = new Image();
     image->initWithRawData(pixels.data(), static_cast<ssize_t>(pixels.size()), 64, 32, 8, false);
     Director::getInstance()->getTextureCache()->addImage(image, "/bench/tiles.png");
     image->release();
-  }
-  return true;
+  });
 }
 
 // A 256 x 256 map with every cell set except those where empty(i) holds.

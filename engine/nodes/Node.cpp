@@ -624,6 +624,15 @@ uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFl
   return flags;
 }
 
+void Node::visitAlone(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
+  const uint32_t flags = processParentFlags(parentTransform, parentFlags);
+  if (!isVisitableByVisitingCamera()) return;
+  _director->pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+  _director->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW, _modelViewTransform);
+  draw(renderer, _modelViewTransform, flags);
+  _director->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+}
+
 void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
   if (!_visible) return;
   uint32_t flags = processParentFlags(parentTransform, parentFlags);

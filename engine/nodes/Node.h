@@ -325,6 +325,9 @@ class Node : public Ref {
 
   // Refreshes the model-view transform when asked and returns this node's flags.
   uint32_t processParentFlags(const Mat4& parentTransform, uint32_t parentFlags);
+  // Draws this node alone, under its own model-view, when the visiting camera
+  // sees it: the visit of nodes that draw their children themselves.
+  void visitAlone(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags);
   Mat4 transform(const Mat4& parentTransform) const;
   void detachChild(Node* child, ssize_t index, bool doCleanup);
   void addChildHelper(Node* child, int localZOrder, int tag, const std::string& name, bool setTag);

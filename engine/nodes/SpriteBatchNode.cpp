@@ -113,6 +113,10 @@ void SpriteBatchNode::updateBlendFunc() {
 }
 
 void SpriteBatchNode::setTextureAtlas(TextureAtlas* textureAtlas) {
+  if (!textureAtlas) {
+    log("SpriteBatchNode::setTextureAtlas: a null atlas is refused; the sprites write into the current one");
+    return;
+  }
   if (textureAtlas == _textureAtlas) return;
   KT_SAFE_RETAIN(textureAtlas);
   KT_SAFE_RELEASE(_textureAtlas);
@@ -348,12 +352,7 @@ ssize_t SpriteBatchNode::atlasIndexForChild(Sprite* sprite, int z) {
 void SpriteBatchNode::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
   if (!_visible) return;
   sortAllChildren();
-  const uint32_t flags = processParentFlags(parentTransform, parentFlags);
-  if (!isVisitableByVisitingCamera()) return;
-  _director->pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
-  _director->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW, _modelViewTransform);
-  draw(renderer, _modelViewTransform, flags);
-  _director->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+  visitAlone(renderer, parentTransform, parentFlags);
 }
 
 void SpriteBatchNode::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {

@@ -40,6 +40,7 @@ class SpriteBatchNode : public Node, public TextureProtocol {
   const BlendFunc& getBlendFunc() const override { return _blendFunc; }
 
   TextureAtlas* getTextureAtlas() const { return _textureAtlas; }
+  // Null is refused (logged): the sprites write into the atlas.
   void setTextureAtlas(TextureAtlas* textureAtlas);
   // Element i is the sprite whose quad is atlas quad i.
   const std::vector<Sprite*>& getDescendants() const { return _descendants; }

@@ -14,6 +14,7 @@
 #include "foundation/TGAlib.h"
 #include "foundation/Vec4.h"
 #include "foundation/ZipUtils.h"
+#include "particles-tilemaps/ParticleBatchNode.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
 
@@ -408,12 +409,17 @@ void ParticleSystem::update(float dt) {
       } else if (_positionType == PositionType::Relative) {
         drawPosition = p->position - (currentPosition - p->startPosition);
       }
+      // The batch node draws with its own transform.
+      if (_batchNode) drawPosition += _position;
       updateQuadWithParticle(p, drawPosition);
       ++_quadCursor;
     } else {
       const uint32_t slot = p->atlasSlot;
       if (_quadCursor != _particleCount - 1) *p = _particles[_particleCount - 1];
-      if (_batchNode) _particles[_particleCount - 1].atlasSlot = slot;
+      if (_batchNode) {
+        _batchNode->disableParticle(_atlasIndex + static_cast<int>(slot));
+        _particles[_particleCount - 1].atlasSlot = slot;
+      }
       --_particleCount;
       if (_particleCount == 0 && _autoRemoveOnFinish) {
         unscheduleUpdate();

@@ -395,5 +395,19 @@ TEST_F(SpriteBatchFrameTest, FrameCountsTheBatchDraw) {
   EXPECT_TRUE(pixelIs(16, 8, {255, 255, 255, 255}));
 }
 
+// A null atlas is refused: the sprites keep pointing at the current one.
+TEST_F(SpriteBatchNodeTest, NullAtlasIsRefused) {
+  auto* batch = SpriteBatchNode::createWithTexture(texture);
+  batch->addChild(Sprite::createWithTexture(texture, Rect(0, 0, 1, 1)));
+  TextureAtlas* atlas = batch->getTextureAtlas();
+  test::LogCapture log;
+  batch->setTextureAtlas(nullptr);
+  EXPECT_TRUE(log.contains("null atlas is refused"));
+  EXPECT_EQ(batch->getTextureAtlas(), atlas);
+  batch->increaseAtlasCapacity();
+  batch->removeAllChildrenWithCleanup(true);
+  EXPECT_EQ(atlas->getTotalQuads(), 0);
+}
+
 }  // namespace
 }  // namespace kite

@@ -29,6 +29,7 @@
 #include "scripting/lua-bindings/classes/lua_kite_events.h"
 #include "scripting/lua-bindings/classes/lua_kite_grids.h"
 #include "scripting/lua-bindings/classes/lua_kite_materials.h"
+#include "scripting/lua-bindings/classes/lua_kite_particles.h"
 #include "scripting/lua-bindings/classes/lua_kite_platform.h"
 #include "scripting/lua-bindings/classes/lua_kite_shaders.h"
 #include "scripting/lua-bindings/classes/lua_kite_tilemaps.h"
@@ -70,6 +71,20 @@ int register_all_kite(lua_State* L) {
   lua_register_kite_TMXLayerInfo(L);
   lua_register_kite_TMXMapInfo(L);
   lua_register_kite_ParallaxNode(L);
+  // particle systems and the ready-made effects
+  lua_register_kite_ParticleSystem(L);
+  lua_register_kite_ParticleSystemQuad(L);
+  lua_register_kite_ParticleSpiral(L);
+  lua_register_kite_ParticleFireworks(L);
+  lua_register_kite_ParticleFire(L);
+  lua_register_kite_ParticleSmoke(L);
+  lua_register_kite_ParticleSnow(L);
+  lua_register_kite_ParticleSun(L);
+  lua_register_kite_ParticleFlower(L);
+  lua_register_kite_ParticleExplosion(L);
+  lua_register_kite_ParticleGalaxy(L);
+  lua_register_kite_ParticleMeteor(L);
+  lua_register_kite_ParticleRain(L);
   // labels and the glyph atlas they pass through
   lua_register_kite_FontAtlas(L);
   lua_register_kite_Label(L);
@@ -115,6 +130,7 @@ int register_all_kite(lua_State* L) {
   lua_register_kite_Camera(L);
   lua_register_kite_CameraBackgroundSkyBoxBrush(L);
   lua_register_kite_lights(L);
+  lua_register_kite_ParticleBatchNode(L);
   kite::luaEndModuleKt(L);
   return 1;
 }

@@ -23,6 +23,7 @@ int register_all_kite_manual(lua_State* L) {
   luaAddPolygonHooks(L);
   luaAddTileMapHooks(L);
   luaAddTransitionHooks(L);
+  luaAddParticleHooks(L);
   register_all_kite_manual_draw(L);
   register_all_kite_manual_label(L);
   return 0;

@@ -24,4 +24,5 @@ void luaAddStreakHooks(lua_State* L);    // kt.MotionStreak
 void luaAddPolygonHooks(lua_State* L);   // kt.AutoPolygon, kt.PolygonInfo
 void luaAddTileMapHooks(lua_State* L);   // kt.TMXLayer, kt.TMXTiledMap
 void luaAddTransitionHooks(lua_State* L);  // kt.TransitionEaseScene
+void luaAddParticleHooks(lua_State* L);  // kt.ParticleSystem, kt.ParticleBatchNode
 }  // namespace kite
