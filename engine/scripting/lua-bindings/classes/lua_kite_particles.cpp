@@ -1,5 +1,6 @@
 #include "scripting/lua-bindings/classes/lua_kite_particles.h"
 
+#include "foundation/EventCustom.h"
 #include "nodes/SpriteFrame.h"
 #include "particles-tilemaps/ParticleBatchNode.h"
 #include "particles-tilemaps/ParticleExamples.h"
