@@ -58,6 +58,7 @@ class Button : public Scale9Widget {
   virtual Size getNormalSize() const;
 
   void setPressedActionEnabled(bool enabled) { _pressedActionEnabled = enabled; }
+  bool isPressedActionEnabled() const { return _pressedActionEnabled; }
   void setZoomScale(float scale) { _zoomScale = scale; }
   float getZoomScale() const { return _zoomScale; }
 
