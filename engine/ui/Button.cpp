@@ -396,12 +396,8 @@ Widget* Button::createCloneInstance() { return create(); }
 void Button::copySpecialProperties(Widget* model) {
   auto* source = dynamic_cast<Button*>(model);
   if (!source) return;
-  _prevIgnoreSize = source->_prevIgnoreSize;
-  setScale9Enabled(source->_scale9Enabled);
-  if (Sprite* image = source->_buttonNormalRenderer->getSprite()) {
-    _buttonNormalRenderer->initWithSpriteFrame(image->getSpriteFrame());
-    setupNormalTexture();
-  }
+  copyScale9(source);
+  if (copyImage(_buttonNormalRenderer, source->_buttonNormalRenderer)) setupNormalTexture();
   if (Sprite* image = source->_buttonClickedRenderer->getSprite()) loadTexturePressed(image->getSpriteFrame());
   if (Sprite* image = source->_buttonDisabledRenderer->getSprite()) loadTextureDisabled(image->getSpriteFrame());
   setCapInsetsNormalRenderer(source->_capInsetsNormal);

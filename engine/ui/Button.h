@@ -41,7 +41,7 @@ class Button : public Scale9Widget {
   void loadTexturePressed(SpriteFrame* frame);
   void loadTextureDisabled(SpriteFrame* frame);
 
-  virtual void setScale9Enabled(bool enabled);
+  void setScale9Enabled(bool enabled) override;
   void setCapInsets(const Rect& capInsets);
   void setCapInsetsNormalRenderer(const Rect& capInsets);
   void setCapInsetsPressedRenderer(const Rect& capInsets);

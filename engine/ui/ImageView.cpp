@@ -96,12 +96,8 @@ Widget* ImageView::createCloneInstance() { return create(); }
 void ImageView::copySpecialProperties(Widget* model) {
   auto* source = dynamic_cast<ImageView*>(model);
   if (!source) return;
-  _prevIgnoreSize = source->_prevIgnoreSize;
-  setScale9Enabled(source->_scale9Enabled);
-  if (Sprite* image = source->_imageRenderer->getSprite()) {
-    _imageRenderer->initWithSpriteFrame(image->getSpriteFrame());
-    setupTexture();
-  }
+  copyScale9(source);
+  if (copyImage(_imageRenderer, source->_imageRenderer)) setupTexture();
   setCapInsets(source->_capInsets);
 }
 

@@ -25,7 +25,7 @@ class ImageView : public Scale9Widget {
   void loadTexture(const std::string& fileName, TextureResType texType = TextureResType::LOCAL);
   // Nothing with nine-slice on or before an image is loaded.
   void setTextureRect(const Rect& rect);
-  void setScale9Enabled(bool enabled);
+  void setScale9Enabled(bool enabled) override;
   // Clamped to the image.
   void setCapInsets(const Rect& capInsets);
   const Rect& getCapInsets() const { return _capInsets; }

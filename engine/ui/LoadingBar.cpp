@@ -146,12 +146,8 @@ Widget* LoadingBar::createCloneInstance() { return create(); }
 void LoadingBar::copySpecialProperties(Widget* model) {
   auto* source = dynamic_cast<LoadingBar*>(model);
   if (!source) return;
-  _prevIgnoreSize = source->_prevIgnoreSize;
-  setScale9Enabled(source->_scale9Enabled);
-  if (Sprite* image = source->_barRenderer->getSprite()) {
-    _barRenderer->initWithSpriteFrame(image->getSpriteFrame());
-    setupTexture();
-  }
+  copyScale9(source);
+  if (copyImage(_barRenderer, source->_barRenderer)) setupTexture();
   setCapInsets(source->_capInsets);
   setPercent(source->_percent);
   setDirection(source->_direction);

@@ -28,7 +28,7 @@ class LoadingBar : public Scale9Widget {
   float getPercent() const { return _percent; }
   void setDirection(Direction direction);
   Direction getDirection() const { return _direction; }
-  void setScale9Enabled(bool enabled);
+  void setScale9Enabled(bool enabled) override;
   void setCapInsets(const Rect& capInsets);
   const Rect& getCapInsets() const { return _capInsets; }
 

@@ -21,4 +21,9 @@ bool Scale9Widget::switchScale9(bool enabled) {
   return true;
 }
 
+void Scale9Widget::copyScale9(const Scale9Widget* source) {
+  _prevIgnoreSize = source->_prevIgnoreSize;
+  setScale9Enabled(source->_scale9Enabled);
+}
+
 }  // namespace kite::ui

@@ -9,6 +9,7 @@ namespace kite::ui {
 
 class Scale9Widget : public Widget {
  public:
+  virtual void setScale9Enabled(bool enabled) = 0;
   bool isScale9Enabled() const { return _scale9Enabled; }
   // A request to ignore the size is refused while nine-slice is on.
   void ignoreContentAdaptWithSize(bool ignore) override;
@@ -16,6 +17,8 @@ class Scale9Widget : public Widget {
  protected:
   // Stores the setting and switches the ignore-size flag; false when unchanged.
   bool switchScale9(bool enabled);
+  // A clone's first step: the source's remembered flag and nine-slice setting.
+  void copyScale9(const Scale9Widget* source);
 
   bool _scale9Enabled = false;
   bool _prevIgnoreSize = true;

@@ -306,16 +306,9 @@ Widget* Slider::createCloneInstance() { return create(); }
 void Slider::copySpecialProperties(Widget* model) {
   auto* source = dynamic_cast<Slider*>(model);
   if (!source) return;
-  _prevIgnoreSize = source->_prevIgnoreSize;
-  setScale9Enabled(source->_scale9Enabled);
-  if (Sprite* image = source->_barRenderer->getSprite()) {
-    _barRenderer->initWithSpriteFrame(image->getSpriteFrame());
-    setupBarTexture();
-  }
-  if (Sprite* image = source->_progressBarRenderer->getSprite()) {
-    _progressBarRenderer->initWithSpriteFrame(image->getSpriteFrame());
-    setupProgressBarTexture();
-  }
+  copyScale9(source);
+  if (copyImage(_barRenderer, source->_barRenderer)) setupBarTexture();
+  if (copyImage(_progressBarRenderer, source->_progressBarRenderer)) setupProgressBarTexture();
   const std::pair<Sprite*, Sprite*> balls[] = {{_slidBallNormalRenderer, source->_slidBallNormalRenderer},
                                                {_slidBallPressedRenderer, source->_slidBallPressedRenderer},
                                                {_slidBallDisabledRenderer, source->_slidBallDisabledRenderer}};

@@ -39,7 +39,7 @@ class Slider : public Scale9Widget {
   void loadSlidBallTexturePressed(const std::string& name, TextureResType texType = TextureResType::LOCAL);
   void loadSlidBallTextureDisabled(const std::string& name, TextureResType texType = TextureResType::LOCAL);
 
-  void setScale9Enabled(bool enabled);
+  void setScale9Enabled(bool enabled) override;
   void setCapInsets(const Rect& capInsets);
   void setCapInsetsBarRenderer(const Rect& capInsets);
   const Rect& getCapInsetsBarRenderer() const { return _capInsetsBarRenderer; }

@@ -41,6 +41,13 @@ void placeAtCentre(Node* renderer, const Size& size) {
   renderer->setPosition(Vec2(size.width * 0.5f, size.height * 0.5f));
 }
 
+bool copyImage(Scale9Sprite* renderer, const Scale9Sprite* source) {
+  Sprite* image = source->getSprite();
+  if (!image) return false;
+  renderer->initWithSpriteFrame(image->getSpriteFrame());
+  return true;
+}
+
 void cutImageWidth(Scale9Sprite* renderer, float width) {
   Sprite* image = renderer->getSprite();
   if (!image) return;

@@ -56,6 +56,10 @@ bool fitToSize(Node* renderer, const Size& textureSize, const Size& size);
 // Places the renderer at the centre of size.
 void placeAtCentre(Node* renderer, const Size& size);
 
+// Gives the renderer the sprite frame of the source's image; false when the
+// source has none.
+bool copyImage(Scale9Sprite* renderer, const Scale9Sprite* source);
+
 // Cuts the renderer's image to width points of its texture rect, keeping the
 // rect's origin and height; nothing without an image.
 void cutImageWidth(Scale9Sprite* renderer, float width);
