@@ -45,8 +45,8 @@ class Text : public LabelWidget {
   void setTouchScaleChangeEnabled(bool enabled) { _touchScaleChangeEnabled = enabled; }
   bool isTouchScaleChangeEnabled() const { return _touchScaleChangeEnabled; }
 
-  void enableShadow(const Color4B& color, const Size& offset, int blurRadius);
-  void enableOutline(const Color4B& color, int outlineSize);
+  void enableShadow(const Color4B& color = Color4B::BLACK, const Size& offset = Size(2, -2), int blurRadius = 0);
+  void enableOutline(const Color4B& color, int outlineSize = -1);
   // Only with a TrueType font.
   void enableGlow(const Color4B& color);
   void disableEffect();
