@@ -8,22 +8,11 @@
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
 #include "ui/LayoutComponent.h"
+#include "ui/WidgetRenderers.h"
 
 namespace kite::ui {
 
 namespace {
-
-// Holds a widget alive while its own callbacks may remove it.
-class KeepAlive {
- public:
-  explicit KeepAlive(Ref* ref) : _ref(ref) { _ref->retain(); }
-  ~KeepAlive() { _ref->release(); }
-  KeepAlive(const KeepAlive&) = delete;
-  KeepAlive& operator=(const KeepAlive&) = delete;
-
- private:
-  Ref* _ref;
-};
 
 // a / b, or 0 when b is not positive.
 float fraction(float a, float b) { return b > 0.0f ? a / b : 0.0f; }

@@ -8,6 +8,7 @@
 #include "nodes/RenderFixture.h"
 #include "platform/ios/GLView.h"
 #include "support/ClearPool.h"
+#include "ui/TouchFixture.h"
 
 namespace kite::ui {
 namespace {
@@ -54,33 +55,10 @@ class RecordingWidget : public Widget {
   Calls* _calls = nullptr;
 };
 
-// Records a widget's touch and click callbacks as "<name>.<phase>".
-void listen(Widget* widget, Calls* calls) {
-  const std::string name = widget->getName();
-  widget->addTouchEventListener([calls, name](Ref*, TouchType type) {
-    static const char* const kNames[] = {"began", "moved", "ended", "canceled"};
-    calls->push_back(name + "." + kNames[static_cast<int>(type)]);
-  });
-  widget->addClickEventListener([calls, name](Ref*) { calls->push_back(name + ".click"); });
-}
+using test::listen;
 
-class WidgetTouchTest : public test::FrameTest {
+class WidgetTouchTest : public test::TouchFrameTest {
  protected:
-  void TearDown() override {
-    if (Director::hasInstance() && Director::getInstance()->getOpenGLView()) touch("cancel", 0, 0);
-    test::FrameTest::TearDown();
-  }
-  // Touch 1 at a point in GL coordinates (origin bottom left).
-  void touch(const std::string& phase, float x, float y) {
-    GLView* view = Director::getInstance()->getOpenGLView();
-    intptr_t id = 1;
-    float xs[] = {x};
-    float ys[] = {kSize - y};
-    if (phase == "begin") view->handleTouchesBegin(1, &id, xs, ys);
-    if (phase == "move") view->handleTouchesMove(1, &id, xs, ys);
-    if (phase == "end") view->handleTouchesEnd(1, &id, xs, ys);
-    if (phase == "cancel") view->handleTouchesCancel(1, &id, xs, ys);
-  }
   // A touch-enabled 16 x 16 widget "W" centred at (16, 16).
   Widget* button() {
     auto* widget = Widget::create();
