@@ -15,6 +15,7 @@
 #include "editor-support/studio/ArmatureDatas.h"
 #include "editor-support/studio/DataReaderHelper.h"
 #include "editor-support/studio/SpriteFrameCacheHelper.h"
+#include "editor-support/studio/StudioSheetTest.h"
 #include "editor-support/studio/ArmatureFixtures.h"
 #include "foundation/Scheduler.h"
 #include "nodes/SheetFixtures.h"
@@ -492,48 +493,27 @@ TEST_F(DataReaderTest, HostileFiles) {
 
 // Sheets a data file names: JSON loads them only when both files exist and
 // the plist is no particle list; the binary form loads them unchecked.
-class DataReaderSheetTest : public kite::test::GLRenderTest {
+class DataReaderSheetTest : public StudioSheetTest {
  protected:
   void SetUp() override {
-    kite::test::GLRenderTest::SetUp();
+    StudioSheetTest::SetUp();
     if (IsSkipped()) return;
-    manager = ArmatureDataManager::getInstance();
-    using namespace kite::test::plist;
-    auto frame = [](const char* rect) {
-      return dict({{"frame", str(rect)}, {"offset", str("{0,0}")}, {"rotated", boolean(false)},
-                   {"sourceSize", str("{4,4}")}});
-    };
-    dir.write("hero0.plist",
-              document(dict({{"frames", dict({{"arm.png", frame("{{0,0},{4,4}}")},
-                                              {"leg.png", frame("{{4,4},{4,4}}")}})},
-                             {"metadata", dict({{"format", integer(2)}})}})));
-    const auto png =
-        kite::test::encodePng(8, 8, PNG_COLOR_TYPE_RGBA, 8, kite::test::Bytes(256, 0xFF));
-    ASSERT_TRUE(kite::test::writeFile(dir.path() + "hero0.png", png));
-    dir.write("fire.plist", document(dict({{"particleLifespan", real(1)}})));
-    ASSERT_TRUE(kite::test::writeFile(dir.path() + "fire.png", png));
-  }
-  void TearDown() override {
-    if (!manager) return;
-    ArmatureDataManager::destroyInstance();
-    kite::SpriteFrameCache::destroyInstance();
-    kite::Director::getInstance()->getTextureCache()->removeAllTextures();
-    kite::test::clearPool();
+    dir.write("fire.plist", kite::test::plist::document(
+                                kite::test::plist::dict({{"particleLifespan", "<real>1</real>"}})));
+    ASSERT_TRUE(kite::test::writeFile(dir.path() + "fire.png", png()));
   }
   std::vector<std::string> sheetsOf(const std::string& path) {
     const RelativeData* data = manager->getRelativeData(path);
     return data ? data->plistFiles : std::vector<std::string>();
   }
   const std::string paths =
-      "\"config_file_path\":[\"hero0.png\",\"fire.png\",\"missing.png\"],";
-  kite::test::TempDir dir;
-  ArmatureDataManager* manager = nullptr;
+      "\"config_file_path\":[\"hero.png\",\"fire.png\",\"missing.png\"],";
 };
 
 TEST_F(DataReaderSheetTest, NamedSheets) {
   const std::string json = dir.write("hero.json", heroJson(1.0, paths));
   manager->addArmatureFileInfo(json);
-  EXPECT_EQ(sheetsOf(json), std::vector<std::string>{dir.path() + "hero0.plist"});
+  EXPECT_EQ(sheetsOf(json), std::vector<std::string>{sheet});
   EXPECT_NE(kite::SpriteFrameCache::getInstance()->getSpriteFrameByName("leg.png"), nullptr);
 
   const std::string ksb = dir.write("hero.ksb", binary(heroJson(1.0, paths)));
