@@ -526,6 +526,26 @@ TEST_F(DataReaderSheetTest, NamedSheets) {
   EXPECT_EQ(sheetsOf(named), std::vector<std::string>{dir.path() + "fire.plist"});
 }
 
+// Loaded on the thread: the completion step adds the caller's sheet (given
+// at once as well) and the file's own sheets, these without the checks.
+TEST_F(DataReaderSheetTest, AsyncSheets) {
+  const std::string own = dir.write("own.json", heroJson(1.0, paths));
+  const std::string given = dir.write("given.ksb", binary(heroJson(1.0, paths)));
+  manager->addArmatureFileInfoAsync(own, nullptr, nullptr);
+  manager->addArmatureFileInfoAsync(image, sheet, given, nullptr, nullptr);
+  EXPECT_EQ(sheetsOf(given), std::vector<std::string>{sheet});
+  EXPECT_TRUE(sheetsOf(own).empty());
+  while (DataReaderHelper::getInstance()->getPendingCount() > 0) {
+    kite::Director::getInstance()->getScheduler()->update(0);
+    std::this_thread::yield();
+  }
+  EXPECT_EQ(sheetsOf(own).size(), 3u);
+  EXPECT_EQ(sheetsOf(own)[0], sheet);
+  EXPECT_EQ(sheetsOf(given), (std::vector<std::string>{sheet, sheet}));
+  EXPECT_NE(frame("arm.png"), nullptr);
+  EXPECT_NE(manager->getArmatureData("Hero"), nullptr);
+}
+
 // A target of the asynchronous tests: counts and progress of its calls.
 class Listener : public kite::Ref {
  public:
