@@ -613,6 +613,19 @@ TEST_F(DataReaderAsyncTest, TargetWithoutSelector) {
   EXPECT_NE(manager->getArmatureData("Hero"), nullptr);
 }
 
+// A file that cannot be read completes as empty: logged once, nothing
+// registered, the callback still called.
+TEST_F(DataReaderAsyncTest, UnreadableFileStillCompletes) {
+  Listener listener;
+  kite::test::LogCapture log;
+  manager->addArmatureFileInfoAsync(dir.path() + "absent.json", &listener, done);
+  while (listener.progresses.empty()) step(listener);
+  EXPECT_FLOAT_EQ(listener.progresses[0], 1.0f);
+  EXPECT_TRUE(manager->getArmatureDatas().empty());
+  EXPECT_EQ(log.lines().size(), 1u);
+  EXPECT_TRUE(log.contains("absent.json"));
+}
+
 // Destroying the reader with requests queued finishes them: records are
 // registered, targets released, no callback called.
 TEST_F(DataReaderAsyncTest, DestroyWithRequestsQueued) {
