@@ -4,6 +4,7 @@
 #include <set>
 
 #include "editor-support/studio/ArmatureDatas.h"
+#include "editor-support/studio/DataReaderHelper.h"
 #include "editor-support/studio/SpriteFrameCacheHelper.h"
 
 namespace kitestudio {
@@ -26,6 +27,7 @@ ArmatureDataManager* ArmatureDataManager::getInstance() {
 
 void ArmatureDataManager::destroyInstance() {
   SpriteFrameCacheHelper::purge();
+  DataReaderHelper::purge();
   if (gDataManager) gDataManager->release();
   gDataManager = nullptr;
 }
@@ -88,6 +90,41 @@ TextureData* ArmatureDataManager::getTextureData(const std::string& id) {
 
 void ArmatureDataManager::removeTextureData(const std::string& id) { _textureDatas.erase(id); }
 
+void ArmatureDataManager::addArmatureFileInfo(const std::string& configFilePath) {
+  _relativeDatas[configFilePath];
+  _autoLoadSpriteFile = true;
+  DataReaderHelper::getInstance()->addDataFromFile(configFilePath);
+}
+
+void ArmatureDataManager::addArmatureFileInfoAsync(const std::string& configFilePath,
+                                                   kite::Ref* target,
+                                                   kite::SEL_SCHEDULE selector) {
+  _relativeDatas[configFilePath];
+  _autoLoadSpriteFile = true;
+  DataReaderHelper::getInstance()->addDataFromFileAsync("", "", configFilePath, target, selector);
+}
+
+void ArmatureDataManager::addArmatureFileInfo(const std::string& imagePath,
+                                              const std::string& plistPath,
+                                              const std::string& configFilePath) {
+  _relativeDatas[configFilePath];
+  _autoLoadSpriteFile = false;
+  DataReaderHelper::getInstance()->addDataFromFile(configFilePath);
+  addSpriteFrameFromFile(plistPath, imagePath, configFilePath);
+}
+
+void ArmatureDataManager::addArmatureFileInfoAsync(const std::string& imagePath,
+                                                   const std::string& plistPath,
+                                                   const std::string& configFilePath,
+                                                   kite::Ref* target,
+                                                   kite::SEL_SCHEDULE selector) {
+  _relativeDatas[configFilePath];
+  _autoLoadSpriteFile = false;
+  DataReaderHelper::getInstance()->addDataFromFileAsync(imagePath, plistPath, configFilePath,
+                                                        target, selector);
+  addSpriteFrameFromFile(plistPath, imagePath, configFilePath);
+}
+
 void ArmatureDataManager::addSpriteFrameFromFile(const std::string& plistPath,
                                                  const std::string& imagePath,
                                                  const std::string& configFilePath) {
@@ -96,6 +133,7 @@ void ArmatureDataManager::addSpriteFrameFromFile(const std::string& plistPath,
 }
 
 void ArmatureDataManager::removeArmatureFileInfo(const std::string& configFilePath) {
+  DataReaderHelper::getInstance()->removeConfigFile(configFilePath);
   auto it = _relativeDatas.find(configFilePath);
   if (it == _relativeDatas.end()) return;
   const RelativeData data = std::move(it->second);

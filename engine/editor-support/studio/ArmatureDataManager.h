@@ -49,6 +49,18 @@ class ArmatureDataManager : public kite::Ref {
   TextureData* getTextureData(const std::string& id);
   void removeTextureData(const std::string& id);
 
+  // Reads a data file (once until it is removed) and the sheets it names.
+  void addArmatureFileInfo(const std::string& configFilePath);
+  // Reads it on the loading thread; `selector` gets the batch's progress.
+  void addArmatureFileInfoAsync(const std::string& configFilePath, kite::Ref* target,
+                                kite::SEL_SCHEDULE selector);
+  // Reads a data file and adds the sheet given here.
+  void addArmatureFileInfo(const std::string& imagePath, const std::string& plistPath,
+                           const std::string& configFilePath);
+  void addArmatureFileInfoAsync(const std::string& imagePath, const std::string& plistPath,
+                                const std::string& configFilePath, kite::Ref* target,
+                                kite::SEL_SCHEDULE selector);
+
   // Adds the sheet's frames for the data file and keeps them alive.
   void addSpriteFrameFromFile(const std::string& plistPath, const std::string& imagePath,
                               const std::string& configFilePath = "");

@@ -8,6 +8,7 @@
 #include "editor-support/studio/ArmatureDataManager.h"
 #include "editor-support/studio/ArmatureDatas.h"
 #include "editor-support/studio/SpriteFrameCacheHelper.h"
+#include "editor-support/studio/StudioSheetTest.h"
 #include "app/Director.h"
 #include "nodes/SheetFixtures.h"
 #include "nodes/SpriteFrame.h"
@@ -145,40 +146,7 @@ TEST_F(ArmatureDataManagerTest, DestroyThenGetIsEmpty) {
 }
 
 // Sheets that data files bring in, through the frame cache.
-class ArmatureSheetTest : public kite::test::GLRenderTest {
- protected:
-  void SetUp() override {
-    kite::test::GLRenderTest::SetUp();
-    if (IsSkipped()) return;
-    manager = ArmatureDataManager::getInstance();
-    using namespace kite::test::plist;
-    auto frame = [](const char* rect) {
-      return dict({{"frame", str(rect)}, {"offset", str("{0,0}")}, {"rotated", boolean(false)},
-                   {"sourceSize", str("{4,4}")}});
-    };
-    sheet = dir.write("hero.plist",
-                      document(dict({{"frames", dict({{"arm.png", frame("{{0,0},{4,4}}")},
-                                                      {"leg.png", frame("{{4,4},{4,4}}")}})},
-                                     {"metadata", dict({{"format", integer(2)}})}})));
-    image = dir.path() + "hero.png";
-    ASSERT_TRUE(kite::test::writeFile(
-        image, kite::test::encodePng(8, 8, PNG_COLOR_TYPE_RGBA, 8, kite::test::Bytes(256, 0xFF))));
-  }
-  void TearDown() override {
-    if (!manager) return;
-    ArmatureDataManager::destroyInstance();
-    kite::SpriteFrameCache::destroyInstance();
-    kite::Director::getInstance()->getTextureCache()->removeAllTextures();
-    kite::test::clearPool();
-  }
-  static kite::SpriteFrame* frame(const char* name) {
-    return kite::SpriteFrameCache::getInstance()->getSpriteFrameByName(name);
-  }
-
-  kite::test::TempDir dir;
-  std::string sheet, image;
-  ArmatureDataManager* manager = nullptr;
-};
+using ArmatureSheetTest = StudioSheetTest;
 
 // Two data files naming one sheet: its frames are retained once and stay
 // until the last of the two is removed.
