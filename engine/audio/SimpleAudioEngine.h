@@ -6,7 +6,7 @@ namespace KiteSound {
 
 class SimpleAudioEngine {
  public:
-  // Made on first call; null only while it cannot be made.
+  // Made on first call.
   static SimpleAudioEngine* getInstance();
   // Deletes the instance and ends the whole stack; safe when nothing was made.
   static void end();
