@@ -114,9 +114,8 @@ TEST_F(CDSoundEngineTest, WaveSizeBoundedByFile) {
   fclose(f);
   Pcm pcm;
   pcm.data = CDloadWaveAudioData(path, &pcm.size, &pcm.format, &pcm.rate);
-  if (pcm.data) {
-    EXPECT_LE(pcm.size, 8000u);
-  }
+  ASSERT_NE(pcm.data, nullptr);
+  EXPECT_EQ(pcm.size, 8000u);
 
   // Decoded effects above the limit are refused.
   const uint64_t old = CDGetMaxAudioDataSize();
