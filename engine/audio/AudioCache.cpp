@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "audio/AudioFile.h"
+#include "platform/host/AudioFile.h"
 #include "audio/AudioPrint.h"
 #include "foundation/Scheduler.h"
 
@@ -44,7 +44,7 @@ void AudioCache::readDataTask() {
 }
 
 void AudioCache::readData() {
-  AudioFile file;
+  host::AudioFile file;
   do {
     if (!file.open(_fullPath)) {
       audioPrint("%s: ExtAudioFileOpenURL FAILED, Error = %ld\n", __PRETTY_FUNCTION__,

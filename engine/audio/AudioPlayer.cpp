@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "audio/AudioCache.h"
-#include "audio/AudioFile.h"
+#include "platform/host/AudioFile.h"
 #include "audio/AudioPrint.h"
 
 namespace kite {
@@ -104,7 +104,7 @@ bool AudioPlayer::play2d(AudioCache* cache) {
 
 void AudioPlayer::rotateBufferThread(int64_t offsetFrame) {
   AudioCache* cache = _audioCache;
-  AudioFile file;
+  host::AudioFile file;
   std::vector<char> scratch(cache->getChunkBytes());
   const unsigned int chunkFrames = cache->getChunkFrames();
   const unsigned int bytesPerFrame = cache->getBytesPerFrame();

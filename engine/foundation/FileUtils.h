@@ -54,6 +54,7 @@ class FileUtils {
   virtual const std::vector<std::string>& getSearchResolutionsOrder() const;
   virtual void setSearchPaths(const std::vector<std::string>& searchPaths);
   void setDefaultResourceRootPath(const std::string& path);
+  const std::string& getDefaultResourceRootPath() const { return _defaultResRootPath; }
   void addSearchPath(const std::string& path, bool front = false);
   virtual const std::vector<std::string>& getSearchPaths() const;
 

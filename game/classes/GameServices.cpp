@@ -7,6 +7,8 @@
 #include "classes/services/PlatformBridge.h"
 #include "classes/services/UtilityTools.h"
 
+#include "audio/SimpleAudioEngine.h"
+
 // Each service adds its line here, in shutdown order: SocketMsgService
 // (background: disconnectServer; shutdown: destroyInstance), UtilityTools,
 // PlatformBridge, the transfer services (upload, download, fetch), then the
@@ -23,6 +25,7 @@ const GameService s_gameServices[] = {
     {"HttpMsgService", nullptr, HttpMsgService::destroyInstance},
     {"HttpDownload", nullptr, HttpDownload::destroyInstance},
     {"FileDataFromDLServer", nullptr, FileDataFromDLServer::destroyInstance},
+    {"SimpleAudioEngine", nullptr, KiteSound::SimpleAudioEngine::end},
     {nullptr, nullptr, nullptr},
 };
 

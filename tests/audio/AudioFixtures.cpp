@@ -26,6 +26,8 @@ bool writeAudioFile(const std::string& path, int rate, int channels, int64_t fra
     info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
   else if (format == SF_FORMAT_OGG)
     info.format = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
+  else if (format & SF_FORMAT_SUBMASK)
+    info.format = format;  // container and encoding given
   else
     info.format = format | SF_FORMAT_PCM_16;
   SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);

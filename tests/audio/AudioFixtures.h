@@ -14,7 +14,8 @@ namespace kite::test {
 using SampleFn = std::function<int16_t(int64_t frame, int channel)>;
 
 // Writes a 16-bit PCM file (WAV by default; format is a libsndfile major
-// format such as SF_FORMAT_OGG, with its usual subtype). False on failure.
+// format such as SF_FORMAT_OGG, with its usual subtype, or a whole format with
+// its encoding and byte order). False on failure.
 bool writeAudioFile(const std::string& path, int rate, int channels, int64_t frames,
                     const SampleFn& sample = nullptr, int format = 0);
 

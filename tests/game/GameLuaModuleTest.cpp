@@ -189,7 +189,8 @@ TEST_F(GameLuaModuleTest, ShutdownListInOrder) {
   std::vector<std::string> names;
   for (const GameService* s = gameServices(); s->name; ++s) names.push_back(s->name);
   EXPECT_EQ(names, (std::vector<std::string>{"SocketMsgService", "UtilityTools", "PlatformBridge",
-                                             "HttpMsgService", "HttpDownload", "FileDataFromDLServer"}));
+                                             "HttpMsgService", "HttpDownload", "FileDataFromDLServer",
+                                             "SimpleAudioEngine"}));
 
   // Held here so each release is seen as a count dropping by one.
   std::vector<std::pair<std::string, Ref*>> held = {

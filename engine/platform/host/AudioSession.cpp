@@ -69,6 +69,8 @@ void AudioSession::reset() {
   _category = "AVAudioSessionCategorySoloAmbient";
   _active = false;
   _applicationActive = true;
+  _otherAudioPlaying = false;
+  _route = "speaker";
   _failCategory = _failActivation = false;
   _legacyListener = nullptr;
   _legacyUserData = nullptr;

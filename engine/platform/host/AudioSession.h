@@ -35,6 +35,13 @@ class AudioSession {
   bool setActive(bool active);
   bool isActive() const { return _active; }
 
+  // The session's properties: whether another application plays audio, and the
+  // output route ("" when there is none).
+  bool isOtherAudioPlaying() const { return _otherAudioPlaying; }
+  void setOtherAudioPlaying(bool playing) { _otherAudioPlaying = playing; }
+  const std::string& getAudioRoute() const { return _route; }
+  void setAudioRoute(const std::string& route) { _route = route; }
+
   bool isApplicationActive() const { return _applicationActive; }
   void setApplicationActive(bool active) { _applicationActive = active; }
 
@@ -72,6 +79,8 @@ class AudioSession {
   std::string _category = "AVAudioSessionCategorySoloAmbient";
   bool _active = false;
   bool _applicationActive = true;
+  bool _otherAudioPlaying = false;
+  std::string _route = "speaker";
   bool _failCategory = false;
   bool _failActivation = false;
   LegacyListener _legacyListener = nullptr;

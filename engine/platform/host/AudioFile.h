@@ -1,13 +1,13 @@
 // One audio file read as interleaved 16-bit PCM at its own rate and channel
-// count (libsndfile: WAV, Ogg, FLAC, MP3). The cache and the streaming thread
-// both read through it.
+// count (libsndfile: WAV, Ogg, FLAC, MP3), or as its raw sample bytes. Every
+// reader of sound files goes through it.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 namespace kite {
-namespace experimental {
+namespace host {
 
 class AudioFile {
  public:
@@ -25,10 +25,16 @@ class AudioFile {
   int getChannels() const { return _channels; }
   int getSampleRate() const { return _sampleRate; }
   int64_t getFrames() const { return _frames; }
+  // The reader's format code: container | sample encoding | byte order.
+  int getFormat() const { return _format; }
+  // Whether the raw sample bytes are in the other byte order than this host's.
+  bool rawNeedsSwap() const;
 
   // Reads up to `frames` frames into `out`; the frames read (0 at the end).
   int64_t readFrames(int16_t* out, int64_t frames);
   bool seek(int64_t frame);
+  // Reads up to `bytes` raw sample bytes from the current place; the bytes read.
+  int64_t readRaw(void* out, int64_t bytes);
 
  private:
   void* _file = nullptr;
@@ -36,7 +42,8 @@ class AudioFile {
   int _channels = 0;
   int _sampleRate = 0;
   int64_t _frames = 0;
+  int _format = 0;
 };
 
-}  // namespace experimental
+}  // namespace host
 }  // namespace kite

@@ -1,9 +1,9 @@
-#include "audio/AudioFile.h"
+#include "platform/host/AudioFile.h"
 
 #include <sndfile.h>
 
 namespace kite {
-namespace experimental {
+namespace host {
 
 AudioFile::~AudioFile() { close(); }
 
@@ -21,6 +21,7 @@ bool AudioFile::open(const std::string& path) {
   _channels = info.channels;
   _sampleRate = info.samplerate;
   _frames = info.frames;
+  _format = info.format;
   return true;
 }
 
@@ -47,5 +48,15 @@ bool AudioFile::seek(int64_t frame) {
   return sf_seek(static_cast<SNDFILE*>(_file), frame, SEEK_SET) == frame;
 }
 
-}  // namespace experimental
+bool AudioFile::rawNeedsSwap() const {
+  return _file && sf_command(static_cast<SNDFILE*>(_file), SFC_RAW_DATA_NEEDS_ENDSWAP, nullptr, 0) == SF_TRUE;
+}
+
+int64_t AudioFile::readRaw(void* out, int64_t bytes) {
+  if (!_file || bytes <= 0) return 0;
+  sf_count_t got = sf_read_raw(static_cast<SNDFILE*>(_file), out, bytes);
+  return got > 0 ? got : 0;
+}
+
+}  // namespace host
 }  // namespace kite
