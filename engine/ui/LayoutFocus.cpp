@@ -3,6 +3,7 @@
 #include <cfloat>
 #include <cmath>
 
+#include "foundation/Log.h"
 #include "ui/Layout.h"
 
 namespace kite::ui {
@@ -11,9 +12,29 @@ namespace {
 
 bool isLayout(Widget* widget) { return dynamic_cast<Layout*>(widget) != nullptr; }
 
+// Nested moves of one step; layouts that keep handing a move to each other
+// (a focus-enabled layout with nothing to focus) end it here.
+int s_focusMoveDepth = 0;
+constexpr int kMaxFocusMoveDepth = 64;
+
+class FocusMoveDepth {
+ public:
+  FocusMoveDepth() { ++s_focusMoveDepth; }
+  ~FocusMoveDepth() { --s_focusMoveDepth; }
+  FocusMoveDepth(const FocusMoveDepth&) = delete;
+  FocusMoveDepth& operator=(const FocusMoveDepth&) = delete;
+  bool exceeded() const { return s_focusMoveDepth > kMaxFocusMoveDepth; }
+};
+
 }  // namespace
 
 Widget* Layout::findNextFocusedWidget(FocusDirection direction, Widget* current) {
+  const FocusMoveDepth depth;
+  if (depth.exceeded()) {
+    _isFocusPassing = false;
+    log("Layout: a focus move circles through layouts with nothing to focus; the focus stays");
+    return _focusedWidget;
+  }
   if (_isFocusPassing || isFocused()) {
     Layout* parent = getLayoutParent();
     _isFocusPassing = false;
