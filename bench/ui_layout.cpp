@@ -9,14 +9,12 @@
 #include <cstdio>
 #include <string>
 
+#include "HeadlessTarget.h"
 #include "app/Director.h"
 #include "foundation/AutoreleasePool.h"
 #include "nodes/Layer.h"
 #include "platform/GL.h"
-#include "platform/host/GLContext.h"
 #include "renderer/Renderer.h"
-#include "support/GLTestContext.h"
-#include "support/TestGLView.h"
 #include "ui/Layout.h"
 
 namespace {
@@ -99,17 +97,8 @@ struct ClippedBoard {
   test::OffscreenTarget* target = nullptr;
 
   bool build(benchmark::State& state, Layout::ClippingType type) {
-    host::GLContext* context = test::glTestContext();
-    if (!context || !context->makeCurrent()) {
-      state.SkipWithError("no headless GL context");
-      return false;
-    }
-    target = new test::OffscreenTarget(kWidth, kHeight);
-    if (!target->isComplete()) {
-      state.SkipWithError("no off-screen frame buffer");
-      return false;
-    }
-    Director::getInstance()->setOpenGLView(test::TestGLView::create(kWidth, kHeight));
+    target = bench::openHeadlessTarget(state, kWidth, kHeight);
+    if (!target) return false;
     root = Node::create();
     root->retain();
     for (int i = 0; i < 10; ++i) {
@@ -133,11 +122,7 @@ struct ClippedBoard {
       root->onExit();
       root->release();
     }
-    delete target;
-    if (Director::hasInstance()) {
-      Director::getInstance()->end();
-      Director::getInstance()->mainLoop();
-    }
+    bench::closeHeadlessTarget(target);
   }
   void frame() {
     Renderer* renderer = Director::getInstance()->getRenderer();

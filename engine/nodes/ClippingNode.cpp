@@ -114,14 +114,6 @@ void ClippingNode::visit(Renderer* renderer, const Mat4& parentTransform, uint32
   _director->pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
   _director->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW, _modelViewTransform);
 
-  _groupCommand.init(_globalZOrder);
-  renderer->addCommand(&_groupCommand);
-  renderer->pushGroup(_groupCommand.getRenderQueueID());
-
-  _beforeVisitCmd.init(_globalZOrder);
-  _beforeVisitCmd.func = [this]() { onBeforeVisit(); };
-  renderer->addCommand(&_beforeVisitCmd);
-
   if (_alphaThreshold < 1.0f && _stencil) {
     auto* program =
         GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE_ALPHA_TEST_NO_MV);
@@ -132,28 +124,16 @@ void ClippingNode::visit(Renderer* renderer, const Mat4& parentTransform, uint32
       setProgram(_stencil, program);
     }
   }
-  // Without a stencil nothing is marked: the content shows nowhere, or
-  // everywhere when inverted.
-  if (_stencil) _stencil->visit(renderer, _modelViewTransform, flags);
+  _stencilLayer.queue(
+      renderer, _globalZOrder, _inverted, "ClippingNode",
+      [&]() {
+        // Without a stencil nothing is marked: the content shows nowhere, or
+        // everywhere when inverted.
+        if (_stencil) _stencil->visit(renderer, _modelViewTransform, flags);
+      },
+      [&]() { visitChildrenAndDraw(renderer, flags); });
 
-  _afterDrawStencilCmd.init(_globalZOrder);
-  _afterDrawStencilCmd.func = [this]() { onAfterDrawStencil(); };
-  renderer->addCommand(&_afterDrawStencilCmd);
-
-  visitChildrenAndDraw(renderer, flags);
-
-  _afterVisitCmd.init(_globalZOrder);
-  _afterVisitCmd.func = [this]() { onAfterVisit(); };
-  renderer->addCommand(&_afterVisitCmd);
-
-  renderer->popGroup();
   _director->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
 }
-
-void ClippingNode::onBeforeVisit() { _stencilLayer.begin(_inverted, "ClippingNode"); }
-
-void ClippingNode::onAfterDrawStencil() { _stencilLayer.afterStencil(); }
-
-void ClippingNode::onAfterVisit() { _stencilLayer.end(); }
 
 }  // namespace kite

@@ -7,8 +7,6 @@
 
 #include "nodes/Node.h"
 #include "nodes/StencilLayer.h"
-#include "renderer/GroupCommand.h"
-#include "renderer/RenderCommand.h"
 
 namespace kite {
 
@@ -42,20 +40,11 @@ class ClippingNode : public Node {
   static int getCurrentLayer();
 
  protected:
-  void onBeforeVisit();
-  void onAfterDrawStencil();
-  void onAfterVisit();
-
   Node* _stencil = nullptr;
   float _alphaThreshold = 0.0f;
   bool _inverted = false;
 
   StencilLayer _stencilLayer;
-
-  GroupCommand _groupCommand;
-  CustomCommand _beforeVisitCmd;
-  CustomCommand _afterDrawStencilCmd;
-  CustomCommand _afterVisitCmd;
 };
 
 }  // namespace kite

@@ -17,6 +17,28 @@ int s_stencilLayer = -1;
 
 int StencilLayer::current() { return s_stencilLayer; }
 
+void StencilLayer::queue(Renderer* renderer, float globalZOrder, bool inverted, const char* owner,
+                         const std::function<void()>& visitStencil, const std::function<void()>& visitContent) {
+  _groupCommand.init(globalZOrder);
+  renderer->addCommand(&_groupCommand);
+  renderer->pushGroup(_groupCommand.getRenderQueueID());
+
+  _beforeCommand.init(globalZOrder);
+  _beforeCommand.func = [this, inverted, owner]() { begin(inverted, owner); };
+  renderer->addCommand(&_beforeCommand);
+  visitStencil();
+  _afterStencilCommand.init(globalZOrder);
+  _afterStencilCommand.func = [this]() { afterStencil(); };
+  renderer->addCommand(&_afterStencilCommand);
+
+  visitContent();
+
+  _afterCommand.init(globalZOrder);
+  _afterCommand.func = [this]() { end(); };
+  renderer->addCommand(&_afterCommand);
+  renderer->popGroup();
+}
+
 void StencilLayer::begin(bool inverted, const char* owner) {
   ++s_stencilLayer;
   GLint value = 0;

@@ -3,14 +3,27 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+
+#include "renderer/GroupCommand.h"
+#include "renderer/RenderCommand.h"
 
 namespace kite {
+
+class Renderer;
 
 class StencilLayer {
  public:
   // The layer being drawn, -1 outside every stencil clip.
   static int current();
 
+  // Queues one clip as a group of its own, so nested clips run nested: the
+  // layer taken, what visitStencil queues marking it, what visitContent
+  // queues drawn inside it, the layer given back.
+  void queue(Renderer* renderer, float globalZOrder, bool inverted, const char* owner,
+             const std::function<void()>& visitStencil, const std::function<void()>& visitContent);
+
+ private:
   // Takes the next layer: saves the GL stencil state and depth-write mask,
   // clears this layer's bit over the whole screen (sets it when inverted) and
   // leaves GL so that what draws next marks the bit (clears it when inverted).
@@ -21,12 +34,6 @@ class StencilLayer {
   void afterStencil();
   // Restores the saved state and gives the layer back.
   void end();
-
-  bool isRefused() const { return _refused; }
-  // This layer's bit with every lower one.
-  uint32_t layerMask() const { return _layerMask; }
-
- private:
   static void drawFullScreenQuad();
 
   bool _stencilEnabled = false;
@@ -38,9 +45,13 @@ class StencilLayer {
   uint32_t _passDepthFail = 0x1E00;
   uint32_t _passDepthPass = 0x1E00;
   bool _depthWriteMask = true;
-  uint32_t _layerMask = 0;
+  uint32_t _layerMask = 0;  // this layer's bit with every lower one
   bool _refused = false;
   bool _refusalLogged = false;
+  GroupCommand _groupCommand;
+  CustomCommand _beforeCommand;
+  CustomCommand _afterStencilCommand;
+  CustomCommand _afterCommand;
 };
 
 }  // namespace kite

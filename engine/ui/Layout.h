@@ -10,7 +10,6 @@
 
 #include "foundation/Macros.h"
 #include "nodes/StencilLayer.h"
-#include "renderer/GroupCommand.h"
 #include "renderer/RenderCommand.h"
 #include "ui/LayoutManager.h"
 #include "ui/Widget.h"
@@ -123,9 +122,6 @@ class Layout : public Widget, public LayoutProtocol {
   // Clipping steps.
   void stencilClippingVisit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags);
   void scissorClippingVisit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags);
-  void onBeforeVisitStencil();
-  void onAfterDrawStencil();
-  void onAfterVisitStencil();
   void onBeforeVisitScissor();
   void onAfterVisitScissor();
   void setStencilClippingSize();
@@ -133,6 +129,8 @@ class Layout : public Widget, public LayoutProtocol {
   // Focus steps.
   Widget* getNextFocusedWidget(FocusDirection direction, Widget* current);
   Widget* getPreviousFocusedWidget(FocusDirection direction, Widget* current);
+  // One step through the children (+1 next, -1 previous), skipping disabled widgets.
+  Widget* stepFocus(FocusDirection direction, Widget* current, int step);
   // The focus of a move that reaches a child widget: a layout passes it on.
   Widget* moveFocusTo(FocusDirection direction, Widget* current, Widget* next);
   Widget* passFocusToChild(FocusDirection direction, Widget* current);
@@ -177,10 +175,6 @@ class Layout : public Widget, public LayoutProtocol {
   Rect _clippingRect;
   bool _clippingRectDirty = true;
   StencilLayer _stencilLayer;
-  GroupCommand _groupCommand;
-  CustomCommand _beforeVisitCmdStencil;
-  CustomCommand _afterDrawStencilCmd;
-  CustomCommand _afterVisitCmdStencil;
   CustomCommand _beforeVisitCmdScissor;
   CustomCommand _afterVisitCmdScissor;
   bool _doLayoutDirty = true;

@@ -54,33 +54,14 @@ void Layout::stencilClippingVisit(Renderer* renderer, const Mat4& parentTransfor
   _director->pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
   _director->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW, _modelViewTransform);
 
-  _groupCommand.init(_globalZOrder);
-  renderer->addCommand(&_groupCommand);
-  renderer->pushGroup(_groupCommand.getRenderQueueID());
-
-  _beforeVisitCmdStencil.init(_globalZOrder);
-  _beforeVisitCmdStencil.func = [this]() { onBeforeVisitStencil(); };
-  renderer->addCommand(&_beforeVisitCmdStencil);
-  if (_clippingStencil) _clippingStencil->visit(renderer, _modelViewTransform, flags);
-  _afterDrawStencilCmd.init(_globalZOrder);
-  _afterDrawStencilCmd.func = [this]() { onAfterDrawStencil(); };
-  renderer->addCommand(&_afterDrawStencilCmd);
-
-  visitAllChildrenAndDraw(renderer, flags);
-
-  _afterVisitCmdStencil.init(_globalZOrder);
-  _afterVisitCmdStencil.func = [this]() { onAfterVisitStencil(); };
-  renderer->addCommand(&_afterVisitCmdStencil);
-
-  renderer->popGroup();
+  _stencilLayer.queue(
+      renderer, _globalZOrder, false, "Layout",
+      [&]() {
+        if (_clippingStencil) _clippingStencil->visit(renderer, _modelViewTransform, flags);
+      },
+      [&]() { visitAllChildrenAndDraw(renderer, flags); });
   _director->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
 }
-
-void Layout::onBeforeVisitStencil() { _stencilLayer.begin(false, "Layout"); }
-
-void Layout::onAfterDrawStencil() { _stencilLayer.afterStencil(); }
-
-void Layout::onAfterVisitStencil() { _stencilLayer.end(); }
 
 void Layout::scissorClippingVisit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
   // Its own move counts as much as its parents'.

@@ -81,17 +81,25 @@ Widget* Layout::moveFocusTo(FocusDirection direction, Widget* current, Widget* n
 }
 
 Widget* Layout::getNextFocusedWidget(FocusDirection direction, Widget* current) {
+  return stepFocus(direction, current, 1);
+}
+
+Widget* Layout::getPreviousFocusedWidget(FocusDirection direction, Widget* current) {
+  return stepFocus(direction, current, -1);
+}
+
+Widget* Layout::stepFocus(FocusDirection direction, Widget* current, int step) {
   Widget* start = current;
   // Disabled widgets are skipped; a skip that comes back where it started ends.
   for (ssize_t steps = 0; steps <= _children.size(); ++steps) {
-    const ssize_t index = _children.getIndex(current) + 1;
+    const ssize_t index = _children.getIndex(current) + step;
     Widget* next = nullptr;
-    if (index < _children.size()) {
+    if (index >= 0 && index < _children.size()) {
       next = getChildWidgetByIndex(index);
       if (!next) return current;
     } else if (_loopFocus) {
       if (!checkFocusEnabledChild()) return isLayout(current) ? current : _focusedWidget;
-      next = getChildWidgetByIndex(0);
+      next = getChildWidgetByIndex(step > 0 ? 0 : _children.size() - 1);
     } else {
       if (isLastWidgetInContainer(current, direction) && !isWidgetAncestorSupportLoopFocus(this, direction))
         return isLayout(current) ? current : _focusedWidget;
@@ -100,29 +108,6 @@ Widget* Layout::getNextFocusedWidget(FocusDirection direction, Widget* current) 
     if (next->isFocusEnabled()) return moveFocusTo(direction, current, next);
     if (next == start) break;
     current = next;
-  }
-  return start;
-}
-
-Widget* Layout::getPreviousFocusedWidget(FocusDirection direction, Widget* current) {
-  Widget* start = current;
-  for (ssize_t steps = 0; steps <= _children.size(); ++steps) {
-    const ssize_t index = _children.getIndex(current) - 1;
-    Widget* previous = nullptr;
-    if (index >= 0) {
-      previous = getChildWidgetByIndex(index);
-      if (!previous) return current;
-    } else if (_loopFocus) {
-      if (!checkFocusEnabledChild()) return isLayout(current) ? current : _focusedWidget;
-      previous = getChildWidgetByIndex(_children.size() - 1);
-    } else {
-      if (isLastWidgetInContainer(current, direction) && !isWidgetAncestorSupportLoopFocus(this, direction))
-        return isLayout(current) ? current : _focusedWidget;
-      return Widget::findNextFocusedWidget(direction, this);
-    }
-    if (previous->isFocusEnabled()) return moveFocusTo(direction, current, previous);
-    if (previous == start) break;
-    current = previous;
   }
   return start;
 }

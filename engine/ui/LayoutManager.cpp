@@ -13,11 +13,17 @@ T* createManager() {
   return manager;
 }
 
-// The child as a widget placed by a linear list, with its parameter.
-LinearLayoutParameter* linearParameter(Node* child, Widget** widget) {
-  *widget = dynamic_cast<Widget*>(child);
-  if (!*widget) return nullptr;
-  return dynamic_cast<LinearLayoutParameter*>((*widget)->getLayoutParameter());
+// Calls place(widget, parameter, anchor, size) for each widget child whose
+// current parameter is linear, in child order.
+template <typename Place>
+void forEachLinearChild(LayoutProtocol* layout, Place place) {
+  const Vector<Node*> children = layout->getLayoutElements();
+  for (Node* child : children) {
+    auto* widget = dynamic_cast<Widget*>(child);
+    if (!widget) continue;
+    auto* parameter = dynamic_cast<LinearLayoutParameter*>(widget->getLayoutParameter());
+    if (parameter) place(widget, parameter, widget->getAnchorPoint(), widget->getContentSize());
+  }
 }
 
 RelativeLayoutParameter* relativeParameter(Widget* widget) {
@@ -32,14 +38,8 @@ LinearVerticalLayoutManager* LinearVerticalLayoutManager::create() {
 
 void LinearVerticalLayoutManager::doLayout(LayoutProtocol* layout) {
   const Size layoutSize = layout->getLayoutContentSize();
-  const Vector<Node*> children = layout->getLayoutElements();
   float topBoundary = layoutSize.height;
-  for (Node* child : children) {
-    Widget* widget = nullptr;
-    LinearLayoutParameter* parameter = linearParameter(child, &widget);
-    if (!parameter) continue;
-    const Vec2 ap = widget->getAnchorPoint();
-    const Size cs = widget->getContentSize();
+  forEachLinearChild(layout, [&](Widget* widget, LinearLayoutParameter* parameter, const Vec2& ap, const Size& cs) {
     float x = ap.x * cs.width;
     switch (parameter->getGravity()) {
       case LinearLayoutParameter::LinearGravity::RIGHT:
@@ -57,7 +57,7 @@ void LinearVerticalLayoutManager::doLayout(LayoutProtocol* layout) {
     y -= margin.top;
     widget->setPosition(Vec2(x, y));
     topBoundary = widget->getPosition().y - ap.y * cs.height - margin.bottom;
-  }
+  });
 }
 
 LinearHorizontalLayoutManager* LinearHorizontalLayoutManager::create() {
@@ -66,14 +66,8 @@ LinearHorizontalLayoutManager* LinearHorizontalLayoutManager::create() {
 
 void LinearHorizontalLayoutManager::doLayout(LayoutProtocol* layout) {
   const Size layoutSize = layout->getLayoutContentSize();
-  const Vector<Node*> children = layout->getLayoutElements();
   float leftBoundary = 0.0f;
-  for (Node* child : children) {
-    Widget* widget = nullptr;
-    LinearLayoutParameter* parameter = linearParameter(child, &widget);
-    if (!parameter) continue;
-    const Vec2 ap = widget->getAnchorPoint();
-    const Size cs = widget->getContentSize();
+  forEachLinearChild(layout, [&](Widget* widget, LinearLayoutParameter* parameter, const Vec2& ap, const Size& cs) {
     float x = leftBoundary + ap.x * cs.width;
     float y = layoutSize.height - (1.0f - ap.y) * cs.height;
     switch (parameter->getGravity()) {
@@ -91,7 +85,7 @@ void LinearHorizontalLayoutManager::doLayout(LayoutProtocol* layout) {
     y -= margin.top;
     widget->setPosition(Vec2(x, y));
     leftBoundary = widget->getRightBoundary() + margin.right;
-  }
+  });
 }
 
 RelativeLayoutManager* RelativeLayoutManager::create() { return createManager<RelativeLayoutManager>(); }

@@ -10,6 +10,7 @@
 #include "platform/ios/GLView.h"
 #include "renderer/Renderer.h"
 #include "support/LogCapture.h"
+#include "support/StencilState.h"
 #include "ui/Layout.h"
 
 namespace kite::ui {
@@ -59,26 +60,6 @@ Layout* clipLayout(Rect rect, Layout::ClippingType type, bool red = false) {
   return layout;
 }
 
-struct StencilState {
-  GLboolean enabled;
-  GLint func, ref, valueMask, writeMask, fail, depthFail, depthPass;
-  GLboolean depthMask;
-};
-
-StencilState stencilState() {
-  StencilState s{};
-  s.enabled = glIsEnabled(GL_STENCIL_TEST);
-  glGetIntegerv(GL_STENCIL_FUNC, &s.func);
-  glGetIntegerv(GL_STENCIL_REF, &s.ref);
-  glGetIntegerv(GL_STENCIL_VALUE_MASK, &s.valueMask);
-  glGetIntegerv(GL_STENCIL_WRITEMASK, &s.writeMask);
-  glGetIntegerv(GL_STENCIL_FAIL, &s.fail);
-  glGetIntegerv(GL_STENCIL_PASS_DEPTH_FAIL, &s.depthFail);
-  glGetIntegerv(GL_STENCIL_PASS_DEPTH_PASS, &s.depthPass);
-  glGetBooleanv(GL_DEPTH_WRITEMASK, &s.depthMask);
-  return s;
-}
-
 class LayoutClippingTest : public test::FrameTest {};
 
 // Nested stencil layouts take layers 0 and 1, draw only inside both
@@ -91,19 +72,10 @@ TEST_F(LayoutClippingTest, NestedStencilLayouts) {
   outer->addChild(LayerProbe::create(&layers));
   outer->addChild(inner);
   inner->addChild(LayerProbe::create(&layers));
-  const StencilState before = stencilState();
+  const test::StencilState before = test::StencilState::capture();
   drawFrame(outer);
   EXPECT_EQ(layers, (std::vector<int>{0, 1}));
-  const StencilState after = stencilState();
-  EXPECT_EQ(after.enabled, before.enabled);
-  EXPECT_EQ(after.func, before.func);
-  EXPECT_EQ(after.ref, before.ref);
-  EXPECT_EQ(after.valueMask, before.valueMask);
-  EXPECT_EQ(after.writeMask, before.writeMask);
-  EXPECT_EQ(after.fail, before.fail);
-  EXPECT_EQ(after.depthFail, before.depthFail);
-  EXPECT_EQ(after.depthPass, before.depthPass);
-  EXPECT_EQ(after.depthMask, before.depthMask);
+  test::expectSameStencilState(before, test::StencilState::capture());
   EXPECT_EQ(StencilLayer::current(), -1);
   EXPECT_TRUE(pixelIs(30, 30, kRed));   // inside both
   EXPECT_TRUE(pixelIs(44, 30, kBlack)); // inside the inner only
