@@ -10,7 +10,7 @@ namespace kite::ui {
 
 namespace {
 
-bool isLayout(Widget* widget) { return dynamic_cast<Layout*>(widget) != nullptr; }
+bool isLayoutWidget(Widget* widget) { return dynamic_cast<Layout*>(widget) != nullptr; }
 
 // Nested moves of one step; layouts that keep handing a move to each other
 // (a focus-enabled layout with nothing to focus) end it here.
@@ -40,7 +40,7 @@ Widget* Layout::findNextFocusedWidget(FocusDirection direction, Widget* current)
     _isFocusPassing = false;
     if (_passFocusToChild) {
       Widget* widget = passFocusToChild(direction, current);
-      if (isLayout(widget) && parent) {
+      if (isLayoutWidget(widget) && parent) {
         parent->_isFocusPassing = true;
         return parent->findNextFocusedWidget(direction, this);
       }
@@ -51,7 +51,7 @@ Widget* Layout::findNextFocusedWidget(FocusDirection direction, Widget* current)
     return parent->findNextFocusedWidget(direction, this);
   }
   if (!current) return nullptr;
-  if (!current->isFocused() && !isLayout(current)) return current;
+  if (!current->isFocused() && !isLayoutWidget(current)) return current;
 
   switch (_layoutType) {
     case Type::HORIZONTAL:
@@ -98,11 +98,11 @@ Widget* Layout::stepFocus(FocusDirection direction, Widget* current, int step) {
       next = getChildWidgetByIndex(index);
       if (!next) return current;
     } else if (_loopFocus) {
-      if (!checkFocusEnabledChild()) return isLayout(current) ? current : _focusedWidget;
+      if (!checkFocusEnabledChild()) return isLayoutWidget(current) ? current : _focusedWidget;
       next = getChildWidgetByIndex(step > 0 ? 0 : _children.size() - 1);
     } else {
       if (isLastWidgetInContainer(current, direction) && !isWidgetAncestorSupportLoopFocus(this, direction))
-        return isLayout(current) ? current : _focusedWidget;
+        return isLayoutWidget(current) ? current : _focusedWidget;
       return Widget::findNextFocusedWidget(direction, this);
     }
     if (next->isFocusEnabled()) return moveFocusTo(direction, current, next);

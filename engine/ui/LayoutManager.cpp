@@ -7,7 +7,7 @@ namespace kite::ui {
 namespace {
 
 template <typename T>
-T* createManager() {
+T* newLayoutManager() {
   auto* manager = new (std::nothrow) T();
   if (manager) manager->autorelease();
   return manager;
@@ -26,14 +26,14 @@ void forEachLinearChild(LayoutProtocol* layout, Place place) {
   }
 }
 
-RelativeLayoutParameter* relativeParameter(Widget* widget) {
+RelativeLayoutParameter* relativeParameterOf(Widget* widget) {
   return dynamic_cast<RelativeLayoutParameter*>(widget->getLayoutParameter());
 }
 
 }  // namespace
 
 LinearVerticalLayoutManager* LinearVerticalLayoutManager::create() {
-  return createManager<LinearVerticalLayoutManager>();
+  return newLayoutManager<LinearVerticalLayoutManager>();
 }
 
 void LinearVerticalLayoutManager::doLayout(LayoutProtocol* layout) {
@@ -61,7 +61,7 @@ void LinearVerticalLayoutManager::doLayout(LayoutProtocol* layout) {
 }
 
 LinearHorizontalLayoutManager* LinearHorizontalLayoutManager::create() {
-  return createManager<LinearHorizontalLayoutManager>();
+  return newLayoutManager<LinearHorizontalLayoutManager>();
 }
 
 void LinearHorizontalLayoutManager::doLayout(LayoutProtocol* layout) {
@@ -88,7 +88,7 @@ void LinearHorizontalLayoutManager::doLayout(LayoutProtocol* layout) {
   });
 }
 
-RelativeLayoutManager* RelativeLayoutManager::create() { return createManager<RelativeLayoutManager>(); }
+RelativeLayoutManager* RelativeLayoutManager::create() { return newLayoutManager<RelativeLayoutManager>(); }
 
 int RelativeLayoutManager::getAllWidgets(LayoutProtocol* layout) {
   const Vector<Node*> children = layout->getLayoutElements();
@@ -98,7 +98,7 @@ int RelativeLayoutManager::getAllWidgets(LayoutProtocol* layout) {
     auto* widget = dynamic_cast<Widget*>(child);
     if (!widget) continue;
     // A widget whose current parameter is of another kind is counted but left alone.
-    if (RelativeLayoutParameter* parameter = relativeParameter(widget)) {
+    if (RelativeLayoutParameter* parameter = relativeParameterOf(widget)) {
       parameter->setPut(false);
       _widgetsByRelativeName.emplace(parameter->getRelativeName(), widget);
     }
@@ -118,7 +118,7 @@ void RelativeLayoutManager::doLayout(LayoutProtocol* layout) {
   for (int pass = 0; pass < _widgetsCount; ++pass) {
     bool placedAny = false;
     for (Widget* widget : _widgetChildren) {
-      RelativeLayoutParameter* parameter = relativeParameter(widget);
+      RelativeLayoutParameter* parameter = relativeParameterOf(widget);
       if (!parameter || parameter->isPut()) continue;
       _widget = widget;
       if (!caculateFinalPositionWithRelativeWidget(layout)) continue;
@@ -148,9 +148,9 @@ bool RelativeLayoutManager::caculateFinalPositionWithRelativeWidget(LayoutProtoc
   _finalPositionX = 0.0f;
   _finalPositionY = 0.0f;
 
-  RelativeLayoutParameter* parameter = relativeParameter(_widget);
+  RelativeLayoutParameter* parameter = relativeParameterOf(_widget);
   Widget* sibling = findRelativeSibling(parameter->getRelativeToWidgetName());
-  _relativeWidgetLP = sibling ? relativeParameter(sibling) : nullptr;
+  _relativeWidgetLP = sibling ? relativeParameterOf(sibling) : nullptr;
 
   const Align align = parameter->getAlign();
   const int value = static_cast<int>(align);
@@ -214,7 +214,7 @@ bool RelativeLayoutManager::caculateFinalPositionWithRelativeWidget(LayoutProtoc
 }
 
 void RelativeLayoutManager::caculateFinalPositionWithRelativeAlign() {
-  RelativeLayoutParameter* parameter = relativeParameter(_widget);
+  RelativeLayoutParameter* parameter = relativeParameterOf(_widget);
   const Margin& m = parameter->getMargin();
   switch (static_cast<int>(parameter->getAlign())) {
     case 0: case 1: case 16: case 19: _finalPositionX += m.left; _finalPositionY -= m.top; break;
