@@ -43,15 +43,12 @@ Layout* Layout::getLayoutParent() const { return dynamic_cast<Layout*>(_parent);
 
 // ---------------------------------------------------------------- children
 
+// A null child goes on to the node, which refuses it with a log line.
 void Layout::addChild(Node* child) {
-  if (!child) return;
-  addChild(child, child->getLocalZOrder(), child->getTag());
+  addChild(child, child ? child->getLocalZOrder() : 0, child ? child->getTag() : INVALID_TAG);
 }
 
-void Layout::addChild(Node* child, int localZOrder) {
-  if (!child) return;
-  addChild(child, localZOrder, child->getTag());
-}
+void Layout::addChild(Node* child, int localZOrder) { addChild(child, localZOrder, child ? child->getTag() : INVALID_TAG); }
 
 void Layout::addChild(Node* child, int localZOrder, int tag) {
   if (auto* widget = dynamic_cast<Widget*>(child)) supplyTheLayoutParameterLackToChild(widget);

@@ -12,6 +12,7 @@
 #include "renderer/TextureCache.h"
 #include "support/ClearPool.h"
 #include "support/ImageFixtures.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 #include "ui/Box.h"
 #include "ui/Scale9Sprite.h"
@@ -229,6 +230,14 @@ TEST_F(LayoutTest, SuppliesParametersByType) {
   EXPECT_EQ(child->parameterOfType(LayoutParameter::Type::LINEAR), linear);
   ASSERT_NE(child->parameterOfType(LayoutParameter::Type::RELATIVE), nullptr);
   EXPECT_EQ(child->getLayoutParameter()->getLayoutType(), LayoutParameter::Type::RELATIVE);
+  // A null child is refused by the node, with a log line.
+  {
+    test::LogCapture logs;
+    layout->addChild(nullptr);
+    layout->addChild(nullptr, 1);
+    EXPECT_TRUE(logs.contains("refused a null child"));
+    EXPECT_EQ(layout->getChildrenCount(), 1);
+  }
   // An absolute layout supplies nothing.
   auto* loose = ParameterWidget::create();
   layoutOf(Layout::Type::ABSOLUTE)->addChild(loose);
