@@ -9,17 +9,15 @@
 #include <vector>
 
 #include "AllocationCounter.h"
+#include "HeadlessTarget.h"
 #include "app/Director.h"
 #include "foundation/AutoreleasePool.h"
 #include "foundation/Image.h"
 #include "nodes/Node.h"
 #include "nodes/SpriteFrame.h"
 #include "platform/GL.h"
-#include "platform/host/GLContext.h"
 #include "renderer/Renderer.h"
 #include "renderer/TextureCache.h"
-#include "support/GLTestContext.h"
-#include "support/TestGLView.h"
 #include "ui/Scale9Sprite.h"
 
 namespace {
@@ -37,18 +35,9 @@ struct Board {
   test::OffscreenTarget* target = nullptr;
 
   bool build(benchmark::State& state) {
-    host::GLContext* context = test::glTestContext();
-    if (!context || !context->makeCurrent()) {
-      state.SkipWithError("no headless GL context");
-      return false;
-    }
-    target = new test::OffscreenTarget(kWidth, kHeight);
-    if (!target->isComplete()) {
-      state.SkipWithError("no off-screen frame buffer");
-      return false;
-    }
+    target = bench::openHeadlessTarget(state, kWidth, kHeight);
+    if (!target) return false;
     Director* director = Director::getInstance();
-    director->setOpenGLView(test::TestGLView::create(kWidth, kHeight));
 
     std::vector<unsigned char> pixels(32 * 32 * 4, 0xC0);
     auto* image = new Image();
@@ -76,11 +65,7 @@ struct Board {
       root->onExit();
       root->release();
     }
-    delete target;
-    if (Director::hasInstance()) {
-      Director::getInstance()->end();
-      Director::getInstance()->mainLoop();
-    }
+    bench::closeHeadlessTarget(target);
   }
   // One frame's CPU work: visit into commands, then drop them undrawn.
   void frame_() {

@@ -6,8 +6,7 @@
 #include <cstdint>
 
 #include "nodes/Node.h"
-#include "renderer/GroupCommand.h"
-#include "renderer/RenderCommand.h"
+#include "nodes/StencilLayer.h"
 
 namespace kite {
 
@@ -41,34 +40,11 @@ class ClippingNode : public Node {
   static int getCurrentLayer();
 
  protected:
-  void onBeforeVisit();
-  void onAfterDrawStencil();
-  void onAfterVisit();
-  void drawFullScreenQuadClearStencil();
-
   Node* _stencil = nullptr;
   float _alphaThreshold = 0.0f;
   bool _inverted = false;
 
-  uint8_t _currentStencilEnabled = 0;
-  uint32_t _currentStencilWriteMask = ~0u;
-  uint32_t _currentStencilFunc = 0x0207;  // GL_ALWAYS
-  int32_t _currentStencilRef = 0;
-  uint32_t _currentStencilValueMask = ~0u;
-  uint32_t _currentStencilFail = 0x1E00;  // GL_KEEP
-  uint32_t _currentStencilPassDepthFail = 0x1E00;
-  uint32_t _currentStencilPassDepthPass = 0x1E00;
-  uint8_t _currentDepthWriteMask = 1;
-
-  int32_t _layerMask = 0;
-  // This frame's layer is beyond the stencil bits: nothing of this node draws.
-  bool _layerRefused = false;
-  bool _refusalLogged = false;
-
-  GroupCommand _groupCommand;
-  CustomCommand _beforeVisitCmd;
-  CustomCommand _afterDrawStencilCmd;
-  CustomCommand _afterVisitCmd;
+  StencilLayer _stencilLayer;
 };
 
 }  // namespace kite

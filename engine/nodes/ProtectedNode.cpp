@@ -113,7 +113,11 @@ void ProtectedNode::visit(Renderer* renderer, const Mat4& parentTransform, uint3
   uint32_t flags = processParentFlags(parentTransform, parentFlags);
   _director->pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
   _director->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW, _modelViewTransform);
+  visitAllChildrenAndDraw(renderer, flags);
+  _director->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+}
 
+void ProtectedNode::visitAllChildrenAndDraw(Renderer* renderer, uint32_t flags) {
   sortAllChildren();
   sortAllProtectedChildren();
   auto visitChild = [&](Node* child) {
@@ -136,8 +140,6 @@ void ProtectedNode::visit(Renderer* renderer, const Mat4& parentTransform, uint3
   if (isVisitableByVisitingCamera()) draw(renderer, _modelViewTransform, flags);
   for (; j < _protectedChildren.size(); ++j) visitChild(_protectedChildren.at(j));
   for (; i < _children.size(); ++i) visitChild(_children.at(i));
-
-  _director->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
 }
 
 void ProtectedNode::cleanup() {

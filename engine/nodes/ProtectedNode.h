@@ -36,6 +36,9 @@ class ProtectedNode : public Node {
   void setCameraMask(unsigned short mask, bool applyChildren = true) override;
 
  protected:
+  // Children and protected children below z 0, itself, then the rest, in z order
+  // (the matrix already loaded).
+  void visitAllChildrenAndDraw(Renderer* renderer, uint32_t flags);
   ProtectedNode();
 
   void disableCascadeColor() override;

@@ -23,6 +23,13 @@ Widget::Widget() = default;
 
 Widget::~Widget() {
   setTouchEnabled(false);
+  if (this == _focusedWidget) {
+    delete _focusNavigationController;
+    _focusNavigationController = nullptr;
+    _focusedWidget = nullptr;
+  } else if (_focusNavigationController && _focusNavigationController->getCurrentWidget() == this) {
+    _focusNavigationController->setCurrentWidget(nullptr);
+  }
   _layoutParameterDictionary.clear();
 }
 
@@ -34,6 +41,8 @@ bool Widget::init() {
   _bright = true;
   _brightStyle = BrightStyle::NORMAL;
   onPressStateChangedToNormal();
+  onFocusChanged = [this](Widget* losing, Widget* gaining) { onFocusChange(losing, gaining); };
+  onNextFocusedWidget = nullptr;
   setAnchorPoint(Vec2(0.5f, 0.5f));
   ignoreContentAdaptWithSize(true);
   return true;

@@ -8,6 +8,7 @@
 #include <new>
 #include <string>
 
+#include "foundation/EventKeyboard.h"
 #include "foundation/Macros.h"
 #include "foundation/Map.h"
 #include "nodes/ProtectedNode.h"
@@ -18,6 +19,7 @@ namespace kite {
 
 class Camera;
 class Event;
+class EventListenerKeyboard;
 class EventListenerTouchOneByOne;
 class GLProgramState;
 class Touch;
@@ -141,16 +143,32 @@ class Widget : public FlippedByScale<ProtectedNode>, public LayoutParameterProto
   void setCallbackName(const std::string& name) { _callbackName = name; }
   const std::string& getCallbackName() const { return _callbackName; }
 
-  // Focus flags (the focus navigation itself lives elsewhere).
-  void setFocused(bool focus) { _focused = focus; }
+  // Focus. At most one widget holds it; every change calls both widgets'
+  // focus-changed callbacks (the gaining one first) and dispatches an EventFocus.
+  class FocusNavigationController;
+  // (losing, gaining); init sets it to onFocusChange.
+  std::function<void(Widget*, Widget*)> onFocusChanged;
+  // Decides a move alone when it answers a widget.
+  std::function<Widget*(FocusDirection)> onNextFocusedWidget;
+  // True also makes this the focused widget (and the controller's current one).
+  void setFocused(bool focus);
   bool isFocused() const { return _focused; }
   void setFocusEnabled(bool enable) { _focusEnabled = enable; }
   bool isFocusEnabled() const { return _focusEnabled; }
+  static Widget* getCurrentFocusedWidget() { return _focusedWidget; }
+  void requestFocus();
+  void dispatchFocusEvent(Widget* widgetLoseFocus, Widget* widgetGetFocus);
+  // The widget holding the focus after a move in the direction from current.
+  virtual Widget* findNextFocusedWidget(FocusDirection direction, Widget* current);
+  // D-pad key releases move the focus while enabled.
+  static void enableDpadNavigation(bool enable);
 
   GLProgramState* getNormalGLProgramState() const;
   GLProgramState* getGrayGLProgramState() const;
 
  protected:
+  // The default focus-changed callback: losing unfocused, gaining focused.
+  void onFocusChange(Widget* widgetLostFocus, Widget* widgetGetFocus);
   virtual void onSizeChanged();
   virtual void initRenderer() {}
   virtual void onPressStateChangedToNormal() {}
@@ -203,9 +221,35 @@ class Widget : public FlippedByScale<ProtectedNode>, public LayoutParameterProto
   std::string _callbackType;
   std::string _callbackName;
 
+  static Widget* _focusedWidget;  // not owned
+  static FocusNavigationController* _focusNavigationController;
+
  private:
   // The widget parent, else the plain parent; null without either.
   Node* sizingParent();
+};
+
+// Turns d-pad key releases into focus moves from its current widget.
+class Widget::FocusNavigationController {
+ public:
+  FocusNavigationController() = default;
+  ~FocusNavigationController();
+  FocusNavigationController(const FocusNavigationController&) = delete;
+  FocusNavigationController& operator=(const FocusNavigationController&) = delete;
+
+  void enableFocusNavigation(bool flag);
+  void setCurrentWidget(Widget* widget) { _currentWidget = widget; }
+  Widget* getCurrentWidget() const { return _currentWidget; }
+
+ private:
+  void onKeypadKeyPressed(EventKeyboard::KeyCode keyCode, Event* event);
+  void addKeyboardEventListener();
+  void removeKeyboardEventListener();
+
+  EventListenerKeyboard* _keyboardListener = nullptr;
+  Widget* _currentWidget = nullptr;  // not owned
+  bool _enableFocusNavigation = false;
+  const int _keyboardEventPriority = 1;
 };
 
 }  // namespace ui

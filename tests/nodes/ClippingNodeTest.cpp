@@ -18,6 +18,7 @@
 #include "renderer/TextureCache.h"
 #include "support/LogCapture.h"
 #include "support/Pixels.h"
+#include "support/StencilState.h"
 
 using namespace kite;
 
@@ -35,25 +36,6 @@ class ClippingTest : public test::FrameTest {
     return stencil;
   }
   static LayerColor* red() { return LayerColor::create(Color4B(255, 0, 0, 255)); }
-
-  struct StencilState {
-    GLboolean enabled;
-    GLint func, ref, valueMask, writeMask, fail, depthFail, depthPass;
-    GLboolean depthMask;
-  };
-  static StencilState stencilState() {
-    StencilState s{};
-    s.enabled = glIsEnabled(GL_STENCIL_TEST);
-    glGetIntegerv(GL_STENCIL_FUNC, &s.func);
-    glGetIntegerv(GL_STENCIL_REF, &s.ref);
-    glGetIntegerv(GL_STENCIL_VALUE_MASK, &s.valueMask);
-    glGetIntegerv(GL_STENCIL_WRITEMASK, &s.writeMask);
-    glGetIntegerv(GL_STENCIL_FAIL, &s.fail);
-    glGetIntegerv(GL_STENCIL_PASS_DEPTH_FAIL, &s.depthFail);
-    glGetIntegerv(GL_STENCIL_PASS_DEPTH_PASS, &s.depthPass);
-    glGetBooleanv(GL_DEPTH_WRITEMASK, &s.depthMask);
-    return s;
-  }
 };
 
 // Without children nothing is queued, not even the stencil.
@@ -77,7 +59,7 @@ TEST_F(ClippingTest, ClipsToStencilOrItsInverse) {
     auto* clip = ClippingNode::create(rectStencil(Vec2(16, 16), Vec2(48, 48)));
     clip->setInverted(inverted);
     clip->addChild(red());
-    const StencilState before = stencilState();
+    const test::StencilState before = test::StencilState::capture();
     drawFrame(clip);
     const test::Pixel in = inverted ? kBlack : kRedPixel;
     const test::Pixel out = inverted ? kRedPixel : kBlack;
@@ -85,16 +67,7 @@ TEST_F(ClippingTest, ClipsToStencilOrItsInverse) {
     for (auto [x, y] : {std::pair{15, 32}, {48, 32}, {32, 10}, {0, 0}, {63, 63}})
       EXPECT_TRUE(pixelIs(x, y, out)) << x << "," << y;
 
-    const StencilState after = stencilState();
-    EXPECT_EQ(after.enabled, before.enabled);
-    EXPECT_EQ(after.func, before.func);
-    EXPECT_EQ(after.ref, before.ref);
-    EXPECT_EQ(after.valueMask, before.valueMask);
-    EXPECT_EQ(after.writeMask, before.writeMask);
-    EXPECT_EQ(after.fail, before.fail);
-    EXPECT_EQ(after.depthFail, before.depthFail);
-    EXPECT_EQ(after.depthPass, before.depthPass);
-    EXPECT_EQ(after.depthMask, before.depthMask);
+    test::expectSameStencilState(before, test::StencilState::capture());
     EXPECT_EQ(ClippingNode::getCurrentLayer(), -1);
   }
 }
