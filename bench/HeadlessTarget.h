@@ -37,4 +37,23 @@ inline void closeHeadlessTarget(test::OffscreenTarget* target) {
   }
 }
 
+// One 64 x 64 target kept for the process, made on first use (then firstUse
+// runs); the context made current on every call. False, and the benchmark
+// skipped, without GL.
+inline bool glReady(benchmark::State& state, void (*firstUse)() = nullptr) {
+  static test::OffscreenTarget* target = nullptr;
+  if (!target) {
+    target = openHeadlessTarget(state, 64, 64);
+    if (!target) return false;
+    if (firstUse) firstUse();
+    return true;
+  }
+  host::GLContext* context = test::glTestContext();
+  if (!context || !context->makeCurrent()) {
+    state.SkipWithError("no headless GL context");
+    return false;
+  }
+  return true;
+}
+
 }  // namespace kite::bench

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "AllocationCounter.h"
-#include "GLBench.h"
+#include "HeadlessTarget.h"
 #include "app/Director.h"
 #include "foundation/AutoreleasePool.h"
 #include "foundation/Image.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "GLBench.h"
+#include "HeadlessTarget.h"
 #include "app/Director.h"
 #include "foundation/AutoreleasePool.h"
 #include "foundation/Image.h"
