@@ -59,7 +59,15 @@ class AudioPlayerTest : public ::testing::Test {
     std::lock_guard<std::mutex> lock(mutex);
     return refills.size();
   }
-  static void idle() {}
+  // A loaded machine can starve the null output's source (it stops with its
+  // queue spent); the engine would end that sound, these tests restart it.
+  std::function<void()> keepPlaying() {
+    return [this] {
+      ALint state = 0;
+      alGetSourcei(source, AL_SOURCE_STATE, &state);
+      if (state == AL_STOPPED && player && !player->isDestroyRequested()) alSourcePlay(source);
+    };
+  }
 
   struct Refill {
     int64_t firstFrame;
@@ -84,14 +92,14 @@ TEST_F(AudioPlayerTest, StreamTilesTheFile) {
   EXPECT_TRUE(player->isReady());
   EXPECT_TRUE(player->isStreaming());
 
-  ASSERT_TRUE(test::waitUntil([&] { return refillCount() >= 1; }, idle));
+  ASSERT_TRUE(test::waitUntil([&] { return refillCount() >= 1; }, keepPlaying()));
   alSourcePause(source);
   size_t paused = refillCount();
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   EXPECT_EQ(refillCount(), paused);  // a paused source is not refilled
   alSourcePlay(source);
 
-  ASSERT_TRUE(test::waitUntil([&] { return player->isDestroyRequested(); }, idle));
+  ASSERT_TRUE(test::waitUntil([&] { return player->isDestroyRequested(); }, keepPlaying()));
   EXPECT_FALSE(player->setLoop(true));  // the thread reached the end
 
   std::vector<int16_t> all;
@@ -122,7 +130,7 @@ TEST_F(AudioPlayerTest, LoopWrapsToStart) {
     }
     return frame && time;
   };
-  EXPECT_TRUE(test::waitUntil(wrapped, idle));
+  EXPECT_TRUE(test::waitUntil(wrapped, keepPlaying()));
   {
     std::lock_guard<std::mutex> lock(mutex);
     EXPECT_EQ(refills.front().firstFrame, 3 * 38400);
@@ -138,7 +146,7 @@ TEST_F(AudioPlayerTest, SetTimeMovesTheNextRefill) {
   EXPECT_FALSE(player->setTime(cache->getDuration()));
   EXPECT_FALSE(player->setTime(-0.1f));
   ASSERT_TRUE(player->setTime(0.0f));
-  ASSERT_TRUE(test::waitUntil([&] { return refillCount() >= 1; }, idle));
+  ASSERT_TRUE(test::waitUntil([&] { return refillCount() >= 1; }, keepPlaying()));
   std::lock_guard<std::mutex> lock(mutex);
   EXPECT_EQ(refills.front().firstFrame, 0);
 }
