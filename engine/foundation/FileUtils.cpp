@@ -136,6 +136,27 @@ unsigned char* FileUtils::getFileData(const std::string& filename, const char* m
   return buffer;
 }
 
+namespace {
+
+// Inflates the open entry in chunks of at most 1 MiB; a short entry or a checksum
+// mismatch is a failure, not partial data.
+bool readOpenZipEntry(unzFile file, uint64_t expected, const FileUtils::ZipChunkSink& sink) {
+  std::vector<unsigned char> chunk(static_cast<size_t>(std::min<uint64_t>(expected, 1u << 20)) + 1);
+  uint64_t got = 0;
+  bool ok = true;
+  while (ok) {
+    int n = unzReadCurrentFile(file, chunk.data(), static_cast<unsigned>(chunk.size()));
+    if (n < 0) ok = false;
+    if (n <= 0) break;
+    got += static_cast<uint64_t>(n);
+    if (got > expected || !sink(chunk.data(), static_cast<size_t>(n))) ok = false;
+  }
+  if (unzCloseCurrentFile(file) != UNZ_OK) ok = false;
+  return ok && got == expected;
+}
+
+}  // namespace
+
 unsigned char* FileUtils::getFileDataFromZip(const std::string& zipFilePath,
                                              const std::string& filename, ssize_t* size) {
   if (size) *size = 0;
@@ -159,19 +180,13 @@ unsigned char* FileUtils::getFileDataFromZip(const std::string& zipFilePath,
     const size_t expected = static_cast<size_t>(fileInfo.uncompressed_size);
     buffer = static_cast<unsigned char*>(malloc(expected ? expected : 1));
     size_t got = 0;
-    bool ok = buffer != nullptr;
-    while (ok && got < expected) {
-      unsigned chunk = static_cast<unsigned>(std::min<size_t>(expected - got, 1u << 20));
-      int n = unzReadCurrentFile(file, buffer + got, chunk);
-      if (n <= 0) {
-        ok = false;
-        break;
-      }
-      got += static_cast<size_t>(n);
-    }
-    // A short entry or a checksum mismatch is a failure, not partial data.
-    if (unzCloseCurrentFile(file) != UNZ_OK) ok = false;
-    if (!ok) {
+    auto copy = [&](const unsigned char* bytes, size_t n) {
+      memcpy(buffer + got, bytes, n);
+      got += n;
+      return true;
+    };
+    if (!buffer || !readOpenZipEntry(file, expected, copy)) {
+      if (!buffer) unzCloseCurrentFile(file);
       log("getFileDataFromZip: entry %s is damaged", filename.c_str());
       free(buffer);
       buffer = nullptr;
@@ -181,6 +196,46 @@ unsigned char* FileUtils::getFileDataFromZip(const std::string& zipFilePath,
   } while (false);
   unzClose(file);
   return buffer;
+}
+
+bool FileUtils::walkZipEntries(
+    const std::string& zipFilePath,
+    const std::function<bool(const ZipEntryInfo&, const ZipEntryReader&)>& visit) {
+  if (zipFilePath.empty() || !visit) return false;
+  unzFile file = unzOpen(getSuitableFOpen(zipFilePath).c_str());
+  if (!file) {
+    log("walkZipEntries: %s is not a readable archive", zipFilePath.c_str());
+    return false;
+  }
+  bool ok = true;
+  for (int step = unzGoToFirstFile(file); ok; step = unzGoToNextFile(file)) {
+    if (step == UNZ_END_OF_LIST_OF_FILE) break;
+    unz_file_info fileInfo;
+    if (step != UNZ_OK ||
+        unzGetCurrentFileInfo(file, &fileInfo, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) {
+      ok = false;
+      break;
+    }
+    // The name is read at its stated length, so a long one is never cut short.
+    std::string name(fileInfo.size_filename, '\0');
+    if (unzGetCurrentFileInfo(file, &fileInfo, name.empty() ? nullptr : &name[0],
+                              static_cast<uLong>(name.size()), nullptr, 0, nullptr, 0) != UNZ_OK) {
+      ok = false;
+      break;
+    }
+    ZipEntryInfo info;
+    info.name = name;
+    info.uncompressedSize = fileInfo.uncompressed_size;
+    info.externalAttributes = static_cast<uint32_t>(fileInfo.external_fa);
+    ZipEntryReader reader = [&](const ZipChunkSink& sink) {
+      if (unzOpenCurrentFile(file) != UNZ_OK) return false;
+      return readOpenZipEntry(file, info.uncompressedSize, sink);
+    };
+    ok = visit(info, reader);
+  }
+  if (!ok) log("walkZipEntries: %s stopped before its end", zipFilePath.c_str());
+  unzClose(file);
+  return ok;
 }
 
 std::string FileUtils::getNewFilename(const std::string& filename) const {

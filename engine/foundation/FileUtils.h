@@ -7,6 +7,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -42,6 +43,20 @@ class FileUtils {
   virtual unsigned char* getFileData(const std::string& filename, const char* mode, ssize_t* size);
   virtual unsigned char* getFileDataFromZip(const std::string& zipFilePath,
                                             const std::string& filename, ssize_t* size);
+  // One entry of an archive, as walkZipEntries reports it.
+  struct ZipEntryInfo {
+    std::string name;
+    uint64_t uncompressedSize = 0;
+    uint32_t externalAttributes = 0;  // a Unix mode sits in the high 16 bits
+  };
+  // Hands the open entry's bytes to a sink in chunks; false when the entry is
+  // damaged or the sink refused a chunk.
+  using ZipChunkSink = std::function<bool(const unsigned char* bytes, size_t size)>;
+  using ZipEntryReader = std::function<bool(const ZipChunkSink& sink)>;
+  // Calls `visit` for every entry in archive order (the reader may be left
+  // unused); false when the archive cannot be read or `visit` returned false.
+  bool walkZipEntries(const std::string& zipFilePath,
+                      const std::function<bool(const ZipEntryInfo&, const ZipEntryReader&)>& visit);
 
   virtual std::string fullPathForFilename(const std::string& filename) const;
   virtual void loadFilenameLookupDictionaryFromFile(const std::string& filename);

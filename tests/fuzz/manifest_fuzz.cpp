@@ -1,0 +1,47 @@
+// Update manifest reader: the input is read as a project manifest and as a
+// version file; the diff, resume list, search paths and state write-back run
+// over whatever loaded, and the document is saved and read again.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "extensions/Manifest.h"
+
+namespace {
+
+const std::string& folder() {
+  static std::string dir = [] {
+    char name[] = "/tmp/kite-manifest-fuzz-XXXXXX";
+    const char* made = mkdtemp(name);
+    return std::string(made ? made : "/tmp");
+  }();
+  return dir;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using kite::extension::Manifest;
+  const std::string path = folder() + "/project.manifest";
+  if (FILE* f = fopen(path.c_str(), "wb")) {
+    fwrite(data, 1, size, f);
+    fclose(f);
+  }
+  auto* manifest = new Manifest(path);
+  auto* version = new Manifest();
+  version->parseVersion(path);
+  size_t sum = manifest->genDiff(version).size() + version->versionEquals(manifest);
+  kite::network::DownloadUnits units;
+  manifest->genResumeAssetsList(&units);
+  sum += units.size() + manifest->getSearchPaths().size();
+  for (const auto& entry : manifest->getAssets())
+    manifest->setAssetDownloadState(entry.first, Manifest::DownloadState::SUCCEEDED);
+  manifest->saveToFile(folder() + "/saved.manifest");
+  version->parse(folder() + "/saved.manifest");
+  if (version->isLoaded() && version->getAssets().size() != manifest->getAssets().size()) abort();
+  if (sum == SIZE_MAX) abort();  // keeps the calls
+  manifest->release();
+  version->release();
+  return 0;
+}

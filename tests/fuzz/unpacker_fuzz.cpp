@@ -1,0 +1,43 @@
+// Archive unpacker: the input is checked as an entry name and unpacked as an
+// archive into a fresh folder; a name passing the check never leaves its folder.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "extensions/Unpacker.h"
+#include "foundation/FileUtils.h"
+
+namespace {
+
+const std::string& folder() {
+  static std::string dir = [] {
+    char name[] = "/tmp/kite-unpacker-fuzz-XXXXXX";
+    const char* made = mkdtemp(name);
+    return std::string(made ? made : "/tmp") + "/";
+  }();
+  return dir;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using kite::extension::Unpacker;
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  if (Unpacker::isSafeEntryName(text)) {
+    if (text[0] == '/' || text.find('\\') != std::string::npos ||
+        kite::FileUtils::hasParentDirectoryStep(text) || text.size() >= 512)
+      abort();
+  }
+  kite::FileUtils* files = kite::FileUtils::getInstance();
+  const std::string zip = folder() + "input.zip";
+  files->writeStringToFile(text, zip);
+  const std::string out = folder() + "out/";
+  files->createDirectory(out);
+  kite::extension::UnpackLimits limits;
+  limits.maxEntries = 64;
+  limits.maxTotalBytes = 1u << 20;
+  Unpacker::unpack(zip, out, limits);
+  files->removeDirectory(out);
+  return 0;
+}
