@@ -280,6 +280,31 @@ TEST_F(ScrollViewTest, CloneCopiesSettings) {
   EXPECT_EQ(copied->getParent(), copy->getInnerContainer());
 }
 
+// Read back: the view clips its content to its rectangle, and a shown bar draws
+// in its colour at 102 of 255 over the content.
+TEST_F(ScrollViewTest, DrawsClippedWithItsBar) {
+  auto* sv = makeScrollView(Size(40, 40), Size(40, 120));
+  auto* red = Layout::create();
+  red->setContentSize(Size(40, 60));
+  red->setBackGroundColor(Color3B(255, 0, 0));
+  red->setBackGroundColorType(Layout::BackGroundColorType::SOLID);
+  sv->addChild(red);
+  sv->setScrollBarPositionFromCorner(Vec2(4, 4));
+  sv->setScrollBarAutoHideEnabled(false);
+  drawFrame(sv);
+  EXPECT_TRUE(pixelIs(10, 20, test::kBlack));  // the top of the inner container is empty
+
+  sv->jumpToBottom();
+  nextFrame();
+  const test::Pixel red255{255, 0, 0, 255};
+  EXPECT_TRUE(pixelIs(10, 20, red255));        // content inside the view
+  EXPECT_TRUE(pixelIs(10, 50, test::kBlack));  // content past the view's top is clipped
+  EXPECT_TRUE(pixelIs(50, 20, test::kBlack));  // nothing right of the view
+  // The bar body (x 30..42 around 36, y 4..14.7): 0.4 of (52, 65, 87) over red.
+  EXPECT_TRUE(pixelIs(34, 9, test::Pixel{174, 26, 35, 255}, 6));
+  EXPECT_TRUE(pixelIs(26, 9, red255));         // beside the bar
+}
+
 // Drags through the GL view: a vertical view ignores X; moves raise event 4;
 // with bounce off, pushing into an edge raises only that edge's event.
 TEST_F(ScrollViewTest, DragsAndEdges) {
