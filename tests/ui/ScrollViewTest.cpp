@@ -345,6 +345,25 @@ TEST_F(ScrollViewTest, DragsAndEdges) {
   EXPECT_FALSE(sv->autoScrolling());
 }
 
+// A finger held on the view keeps its bar shown; lifting it restarts the fade.
+TEST_F(ScrollViewTest, HeldFingerKeepsTheBar) {
+  FakeClock clock;
+  auto* sv = makeScrollView(Size(64, 64), Size(64, 256));
+  drawFrame(sv);
+  ScrollViewBar* bar = sv->verticalBar();
+  bar->update(1.0f);
+  EXPECT_EQ(bar->getDisplayedOpacity(), 0);
+  touch("begin", 32, 10);
+  clock.advance(0.6);
+  touch("move", 32, 20);
+  EXPECT_EQ(bar->getDisplayedOpacity(), 102);
+  bar->update(1.0f);
+  EXPECT_EQ(bar->getDisplayedOpacity(), 102);
+  touch("end", 32, 20);
+  bar->update(0.1f);
+  EXPECT_EQ(bar->getDisplayedOpacity(), 51);
+}
+
 // Inertia from the recorded moves: none at 0.5 s or more, velocity clamped to
 // 2,500 points per second, expected time = speed / 700; without bounce a fling
 // stops exactly at the edge.
