@@ -64,8 +64,9 @@ int getTimeOfDay(struct timeval* tv) {
 void setTimeOfDaySource(TimeOfDaySource source) { s_timeOfDaySource = source; }
 
 int64_t getTimeInMilliseconds() {
+  // The frame clock's source, so a fixed-step clock also times touches.
   struct timeval tv;
-  gettimeofday(&tv, nullptr);
+  if (getTimeOfDay(&tv) != 0) gettimeofday(&tv, nullptr);
   return static_cast<int64_t>(tv.tv_sec) * 1000 + tv.tv_usec / 1000;
 }
 
