@@ -1,0 +1,159 @@
+#include "editor-support/studio/Bone.h"
+
+#include "editor-support/studio/ArmatureDatas.h"
+#include "editor-support/studio/TransformHelp.h"
+#include "editor-support/studio/Tween.h"
+#include "foundation/Log.h"
+
+namespace kitestudio {
+
+namespace {
+constexpr float kDegreesToRadians = 0.017453292f;
+
+template <typename T>
+void dropOwned(T*& p) {
+  if (p) p->release();
+  p = nullptr;
+}
+}  // namespace
+
+Bone* Bone::create() { return create(""); }
+
+Bone* Bone::create(const std::string& name) {
+  auto* bone = new Bone();
+  if (bone->init(name)) {
+    bone->autorelease();
+    return bone;
+  }
+  delete bone;
+  return nullptr;
+}
+
+Bone::Bone() = default;
+
+Bone::~Bone() {
+  // Child bones are not node children: their node parent stays the armature.
+  for (auto* child : _children) static_cast<Bone*>(child)->_parentBone = nullptr;
+  _children.clear();
+  dropOwned(_tweenData);
+  dropOwned(_tween);
+  dropOwned(_worldInfo);
+  dropOwned(_boneData);
+}
+
+bool Bone::init() { return init(""); }
+
+bool Bone::init(const std::string& name) {
+  setName(name);
+  dropOwned(_tweenData);
+  _tweenData = new FrameData();
+  dropOwned(_tween);
+  _tween = new Tween();
+  _tween->init(this);
+  dropOwned(_worldInfo);
+  _worldInfo = new BaseData();
+  dropOwned(_boneData);
+  _boneData = new BoneData();
+  _boneData->init();
+  return true;
+}
+
+void Bone::setBoneData(BoneData* boneData) {
+  if (!boneData) {
+    kite::log("Bone: %s given no bone data", getName().c_str());
+    return;
+  }
+  if (boneData != _boneData) {
+    boneData->retain();
+    if (_boneData) _boneData->release();
+    _boneData = boneData;
+  }
+  setName(_boneData->name);
+  _localZOrder = _boneData->zOrder;
+}
+
+void Bone::update(float dt) {
+  if (_parentBone) _boneTransformDirty = _boneTransformDirty || _parentBone->isTransformDirty();
+
+  if (_boneTransformDirty) {
+    BaseData& info = *_worldInfo;
+    info.copy(_tweenData);
+    if (_dataVersion >= 0.3f) {
+      TransformHelp::nodeConcat(info, *_boneData);
+      info.scaleX -= 1;
+      info.scaleY -= 1;
+    }
+    info.x += getPositionX();
+    info.y += getPositionY();
+    info.scaleX *= getScaleX();
+    info.scaleY *= getScaleY();
+    info.skewX += getSkewX() + getRotationSkewX() * kDegreesToRadians;
+    info.skewY += getSkewY() - getRotationSkewY() * kDegreesToRadians;
+    if (_parentBone) applyParentTransform(_parentBone);
+    TransformHelp::nodeToMatrix(info, _worldTransform);
+  }
+
+  for (auto* child : _children) static_cast<Bone*>(child)->update(dt);
+  _boneTransformDirty = false;
+}
+
+void Bone::applyParentTransform(Bone* parent) {
+  const kite::Mat4& m = parent->_worldTransform;
+  const float a = m.m[0], b = m.m[1], c = m.m[4], d = m.m[5];
+  const BaseData& p = *parent->_worldInfo;
+  BaseData& info = *_worldInfo;
+  const float x = info.x, y = info.y;
+  info.x = x * a + y * c + p.x;
+  info.y = x * b + y * d + p.y;
+  info.scaleX *= p.scaleX;
+  info.scaleY *= p.scaleY;
+  info.skewX += p.skewX;
+  info.skewY += p.skewY;
+}
+
+void Bone::updateZOrder() {
+  if (_dataVersion >= 0.3f)
+    setLocalZOrder(_tweenData->zOrder + _boneData->zOrder);
+  else
+    setLocalZOrder(_tweenData->zOrder);
+}
+
+void Bone::setLocalZOrder(int localZOrder) {
+  if (localZOrder != _localZOrder) Node::setLocalZOrder(localZOrder);
+}
+
+void Bone::setBlendFunc(const kite::BlendFunc& blendFunc) {
+  if (blendFunc.src != _blendFunc.src || blendFunc.dst != _blendFunc.dst) {
+    _blendFunc = blendFunc;
+    _blendDirty = true;
+  }
+}
+
+void Bone::addChildBone(Bone* child) {
+  if (!child || child == this) {
+    kite::log("Bone: %s cannot take that child bone", getName().c_str());
+    return;
+  }
+  if (_children.empty()) _children.reserve(4);
+  if (_children.getIndex(child) < 0) {
+    _children.pushBack(child);
+    child->setParentBone(this);
+  }
+}
+
+void Bone::removeChildBone(Bone* child, bool recursive) {
+  if (!child || _children.getIndex(child) < 0) return;
+  if (recursive) {
+    const kite::Vector<kite::Node*> grandChildren = child->_children;
+    for (auto* grandChild : grandChildren)
+      child->removeChildBone(static_cast<Bone*>(grandChild), recursive);
+  }
+  child->setParentBone(nullptr);
+  _children.eraseObject(child);
+}
+
+void Bone::removeFromParent(bool recursive) {
+  if (_parentBone) _parentBone->removeChildBone(this, recursive);
+}
+
+}  // namespace kitestudio

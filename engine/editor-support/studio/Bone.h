@@ -1,0 +1,75 @@
+// One joint of an armature: combines its tween's animated pose with its rest
+// pose, its node properties and its parent bone into a world info and transform.
+#pragma once
+
+#include <string>
+
+#include "foundation/Mat4.h"
+#include "foundation/Types.h"
+#include "nodes/Node.h"
+
+namespace kitestudio {
+
+class BaseData;
+class BoneData;
+class FrameData;
+class Tween;
+
+class Bone : public kite::Node {
+ public:
+  static Bone* create();
+  static Bone* create(const std::string& name);
+
+  Bone();
+  ~Bone() override;
+
+  void setLocalZOrder(int localZOrder) override;
+  // Recomputes the world info when this bone or a parent moved, then the children.
+  void update(float dt) override;
+  bool init() override;
+
+  virtual bool init(const std::string& name);
+  virtual void setTransformDirty(bool dirty) { _boneTransformDirty = dirty; }
+  virtual bool isTransformDirty() const { return _boneTransformDirty; }
+  virtual kite::Mat4 getNodeToArmatureTransform() const { return _worldTransform; }
+  virtual void setBoneData(BoneData* boneData);
+  virtual BoneData* getBoneData() const { return _boneData; }
+  virtual void setIgnoreMovementBoneData(bool ignore) { _ignoreMovementBoneData = ignore; }
+  virtual bool isIgnoreMovementBoneData() const { return _ignoreMovementBoneData; }
+  virtual bool getIgnoreMovementBoneData() const { return _ignoreMovementBoneData; }
+  virtual void setBlendFunc(const kite::BlendFunc& blendFunc);
+  virtual const kite::BlendFunc& getBlendFunc() const { return _blendFunc; }
+  virtual void setBlendDirty(bool dirty) { _blendDirty = dirty; }
+  virtual bool isBlendDirty() const { return _blendDirty; }
+  virtual FrameData* getTweenData() const { return _tweenData; }
+  virtual BaseData* getWorldInfo() const { return _worldInfo; }
+
+  // The parent's world transform applied to the world info.
+  void applyParentTransform(Bone* parent);
+  // Local z order from the tween data (plus the record's from data version 0.3).
+  void updateZOrder();
+
+  // Child bones live in the node's child list without being node children.
+  void addChildBone(Bone* child);
+  void removeChildBone(Bone* child, bool recursive);
+  using kite::Node::removeFromParent;
+  void removeFromParent(bool recursive);
+  void setParentBone(Bone* parent) { _parentBone = parent; }
+  Bone* getParentBone() const { return _parentBone; }
+  Tween* getTween() const { return _tween; }
+
+ protected:
+  BoneData* _boneData = nullptr;
+  bool _ignoreMovementBoneData = false;
+  kite::BlendFunc _blendFunc = kite::BlendFunc::ALPHA_PREMULTIPLIED;
+  bool _blendDirty = false;
+  Tween* _tween = nullptr;
+  FrameData* _tweenData = nullptr;
+  Bone* _parentBone = nullptr;
+  bool _boneTransformDirty = true;
+  kite::Mat4 _worldTransform;
+  BaseData* _worldInfo = nullptr;
+  float _dataVersion = 0;
+};
+
+}  // namespace kitestudio
