@@ -10,12 +10,7 @@ namespace kite::extension {
 
 Control* Control::create() {
   auto* control = new (std::nothrow) Control();
-  if (control && control->init()) {
-    control->autorelease();
-    return control;
-  }
-  delete control;
-  return nullptr;
+  return autoreleasedIfInited(control, control && control->init());
 }
 
 Control::Control() = default;

@@ -71,7 +71,8 @@ class Control : public Layer {
   void setOpacityModifyRGB(bool value) override;
   bool isOpacityModifyRGB() const override { return _isOpacityModifyRGB; }
 
-  bool onTouchBegan(Touch* touch, Event* event) override { (void)touch, (void)event; return false; }
+  // The base claims no touch.
+  bool onTouchBegan(Touch*, Event*) override { return false; }
   void onTouchMoved(Touch*, Event*) override {}
   void onTouchEnded(Touch*, Event*) override {}
   void onTouchCancelled(Touch*, Event*) override {}
@@ -88,6 +89,18 @@ class Control : public Layer {
   bool _isOpacityModifyRGB = false;
   State _state = State::NORMAL;
 };
+
+// The end of a two-phase create: the control autoreleased, or null (and the
+// control deleted) when its init failed.
+template <typename T>
+T* autoreleasedIfInited(T* control, bool inited) {
+  if (control && inited) {
+    control->autorelease();
+    return control;
+  }
+  delete control;
+  return nullptr;
+}
 
 inline Control::EventType operator|(Control::EventType a, Control::EventType b) {
   return static_cast<Control::EventType>(static_cast<int>(a) | static_cast<int>(b));

@@ -18,15 +18,6 @@ namespace {
 
 constexpr int key(Control::State state) { return static_cast<int>(state); }
 
-ControlButton* finish(ControlButton* button, bool ok) {
-  if (button && ok) {
-    button->autorelease();
-    return button;
-  }
-  delete button;
-  return nullptr;
-}
-
 Label* labelOf(Node* node) { return dynamic_cast<Label*>(node); }
 
 const std::string kEmpty;
@@ -35,22 +26,24 @@ const std::string kEmpty;
 
 ControlButton* ControlButton::create() {
   auto* button = new (std::nothrow) ControlButton();
-  return finish(button, button && button->init());
+  return autoreleasedIfInited(button, button && button->init());
 }
 
 ControlButton* ControlButton::create(Node* label, ui::Scale9Sprite* backgroundSprite) {
   auto* button = new (std::nothrow) ControlButton();
-  return finish(button, button && button->initWithLabelAndBackgroundSprite(label, backgroundSprite));
+  return autoreleasedIfInited(button,
+                              button && button->initWithLabelAndBackgroundSprite(label, backgroundSprite));
 }
 
 ControlButton* ControlButton::create(const std::string& title, const std::string& fontName, float fontSize) {
   auto* button = new (std::nothrow) ControlButton();
-  return finish(button, button && button->initWithTitleAndFontNameAndFontSize(title, fontName, fontSize));
+  return autoreleasedIfInited(
+      button, button && button->initWithTitleAndFontNameAndFontSize(title, fontName, fontSize));
 }
 
 ControlButton* ControlButton::create(ui::Scale9Sprite* sprite) {
   auto* button = new (std::nothrow) ControlButton();
-  return finish(button, button && button->initWithBackgroundSprite(sprite));
+  return autoreleasedIfInited(button, button && button->initWithBackgroundSprite(sprite));
 }
 
 ControlButton::ControlButton() = default;
@@ -390,7 +383,8 @@ void ControlButton::onTouchMoved(Touch* touch, Event* /*event*/) {
 void ControlButton::onTouchEnded(Touch* touch, Event* /*event*/) {
   _isPushed = false;
   setHighlighted(false);
-  sendActionsForControlEvents(isTouchInside(touch) ? EventType::TOUCH_UP_INSIDE : EventType::TOUCH_UP_OUTSIDE);
+  sendActionsForControlEvents(isTouchInside(touch) ? EventType::TOUCH_UP_INSIDE
+                                                   : EventType::TOUCH_UP_OUTSIDE);
 }
 
 void ControlButton::onTouchCancelled(Touch* /*touch*/, Event* /*event*/) {

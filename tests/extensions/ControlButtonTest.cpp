@@ -23,19 +23,11 @@ class ControlButtonTest : public ControlTest {
     auto* button = ControlButton::create();
     button->setPreferredSize(Size(20, 20));
     button->setPosition(Vec2(32, 32));
-    recorder = new ActionRecorder("ev");
-    button->addTargetWithActionForControlEvents(
-        recorder, KT_CONTROL_SELECTOR(ActionRecorder::onEvent),
-        E::TOUCH_DOWN | E::DRAG_INSIDE | E::DRAG_OUTSIDE | E::DRAG_ENTER | E::DRAG_EXIT | E::TOUCH_UP_INSIDE |
-            E::TOUCH_UP_OUTSIDE | E::TOUCH_CANCEL);
+    recordEvents(button, E::TOUCH_DOWN | E::DRAG_INSIDE | E::DRAG_OUTSIDE | E::DRAG_ENTER | E::DRAG_EXIT |
+                             E::TOUCH_UP_INSIDE | E::TOUCH_UP_OUTSIDE | E::TOUCH_CANCEL);
     drawFrame(button);
     return button;
   }
-  void TearDown() override {
-    ControlTest::TearDown();
-    KT_SAFE_RELEASE(recorder);
-  }
-  ActionRecorder* recorder = nullptr;
 };
 
 // An empty title measures (0, 0): the background is just the margins.
@@ -147,8 +139,8 @@ TEST_F(ControlButtonTest, DragOutAndBackIn) {
   touch("move", 1, 33, 32);
   touch("move", 1, 32, 33);
   touch("end", 1, 32, 32);
-  EXPECT_EQ(takeLog(), (std::vector<std::string>{"ev 1", "ev 2", "ev 16", "ev 4", "ev 4", "ev 8", "ev 2",
-                                                 "ev 32"}));
+  EXPECT_EQ(takeLog(),
+            (std::vector<std::string>{"ev 1", "ev 2", "ev 16", "ev 4", "ev 4", "ev 8", "ev 2", "ev 32"}));
 }
 
 TEST_F(ControlButtonTest, EndsAndCancels) {

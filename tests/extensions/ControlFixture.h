@@ -56,6 +56,7 @@ class ControlTest : public ExtensionFrameTest {
     });
   }
   void TearDown() override {
+    for (ActionRecorder* r : recorders) r->release();
     if (L) lua_settop(L, 0);
     // Handlers are keyed by address: none may outlive the test.
     for (void* control : withHandlers) ScriptHandlerMgr::getInstance()->removeObjectAllHandlers(control);
@@ -71,8 +72,14 @@ class ControlTest : public ExtensionFrameTest {
         "function(c, mask) if c then note('" + name + " ' .. mask) else note('no control') end end";
     const int handler = luaRefFunction(L, fn.c_str());
     withHandlers.insert(control);
-    ScriptHandlerMgr::getInstance()->addObjectHandler(
-        control, handler, static_cast<ScriptHandlerMgr::HandlerType>(7 + bit));
+    ScriptHandlerMgr::getInstance()->addObjectHandler(control, handler,
+                                                      static_cast<ScriptHandlerMgr::HandlerType>(7 + bit));
+  }
+  // Records the events of the mask as "ev <event value>".
+  void recordEvents(Control* control, Control::EventType events) {
+    recorders.push_back(new ActionRecorder("ev"));
+    control->addTargetWithActionForControlEvents(recorders.back(),
+                                                 KT_CONTROL_SELECTOR(ActionRecorder::onEvent), events);
   }
   std::vector<std::string> takeLog() {
     std::vector<std::string> out;
@@ -82,6 +89,7 @@ class ControlTest : public ExtensionFrameTest {
 
   lua_State* L = nullptr;
   std::set<void*> withHandlers;
+  std::vector<ActionRecorder*> recorders;
 };
 
 }  // namespace kite::test

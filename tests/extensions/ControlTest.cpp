@@ -24,7 +24,8 @@ TEST_F(ControlTest, MaskRunsEachBitThenSendsTheWholeMask) {
   ASSERT_NE(control, nullptr);
   auto* up = new ActionRecorder("up");
   auto* changed = new ActionRecorder("changed");
-  control->addTargetWithActionForControlEvents(up, KT_CONTROL_SELECTOR(ActionRecorder::onEvent), E::TOUCH_UP_INSIDE);
+  control->addTargetWithActionForControlEvents(up, KT_CONTROL_SELECTOR(ActionRecorder::onEvent),
+                                               E::TOUCH_UP_INSIDE);
   control->addTargetWithActionForControlEvents(changed, KT_CONTROL_SELECTOR(ActionRecorder::onEvent),
                                                E::VALUE_CHANGED);
   addLuaHandler(control, E::TOUCH_UP_INSIDE, "lua-up");
@@ -57,7 +58,8 @@ TEST_F(ControlTest, RemovalByTargetAndAction) {
                                                  E::VALUE_CHANGED);
   }
   // The same pair twice runs twice.
-  control->addTargetWithActionForControlEvents(a, KT_CONTROL_SELECTOR(ActionRecorder::onEvent), E::TOUCH_DOWN);
+  control->addTargetWithActionForControlEvents(a, KT_CONTROL_SELECTOR(ActionRecorder::onEvent),
+                                               E::TOUCH_DOWN);
   EXPECT_EQ(control->dispatchListforControlEvent(E::TOUCH_DOWN).size(), 3);
 
   // A target with a null action removes only that target's records.
@@ -77,7 +79,7 @@ TEST_F(ControlTest, RemovalByTargetAndAction) {
 
   // A record without a target does nothing.
   auto* empty = kite::extension::Invocation::create(nullptr, KT_CONTROL_SELECTOR(ActionRecorder::onEvent),
-                                                     E::TOUCH_DOWN);
+                                                    E::TOUCH_DOWN);
   empty->invoke(control);
   EXPECT_TRUE(takeLog().empty());
   a->release();
@@ -142,11 +144,8 @@ TEST(ControlUtilsTest, ColourConversions) {
     HSV hsv;
   };
   const RgbToHsv toHsv[] = {
-      {{0, 0, 0, 1}, {-1, 0, 0}},
-      {{1, 0, 0, 1}, {0, 1, 1}},
-      {{0, 0, 1, 1}, {240, 1, 1}},
-      {{1, 0, 0.5, 1}, {330, 1, 1}},
-      {{0.5, 0.5, 0.5, 1}, {nan, 0, 0.5}},
+      {{0, 0, 0, 1}, {-1, 0, 0}},    {{1, 0, 0, 1}, {0, 1, 1}},           {{0, 0, 1, 1}, {240, 1, 1}},
+      {{1, 0, 0.5, 1}, {330, 1, 1}}, {{0.5, 0.5, 0.5, 1}, {nan, 0, 0.5}},
   };
   for (const auto& c : toHsv) {
     const HSV got = ControlUtils::HSVfromRGB(c.rgb);
@@ -159,11 +158,9 @@ TEST(ControlUtilsTest, ColourConversions) {
     EXPECT_DOUBLE_EQ(got.v, c.hsv.v);
   }
   const RgbToHsv toRgb[] = {
-      {{0, 1, 0, 1}, {120, 1, 1}},
-      {{1, 0, 0, 1}, {360, 1, 1}},
+      {{0, 1, 0, 1}, {120, 1, 1}},         {{1, 0, 0, 1}, {360, 1, 1}},
       {{0, 0, 0, 1}, {200, 0, 0.5}},  // no hue and no saturation: black
-      {{0.5, 0.5, 0.5, 1}, {nan, 0, 0.5}},
-      {{1, 0, 0.5, 1}, {330, 1, 1}},
+      {{0.5, 0.5, 0.5, 1}, {nan, 0, 0.5}}, {{1, 0, 0.5, 1}, {330, 1, 1}},
       {{0, 0, 1, 1}, {240, 1, 1}},
   };
   for (const auto& c : toRgb) {
