@@ -5,6 +5,7 @@
 
 #include <unordered_map>
 
+#include "foundation/Macros.h"
 #include "foundation/Vector.h"
 #include "nodes/Layer.h"
 
@@ -100,6 +101,15 @@ T* autoreleasedIfInited(T* control, bool inited) {
   }
   delete control;
   return nullptr;
+}
+
+// Points a retained field at value (retained), releasing what it held.
+template <typename T>
+void replaceRetained(T*& field, T* value) {
+  if (field == value) return;
+  KT_SAFE_RETAIN(value);
+  KT_SAFE_RELEASE(field);
+  field = value;
 }
 
 inline Control::EventType operator|(Control::EventType a, Control::EventType b) {

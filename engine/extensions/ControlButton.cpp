@@ -216,18 +216,10 @@ void ControlButton::setMargins(int marginH, int marginV) {
   needsLayout();
 }
 
-void ControlButton::setTitleLabel(Node* label) {
-  if (label == _titleLabel) return;
-  KT_SAFE_RETAIN(label);
-  KT_SAFE_RELEASE(_titleLabel);
-  _titleLabel = label;
-}
+void ControlButton::setTitleLabel(Node* label) { replaceRetained(_titleLabel, label); }
 
 void ControlButton::setBackgroundSprite(ui::Scale9Sprite* sprite) {
-  if (sprite == _backgroundSprite) return;
-  KT_SAFE_RETAIN(sprite);
-  KT_SAFE_RELEASE(_backgroundSprite);
-  _backgroundSprite = sprite;
+  replaceRetained(_backgroundSprite, sprite);
 }
 
 void ControlButton::setPreferredSize(const Size& size) {

@@ -9,17 +9,6 @@
 
 namespace kite::extension {
 
-namespace {
-
-void replace(Sprite*& field, Sprite* sprite) {
-  if (field == sprite) return;
-  KT_SAFE_RETAIN(sprite);
-  KT_SAFE_RELEASE(field);
-  field = sprite;
-}
-
-}  // namespace
-
 ControlSlider* ControlSlider::create(const std::string& bgFile, const std::string& progressFile,
                                      const std::string& thumbFile) {
   return create(Sprite::create(bgFile), Sprite::create(progressFile), Sprite::create(thumbFile));
@@ -98,10 +87,10 @@ bool ControlSlider::initWithSprites(Sprite* backgroundSprite, Sprite* progressSp
   return true;
 }
 
-void ControlSlider::setThumbSprite(Sprite* sprite) { replace(_thumbSprite, sprite); }
-void ControlSlider::setSelectedThumbSprite(Sprite* sprite) { replace(_selectedThumbSprite, sprite); }
-void ControlSlider::setProgressSprite(Sprite* sprite) { replace(_progressSprite, sprite); }
-void ControlSlider::setBackgroundSprite(Sprite* sprite) { replace(_backgroundSprite, sprite); }
+void ControlSlider::setThumbSprite(Sprite* sprite) { replaceRetained(_thumbSprite, sprite); }
+void ControlSlider::setSelectedThumbSprite(Sprite* sprite) { replaceRetained(_selectedThumbSprite, sprite); }
+void ControlSlider::setProgressSprite(Sprite* sprite) { replaceRetained(_progressSprite, sprite); }
+void ControlSlider::setBackgroundSprite(Sprite* sprite) { replaceRetained(_backgroundSprite, sprite); }
 
 void ControlSlider::setEnabled(bool enabled) {
   Control::setEnabled(enabled);
