@@ -1,6 +1,7 @@
 #include "servers/TestListener.h"
 
 #include <arpa/inet.h>
+#include <cerrno>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -48,9 +49,17 @@ void TestListener::stop() {
 void TestListener::acceptLoop() {
   for (;;) {
     const int fd = ::accept(_listenFd, nullptr, nullptr);
+    if (fd < 0) {
+      // A client that gave up before the accept (ECONNABORTED), a signal or a
+      // short of descriptors ends only that accept; a shut listener ends the loop.
+      if (errno == EBADF || errno == EINVAL || errno == ENOTSOCK) return;
+      std::lock_guard<std::mutex> lock(_mutex);
+      if (_stopping) return;
+      continue;
+    }
     std::lock_guard<std::mutex> lock(_mutex);
-    if (fd < 0 || _stopping) {
-      if (fd >= 0) ::close(fd);
+    if (_stopping) {
+      ::close(fd);
       return;
     }
     _open.insert(fd);
