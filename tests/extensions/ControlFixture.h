@@ -10,6 +10,8 @@
 #include "extensions/Control.h"
 #include "extensions/ExtensionFixture.h"
 #include "foundation/AutoreleasePool.h"
+#include "nodes/Sprite.h"
+#include "renderer/Texture2D.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"
 #include "scripting/lua-bindings/manual/ScriptHandlerMgr.h"
 #include "support/LuaEval.h"
@@ -17,6 +19,23 @@
 namespace kite::test {
 
 using kite::extension::Control;
+
+// A sprite of the w x h rectangle of the default texture.
+inline Sprite* block(float w, float h) {
+  auto* sprite = Sprite::create();
+  sprite->setTextureRect(Rect(0, 0, w, h));
+  return sprite;
+}
+
+// A sprite of a texture of its own, w x h and white.
+inline Sprite* whiteSprite(int w, int h) {
+  std::vector<unsigned char> pixels(size_t(w) * size_t(h) * 4, 255);
+  auto* texture = new Texture2D();
+  texture->initWithData(pixels.data(), ssize_t(pixels.size()), Texture2D::PixelFormat::RGBA8888, w, h,
+                        Size(float(w), float(h)));
+  texture->autorelease();
+  return Sprite::createWithTexture(texture);
+}
 
 inline std::vector<std::string>& controlLog() {
   static std::vector<std::string> log;

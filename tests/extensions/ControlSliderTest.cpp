@@ -12,12 +12,6 @@ namespace {
 using kite::extension::ControlSlider;
 using E = Control::EventType;
 
-Sprite* block(float w, float h) {
-  auto* sprite = Sprite::create();
-  sprite->setTextureRect(Rect(0, 0, w, h));
-  return sprite;
-}
-
 class ControlSliderTest : public ControlTest {
  protected:
   // A 40 x 10 background and an 8 x 8 thumb, centred at (32, 32): its
