@@ -11,6 +11,19 @@
 
 namespace kitestudio {
 
+namespace {
+// A particle display only links to the armature without being its child, and
+// may outlive it: the link is dropped, never followed.
+void takeDown(kite::Node* node) {
+  if (dynamic_cast<kite::ParticleSystemQuad*>(node)) {
+    node->cleanup();
+    node->setParent(nullptr);
+  } else {
+    node->removeFromParentAndCleanup(true);
+  }
+}
+}  // namespace
+
 DisplayManager* DisplayManager::create(Bone* bone) {
   auto* manager = new DisplayManager();
   manager->init(bone);
@@ -21,7 +34,7 @@ DisplayManager* DisplayManager::create(Bone* bone) {
 DisplayManager::~DisplayManager() {
   _decoDisplayList.clear();
   if (_displayRenderNode) {
-    _displayRenderNode->removeFromParentAndCleanup(true);
+    takeDown(_displayRenderNode);
     _displayRenderNode->release();
     _displayRenderNode = nullptr;
   }
@@ -114,7 +127,7 @@ void DisplayManager::changeDisplayWithIndex(int index, bool force) {
   _currentDisplayIndex = index;
   if (index < 0) {
     if (_displayRenderNode) {
-      _displayRenderNode->removeFromParentAndCleanup(true);
+      takeDown(_displayRenderNode);
       setCurrentDecorativeDisplay(nullptr);
     }
     return;
@@ -141,7 +154,7 @@ void DisplayManager::setCurrentDecorativeDisplay(DecorativeDisplay* display) {
   kite::Node* node = display ? display->getDisplay() : nullptr;
   if (node) node->retain();
   if (_displayRenderNode) {
-    _displayRenderNode->removeFromParentAndCleanup(true);
+    takeDown(_displayRenderNode);
     _displayRenderNode->release();
   }
   _displayRenderNode = node;
@@ -149,7 +162,10 @@ void DisplayManager::setCurrentDecorativeDisplay(DecorativeDisplay* display) {
     _displayType = KT_DISPLAY_NONE;
     return;
   }
-  if (auto* particles = dynamic_cast<kite::ParticleSystemQuad*>(node)) particles->resetSystem();
+  if (auto* particles = dynamic_cast<kite::ParticleSystemQuad*>(node)) {
+    if (_bone && _bone->getParent()) particles->setParent(_bone->getParent());
+    particles->resetSystem();
+  }
   if (_bone) {
     node->setColor(_bone->getDisplayedColor());
     node->setOpacity(_bone->getDisplayedOpacity());

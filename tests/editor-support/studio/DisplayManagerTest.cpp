@@ -7,6 +7,7 @@
 #include "editor-support/studio/DisplayManager.h"
 #include "editor-support/studio/Skin.h"
 #include "editor-support/studio/StudioSheetTest.h"
+#include "particles-tilemaps/ParticleSystemQuad.h"
 
 namespace kitestudio {
 namespace {
@@ -192,6 +193,53 @@ TEST_F(DisplayManagerTest, VisibleAndHitTest) {
   m->setVisible(false);
   EXPECT_FALSE(skin->isVisible());
   EXPECT_FALSE(m->containPoint(1, 1));
+}
+
+// A caller's particle system leaves its parent, links to the armature, is
+// restarted each time it is shown and follows the bone; a plain node takes the
+// bone's transform as its additional transform.
+TEST_F(DisplayManagerTest, ParticleAndPlainNodeDisplays) {
+  giveDisplays({});
+  DisplayManager* m = displays();
+  auto* holder = kite::Node::create();
+  auto* system = kite::ParticleSystemQuad::createWithTotalParticles(4);
+  ASSERT_NE(system, nullptr);
+  holder->addChild(system);
+  bone->addDisplay(system, 0);
+  EXPECT_EQ(holder->getChildrenCount(), 0u);
+  EXPECT_EQ(system->getParent(), armature);
+  EXPECT_EQ(armature->getChildrenCount(), 1u);  // only the bone
+  EXPECT_EQ(m->getDecorativeDisplayByIndex(0)->getDisplayData()->displayType, KT_DISPLAY_PARTICLE);
+
+  auto* plain = kite::Node::create();
+  bone->addDisplay(plain, 1);
+  for (int round = 0; round < 2; ++round) {
+    system->stopSystem();
+    m->changeDisplayWithIndex(0, false);
+    EXPECT_TRUE(system->isActive()) << round;
+    EXPECT_EQ(m->getDisplayRenderNodeType(), KT_DISPLAY_PARTICLE);
+    EXPECT_EQ(system->getParent(), armature);
+    m->changeDisplayWithIndex(1, false);
+    EXPECT_EQ(system->getParent(), nullptr);
+  }
+
+  bone->setPosition(7, 9);
+  bone->setTransformDirty(true);
+  bone->update(0);
+  EXPECT_EQ(m->getDisplayRenderNodeType(), KT_DISPLAY_NONE);
+  kite::Vec2 placed = kite::PointApplyTransform(kite::Vec2(), plain->getNodeToParentTransform());
+  EXPECT_FLOAT_EQ(placed.x, 7);
+  EXPECT_FLOAT_EQ(placed.y, 9);
+
+  m->changeDisplayWithIndex(0, false);
+  bone->update(0);
+  EXPECT_FLOAT_EQ(system->getPositionX(), 7);
+  EXPECT_FLOAT_EQ(system->getPositionY(), 9);
+
+  // The armature goes first: the bone's display link is dropped, not followed.
+  armature->release();
+  armature = nullptr;
+  kite::test::clearPool();  // the armature, then the bone showing the particles
 }
 
 }  // namespace
