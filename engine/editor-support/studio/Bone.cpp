@@ -1,6 +1,9 @@
 #include "editor-support/studio/Bone.h"
 
 #include "editor-support/studio/ArmatureDatas.h"
+#include "editor-support/studio/DecorativeDisplay.h"
+#include "editor-support/studio/DisplayFactory.h"
+#include "editor-support/studio/DisplayManager.h"
 #include "editor-support/studio/TransformHelp.h"
 #include "editor-support/studio/Tween.h"
 #include "foundation/Log.h"
@@ -37,6 +40,7 @@ Bone::~Bone() {
   _children.clear();
   dropOwned(_tweenData);
   dropOwned(_tween);
+  dropOwned(_displayManager);
   dropOwned(_worldInfo);
   dropOwned(_boneData);
 }
@@ -50,6 +54,9 @@ bool Bone::init(const std::string& name) {
   dropOwned(_tween);
   _tween = new Tween();
   _tween->init(this);
+  dropOwned(_displayManager);
+  _displayManager = new DisplayManager();
+  _displayManager->init(this);
   dropOwned(_worldInfo);
   _worldInfo = new BaseData();
   dropOwned(_boneData);
@@ -70,6 +77,7 @@ void Bone::setBoneData(BoneData* boneData) {
   }
   setName(_boneData->name);
   _localZOrder = _boneData->zOrder;
+  if (_displayManager) _displayManager->initDisplayList(_boneData);
 }
 
 void Bone::update(float dt) {
@@ -93,6 +101,7 @@ void Bone::update(float dt) {
     TransformHelp::nodeToMatrix(info, _worldTransform);
   }
 
+  DisplayFactory::updateDisplay(this, dt, _boneTransformDirty);
   for (auto* child : _children) static_cast<Bone*>(child)->update(dt);
   _boneTransformDirty = false;
 }
@@ -149,11 +158,39 @@ void Bone::removeChildBone(Bone* child, bool recursive) {
       child->removeChildBone(static_cast<Bone*>(grandChild), recursive);
   }
   child->setParentBone(nullptr);
+  if (child->_displayManager) child->_displayManager->setCurrentDecorativeDisplay(nullptr);
   _children.eraseObject(child);
 }
 
 void Bone::removeFromParent(bool recursive) {
   if (_parentBone) _parentBone->removeChildBone(this, recursive);
+}
+
+ColliderDetector* Bone::getColliderDetector() const {
+  DecorativeDisplay* current = _displayManager ? _displayManager->getCurrentDecorativeDisplay() : nullptr;
+  return current ? current->getColliderDetector() : nullptr;
+}
+
+kite::Node* Bone::getDisplayRenderNode() const {
+  return _displayManager ? _displayManager->getDisplayRenderNode() : nullptr;
+}
+int Bone::getDisplayRenderNodeType() const {
+  return _displayManager ? _displayManager->getDisplayRenderNodeType() : KT_DISPLAY_NONE;
+}
+void Bone::addDisplay(DisplayData* displayData, int index) {
+  if (_displayManager) _displayManager->addDisplay(displayData, index);
+}
+void Bone::addDisplay(kite::Node* display, int index) {
+  if (_displayManager) _displayManager->addDisplay(display, index);
+}
+void Bone::removeDisplay(int index) {
+  if (_displayManager) _displayManager->removeDisplay(index);
+}
+void Bone::changeDisplayWithIndex(int index, bool force) {
+  if (_displayManager) _displayManager->changeDisplayWithIndex(index, force);
+}
+void Bone::changeDisplayWithName(const std::string& name, bool force) {
+  if (_displayManager) _displayManager->changeDisplayWithName(name, force);
 }
 
 }  // namespace kitestudio

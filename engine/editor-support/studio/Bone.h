@@ -12,6 +12,9 @@ namespace kitestudio {
 
 class BaseData;
 class BoneData;
+class ColliderDetector;
+class DisplayData;
+class DisplayManager;
 class FrameData;
 class Tween;
 
@@ -41,6 +44,9 @@ class Bone : public kite::Node {
   virtual const kite::BlendFunc& getBlendFunc() const { return _blendFunc; }
   virtual void setBlendDirty(bool dirty) { _blendDirty = dirty; }
   virtual bool isBlendDirty() const { return _blendDirty; }
+  virtual DisplayManager* getDisplayManager() const { return _displayManager; }
+  // The contours of the current display, or null.
+  virtual ColliderDetector* getColliderDetector() const;
   virtual FrameData* getTweenData() const { return _tweenData; }
   virtual BaseData* getWorldInfo() const { return _worldInfo; }
 
@@ -58,12 +64,22 @@ class Bone : public kite::Node {
   Bone* getParentBone() const { return _parentBone; }
   Tween* getTween() const { return _tween; }
 
+  // Forwarded to the display manager.
+  kite::Node* getDisplayRenderNode() const;
+  int getDisplayRenderNodeType() const;
+  void addDisplay(DisplayData* displayData, int index);
+  void addDisplay(kite::Node* display, int index);
+  void removeDisplay(int index);
+  void changeDisplayWithIndex(int index, bool force);
+  void changeDisplayWithName(const std::string& name, bool force);
+
  protected:
   BoneData* _boneData = nullptr;
   bool _ignoreMovementBoneData = false;
   kite::BlendFunc _blendFunc = kite::BlendFunc::ALPHA_PREMULTIPLIED;
   bool _blendDirty = false;
   Tween* _tween = nullptr;
+  DisplayManager* _displayManager = nullptr;
   FrameData* _tweenData = nullptr;
   Bone* _parentBone = nullptr;
   bool _boneTransformDirty = true;
