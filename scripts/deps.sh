@@ -9,7 +9,7 @@ packages=(
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   # scripting
-  libluajit2-5.1-dev libtolua++5.1-dev lua-socket lua-socket-dev
+  libluajit-5.1-dev libtolua++5.1-dev lua-socket lua-socket-dev
   # data, compression, network
   zlib1g-dev libminizip-dev libcurl4-openssl-dev libssl-dev
   libwebsockets-dev libtinyxml2-dev rapidjson-dev

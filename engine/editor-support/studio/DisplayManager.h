@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "foundation/Geometry.h"
 #include "foundation/Ref.h"
 #include "foundation/Types.h"
 #include "foundation/Vector.h"
