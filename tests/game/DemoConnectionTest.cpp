@@ -69,7 +69,13 @@ TEST(DemoConnection, ShippedDemoSendsHelloToConfiguredServer) {
           if ((received.load() && log.contains(shown)) || ++frames >= 600) {
             host::Application::getInstance()->terminate();
           } else {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            // The reply time-out runs on game time: until the peer has answered,
+            // give its thread up to 50 ms a frame, so a loaded machine cannot
+            // run the client out of time before the peer is scheduled.
+            for (int i = 0; i < 10 && !received.load(); ++i) {
+              std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            if (received.load()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
           }
         });
     host::Application host({0, options.fixedDelta});
