@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "classes/net/BaseMessage.h"
 #include "foundation/AutoreleasePool.h"
@@ -257,6 +258,76 @@ TEST(BaseMessage, RoundTripThroughFrame) {
   EXPECT_STREQ("hello", in->readString());
   EXPECT_EQ(size - 4, in->getSendMsgCurIndex());
   kite::PoolManager::getInstance()->getCurrentPool()->clear();
+}
+
+// A message made outgoing again holds no byte of what it held before, however that got there.
+TEST(BaseMessage, ReinitClearsEveryTouchedByte) {
+  kite::test::LogCapture logs;
+  const struct {
+    const char* what;
+    std::function<void(BaseMessage*)> dirty;
+  } cases[] = {
+      {"fields", [](BaseMessage* m) { m->writeLong(-1); m->writeString(std::string(300, 'x').c_str()); }},
+      {"a full buffer", [](BaseMessage* m) { m->writeString(std::string(32762, 'x').c_str()); }},
+      {"byte by index", [](BaseMessage* m) { m->writeShortByIndex(0x7F, 32767); }},
+      {"a payload", [](BaseMessage* m) { m->initFromScript(false, std::string(5000, 'y'), 5000); }},
+      {"a payload's frame", [](BaseMessage* m) { m->init(false, "\x01", 1); m->getSendMsgData(); }},
+      {"writes after a payload", [](BaseMessage* m) { m->init(false, nullptr, 0); m->writeInt(-1); }},
+  };
+  for (const auto& c : cases) {
+    Message m(BaseMessage::createSendMessage());
+    m->writeInt(-1);
+    c.dirty(m.m);
+    ASSERT_TRUE(m->init(true, nullptr, 0)) << c.what;
+    EXPECT_EQ(4, m->getSendMsgCurIndex()) << c.what;
+    const Bytes buffer(reinterpret_cast<const char*>(m->getBuffer()), BaseMessage::KT_MESSAGE_BUFFER_SIZE);
+    EXPECT_EQ(std::string::npos, buffer.find_first_not_of('\0')) << c.what;
+  }
+
+  // A payload taken from the message's own frame.
+  Message m(BaseMessage::createSendMessage());
+  m->writeShort(9);
+  m->writeString("abc");
+  ASSERT_TRUE(m->init(false, m->getSendMsgData() + 4, m->getSendMsgDataSize() - 4));
+  EXPECT_EQ(9, m->readShort());
+  EXPECT_STREQ("abc", m->readString());
+  kite::PoolManager::getInstance()->getCurrentPool()->clear();
+}
+
+// Texts read stay valid until the pool is cleared, through many reads, big texts and the
+// message's own release; the next frame's reads start afresh.
+TEST(BaseMessage, ReadTextsLastUntilThePoolIsCleared) {
+  auto* pool = kite::PoolManager::getInstance()->getCurrentPool();
+  pool->clear();
+  auto field = [](const std::string& text) {
+    return Bytes(1, static_cast<char>(text.size() & 0xFF)) + Bytes(1, static_cast<char>(text.size() >> 8)) + text;
+  };
+  std::vector<std::string> texts;
+  Bytes payload;
+  for (int i = 0; i < 30; ++i)
+    texts.push_back(std::string(static_cast<size_t>(i * 97 % 700), static_cast<char>('a' + i % 26)));
+  texts.push_back(std::string(9000, 'z'));  // more than one block
+  texts.push_back(std::string(100, 'y'));
+  texts.push_back("");
+  for (const auto& t : texts) payload += field(t);
+  payload += field(Bytes("ab\0cd", 5));
+  ASSERT_LE(payload.size(), 32768u);
+
+  auto* m = BaseMessage::createReceiveMessage(payload.data(), static_cast<int>(payload.size()));
+  std::vector<const char*> read;
+  for (size_t i = 0; i < texts.size(); ++i) read.push_back(m->readString());
+  EXPECT_STREQ("ab", m->readString());  // stops at its zero byte
+  EXPECT_EQ(static_cast<int>(payload.size()), m->getSendMsgCurIndex());
+  m->release();
+  for (size_t i = 0; i < texts.size(); ++i) EXPECT_EQ(texts[i], read[i]) << i;
+
+  pool->clear();
+  Message again = incoming(field("next") + field(std::string(5000, 'n')));
+  const char* first = again->readString();
+  const char* second = again->readString();
+  EXPECT_STREQ("next", first);
+  EXPECT_EQ(std::string(5000, 'n'), second);
+  pool->clear();
 }
 
 }  // namespace

@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <new>
+#include <vector>
 
-#include "foundation/LegacyString.h"
 #include "foundation/Log.h"
 #include "foundation/Utils.h"
 
@@ -17,6 +18,44 @@ int clampLength(const char* data, int length) {
 }
 
 }  // namespace
+
+// Zero-terminated copies that stay put until reset, in reused blocks.
+class BaseMessage::ReadTexts : public kite::Ref {
+ public:
+  char* copy(const unsigned char* bytes, size_t count) {
+    const size_t need = count + 1;
+    while (_current < _blocks.size() && _used + need > _blocks[_current].size) {
+      ++_current;
+      _used = 0;
+    }
+    if (_current == _blocks.size()) {
+      const size_t size = std::max(need, kBlockSize);
+      std::unique_ptr<char[]> data(new (std::nothrow) char[size]);
+      if (!data) return nullptr;
+      _blocks.push_back({std::move(data), size});
+      _used = 0;
+    }
+    char* text = _blocks[_current].data.get() + _used;
+    std::memcpy(text, bytes, count);
+    text[count] = '\0';
+    _used += need;
+    return text;
+  }
+  void reset() {
+    _current = 0;
+    _used = 0;
+  }
+
+ private:
+  static constexpr size_t kBlockSize = 4096;
+  struct Block {
+    std::unique_ptr<char[]> data;
+    size_t size;
+  };
+  std::vector<Block> _blocks;
+  size_t _current = 0;
+  size_t _used = 0;
+};
 
 BaseMessage* BaseMessage::createSendMessage() {
   auto* message = new (std::nothrow) BaseMessage();
@@ -45,22 +84,30 @@ BaseMessage* BaseMessage::createReceiveMessageByMsg(BaseMessage* message) {
   return createReceiveMessage(frame, message->_curIndex);
 }
 
-BaseMessage::~BaseMessage() { delete[] _buffer; }
+BaseMessage::~BaseMessage() {
+  delete[] _buffer;
+  // A pool may still hold it: its texts stay valid until that pool is cleared.
+  if (_texts) _texts->release();
+}
 
 bool BaseMessage::init(bool isSend, const char* data, int length) {
-  auto* buffer = new (std::nothrow) unsigned char[KT_MESSAGE_BUFFER_SIZE];
-  if (!buffer) return false;
-  delete[] _buffer;
-  _buffer = buffer;
+  if (!_buffer) {
+    _buffer = new (std::nothrow) unsigned char[KT_MESSAGE_BUFFER_SIZE];
+    if (!_buffer) return false;
+    _dirtyEnd = KT_MESSAGE_BUFFER_SIZE;
+  }
+  _dirtyEnd = std::max(_dirtyEnd, std::clamp(_curIndex, 0, KT_MESSAGE_BUFFER_SIZE));
   _markIndex = 0;
   if (isSend) {
     // Reads of an outgoing message may cover the whole buffer: never stale bytes.
-    std::memset(_buffer, 0, KT_MESSAGE_BUFFER_SIZE);
+    std::memset(_buffer, 0, static_cast<size_t>(_dirtyEnd));
+    _dirtyEnd = 0;
     _dataLength = KT_MESSAGE_BUFFER_SIZE;
     _curIndex = KT_MESSAGE_PREFIX_SIZE;
   } else {
     _dataLength = clampLength(data, length);
-    if (_dataLength > 0) std::memcpy(_buffer, data, static_cast<size_t>(_dataLength));
+    if (_dataLength > 0) std::memmove(_buffer, data, static_cast<size_t>(_dataLength));
+    _dirtyEnd = std::max(_dirtyEnd, _dataLength);
     _curIndex = 0;
   }
   return true;
@@ -79,8 +126,9 @@ const char* BaseMessage::getSendMsgData() {
   _markIndex = _curIndex;
   const auto length = static_cast<uint32_t>(_curIndex - KT_MESSAGE_PREFIX_SIZE);
   _curIndex = 0;
-  put(length, 4);
+  put<4>(length);
   _curIndex = _markIndex;
+  _dirtyEnd = std::max(_dirtyEnd, KT_MESSAGE_PREFIX_SIZE);
   return reinterpret_cast<const char*>(_buffer);
 }
 
@@ -90,63 +138,51 @@ void BaseMessage::writeShortByIndex(short value, int index) {
     return;
   }
   _buffer[index] = static_cast<unsigned char>(value & 0xFF);
+  _dirtyEnd = std::max(_dirtyEnd, index + 1);
 }
 
-bool BaseMessage::canWrite(int size, const char* what) const {
-  if (size >= 0 && _curIndex >= 0 && size <= KT_MESSAGE_BUFFER_SIZE - _curIndex) return true;
+bool BaseMessage::refuseWrite(int size, const char* what) const {
   kite::log("BaseMessage: %s of %d bytes at %d refused (buffer holds %d)", what, size, _curIndex,
             KT_MESSAGE_BUFFER_SIZE);
   return false;
 }
 
-bool BaseMessage::canRead(int size, const char* what) const {
-  if (size >= 0 && _curIndex >= 0 && size <= _dataLength - _curIndex) return true;
+bool BaseMessage::refuseRead(int size, const char* what) const {
   kite::log("BaseMessage: %s of %d bytes at %d refused (data length %d)", what, size, _curIndex, _dataLength);
   return false;
 }
 
-void BaseMessage::put(uint64_t value, int size) {
-  for (int k = 0; k < size; ++k) _buffer[_curIndex + k] = static_cast<unsigned char>(value >> (8 * k));
-  _curIndex += size;
-}
-
-uint64_t BaseMessage::get(int offset, int size) const {
-  uint64_t value = 0;
-  for (int k = 0; k < size; ++k) value |= static_cast<uint64_t>(_buffer[offset + k]) << (8 * k);
-  return value;
-}
-
 void BaseMessage::writeBoolean(bool value) {
-  if (canWrite(1, "writeBoolean")) put(value ? 1 : 0, 1);
+  if (canWrite(1, "writeBoolean")) put<1>(value ? 1 : 0);
 }
 
 void BaseMessage::writeByte(char value) {
-  if (canWrite(1, "writeByte")) put(static_cast<unsigned char>(value), 1);
+  if (canWrite(1, "writeByte")) put<1>(static_cast<unsigned char>(value));
 }
 
 void BaseMessage::writeShort(short value) {
-  if (canWrite(2, "writeShort")) put(static_cast<uint16_t>(value), 2);
+  if (canWrite(2, "writeShort")) put<2>(static_cast<uint16_t>(value));
 }
 
 void BaseMessage::writeInt(int value) {
-  if (canWrite(4, "writeInt")) put(static_cast<uint32_t>(value), 4);
+  if (canWrite(4, "writeInt")) put<4>(static_cast<uint32_t>(value));
 }
 
 void BaseMessage::writeLong(long long value) {
-  if (canWrite(8, "writeLong")) put(static_cast<uint64_t>(value), 8);
+  if (canWrite(8, "writeLong")) put<8>(static_cast<uint64_t>(value));
 }
 
 void BaseMessage::writeFloat(float value) {
   // floor(value * 1000) in single precision; out of range saturates, NaN is 0.
   const float scaled = std::floor(value * 1000.0f);
-  if (canWrite(4, "writeFloat")) put(static_cast<uint32_t>(kite::utils::truncateToInt32(scaled)), 4);
+  if (canWrite(4, "writeFloat")) put<4>(static_cast<uint32_t>(kite::utils::truncateToInt32(scaled)));
 }
 
 void BaseMessage::writeMutableInt(int value) {
   if (value < 16384) {
-    if (canWrite(2, "writeMutableInt")) put(static_cast<uint16_t>(value), 2);
+    if (canWrite(2, "writeMutableInt")) put<2>(static_cast<uint16_t>(value));
   } else if (canWrite(4, "writeMutableInt")) {
-    put(static_cast<uint32_t>(value) | 0x80000000u, 4);
+    put<4>(static_cast<uint32_t>(value) | 0x80000000u);
   }
 }
 
@@ -158,78 +194,72 @@ void BaseMessage::writeString(const char* text) {
   }
   const int size = static_cast<int>(length);
   if (!canWrite(2 + size, "writeString")) return;
-  put(static_cast<uint16_t>(size), 2);
+  put<2>(static_cast<uint16_t>(size));
   if (size > 0) std::memcpy(_buffer + _curIndex, text, length);
   _curIndex += size;
 }
 
-bool BaseMessage::next(int size, const char* what, uint64_t* value) {
-  if (!canRead(size, what)) return false;
-  *value = get(_curIndex, size);
-  _curIndex += size;
-  return true;
-}
-
 // A refused read leaves the value 0.
 bool BaseMessage::readBoolean() {
-  uint64_t v = 0;
-  next(1, "readBoolean", &v);
+  const uint64_t v = next<1>("readBoolean");
   return v != 0;
 }
 
 int BaseMessage::readByte() {
-  uint64_t v = 0;
-  next(1, "readByte", &v);
+  const uint64_t v = next<1>("readByte");
   return static_cast<int8_t>(v);
 }
 
 int BaseMessage::readShort() {
-  uint64_t v = 0;
-  next(2, "readShort", &v);
+  const uint64_t v = next<2>("readShort");
   return static_cast<int16_t>(v);
 }
 
 int BaseMessage::readInt() {
-  uint64_t v = 0;
-  next(4, "readInt", &v);
+  const uint64_t v = next<4>("readInt");
   return static_cast<int32_t>(v);
 }
 
 long long BaseMessage::readLong() {
-  uint64_t v = 0;
-  next(8, "readLong", &v);
+  const uint64_t v = next<8>("readLong");
   return static_cast<int64_t>(v);
 }
 
 float BaseMessage::readFloat() {
-  uint64_t v = 0;
-  next(4, "readFloat", &v);
+  const uint64_t v = next<4>("readFloat");
   return static_cast<float>(static_cast<int32_t>(v)) / 1000.0f;
 }
 
 int BaseMessage::readMutableInt() {
   if (!canRead(2, "readMutableInt")) return 0;
   _markIndex = _curIndex;
-  const auto word = static_cast<uint16_t>(get(_curIndex, 2));
+  const auto word = static_cast<uint16_t>(get<2>(_curIndex));
   if ((word & 0x8000u) == 0) {
     _curIndex += 2;
     return word;
   }
   if (!canRead(4, "readMutableInt")) return 0;
-  const auto value = static_cast<int32_t>(get(_curIndex, 4) & 0x7FFFFFFFu);
+  const auto value = static_cast<int32_t>(get<4>(_curIndex) & 0x7FFFFFFFu);
   _curIndex += 4;
   return value;
 }
 
 const char* BaseMessage::readString() {
   if (!canRead(2, "readString")) return "";
-  const auto count = static_cast<int16_t>(get(_curIndex, 2));
+  const auto count = static_cast<int16_t>(get<2>(_curIndex));
   if (count < 0) {
     kite::log("BaseMessage: readString with a negative count (%d) refused", count);
     return "";
   }
   if (!canRead(2 + count, "readString")) return "";
-  auto* text = kite::__String::createWithData(_buffer + _curIndex + 2, static_cast<size_t>(count));
+  if (!_texts) _texts = new (std::nothrow) ReadTexts();
+  if (_texts && _texts->getReferenceCount() == 1) {
+    // No pool holds it: what it handed out is gone, as a pooled string would be.
+    _texts->reset();
+    _texts->retain();
+    _texts->autorelease();
+  }
+  const char* text = _texts ? _texts->copy(_buffer + _curIndex + 2, static_cast<size_t>(count)) : nullptr;
   _curIndex += 2 + count;
-  return text ? text->getCString() : "";
+  return text ? text : "";
 }

@@ -23,8 +23,9 @@ class BaseMessage : public kite::Ref {
 
   ~BaseMessage() override;
 
-  // A fresh buffer; isSend: the outgoing state, else a copy of length bytes
-  // of data (clamped to the buffer).
+  // A fresh buffer (the allocation is kept and cleared); isSend: the outgoing
+  // state, else a copy of length bytes of data (clamped to the buffer; data may
+  // lie in this message's own buffer).
   virtual bool init(bool isSend, const char* data, int length);
   // init with data's bytes, length clamped to data's size: the scripts' form.
   bool initFromScript(bool isSend, const std::string& data, int length);
@@ -57,7 +58,8 @@ class BaseMessage : public kite::Ref {
   long long readLong();
   float readFloat();
   int readMutableInt();
-  // Valid until the current autorelease pool is cleared.
+  // Valid until the current autorelease pool is cleared; the text stops at
+  // its first zero byte.
   const char* readString();
 
   int getDataLength() const { return _dataLength; }
@@ -67,16 +69,49 @@ class BaseMessage : public kite::Ref {
   BaseMessage() = default;
 
  private:
-  bool canWrite(int size, const char* what) const;
-  bool canRead(int size, const char* what) const;
-  void put(uint64_t value, int size);
-  uint64_t get(int offset, int size) const;
-  // The next size bytes as a little-endian number, the cursor advanced;
-  // false (value untouched) when the read is refused.
-  bool next(int size, const char* what, uint64_t* value);
+  class ReadTexts;
+
+  // The checks are inline; only a refusal (logged) leaves the fast path.
+  bool canWrite(int size, const char* what) const {
+    return (size >= 0 && _curIndex >= 0 && size <= KT_MESSAGE_BUFFER_SIZE - _curIndex) || refuseWrite(size, what);
+  }
+  bool canRead(int size, const char* what) const {
+    return (size >= 0 && _curIndex >= 0 && size <= _dataLength - _curIndex) || refuseRead(size, what);
+  }
+  bool refuseWrite(int size, const char* what) const;
+  bool refuseRead(int size, const char* what) const;
+  // N bytes of value at the cursor, least significant first; the cursor advances.
+  template <int N>
+  void put(uint64_t value) {
+    unsigned char* p = _buffer + _curIndex;
+    for (int k = 0; k < N; ++k) p[k] = static_cast<unsigned char>(value >> (8 * k));
+    _curIndex += N;
+  }
+  template <int N>
+  uint64_t get(int offset) const {
+    const unsigned char* p = _buffer + offset;
+    uint64_t value = 0;
+    for (int k = 0; k < N; ++k) value |= static_cast<uint64_t>(p[k]) << (8 * k);
+    return value;
+  }
+  // The next N bytes as a little-endian number, the cursor advanced; 0 when
+  // the read is refused.
+  template <int N>
+  uint64_t next(const char* what) {
+    if (!canRead(N, what)) return 0;
+    const uint64_t value = get<N>(_curIndex);
+    _curIndex += N;
+    return value;
+  }
 
   int _dataLength = 0;
   int _markIndex = 0;
   int _curIndex = 0;
   unsigned char* _buffer = nullptr;
+  // Bytes at or past both this and the cursor are zero: all a new outgoing
+  // state has to clear. A new allocation counts as touched throughout.
+  int _dirtyEnd = KT_MESSAGE_BUFFER_SIZE;
+  // Where readString's texts live: autoreleased once per pool cycle, reused
+  // once the pool has let go of it.
+  ReadTexts* _texts = nullptr;
 };
