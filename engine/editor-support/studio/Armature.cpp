@@ -11,6 +11,7 @@
 #include "editor-support/studio/ColliderDetector.h"
 #include "editor-support/studio/DisplayManager.h"
 #include "editor-support/studio/Skin.h"
+#include "editor-support/studio/Tween.h"
 #include "foundation/AffineTransform.h"
 #include "foundation/Log.h"
 #include "nodes/DrawPrimitives.h"
@@ -252,6 +253,8 @@ void Armature::setAnimation(ArmatureAnimation* animation) {
   if (animation) animation->retain();
   ArmatureAnimation* old = _animation;
   _animation = animation;
+  // The tweens report their key-frame events to the animation in use.
+  for (auto& entry : _boneDic) entry.second->getTween()->setAnimation(animation);
   if (old) {
     // It may outlive us in a script's hands: it forgets this armature.
     if (old->getArmature() == this) old->init(nullptr);

@@ -16,6 +16,7 @@
 #include "editor-support/studio/Skin.h"
 #include "editor-support/studio/StudioSheetTest.h"
 #include "editor-support/studio/Tween.h"
+#include "foundation/AffineTransform.h"
 #include "support/ClearPool.h"
 #include "support/LogCapture.h"
 
@@ -62,6 +63,12 @@ TEST_F(ArmatureTest, BuiltByNameShowsTheFirstKeyFrame) {
   EXPECT_EQ(static_cast<Skin*>(arm->getDisplayRenderNode())->getDisplayName(), "blue.png");
   EXPECT_EQ(armature->getBone("tail")->getDisplayManager()->getCurrentDisplayIndex(), -1);
   EXPECT_EQ(armature->getBone("tail")->getDisplayRenderNode(), nullptr);
+  // To world: the bone's transform, then the armature's.
+  armature->setScale(2);
+  armature->setPosition(100, 0);
+  const kite::Vec2 origin = kite::PointApplyTransform(kite::Vec2(0, 0), body->getNodeToWorldTransform());
+  EXPECT_FLOAT_EQ(origin.x, 124);
+  EXPECT_FLOAT_EQ(origin.y, 10);
 
   // The shared fixture through the data manager: missing nested armature and
   // particle file leave those bones without a display.
@@ -137,6 +144,7 @@ TEST_F(ArmatureTest, DataAndAnimationHeldByCount) {
   armature->setAnimation(scripted);
   EXPECT_EQ(armature->getAnimation(), scripted);
   EXPECT_EQ(scripted->getReferenceCount(), 2u);
+  EXPECT_EQ(armature->getBone("b")->getTween()->getAnimation(), scripted);
   armature->init();  // a new animation of its own
   EXPECT_NE(armature->getAnimation(), scripted);
   EXPECT_EQ(scripted->getReferenceCount(), 1u);
