@@ -1,11 +1,16 @@
 #include "editor-support/studio/Bone.h"
 
+#include <algorithm>
+
+#include "editor-support/studio/Armature.h"
+#include "editor-support/studio/ArmatureAnimation.h"
 #include "editor-support/studio/ArmatureDatas.h"
 #include "editor-support/studio/DecorativeDisplay.h"
 #include "editor-support/studio/DisplayFactory.h"
 #include "editor-support/studio/DisplayManager.h"
 #include "editor-support/studio/TransformHelp.h"
 #include "editor-support/studio/Tween.h"
+#include "foundation/AffineTransform.h"
 #include "foundation/Log.h"
 
 namespace kitestudio {
@@ -35,6 +40,7 @@ Bone* Bone::create(const std::string& name) {
 Bone::Bone() = default;
 
 Bone::~Bone() {
+  setChildArmature(nullptr);
   // Child bones are not node children: their node parent stays the armature.
   for (auto* child : _children) static_cast<Bone*>(child)->_parentBone = nullptr;
   _children.clear();
@@ -80,8 +86,45 @@ void Bone::setBoneData(BoneData* boneData) {
   if (_displayManager) _displayManager->initDisplayList(_boneData);
 }
 
+void Bone::setArmature(Armature* armature) {
+  _armature = armature;
+  if (armature) {
+    if (_tween) _tween->setAnimation(armature->getAnimation());
+    ArmatureData* data = armature->getArmatureData();
+    _dataVersion = data ? data->dataVersion : 0;
+    _armatureParentBone = armature->getParentBone();
+  } else {
+    // The armature's animation may go with it.
+    if (_tween) _tween->setAnimation(nullptr);
+    _armatureParentBone = nullptr;
+  }
+}
+
+void Bone::setChildArmature(Armature* armature) {
+  if (armature == _childArmature) return;
+  if (!armature && _childArmature) _childArmature->setParentBone(nullptr);
+  if (armature) armature->retain();
+  if (_childArmature) _childArmature->release();
+  _childArmature = armature;
+}
+
+kite::Mat4 Bone::getNodeToWorldTransform() const {
+  if (!_armature) return _worldTransform;
+  return kite::TransformConcat(_armature->getNodeToWorldTransform(), _worldTransform);
+}
+
+void Bone::updateColor() {
+  kite::Node* display = getDisplayRenderNode();
+  if (!display) return;
+  auto channel = [](int tween, int displayed) { return static_cast<uint8_t>(std::clamp(tween * displayed / 255, 0, 255)); };
+  display->setColor(kite::Color3B(channel(_tweenData->r, _displayedColor.r), channel(_tweenData->g, _displayedColor.g),
+                                  channel(_tweenData->b, _displayedColor.b)));
+  display->setOpacity(channel(_tweenData->a, _displayedOpacity));
+}
+
 void Bone::update(float dt) {
   if (_parentBone) _boneTransformDirty = _boneTransformDirty || _parentBone->isTransformDirty();
+  if (_armatureParentBone && !_boneTransformDirty) _boneTransformDirty = _armatureParentBone->isTransformDirty();
 
   if (_boneTransformDirty) {
     BaseData& info = *_worldInfo;
@@ -97,11 +140,17 @@ void Bone::update(float dt) {
     info.scaleY *= getScaleY();
     info.skewX += getSkewX() + getRotationSkewX() * kDegreesToRadians;
     info.skewY += getSkewY() - getRotationSkewY() * kDegreesToRadians;
-    if (_parentBone) applyParentTransform(_parentBone);
+    if (_parentBone)
+      applyParentTransform(_parentBone);
+    else if (_armatureParentBone)
+      applyParentTransform(_armatureParentBone);
     TransformHelp::nodeToMatrix(info, _worldTransform);
+    if (_armatureParentBone)
+      _worldTransform = kite::TransformConcat(_worldTransform, _armature->getNodeToParentTransform());
   }
 
-  DisplayFactory::updateDisplay(this, dt, _boneTransformDirty);
+  const bool displayDirty = _boneTransformDirty || (_armature && _armature->getArmatureTransformDirty());
+  DisplayFactory::updateDisplay(this, dt, displayDirty);
   for (auto* child : _children) static_cast<Bone*>(child)->update(dt);
   _boneTransformDirty = false;
 }

@@ -10,6 +10,7 @@
 
 namespace kitestudio {
 
+class Armature;
 class BaseData;
 class BoneData;
 class ColliderDetector;
@@ -29,7 +30,11 @@ class Bone : public kite::Node {
   void setLocalZOrder(int localZOrder) override;
   // Recomputes the world info when this bone or a parent moved, then the children.
   void update(float dt) override;
+  // The world transform after the armature's node-to-world transform.
+  kite::Mat4 getNodeToWorldTransform() const override;
   bool init() override;
+  // The display's colour and opacity: the tween data's times the displayed ones, saturated to 0..255.
+  void updateColor() override;
 
   virtual bool init(const std::string& name);
   virtual void setTransformDirty(bool dirty) { _boneTransformDirty = dirty; }
@@ -37,6 +42,12 @@ class Bone : public kite::Node {
   virtual kite::Mat4 getNodeToArmatureTransform() const { return _worldTransform; }
   virtual void setBoneData(BoneData* boneData);
   virtual BoneData* getBoneData() const { return _boneData; }
+  // Links the tween to the armature's animation and takes its data version.
+  virtual void setArmature(Armature* armature);
+  virtual Armature* getArmature() const { return _armature; }
+  // The armature shown by the current display, held by count.
+  virtual void setChildArmature(Armature* armature);
+  virtual Armature* getChildArmature() const { return _childArmature; }
   virtual void setIgnoreMovementBoneData(bool ignore) { _ignoreMovementBoneData = ignore; }
   virtual bool isIgnoreMovementBoneData() const { return _ignoreMovementBoneData; }
   virtual bool getIgnoreMovementBoneData() const { return _ignoreMovementBoneData; }
@@ -75,6 +86,8 @@ class Bone : public kite::Node {
 
  protected:
   BoneData* _boneData = nullptr;
+  Armature* _armature = nullptr;
+  Armature* _childArmature = nullptr;
   bool _ignoreMovementBoneData = false;
   kite::BlendFunc _blendFunc = kite::BlendFunc::ALPHA_PREMULTIPLIED;
   bool _blendDirty = false;
@@ -85,6 +98,7 @@ class Bone : public kite::Node {
   bool _boneTransformDirty = true;
   kite::Mat4 _worldTransform;
   BaseData* _worldInfo = nullptr;
+  Bone* _armatureParentBone = nullptr;
   float _dataVersion = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "editor-support/studio/DisplayFactory.h"
 
+#include "editor-support/studio/Armature.h"
 #include "editor-support/studio/ArmatureDataManager.h"
 #include "editor-support/studio/ArmatureDatas.h"
 #include "editor-support/studio/Bone.h"
@@ -29,6 +30,9 @@ void DisplayFactory::addDisplay(Bone* bone, DecorativeDisplay* entry, DisplayDat
     case KT_DISPLAY_SPRITE:
       addSpriteDisplay(bone, entry, displayData);
       break;
+    case KT_DISPLAY_ARMATURE:
+      addArmatureDisplay(bone, entry, displayData);
+      break;
     case KT_DISPLAY_PARTICLE:
       addParticleDisplay(bone, entry, displayData);
       break;
@@ -42,6 +46,9 @@ void DisplayFactory::createDisplay(Bone* bone, DecorativeDisplay* entry) {
   switch (entry->getDisplayData()->displayType) {
     case KT_DISPLAY_SPRITE:
       createSpriteDisplay(bone, entry);
+      break;
+    case KT_DISPLAY_ARMATURE:
+      createArmatureDisplay(bone, entry);
       break;
     case KT_DISPLAY_PARTICLE:
       createParticleDisplay(bone, entry);
@@ -60,6 +67,11 @@ void DisplayFactory::updateDisplay(Bone* bone, float dt, bool dirty) {
       if (!dirty) return;
       static_cast<Skin*>(node)->updateArmatureTransform();
       break;
+    case KT_DISPLAY_ARMATURE:
+      // Advanced by its bone, not by the scheduler.
+      node->sortAllChildren();
+      node->update(dt);
+      break;
     case KT_DISPLAY_PARTICLE:
       updateParticleDisplay(bone, node, dt);
       break;
@@ -77,7 +89,7 @@ void DisplayFactory::updateDisplay(Bone* bone, float dt, bool dirty) {
   kite::Vec2 anchor = kite::PointApplyTransform(node->getAnchorPointInPoints(), display);
   display.m[12] = anchor.x;
   display.m[13] = anchor.y;
-  kite::Node* armature = bone->getParent();
+  Armature* armature = bone->getArmature();
   kite::Mat4 outer = armature ? armature->getNodeToParentTransform() : kite::Mat4();
   current->getColliderDetector()->updateTransform(kite::TransformConcat(outer, display));
 }
@@ -95,6 +107,15 @@ void DisplayFactory::createSpriteDisplay(Bone* bone, DecorativeDisplay* entry) {
   if (!skin) return;
   skin->setBone(bone);
   initSpriteDisplay(bone, entry, data->displayName, skin);
+  Armature* armature = bone ? bone->getArmature() : nullptr;
+  if (!armature) return;
+  // From data version 0.3 the skin has a pose of its own; before, the bone's rest pose.
+  ArmatureData* armatureData = armature->getArmatureData();
+  if (armatureData && armatureData->dataVersion >= 0.3f) {
+    if (auto* spriteData = dynamic_cast<SpriteDisplayData*>(data)) skin->setSkinData(spriteData->skinData);
+  } else if (bone->getBoneData()) {
+    skin->setSkinData(*bone->getBoneData());
+  }
 }
 
 void DisplayFactory::initSpriteDisplay(Bone* bone, DecorativeDisplay* entry,
@@ -107,6 +128,17 @@ void DisplayFactory::initSpriteDisplay(Bone* bone, DecorativeDisplay* entry,
   ColliderDetector* detector = ColliderDetector::create(bone);
   detector->addContourDataList(textureData->contourDataList);
   entry->setColliderDetector(detector);
+}
+
+void DisplayFactory::addArmatureDisplay(Bone* bone, DecorativeDisplay* entry,
+                                        DisplayData* displayData) {
+  giveCopy<ArmatureDisplayData>(entry, displayData);
+  createArmatureDisplay(bone, entry);
+}
+
+void DisplayFactory::createArmatureDisplay(Bone* bone, DecorativeDisplay* entry) {
+  // Null (logged) when the data is missing or the nesting is refused.
+  entry->setDisplay(Armature::create(entry->getDisplayData()->displayName, bone));
 }
 
 void DisplayFactory::addParticleDisplay(Bone* bone, DecorativeDisplay* entry,
@@ -123,7 +155,7 @@ void DisplayFactory::createParticleDisplay(Bone* bone, DecorativeDisplay* entry)
 
 void DisplayFactory::adoptParticleSystem(Bone* bone, kite::Node* system) {
   system->removeFromParentAndCleanup(true);
-  if (bone && bone->getParent()) system->setParent(bone->getParent());
+  if (bone && bone->getArmature()) system->setParent(bone->getArmature());
 }
 
 void DisplayFactory::updateParticleDisplay(Bone* bone, kite::Node* node, float dt) {

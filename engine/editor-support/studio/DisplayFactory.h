@@ -28,6 +28,10 @@ class DisplayFactory {
   static void initSpriteDisplay(Bone* bone, DecorativeDisplay* entry,
                                 const std::string& displayName, Skin* skin);
 
+  static void addArmatureDisplay(Bone* bone, DecorativeDisplay* entry, DisplayData* displayData);
+  // An armature built from the records named by the display, shown by `bone`.
+  static void createArmatureDisplay(Bone* bone, DecorativeDisplay* entry);
+
   static void addParticleDisplay(Bone* bone, DecorativeDisplay* entry, DisplayData* displayData);
   static void createParticleDisplay(Bone* bone, DecorativeDisplay* entry);
   static void updateParticleDisplay(Bone* bone, kite::Node* node, float dt);

@@ -1,5 +1,6 @@
 #include "editor-support/studio/DisplayManager.h"
 
+#include "editor-support/studio/Armature.h"
 #include "editor-support/studio/ArmatureDatas.h"
 #include "editor-support/studio/Bone.h"
 #include "editor-support/studio/ColliderDetector.h"
@@ -32,6 +33,11 @@ DisplayManager* DisplayManager::create(Bone* bone) {
 }
 
 DisplayManager::~DisplayManager() {
+  // Armatures of other entries may outlive the bone in a caller's hands.
+  for (DecorativeDisplay* entry : _decoDisplayList) {
+    auto* armature = dynamic_cast<Armature*>(entry->getDisplay());
+    if (armature && armature->getParentBone() == _bone) armature->setParentBone(nullptr);
+  }
   _decoDisplayList.clear();
   if (_displayRenderNode) {
     takeDown(_displayRenderNode);
@@ -77,6 +83,14 @@ void DisplayManager::addDisplay(DisplayData* displayData, int index) {
 }
 
 void DisplayManager::addDisplay(kite::Node* display, int index) {
+  if (auto* armature = dynamic_cast<Armature*>(display)) {
+    for (Bone* bone = _bone; bone && bone->getArmature(); bone = bone->getArmature()->getParentBone()) {
+      if (bone->getArmature() == armature) {
+        kite::log("DisplayManager: armature %s cannot be shown inside itself", armature->getName().c_str());
+        return;
+      }
+    }
+  }
   DecorativeDisplay* entry = entryFor(index);
   DisplayData* displayData = nullptr;
   if (auto* skin = dynamic_cast<Skin*>(display)) {
@@ -97,6 +111,10 @@ void DisplayManager::addDisplay(kite::Node* display, int index) {
   } else if (dynamic_cast<kite::ParticleSystemQuad*>(display)) {
     displayData = ParticleDisplayData::create();
     DisplayFactory::adoptParticleSystem(_bone, display);
+  } else if (auto* armature = dynamic_cast<Armature*>(display)) {
+    displayData = ArmatureDisplayData::create();
+    displayData->displayName = armature->getName();
+    armature->setParentBone(_bone);
   } else {
     displayData = DisplayData::create();
   }
@@ -154,6 +172,7 @@ void DisplayManager::setCurrentDecorativeDisplay(DecorativeDisplay* display) {
   kite::Node* node = display ? display->getDisplay() : nullptr;
   if (node) node->retain();
   if (_displayRenderNode) {
+    if (_bone && dynamic_cast<Armature*>(_displayRenderNode)) _bone->setChildArmature(nullptr);
     takeDown(_displayRenderNode);
     _displayRenderNode->release();
   }
@@ -162,8 +181,11 @@ void DisplayManager::setCurrentDecorativeDisplay(DecorativeDisplay* display) {
     _displayType = KT_DISPLAY_NONE;
     return;
   }
-  if (auto* particles = dynamic_cast<kite::ParticleSystemQuad*>(node)) {
-    if (_bone && _bone->getParent()) particles->setParent(_bone->getParent());
+  if (auto* armature = dynamic_cast<Armature*>(node)) {
+    if (_bone) _bone->setChildArmature(armature);
+    armature->setParentBone(_bone);
+  } else if (auto* particles = dynamic_cast<kite::ParticleSystemQuad*>(node)) {
+    if (_bone && _bone->getArmature()) particles->setParent(_bone->getArmature());
     particles->resetSystem();
   }
   if (_bone) {

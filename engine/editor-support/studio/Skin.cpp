@@ -1,6 +1,7 @@
 #include "editor-support/studio/Skin.h"
 
 #include "app/Director.h"
+#include "editor-support/studio/Armature.h"
 #include "editor-support/studio/Bone.h"
 #include "foundation/AffineTransform.h"
 #include "nodes/SpriteFrameCache.h"
@@ -63,7 +64,7 @@ void Skin::setSkinData(const BaseData& data) {
 
 void Skin::setBone(Bone* bone) {
   _bone = bone;
-  if (bone && bone->getParent()) _armature = bone->getParent();
+  if (bone && bone->getArmature()) _armature = bone->getArmature();
 }
 
 void Skin::updateArmatureTransform() {
@@ -91,7 +92,7 @@ void Skin::draw(kite::Renderer* renderer, const kite::Mat4& /*transform*/, uint3
 }
 
 kite::Mat4 Skin::armatureToWorld() const {
-  kite::Node* armature = _bone ? _bone->getParent() : nullptr;
+  kite::Node* armature = _bone ? _bone->getArmature() : nullptr;
   return armature ? armature->getNodeToWorldTransform() : kite::Mat4();
 }
 

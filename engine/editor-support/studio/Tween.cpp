@@ -4,8 +4,12 @@
 #include <cmath>
 
 #include "actions/TweenFunction.h"
+#include "editor-support/studio/Armature.h"
+#include "editor-support/studio/ArmatureAnimation.h"
 #include "editor-support/studio/ArmatureDatas.h"
 #include "editor-support/studio/Bone.h"
+#include "editor-support/studio/DisplayManager.h"
+#include "editor-support/studio/TransformHelp.h"
 #include "foundation/Log.h"
 
 namespace kitestudio {
@@ -41,6 +45,7 @@ bool Tween::init(Bone* bone) {
   _bone = bone;
   _tweenData = bone->getTweenData();
   _tweenData->displayIndex = -1;
+  _animation = bone->getArmature() ? bone->getArmature()->getAnimation() : nullptr;
   return true;
 }
 
@@ -67,6 +72,14 @@ void Tween::play(MovementBoneData* movementBoneData, int durationTo, int duratio
 
   FrameData* first = movementBoneData->getFrameData(0);
   _tweenData->displayIndex = first->displayIndex;
+
+  // From data version 0.3 poses are relative to the rest pose, which the bone adds back.
+  Armature* armature = _bone->getArmature();
+  if (armature && armature->getArmatureData() && armature->getArmatureData()->dataVersion >= 0.3f) {
+    TransformHelp::nodeSub(*_tweenData, *_bone->getBoneData());
+    _tweenData->scaleX += 1;
+    _tweenData->scaleY += 1;
+  }
 
   if (_rawDuration == 0) {
     _loopType = KT_LOOP_SINGLE_FRAME;
@@ -194,6 +207,8 @@ float Tween::updateFrameData(float currentPercent) {
       _toIndex = _fromIndex + 1;
       if (_toIndex >= length) _toIndex = 0;
       to = frames.at(_toIndex);
+      if (!from->eventName.empty() && _animation && !_animation->isIgnoreFrameEvent())
+        _animation->frameEvent(_bone, from->eventName, from->frameIndex, static_cast<int>(playedTime));
       if (playedTime == from->frameIndex || (_passLastFrame && _fromIndex == length - 1)) break;
       if (!(playedTime < from->frameIndex || playedTime >= to->frameIndex)) break;
     }
@@ -238,9 +253,14 @@ void Tween::setBetween(FrameData* from, FrameData* to, bool limit) {
 
 void Tween::arriveKeyFrame(FrameData* keyFrame) {
   if (!keyFrame) return;
+  DisplayManager* displays = _bone->getDisplayManager();
+  if (displays && !displays->isForceChangeDisplay()) displays->changeDisplayWithIndex(keyFrame->displayIndex, false);
   _tweenData->zOrder = keyFrame->zOrder;
   _bone->updateZOrder();
   _bone->setBlendFunc(keyFrame->blendFunc);
+  Armature* child = _bone->getChildArmature();
+  if (child && child->getAnimation() && !keyFrame->movementName.empty())
+    child->getAnimation()->play(keyFrame->movementName, -1, -1);
 }
 
 FrameData* Tween::tweenNodeTo(float percent, FrameData* node) {
@@ -262,6 +282,7 @@ void Tween::tweenColorTo(float percent, FrameData* node) {
   node->r = static_cast<int>(_from->r + _between->r * percent);
   node->g = static_cast<int>(_from->g + _between->g * percent);
   node->b = static_cast<int>(_from->b + _between->b * percent);
+  _bone->updateColor();
 }
 
 }  // namespace kitestudio

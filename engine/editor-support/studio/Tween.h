@@ -6,6 +6,7 @@
 
 namespace kitestudio {
 
+class ArmatureAnimation;
 class Bone;
 class FrameData;
 class MovementBoneData;
@@ -27,6 +28,9 @@ class Tween : public ProcessBase {
 
   virtual void setMovementBoneData(MovementBoneData* data) { _movementBoneData = data; }
   virtual MovementBoneData* getMovementBoneData() const { return _movementBoneData; }
+  // The animation that gets the key-frame events; set when the bone joins an armature.
+  void setAnimation(ArmatureAnimation* animation) { _animation = animation; }
+  ArmatureAnimation* getAnimation() const { return _animation; }
 
  protected:
   void updateHandler() override;
@@ -52,6 +56,7 @@ class Tween : public ProcessBase {
   int _totalDuration = 0;
   int _fromIndex = 0;
   int _toIndex = 0;
+  ArmatureAnimation* _animation = nullptr;
   bool _passLastFrame = false;
 };
 

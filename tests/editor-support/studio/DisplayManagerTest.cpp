@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "editor-support/studio/Armature.h"
 #include "editor-support/studio/ArmatureDatas.h"
 #include "editor-support/studio/Bone.h"
 #include "editor-support/studio/ColliderDetector.h"
@@ -12,17 +13,17 @@
 namespace kitestudio {
 namespace {
 
-// A bone under a stand-in armature node, its record listing sprite displays.
+// A bone of an empty armature, its record listing sprite displays.
 class DisplayManagerTest : public StudioSheetTest {
  protected:
   void SetUp() override {
     StudioSheetTest::SetUp();
     if (IsSkipped()) return;
     manager->addSpriteFrameFromFile(sheet, image, "a.json");
-    armature = kite::Node::create();
+    armature = Armature::create();
     armature->retain();
     bone = Bone::create("b");
-    armature->addChild(bone);
+    armature->addBone(bone, "");
   }
   void TearDown() override {
     if (armature) armature->release();
@@ -41,7 +42,7 @@ class DisplayManagerTest : public StudioSheetTest {
   }
   DisplayManager* displays() { return bone->getDisplayManager(); }
 
-  kite::Node* armature = nullptr;
+  Armature* armature = nullptr;
   Bone* bone = nullptr;
 };
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "editor-support/studio/Armature.h"
 #include "editor-support/studio/Bone.h"
 #include "editor-support/studio/Skin.h"
 #include "editor-support/studio/StudioSheetTest.h"
@@ -44,13 +45,13 @@ TEST_F(SkinTest, CreateKeepsTheDisplayName) {
 }
 
 // The skin pose comes after the bone's world transform; the world transform
-// adds the bone's armature (its node parent).
+// adds the bone's armature.
 TEST_F(SkinTest, PoseFollowsTheBoneInArmatureSpace) {
-  auto* armature = kite::Node::create();
+  auto* armature = Armature::create();
   auto* bone = new PlacedBone();
   bone->init();
   bone->autorelease();
-  armature->addChild(bone);
+  armature->addBone(bone, "");
   armature->setPosition(100, 0);
   bone->place(10, 20, 2);
 
