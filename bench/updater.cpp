@@ -5,7 +5,6 @@
 // 10,000. Unpacking 50 MB in 5,000 entries against a bare minizip loop:
 // target at least 0.8x its speed.
 #include <benchmark/benchmark.h>
-#include <openssl/evp.h>
 #include <sys/stat.h>
 #include <unzip.h>
 #include <zip.h>
@@ -21,12 +20,14 @@
 #include "extensions/Unpacker.h"
 #include "foundation/AutoreleasePool.h"
 #include "foundation/FileUtils.h"
+#include "support/PackageFixtures.h"
 
 namespace {
 
 using kite::FileUtils;
 using kite::extension::AssetsManagerEx;
 using kite::extension::Manifest;
+using kite::test::md5Hex;
 
 // Removed with everything in it when the program ends.
 const std::string& folder() {
@@ -38,19 +39,6 @@ const std::string& folder() {
     ~Cleanup() { FileUtils::getInstance()->removeDirectory(dir); }
   } cleanup;
   return dir;
-}
-
-std::string md5Hex(const std::string& text) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int n = 0;
-  EVP_Digest(text.data(), text.size(), digest, &n, EVP_md5(), nullptr);
-  std::string hex;
-  char buf[3];
-  for (unsigned int i = 0; i < n; ++i) {
-    std::snprintf(buf, sizeof buf, "%02x", digest[i]);
-    hex += buf;
-  }
-  return hex;
 }
 
 std::string assetKey(int i) { return "d" + std::to_string(i % 100) + "/f" + std::to_string(i) + ".png"; }

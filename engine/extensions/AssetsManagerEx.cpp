@@ -234,12 +234,15 @@ void AssetsManagerEx::loadLocalManifest(const std::string& manifestUrl) {
   _localManifest->prependSearchPaths();
 }
 
+bool AssetsManagerEx::hasLocalManifest() {
+  if (_inited && _localManifest && _localManifest->isLoaded()) return true;
+  KTLOG("AssetsManagerEx: no local manifest");
+  dispatchUpdateEvent(Code::NO_LOCAL_MANIFEST);
+  return false;
+}
+
 void AssetsManagerEx::checkUpdate() {
-  if (!_inited || !_localManifest->isLoaded()) {
-    KTLOG("AssetsManagerEx: no local manifest");
-    dispatchUpdateEvent(Code::NO_LOCAL_MANIFEST);
-    return;
-  }
+  if (!hasLocalManifest()) return;
   switch (_updateState) {
     case State::UNCHECKED:
     case State::VERSION_PENDING:
@@ -258,11 +261,7 @@ void AssetsManagerEx::checkUpdate() {
 }
 
 void AssetsManagerEx::update() {
-  if (!_inited || !_localManifest->isLoaded()) {
-    KTLOG("AssetsManagerEx: no local manifest");
-    dispatchUpdateEvent(Code::NO_LOCAL_MANIFEST);
-    return;
-  }
+  if (!hasLocalManifest()) return;
   _waitToUpdate = true;
   switch (_updateState) {
     case State::UNCHECKED:
@@ -443,8 +442,7 @@ void AssetsManagerEx::startUpdate() {
 
 void AssetsManagerEx::updateAssets(const DownloadUnits& assets) {
   if (!_inited) {
-    KTLOG("AssetsManagerEx: no local manifest");
-    dispatchUpdateEvent(Code::NO_LOCAL_MANIFEST);
+    hasLocalManifest();
     return;
   }
   if (_updateState == State::UPDATING || !_localManifest || !_localManifest->isLoaded() ||

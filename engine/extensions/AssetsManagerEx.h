@@ -67,6 +67,8 @@ class AssetsManagerEx : public Ref {
 
  private:
   void initManifests(const std::string& manifestUrl);
+  // False, with NO_LOCAL_MANIFEST sent, when there is no loaded local manifest.
+  bool hasLocalManifest();
   void loadLocalManifest(const std::string& manifestUrl);
   void downloadVersion();
   void parseVersion();

@@ -2,8 +2,6 @@
 // failures and retries, resuming, shipped against cached manifests, archives,
 // refused paths and storage folders, and events kept to their own manager.
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
-#include <zip.h>
 
 #include <map>
 #include <set>
@@ -18,6 +16,7 @@
 #include "network/NetworkFixture.h"
 #include "support/ClearPool.h"
 #include "support/LogCapture.h"
+#include "support/PackageFixtures.h"
 
 namespace kite::test {
 namespace {
@@ -28,32 +27,6 @@ using extension::EventListenerAssetsManagerEx;
 using extension::Manifest;
 using Code = EventAssetsManagerEx::EventCode;
 using MState = AssetsManagerEx::State;
-
-std::string md5Hex(const std::string& text, bool upper = false) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int n = 0;
-  EVP_Digest(text.data(), text.size(), digest, &n, EVP_md5(), nullptr);
-  std::string hex;
-  char buf[3];
-  for (unsigned int i = 0; i < n; ++i) {
-    snprintf(buf, sizeof buf, upper ? "%02X" : "%02x", digest[i]);
-    hex += buf;
-  }
-  return hex;
-}
-
-std::string zipOf(const std::string& path, const std::vector<std::pair<std::string, std::string>>& entries) {
-  zipFile zf = zipOpen(path.c_str(), APPEND_STATUS_CREATE);
-  for (const auto& [name, data] : entries) {
-    zip_fileinfo info = {};
-    zipOpenNewFileInZip(zf, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                        Z_DEFAULT_COMPRESSION);
-    zipWriteInFileInZip(zf, data.data(), static_cast<unsigned>(data.size()));
-    zipCloseFileInZip(zf);
-  }
-  zipClose(zf, nullptr);
-  return readAll(path);
-}
 
 bool exists(const std::string& path) { return FileUtils::getInstance()->isFileExist(path); }
 
@@ -348,8 +321,8 @@ TEST_F(AssetsManagerExTest, ShippedAgainstCachedManifest) {
 // sound archive finishes it.
 TEST_F(AssetsManagerExTest, CompressedAssetsAreUnpacked) {
   std::string shipped = ship("1.0", {kA1});
-  std::string bad = zipOf(dir.path() + "bad.zip", {{"ok.txt", "fine"}, {"../evil.txt", "evil"}});
-  std::string good = zipOf(dir.path() + "good.zip", {{"pack/one.txt", "one"}, {"two.txt", "two"}});
+  std::string bad = writeZipArchive(dir.path() + "bad.zip", {{"ok.txt", "fine"}, {"../evil.txt", "evil"}});
+  std::string good = writeZipArchive(dir.path() + "good.zip", {{"pack/one.txt", "one"}, {"two.txt", "two"}});
   publish("2.0", {kA1, {"pack", "res/pack.zip", bad, "not-a-digest", true}});
   AssetsManagerEx* m = manager(shipped, storage);
   LogCapture log;

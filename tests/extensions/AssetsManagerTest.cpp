@@ -4,7 +4,6 @@
 // manager dropped while its worker runs.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <zip.h>
 
 #include <string>
 #include <vector>
@@ -15,24 +14,12 @@
 #include "foundation/UserDefault.h"
 #include "network/NetworkFixture.h"
 #include "support/ClearPool.h"
+#include "support/PackageFixtures.h"
 
 namespace kite::test {
 namespace {
 
 using extension::AssetsManager;
-
-std::string zipBytes(const std::vector<std::pair<std::string, std::string>>& entries, const std::string& at) {
-  zipFile zf = zipOpen(at.c_str(), APPEND_STATUS_CREATE);
-  for (const auto& [name, data] : entries) {
-    zip_fileinfo info = {};
-    zipOpenNewFileInZip(zf, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                        Z_DEFAULT_COMPRESSION);
-    zipWriteInFileInZip(zf, data.data(), static_cast<unsigned>(data.size()));
-    zipCloseFileInZip(zf);
-  }
-  zipClose(zf, nullptr);
-  return readAll(at);
-}
 
 bool onDisk(const std::string& path) {
   struct stat st;
@@ -50,7 +37,7 @@ class AssetsManagerTest : public NetworkFixture {
     ud = UserDefault::getInstance();
     storage = dir.path() + "upd/";
     // A patch of a file in a new folder and one at the top.
-    package = zipBytes({{"res/a.txt", "a4"}, {"b.txt", "b4"}}, dir.path() + "patch.zip");
+    package = writeZipArchive(dir.path() + "patch.zip", {{"res/a.txt", "a4"}, {"b.txt", "b4"}});
   }
   void TearDown() override {
     for (auto* m : managers) m->release();
@@ -237,7 +224,7 @@ TEST_F(AssetsManagerTest, FailuresKeepVersionsAndFiles) {
     std::string body;
     int code;
   };
-  const std::string bad = zipBytes({{"first.txt", "1"}, {"../evil.txt", "e"}}, dir.path() + "bad.zip");
+  const std::string bad = writeZipArchive(dir.path() + "bad.zip", {{"first.txt", "1"}, {"../evil.txt", "e"}});
   for (const Case& c : {Case{"server error", 500, package, 1}, Case{"bad entry", 200, bad, 3}}) {
     SCOPED_TRACE(c.name);
     errors.clear();
