@@ -13,6 +13,7 @@
 #include "app/Director.h"
 #include "foundation/AutoreleasePool.h"
 #include "foundation/Image.h"
+#include "foundation/Macros.h"
 #include "nodes/Scene.h"
 #include "platform/GL.h"
 #include "renderer/Renderer.h"
@@ -32,15 +33,7 @@ const char* const kButtonImage = "/bench/button.png";
 // Drags through the list's own path, as a finger would.
 class DraggedList : public ui::ListView {
  public:
-  static DraggedList* create() {
-    auto* list = new DraggedList();
-    if (list->init()) {
-      list->autorelease();
-      return list;
-    }
-    delete list;
-    return nullptr;
-  }
+  KT_CREATE_FUNC(DraggedList)
   void drag(float dy) {
     if (getInnerContainerPosition().y >= 0.0f)
       jumpToTop();
@@ -118,11 +111,6 @@ void BM_ListScrollFrame(benchmark::State& state) {
   state.counters["refresh_ms"] = refresh;
   state.counters["refresh_us_per_item"] = refresh * 1000.0 / items;
   state.counters["layout_in_scroll_frames"] = laidOut ? 1 : 0;
-  std::printf("list of %d buttons: %.3f ms per frame, %lld draw calls, refreshView %.3f ms (%.3f us per item), "
-              "scroll frames %s a layout manager\n",
-              items, frames ? spent.count() / static_cast<double>(frames) : 0.0,
-              static_cast<long long>(renderer->getDrawnBatches()), refresh, refresh * 1000.0 / items,
-              laidOut ? "ran" : "ran no");
 
   director->getTextureCache()->removeAllTextures();
   bench::closeHeadlessTarget(target);

@@ -4,6 +4,7 @@
 
 #include "foundation/ObjectFactory.h"
 #include "foundation/Touch.h"
+#include "ui/DraggedTouches.h"
 #include "ui/WidgetRenderers.h"
 
 namespace kite::ui {
@@ -299,52 +300,23 @@ void PageView::handleReleaseLogic(Touch* /*touch*/) {
 
 bool PageView::onTouchBegan(Touch* touch, Event* event) { return Layout::onTouchBegan(touch, event); }
 
-void PageView::onTouchMoved(Touch* touch, Event* event) {
-  Layout::onTouchMoved(touch, event);
-  if (!_isInterceptTouch) handleMoveLogic(touch);
-}
+void PageView::onTouchMoved(Touch* touch, Event* event) { DraggedTouches<PageView>::moved(this, touch, event); }
 
-void PageView::onTouchEnded(Touch* touch, Event* event) {
-  Layout::onTouchEnded(touch, event);
-  if (!_isInterceptTouch) handleReleaseLogic(touch);
-  _isInterceptTouch = false;
-}
+void PageView::onTouchEnded(Touch* touch, Event* event) { DraggedTouches<PageView>::ended(this, touch, event, false); }
 
 void PageView::onTouchCancelled(Touch* touch, Event* event) {
-  Layout::onTouchCancelled(touch, event);
-  if (!_isInterceptTouch) handleReleaseLogic(touch);
-  _isInterceptTouch = false;
+  DraggedTouches<PageView>::ended(this, touch, event, true);
 }
 
 void PageView::interceptTouchEvent(TouchEventType event, Widget* sender, Touch* touch) {
-  if (!_touchEnabled) {
-    Layout::interceptTouchEvent(event, sender, touch);
-    return;
-  }
-  const Vec2 location = touch->getLocation();
-  switch (event) {
-    case TouchEventType::BEGAN:
-      _touchBeganPosition = location;
-      _isInterceptTouch = true;
-      break;
-    case TouchEventType::MOVED: {
-      const Vec2& began = sender->getTouchBeganPosition();
-      const float distance = _direction == Direction::VERTICAL ? std::fabs(began.y - location.y)
-                                                                : std::fabs(began.x - location.x);
-      _touchMovePosition = location;
-      if (distance > _childFocusCancelOffset) {
-        sender->setHighlighted(false);
-        handleMoveLogic(touch);
-      }
-      break;
-    }
-    case TouchEventType::ENDED:
-    case TouchEventType::CANCELED:
-      _touchEndPosition = location;
-      handleReleaseLogic(touch);
-      if (sender->isSwallowTouches()) _isInterceptTouch = false;
-      break;
-  }
+  DraggedTouches<PageView>::intercept(this, event, sender, touch);
+}
+
+bool PageView::isChildTouchDragged(Widget* sender, const Vec2& location) const {
+  const Vec2& began = sender->getTouchBeganPosition();
+  const float distance =
+      _direction == Direction::VERTICAL ? std::fabs(began.y - location.y) : std::fabs(began.x - location.x);
+  return distance > _childFocusCancelOffset;
 }
 
 // Cloning.

@@ -87,6 +87,9 @@ class PageView : public Layout {
   // One drag step: its sign along the axis becomes the touch move direction.
   void dragStep(const Vec2& delta);
   void movePages(const Vec2& offset);
+  // A child's touch: nothing at its press; dragged past 5 points along the axis.
+  void onChildTouchBegan(Touch* /*touch*/) {}
+  bool isChildTouchDragged(Widget* sender, const Vec2& location) const;
   void autoScroll(float dt);
   void pageTurningEvent();
 
@@ -106,6 +109,9 @@ class PageView : public Layout {
   bool _usingCustomScrollThreshold = false;
   float _childFocusCancelOffset = 5.0f;
   PageViewCallback _pageViewEventListener;
+
+  template <class View>
+  friend struct DraggedTouches;
 };
 
 }  // namespace kite::ui
