@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <new>
+#include <typeinfo>
 
 #include "nodes/Node.h"
 #include "ui/Helper.h"
+#include "ui/PageView.h"
 
 namespace kite::ui {
 
@@ -221,7 +223,14 @@ void LayoutComponent::refreshLayout() {
     refreshAxis(axis, along(p, axis), along(a, axis), &along(s, axis), &along(position, axis));
   _owner->setPosition(position);
   _owner->setContentSize(s);
-  Helper::doLayout(_owner);
+  // A page view places its pages first; a subclass goes the common way.
+  if (typeid(*_owner) == typeid(PageView)) {
+    auto* pageView = static_cast<PageView*>(_owner);
+    pageView->forceDoLayout();
+    for (auto* page : pageView->getPages()) Helper::doLayout(page);
+  } else {
+    Helper::doLayout(_owner);
+  }
 }
 
 }  // namespace kite::ui

@@ -37,11 +37,13 @@ void ListView::setItemModel(Widget* model) {
 
 // Items.
 
-void ListView::remedyLayoutParameter(Widget* item) {
+void ListView::remedyLayoutParameter(Widget* item) { remedyLayoutParameter(item, getIndex(item)); }
+
+void ListView::remedyLayoutParameter(Widget* item, ssize_t index) {
   auto* parameter = dynamic_cast<LinearLayoutParameter*>(item->getLayoutParameter());
   const bool created = parameter == nullptr;
   if (created) parameter = LinearLayoutParameter::create();
-  const bool first = getIndex(item) == 0;
+  const bool first = index == 0;
   using LG = LinearLayoutParameter::LinearGravity;
   switch (_direction) {
     case Direction::VERTICAL:
@@ -180,7 +182,8 @@ void ListView::refreshView() {
   for (ssize_t i = 0; i < _items.size(); ++i) {
     Widget* item = _items.at(i);
     item->setLocalZOrder(static_cast<int>(i));
-    remedyLayoutParameter(item);
+    // The index is known here: no search per item.
+    remedyLayoutParameter(item, i);
   }
   updateInnerContainerSize();
   // New gravities or margins must show even when the inner size stays.

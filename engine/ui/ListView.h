@@ -85,6 +85,8 @@ class ListView : public ScrollView {
   void copyClonedWidgetChildren(Widget* model) override;
 
   void remedyLayoutParameter(Widget* item);
+  // index: the item's place in the items, -1 when it is not one yet.
+  void remedyLayoutParameter(Widget* item, ssize_t index);
   void updateInnerContainerSize();
   void refreshViewIfDirty();
   void selectedItemEvent(TouchEventType event);

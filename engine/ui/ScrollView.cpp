@@ -11,6 +11,7 @@
 #include "nodes/Camera.h"
 #include "platform/ios/Device.h"
 #include "platform/ios/GLView.h"
+#include "ui/DraggedTouches.h"
 #include "ui/ScrollViewBar.h"
 #include "ui/WidgetRenderers.h"
 
@@ -458,36 +459,17 @@ float ScrollView::calculateTouchMoveVelocityInches(const Vec2& from, const Vec2&
 }
 
 void ScrollView::interceptTouchEvent(TouchEventType event, Widget* sender, Touch* touch) {
-  if (!_touchEnabled) {
-    Layout::interceptTouchEvent(event, sender, touch);
-    return;
-  }
-  const Vec2 location = touch->getLocation();
-  switch (event) {
-    case TouchEventType::BEGAN:
-      _isInterceptTouch = true;
-      _touchBeganPosition = location;
-      handlePressLogic(touch);
-      break;
-    case TouchEventType::MOVED: {
-      _touchMovePosition = location;
-      Vec2 from = sender->getTouchBeganPosition(), to = location;
-      if (_direction == Direction::VERTICAL) from.x = to.x;
-      if (_direction == Direction::HORIZONTAL) from.y = to.y;
-      if (_direction == Direction::NONE) to = from;
-      if (calculateTouchMoveVelocityInches(from, to) > _childFocusCancelOffsetInInch) {
-        sender->setHighlighted(false);
-        handleMoveLogic(touch);
-      }
-      break;
-    }
-    case TouchEventType::ENDED:
-    case TouchEventType::CANCELED:
-      _touchEndPosition = location;
-      handleReleaseLogic(touch);
-      if (sender->isSwallowTouches()) _isInterceptTouch = false;
-      break;
-  }
+  DraggedTouches<ScrollView>::intercept(this, event, sender, touch);
+}
+
+void ScrollView::onChildTouchBegan(Touch* touch) { handlePressLogic(touch); }
+
+bool ScrollView::isChildTouchDragged(Widget* sender, const Vec2& location) const {
+  Vec2 from = sender->getTouchBeganPosition(), to = location;
+  if (_direction == Direction::VERTICAL) from.x = to.x;
+  if (_direction == Direction::HORIZONTAL) from.y = to.y;
+  if (_direction == Direction::NONE) to = from;
+  return calculateTouchMoveVelocityInches(from, to) > _childFocusCancelOffsetInInch;
 }
 
 bool ScrollView::onTouchBegan(Touch* touch, Event* event) {
@@ -496,21 +478,14 @@ bool ScrollView::onTouchBegan(Touch* touch, Event* event) {
   return pass;
 }
 
-void ScrollView::onTouchMoved(Touch* touch, Event* event) {
-  Layout::onTouchMoved(touch, event);
-  if (!_isInterceptTouch) handleMoveLogic(touch);
-}
+void ScrollView::onTouchMoved(Touch* touch, Event* event) { DraggedTouches<ScrollView>::moved(this, touch, event); }
 
 void ScrollView::onTouchEnded(Touch* touch, Event* event) {
-  Layout::onTouchEnded(touch, event);
-  if (!_isInterceptTouch) handleReleaseLogic(touch);
-  _isInterceptTouch = false;
+  DraggedTouches<ScrollView>::ended(this, touch, event, false);
 }
 
 void ScrollView::onTouchCancelled(Touch* touch, Event* event) {
-  Layout::onTouchCancelled(touch, event);
-  if (!_isInterceptTouch) handleReleaseLogic(touch);
-  _isInterceptTouch = false;
+  DraggedTouches<ScrollView>::ended(this, touch, event, true);
 }
 
 void ScrollView::dispatchEvent(EventType event) {

@@ -157,6 +157,9 @@ class ScrollView : public Layout {
   void processAutoScrolling(float dt);
   void jumpToDestination(const Vec2& destination);
   float calculateTouchMoveVelocityInches(const Vec2& from, const Vec2& to) const;
+  // A child's touch: its press, and whether it has moved past the cancel offset.
+  void onChildTouchBegan(Touch* touch);
+  bool isChildTouchDragged(Widget* sender, const Vec2& location) const;
   void dispatchEvent(EventType event);
 
   Layout* _innerContainer = nullptr;
@@ -187,6 +190,9 @@ class ScrollView : public Layout {
   ScrollViewBar* _verticalScrollBar = nullptr;
   ScrollViewBar* _horizontalScrollBar = nullptr;
   ScrollViewCallback _eventCallback;
+
+  template <class View>
+  friend struct DraggedTouches;
 };
 
 }  // namespace kite::ui

@@ -230,6 +230,26 @@ TEST_F(ListViewTest, PressSelectsTheItem) {
   EXPECT_EQ(events, (std::vector<int>{0}));
 }
 
+// A frame that only scrolls runs no layout manager: an item moved by hand stays
+// put until a refresh is requested.
+TEST_F(ListViewTest, ScrollOnlyFramesKeepTheLayout) {
+  auto* list = ListView::create();
+  list->setContentSize(Size(64, 64));
+  for (int i = 0; i < 4; ++i) list->pushBackCustomItem(item(64, 30));
+  drawFrame(list);
+  Widget* first = list->getItem(0);
+  const Vec2 placed = first->getPosition();
+  first->setPosition(placed + Vec2(5, 0));
+  list->jumpToPercentVertical(50);
+  nextFrame();
+  list->scrollToBottom(0.0f, false);
+  nextFrame();
+  EXPECT_EQ(first->getPosition(), placed + Vec2(5, 0));
+  list->requestRefreshView();
+  nextFrame();
+  EXPECT_EQ(first->getPosition(), placed);
+}
+
 // Read back: a list scrolled half-way inside a clipping scroll view shows its
 // items only inside its own rectangle.
 TEST_F(ListViewTest, DrawsInsideItsRectangle) {

@@ -492,6 +492,29 @@ TEST_F(ScrollViewTest, TimedMovementSteps) {
   touch("end", 50, 50);
 }
 
+// A focus move asked of the view goes to its inner container when that lays its
+// children out in a line; with absolute placing the focus stays.
+TEST_F(ScrollViewTest, FocusThroughTheInnerContainer) {
+  using Focus = Widget::FocusDirection;
+  auto* sv = makeScrollView(Size(64, 64), Size(64, 64));
+  std::vector<Widget*> widgets;
+  for (int i = 0; i < 3; ++i) {
+    auto* w = Widget::create();
+    w->ignoreContentAdaptWithSize(false);
+    w->setContentSize(Size(64, 20));
+    sv->addChild(w);
+    widgets.push_back(w);
+  }
+  sv->setLayoutType(Layout::Type::VERTICAL);
+  sv->getInnerContainer()->forceDoLayout();
+  widgets[1]->setFocused(true);
+  EXPECT_EQ(sv->findNextFocusedWidget(Focus::DOWN, widgets[1]), widgets[2]);
+  EXPECT_EQ(sv->findNextFocusedWidget(Focus::UP, widgets[2]), widgets[1]);
+  sv->setLayoutType(Layout::Type::ABSOLUTE);
+  EXPECT_EQ(sv->findNextFocusedWidget(Focus::DOWN, widgets[1]), widgets[1]);
+  widgets[1]->setFocused(false);
+}
+
 // A child button dragged less than 7/160 inch still clicks; further it is
 // un-highlighted, its release is a cancel, and the content scrolls.
 TEST_F(ScrollViewTest, ChildTouchInterception) {
