@@ -135,7 +135,7 @@ entry = scheduler:scheduleScriptFunc(function(dt)
         __G__TRACKBACK__ = handler
         t.check(#caught >= 2, "each failing call reaches the handler: " .. #caught)
         local first = caught[1] or {}
-        t.check(tostring(first[1]):find('script_.-"%]:%d+: deliberate failure$') ~= nil,
+        t.check(tostring(first[1]):find('%[string ".-"%]:%d+: deliberate failure$') ~= nil,
                 "the error message: " .. tostring(first[1]))
         t.check(tostring(first[2]):find("stack traceback:", 1, true) ~= nil, "a traceback")
         t.check(math.abs(dts[2] - 1 / 30) < 1e-4, "the frame's dt: " .. tostring(dts[2]))
