@@ -1,6 +1,8 @@
 // Model file reading: a grid mesh of 10k and 60k vertices from the binary,
 // JSON and OBJ formats, per vertex (items), so the cost per vertex can be
 // compared across sizes and formats.
+#include <malloc.h>
+
 #include <string>
 
 #include <benchmark/benchmark.h>
@@ -12,7 +14,12 @@
 namespace {
 
 const kite::test::TempDir& folder() {
+  // Large buffers stay in the heap between loads: without this every 60k
+  // load maps fresh pages, and on a virtual machine the page faults, not the
+  // readers, set the figure.
+  static const bool heap = mallopt(M_MMAP_THRESHOLD, 256 << 20) && mallopt(M_TRIM_THRESHOLD, 512 << 20);
   static kite::test::TempDir dir;
+  (void)heap;
   return dir;
 }
 
@@ -54,7 +61,9 @@ void BM_LoadBundle(benchmark::State& state, const char* ext) {
   for (auto _ : state) {
     kite::Bundle3D* bundle = kite::Bundle3D::createBundle();
     kite::MeshDatas meshes;
-    if (!bundle->load(path) || !bundle->loadMeshDatas(meshes)) state.SkipWithError("load failed");
+    if (!bundle->load(path) || !bundle->loadMeshDatas(meshes) || meshes.meshDatas.size() != 1 ||
+        meshes.meshDatas[0]->vertices.size() != size_t(vertices) * 8)
+      state.SkipWithError("load failed");
     benchmark::DoNotOptimize(meshes.meshDatas.data());
     kite::Bundle3D::destroyBundle(bundle);
   }
@@ -71,7 +80,9 @@ void BM_LoadObj(benchmark::State& state) {
     kite::MeshDatas meshes;
     kite::MaterialDatas materials;
     kite::NodeDatas nodes;
-    if (!kite::Bundle3D::loadObj(meshes, materials, nodes, path, nullptr)) state.SkipWithError("load failed");
+    if (!kite::Bundle3D::loadObj(meshes, materials, nodes, path, nullptr) || meshes.meshDatas.size() != 1 ||
+        meshes.meshDatas[0]->vertices.size() != size_t(vertices) * 8)
+      state.SkipWithError("load failed");
     benchmark::DoNotOptimize(meshes.meshDatas.data());
   }
   state.SetItemsProcessed(int64_t(state.iterations()) * vertices);

@@ -125,6 +125,16 @@ NTextureData Bundle3D::diffuseTexture(const std::string& filename) {
   return texture;
 }
 
+NTextureData Bundle3D::namedTexture(const std::string& filename, const std::string& usage,
+                                    const std::string& wrapS, const std::string& wrapT) const {
+  NTextureData texture;
+  texture.filename = texturePath(_modelDirectory, filename);
+  texture.type = parseGLTextureType(usage);
+  texture.wrapS = parseGLType(wrapS);
+  texture.wrapT = parseGLType(wrapT);
+  return texture;
+}
+
 bool Bundle3D::checkMesh(const MeshData& mesh) {
   if (mesh.attributes.empty() || mesh.attributes.size() > size_t(KT_MAX_ATTRIBUTES)) return false;
   size_t floatsPerVertex = 0;

@@ -114,6 +114,9 @@ class Bundle3D {
   static std::string texturePath(const std::string& folder, const std::string& name);
   // A diffuse texture with the wrap modes the layouts without any get.
   static NTextureData diffuseTexture(const std::string& filename);
+  // A texture of the full material layouts, from its words.
+  NTextureData namedTexture(const std::string& filename, const std::string& usage,
+                            const std::string& wrapS, const std::string& wrapT) const;
   // The limits above on one mesh: attribute count and sizes, vertex count,
   // every index below the vertex count.
   static bool checkMesh(const MeshData& mesh);

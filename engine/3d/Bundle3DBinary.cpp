@@ -138,7 +138,7 @@ bool Bundle3D::loadMeshDatasBinary(MeshDatas& meshdatas) {
       mesh->partIndices.push_back(std::move(indices));
       mesh->partCount = int32_t(mesh->partIndices.size());
       if (readsBoxes) {
-        float box[6];
+        float box[6] = {0, 0, 0, 0, 0, 0};
         ok = _reader.readExact(box, 4, 6);
         mesh->partAABBs.emplace_back(Vec3(box[0], box[1], box[2]), Vec3(box[3], box[4], box[5]));
       }
@@ -192,18 +192,13 @@ bool Bundle3D::loadMaterialsBinary(MaterialDatas& materialdatas) {
     if (!_reader.readCheckedString(&material.id) || !_reader.readExact(unused, 4, 14)) return false;
     if (!_reader.read(&textureCount)) textureCount = 1;
     for (uint32_t t = 0; t < textureCount; ++t) {
-      NTextureData texture;
-      std::string filename, usage, wrapS, wrapT;
-      if (!_reader.readCheckedString(&texture.id) || texture.id.empty() ||
-          !_reader.readCheckedString(&filename) || filename.empty() ||
-          !_reader.readExact(unused, 4, 4) || !_reader.readCheckedString(&usage) ||
+      std::string id, filename, usage, wrapS, wrapT;
+      if (!_reader.readCheckedString(&id) || id.empty() || !_reader.readCheckedString(&filename) ||
+          filename.empty() || !_reader.readExact(unused, 4, 4) || !_reader.readCheckedString(&usage) ||
           !_reader.readCheckedString(&wrapS) || !_reader.readCheckedString(&wrapT))
         return false;
-      texture.filename = texturePath(_modelDirectory, filename);
-      texture.type = parseGLTextureType(usage);
-      texture.wrapS = parseGLType(wrapS);
-      texture.wrapT = parseGLType(wrapT);
-      material.textures.push_back(texture);
+      material.textures.push_back(namedTexture(filename, usage, wrapS, wrapT));
+      material.textures.back().id = id;
     }
     materialdatas.materials.push_back(material);
   }

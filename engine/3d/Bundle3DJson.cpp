@@ -188,7 +188,7 @@ bool Bundle3D::loadMeshDatasJson(MeshDatas& meshdatas) {
       data->partIds.push_back(id);
       data->partIndices.push_back(std::move(list));
       data->partCount = int32_t(data->partIndices.size());
-      float b[6];
+      float b[6] = {0, 0, 0, 0, 0, 0};
       if (meshHasBox && box && box->Size() == 6) {
         ok = jsonFloats(*box, 6, b);
         data->partAABBs.emplace_back(Vec3(b[0], b[1], b[2]), Vec3(b[3], b[4], b[5]));
@@ -250,12 +250,7 @@ bool Bundle3D::loadMaterialsJson(MaterialDatas& materialdatas) {
       if (!jsonString(tex, "filename", &filename) || !jsonString(tex, "type", &type) ||
           !jsonString(tex, "wrapModeU", &wrapU) || !jsonString(tex, "wrapModeV", &wrapV))
         return false;
-      NTextureData texture;
-      texture.filename = texturePath(_modelDirectory, filename);
-      texture.type = parseGLTextureType(type);
-      texture.wrapS = parseGLType(wrapU);
-      texture.wrapT = parseGLType(wrapV);
-      material.textures.push_back(texture);
+      material.textures.push_back(namedTexture(filename, type, wrapU, wrapV));
     }
     materialdatas.materials.push_back(material);
   }
