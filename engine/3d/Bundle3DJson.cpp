@@ -152,7 +152,11 @@ bool Bundle3D::loadMeshDataJson_0_1(MeshDatas& meshdatas) {
       indexNum > KT_MAX_JSON_COUNT || int64_t(vertices->Size()) > vertexSize ||
       int64_t(indices->Size()) > indexNum)
     return false;
-  if (!jsonVertices(*vertices, &data->vertices)) return false;
+  // More vertices than a mesh may have fail before the padding is allocated.
+  const int64_t floatsPerVertex = data->getPerVertexSize() / 4;
+  if (floatsPerVertex < 1 || vertexSize / floatsPerVertex > KT_MAX_VERTICES ||
+      !jsonVertices(*vertices, &data->vertices))
+    return false;
   data->vertices.resize(size_t(vertexSize), 0.0f);
   data->vertexFloatCount = int32_t(vertexSize);
   data->partIndices.resize(1);

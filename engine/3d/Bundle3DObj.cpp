@@ -101,12 +101,17 @@ bool buildObjShape(const tinyobj::attrib_t& attrib, const tinyobj::shape_t& shap
       mesh->vertices.insert(mesh->vertices.end(), t, t + 2);
     }
   }
-  const size_t faces = indices.size() / 3;
-  for (size_t f = 0; f < faces; ++f) {
-    int material = f < shape.mesh.material_ids.size() ? shape.mesh.material_ids[f] : -1;
-    if (material < -1) material = -1;
-    auto& group = (*groups)[material];
-    group.insert(group.end(), indices.begin() + long(f * 3), indices.begin() + long(f * 3 + 3));
+  // Faces are triangles after triangulation; any other face is left out.
+  size_t first = 0;
+  for (size_t f = 0; f < shape.mesh.num_face_vertices.size() && first < indices.size(); ++f) {
+    const size_t count = shape.mesh.num_face_vertices[f];
+    if (count == 3 && first + 3 <= indices.size()) {
+      int material = f < shape.mesh.material_ids.size() ? shape.mesh.material_ids[f] : -1;
+      if (material < -1) material = -1;
+      auto& group = (*groups)[material];
+      group.insert(group.end(), indices.begin() + long(first), indices.begin() + long(first + 3));
+    }
+    first += count;
   }
   return true;
 }
