@@ -33,7 +33,7 @@ usemtl red
 f 2/2/1 4/1/1 3/3/1
 o second
 usemtl red
-f 1 2 3
+f 1//1 2//1 3//1
 usemtl green
 f 2 4 3
 )";
@@ -110,6 +110,7 @@ TEST_F(ObjLoaderTest, ShapesPartsAndMaterials) {
   test::expectVec(textured.partAABBs[0]._max, Vec3(1, 1, 2));
   EXPECT_EQ(textured.vertices[3 * 8 + 6], 0.0f);  // vertex 3 is corner 4/1/1
   EXPECT_EQ(meshes.meshDatas[0]->attributes.size(), 1u);
+  EXPECT_EQ(meshes.meshDatas[2]->attributes.size(), 1u);  // one face has normals, one not
   EXPECT_EQ(meshes.meshDatas[2]->vertices.size(), 4u * 3u);
 
   EXPECT_EQ(Bundle3D::getTrianglesList(path).size(), 18u);
