@@ -1,6 +1,11 @@
-// Hot math paths: matrix products, vector transforms, affine concatenation.
+// Hot math paths: matrix products, vector transforms, affine concatenation,
+// oriented-box tests and fits.
+#include <cmath>
+#include <vector>
+
 #include <benchmark/benchmark.h>
 
+#include "3d/OBB.h"
 #include "foundation/AffineTransform.h"
 #include "foundation/Mat4.h"
 #include "foundation/Vec3.h"
@@ -48,5 +53,35 @@ void BM_AffineTransformConcat(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_AffineTransformConcat);
+
+// Two overlapping, rotated boxes: every separating axis is tried.
+void BM_OBBIntersects(benchmark::State& state) {
+  kite::OBB a(kite::AABB(kite::Vec3(-1, -1, -1), kite::Vec3(1, 1, 1)));
+  kite::OBB b(kite::AABB(kite::Vec3(0, 0, 0), kite::Vec3(2, 3, 1)));
+  b.transform(sampleMatrix());
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(a);
+    benchmark::DoNotOptimize(a.intersects(b));
+  }
+}
+BENCHMARK(BM_OBBIntersects);
+
+// Fitting a box to 1,000 points on a tilted ellipsoid.
+void BM_OBBFit1000(benchmark::State& state) {
+  std::vector<kite::Vec3> points;
+  const kite::Mat4 m = sampleMatrix();
+  for (int i = 0; i < 1000; ++i) {
+    const float t = float(i) * 0.37f, u = float(i) * 0.11f;
+    kite::Vec3 p(3 * std::cos(t) * std::sin(u), 2 * std::sin(t) * std::sin(u), std::cos(u)), out;
+    m.transformVector(p.x, p.y, p.z, 1.0f, &out);
+    points.push_back(out);
+  }
+  for (auto _ : state) {
+    kite::OBB box(points.data(), int(points.size()));
+    benchmark::DoNotOptimize(box);
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * 1000);
+}
+BENCHMARK(BM_OBBFit1000);
 
 }  // namespace

@@ -5,7 +5,14 @@ namespace kite {
 Plane::Plane() : _normal(0, 0, 1) {}
 
 void Plane::initPlane(const Vec3& normal, float distance) {
-  const float s = 1.0f / normal.length();
+  const float length = normal.length();
+  if (length == 0.0f) {
+    // No direction to scale by: a zero normal and distance, not NaNs.
+    _normal = Vec3::ZERO;
+    _distance = 0.0f;
+    return;
+  }
+  const float s = 1.0f / length;
   _normal = normal * s;
   _distance = distance * s;
 }

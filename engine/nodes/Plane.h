@@ -10,7 +10,7 @@ enum class PlaneSide { ON_PLANE = 0, FRONT = 1, BEHIND = 2 };
 class Plane {
  public:
   Plane();
-  // Scales normal and distance by 1/|normal|.
+  // Scales normal and distance by 1/|normal|; a zero normal keeps zero and distance 0.
   void initPlane(const Vec3& normal, float distance);
   float dist2Plane(const Vec3& p) const { return _normal.dot(p) - _distance; }
   // A NaN distance counts as on the plane.

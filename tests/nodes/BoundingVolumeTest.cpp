@@ -76,6 +76,15 @@ TEST(PlaneTest, SideAndScaling) {
   EXPECT_EQ(plane.getSide(Vec3(0, 0, NAN)), PlaneSide::ON_PLANE);
 }
 
+// A zero normal stays zero with distance 0 (no NaNs from the scaling).
+TEST(PlaneTest, ZeroNormal) {
+  Plane plane;
+  plane.initPlane(Vec3::ZERO, 3);
+  EXPECT_EQ(plane.getNormal(), Vec3::ZERO);
+  EXPECT_EQ(plane.getDist(), 0.0f);
+  EXPECT_EQ(plane.getSide(Vec3(1, 2, 3)), PlaneSide::ON_PLANE);
+}
+
 // Frustum culling with an orthographic camera looking down -z from z=10.
 // (A GL test: the camera brings up the director, which must find a context.)
 using FrustumTest = test::GLRenderTest;
