@@ -230,16 +230,19 @@ void pushClassIndex(lua_State* L, int mt) {
   lua_call(L, 3, 1);
 }
 
+// Whether the handler on top is the packaged one (ours are closures).
+bool isPackaged(lua_State* L) {
+  if (!lua_iscfunction(L, -1)) return false;
+  if (!lua_getupvalue(L, -1, 1)) return true;
+  lua_pop(L, 1);
+  return false;
+}
+
 // Puts classTableNewIndex in front of the packaged __newindex, once.
 void wrapNewIndex(lua_State* L) {
   lua_pushliteral(L, "__newindex");
   lua_rawget(L, -2);
-  bool packaged = lua_iscfunction(L, -1);
-  if (packaged && lua_getupvalue(L, -1, 1)) {  // already ours
-    lua_pop(L, 1);
-    packaged = false;
-  }
-  if (packaged) {
+  if (isPackaged(L)) {
     lua_pushliteral(L, "__newindex");
     lua_pushvalue(L, -2);
     lua_pushcclosure(L, classTableNewIndex, 1);
@@ -259,7 +262,7 @@ void wrapClassIndex(lua_State* L, const char* name) {
   const int mt = lua_gettop(L);
   lua_pushliteral(L, "__index");
   lua_rawget(L, mt);
-  if (lua_iscfunction(L, -1)) {
+  if (isPackaged(L)) {
     pushClassIndex(L, mt);
     lua_pushliteral(L, "__index");
     lua_insert(L, -2);
