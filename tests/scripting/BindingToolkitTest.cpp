@@ -489,6 +489,78 @@ TEST_F(BindingToolkitTest, Registration) {
   EXPECT_EQ(c.entries[1]->expected, 3);
 }
 
+// A script step, then what an expression reads after it.
+struct LookupStep {
+  const char* code;
+  const char* expr;
+  const char* value;
+};
+
+template <size_t N>
+void expectLookups(lua_State* L, const LookupStep (&steps)[N]) {
+  for (const auto& step : steps) {
+    runLua(L, step.code);
+    const std::string code = std::string("return tostring(") + step.expr + ")";
+    ASSERT_EQ(luaL_dostring(L, code.c_str()), 0) << lua_tostring(L, -1);
+    EXPECT_EQ(std::string(lua_tostring(L, -1)), step.value) << step.code;
+    lua_settop(L, 0);
+  }
+}
+
+// Peer tables win over class methods the objects have already looked up,
+// whether set by tolua.setpeer (with a metatable of their own too) or by an
+// assignment; the class method is back once the peer is gone.
+TEST_F(BindingToolkitTest, PeerTablesWinOverFoundMethods) {
+  const LookupStep steps[] = {
+      {"", "s:describe() .. n:describe() .. n:getName()", "spritenode"},
+      {"tolua.setpeer(s, {describe = function() return 'peer' end})", "s:describe() .. n:describe()", "peernode"},
+      {"tolua.setpeer(s, setmetatable({}, {__index = {describe = function() return 'lua' end}}))",
+       "s:describe()", "lua"},
+      {"tolua.setpeer(s, nil)", "s:describe()", "sprite"},
+      {"n.getName = function() return 'assigned' end", "n:getName() .. '/' .. c:getName()", "assigned/"},
+  };
+  expectLookups(L, steps);
+}
+
+int describeNatively(lua_State* L) {
+  lua_pushliteral(L, "native");
+  return 1;
+}
+
+// Entries a class gains or changes after objects have used it: a base's new
+// or replaced method seen by a derived object, a derived override added
+// later, registration code entering a class table again.
+TEST_F(BindingToolkitTest, MethodsAddedAfterUse) {
+  const LookupStep steps[] = {
+      {"", "s:describe() .. tostring(s.extra) .. tostring(kt.BSprite.extra)", "spritenilnil"},
+      {"kt.BNode.extra = function() return 'base' end", "s:extra() .. kt.BSprite.extra()", "basebase"},
+      {"kt.BNode.extra = function() return 'replaced' end", "s:extra()", "replaced"},
+      {"kt.BSprite.extra = function() return 'derived' end", "s:extra() .. n:extra()", "derivedreplaced"},
+  };
+  expectLookups(L, steps);
+  luaBeginModuleKt(L);
+  tolua_beginmodule(L, "BNode");
+  tolua_function(L, "describe", describeNatively);
+  tolua_endmodule(L);
+  luaEndModuleKt(L);
+  EXPECT_EQ(eval("n:describe() .. s:describe()"), "nativenative");
+}
+
+// Destroyed objects whose methods were looked up before (one with a peer
+// table) raise the binding's invalid-self error and keep no peer fields.
+TEST_F(BindingToolkitTest, DestroyedObjectsAfterLookups) {
+  runLua(L, "gone = kt.BSprite:new() gone:setVisible(true) "
+            "peered = kt.BSprite:new() peered.tag = 1 peered:setVisible(true)");
+  PoolManager::getInstance()->getCurrentPool()->clear();
+  const ErrorCase cases[] = {
+      {"gone.setVisible", "gone, false", "invalid 'self' in function 'lua_kite_BNode_setVisible'"},
+      {"peered.setVisible", "peered, false", "invalid 'self' in function 'lua_kite_BNode_setVisible'"},
+      {"peered.describe", "peered", "invalid 'self' in function 'lua_kite_BNode_describe'"},
+  };
+  expectErrors(L, cases);
+  EXPECT_EQ(eval("peered.tag"), "nil");
+}
+
 }  // namespace
 }  // namespace test
 }  // namespace kite

@@ -9,6 +9,7 @@
 #include "foundation/Vec2.h"
 #include "foundation/Vec3.h"
 #include "foundation/Vec4.h"
+#include "scripting/lua-bindings/manual/tolua_ext.h"
 
 extern "C" {
 #include "lauxlib.h"
@@ -278,15 +279,20 @@ const char* wrongCountFormat(const LuaEntry& e) {
 }
 
 // The receiver's object, or null when index 1 holds no live object of the
-// entry's class (or a class derived from it).
+// entry's class (or a class derived from it). The class's metatable
+// (upvalue 2) is looked for up the receiver's metatable chain by identity;
+// anything else takes the check by type name.
 void* receiver(lua_State* L, const LuaEntry& e) {
-  if (lua_type(L, 1) == LUA_TUSERDATA) {
-    bool same = false;
-    if (lua_getmetatable(L, 1)) {
-      same = lua_rawequal(L, -1, lua_upvalueindex(2)) != 0;
-      lua_pop(L, 1);
+  if (lua_type(L, 1) == LUA_TUSERDATA && lua_getmetatable(L, 1)) {
+    for (;;) {
+      if (lua_rawequal(L, -1, lua_upvalueindex(2))) {
+        lua_pop(L, 1);
+        return *static_cast<void**>(lua_touserdata(L, 1));
+      }
+      if (!lua_getmetatable(L, -1)) break;
+      lua_remove(L, -2);
     }
-    if (same) return *static_cast<void**>(lua_touserdata(L, 1));
+    lua_pop(L, 1);
   }
   if (lua_isnoneornil(L, 1) || !luaval_is_usertype(L, 1, e.receiverType.c_str(), 0)) return nullptr;
   return *static_cast<void**>(lua_touserdata(L, 1));
@@ -393,6 +399,7 @@ int luaFieldSet(lua_State* L) { return guarded(L, setField); }
 
 void luaBeginModule(lua_State* L, const LuaUnit& unit) {
   tolua_open(L);
+  tolua_watch_peers(L);
   tolua_module(L, nullptr, 0);
   tolua_beginmodule(L, nullptr);
   if (!unit.module) return;

@@ -113,7 +113,7 @@ struct LuaParam;
 struct LuaArgOps {
   // Reads the argument at lo into the slot's value (already constructed).
   bool (*read)(lua_State* L, int lo, void* value, const LuaParam& param, const char* fn);
-  void (*construct)(void* value);               // null: zero bytes
+  void (*construct)(void* value);               // null: nothing to do (the read sets the value)
   void (*destroy)(void* value);                 // null: nothing to do
   void (*assign)(void* value, const void* from);  // null: copy the bytes
   unsigned size;
@@ -150,10 +150,15 @@ struct LuaArgReader {
   static void destroy(void* v) { static_cast<R*>(v)->~R(); }
   static void assign(void* v, const void* from) { *static_cast<R*>(v) = *static_cast<const R*>(from); }
 };
+// A number or a flag is not constructed (its read sets it); a trivial type is
+// not destroyed and is copied as bytes: no indirect calls beyond the read.
 template <class R, bool (*Read)(lua_State*, int, R*, const char*)>
-inline constexpr LuaArgOps kLuaArgOpsOf = {&LuaArgReader<R, Read>::read, &LuaArgReader<R, Read>::construct,
-                                           &LuaArgReader<R, Read>::destroy, &LuaArgReader<R, Read>::assign,
-                                           static_cast<unsigned>(sizeof(R))};
+inline constexpr LuaArgOps kLuaArgOpsOf = {
+    &LuaArgReader<R, Read>::read,
+    std::is_arithmetic<R>::value ? nullptr : &LuaArgReader<R, Read>::construct,
+    std::is_trivially_destructible<R>::value ? nullptr : &LuaArgReader<R, Read>::destroy,
+    std::is_trivially_copyable<R>::value ? nullptr : &LuaArgReader<R, Read>::assign,
+    static_cast<unsigned>(sizeof(R))};
 
 // ---- parameter types ---------------------------------------------------
 // LuaArg<T>: Storage (what the slot holds), param() and get(value) (what

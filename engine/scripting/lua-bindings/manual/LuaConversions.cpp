@@ -16,16 +16,27 @@
 #include "foundation/Vec4.h"
 #include "renderer/GLProgram.h"
 
+namespace {
+// The Lua type registered for a run-time type name; the key's buffer is
+// reused, so a look-up builds no string.
+const std::string* findLuaType(const char* name) {
+  thread_local std::string key;
+  key.assign(name);
+  auto it = g_luaType.find(key);
+  return it == g_luaType.end() ? nullptr : &it->second;
+}
+}  // namespace
+
 const char* luaTypeNameOf(const std::type_info& dynamicType, const char* type) {
-  auto it = g_luaType.find(dynamicType.name());
-  return it == g_luaType.end() ? type : it->second.c_str();
+  const std::string* found = findLuaType(dynamicType.name());
+  return found ? found->c_str() : type;
 }
 
 namespace kite {
 
 const char* luaRegisteredType(const std::type_info& type) {
-  auto it = g_luaType.find(type.name());
-  return it == g_luaType.end() ? nullptr : it->second.c_str();
+  const std::string* found = findLuaType(type.name());
+  return found ? found->c_str() : nullptr;
 }
 
 void luaRegisterFreshType(const std::type_info& fresh, const std::type_info& cls) {

@@ -1,5 +1,16 @@
 #include "scripting/lua-bindings/manual/tolua_ext.h"
 
+#include "foundation/Log.h"
+#include "scripting/lua-bindings/manual/EmbeddedLua.h"
+
+extern "C" {
+#include "lauxlib.h"
+}
+
+namespace kite {
+extern const EmbeddedLuaModule kLuaClassIndexScript[];
+}
+
 extern "C" {
 
 // The packaged library's own versions, reachable through the link wrap.
@@ -10,10 +21,38 @@ int __real_tolua_isusertable(lua_State* L, int lo, const char* type, int def, to
 
 namespace {
 
-// __index of a type metatable once it serves a class table too. A class table
+// Registry keys: the method caches (class metatable -> its cache), whether
+// any cache holds something, the objects with a peer table (weak keys), the
+// maker of the Lua-side __index, and whether the peer setters are watched.
+constexpr const char* kCaches = "kite_method_caches";
+constexpr const char* kCachesFilled = "kite_method_caches_filled";
+constexpr const char* kPeered = "kite_peered";
+constexpr const char* kIndexMaker = "kite_class_index";
+constexpr const char* kPeersWatched = "kite_peers_watched";
+
+// Pushes registry[key], made an empty table (weak keys when weak) on first use.
+void pushRegistryTable(lua_State* L, const char* key, bool weak = false) {
+  lua_pushstring(L, key);
+  lua_rawget(L, LUA_REGISTRYINDEX);
+  if (lua_istable(L, -1)) return;
+  lua_pop(L, 1);
+  lua_newtable(L);
+  if (weak) {
+    lua_newtable(L);
+    lua_pushliteral(L, "__mode");
+    lua_pushliteral(L, "k");
+    lua_rawset(L, -3);
+    lua_setmetatable(L, -2);
+  }
+  lua_pushstring(L, key);
+  lua_pushvalue(L, -2);
+  lua_rawset(L, LUA_REGISTRYINDEX);
+}
+
+// The lookup of the packaged library, for a class table too: a class table
 // finds its entries up its metatable chain (the type, then its bases); other
 // lookups, and misses, go to the packaged handler (upvalue 1).
-int classTableIndex(lua_State* L) {
+int fullIndex(lua_State* L) {
   if (lua_istable(L, 1)) {
     lua_pushvalue(L, 1);
     while (lua_getmetatable(L, -1)) {
@@ -31,6 +70,95 @@ int classTableIndex(lua_State* L) {
   return 1;
 }
 
+// Whether the userdata at index has a peer table.
+bool hasPeer(lua_State* L, int index) {
+  lua_getfenv(L, index);
+  const bool peer = lua_istable(L, -1) && !lua_rawequal(L, -1, TOLUA_NOPEER);
+  lua_pop(L, 1);
+  return peer;
+}
+
+// Pushes what (self, key) finds on the metatable chain from self's
+// metatable when that lookup can be kept: a string key that is not a
+// number, self a table or a userdata without a peer, self's metatable the
+// one of the cache (upvalue 3), and the value a plain entry met before any
+// accessor of that name. Pushes nothing otherwise.
+bool cachedValue(lua_State* L) {
+  if (lua_type(L, 2) != LUA_TSTRING || lua_isnumber(L, 2)) return false;
+  if (lua_isuserdata(L, 1) && hasPeer(L, 1)) return false;
+  if (!lua_istable(L, 1) && !lua_isuserdata(L, 1)) return false;
+  if (!lua_getmetatable(L, 1)) return false;
+  if (!lua_rawequal(L, -1, lua_upvalueindex(3))) {
+    lua_pop(L, 1);
+    return false;
+  }
+  for (;;) {  // mt
+    lua_pushvalue(L, 2);
+    lua_rawget(L, -2);  // mt value
+    if (!lua_isnil(L, -1)) {
+      lua_remove(L, -2);
+      return true;
+    }
+    lua_pop(L, 1);
+    lua_pushliteral(L, ".get");
+    lua_rawget(L, -2);  // mt get
+    bool accessor = false;
+    if (lua_istable(L, -1)) {
+      lua_pushvalue(L, 2);
+      lua_rawget(L, -2);
+      accessor = !lua_isnil(L, -1);
+      lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
+    if (accessor || !lua_getmetatable(L, -1)) {
+      lua_pop(L, 1);
+      return false;
+    }
+    lua_remove(L, -2);
+  }
+}
+
+// The native side of the Lua __index (upvalues: the packaged handler, the
+// cache, the class metatable): a lookup that can be kept fills the cache.
+int cachingIndex(lua_State* L) {
+  lua_settop(L, 2);
+  if (cachedValue(L)) {
+    lua_pushvalue(L, 2);
+    lua_pushvalue(L, -2);
+    lua_rawset(L, lua_upvalueindex(2));
+    lua_pushstring(L, kCachesFilled);
+    lua_pushboolean(L, 1);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+    return 1;
+  }
+  return fullIndex(L);
+}
+
+// Records whether the userdata at index has a peer table.
+void notePeer(lua_State* L, int index) {
+  if (index < 0 && index > LUA_REGISTRYINDEX) index = lua_gettop(L) + index + 1;
+  if (!lua_isuserdata(L, index) || lua_islightuserdata(L, index)) return;
+  pushRegistryTable(L, kPeered, true);
+  lua_pushvalue(L, index);
+  if (hasPeer(L, index)) lua_pushboolean(L, 1);
+  else lua_pushnil(L);
+  lua_rawset(L, -3);
+  lua_pop(L, 1);
+}
+
+// Calls upvalue 1 with the arguments, then records whether argument 1 (an
+// object) has a peer table; returns the number of results.
+int callNotingPeer(lua_State* L, int results) {
+  const int n = lua_gettop(L);
+  lua_pushvalue(L, 1);  // nil when there is none
+  lua_insert(L, 1);     // a1 a1 ... an
+  lua_pushvalue(L, lua_upvalueindex(1));
+  lua_insert(L, 2);  // a1 f a1 ... an
+  lua_call(L, n, results);
+  notePeer(L, 1);
+  return lua_gettop(L) - 1;
+}
+
 // __newindex of a type metatable once it serves a class table too. Assigning
 // to a class table stores the entry in the type's metatable, where objects and
 // the class table both find it; anything else goes to the packaged handler.
@@ -45,6 +173,7 @@ int classTableNewIndex(lua_State* L) {
       lua_pushvalue(L, 3);
       lua_rawset(L, -3);
       lua_pop(L, 1);
+      tolua_flush_method_caches(L);
       return 0;
     }
     // A type's own metatable (the registry maps it to its type name) takes
@@ -57,52 +186,157 @@ int classTableNewIndex(lua_State* L) {
     if (isTypeTable) {
       lua_settop(L, 3);
       lua_rawset(L, 1);
+      tolua_flush_method_caches(L);
       return 0;
     }
   }
-  lua_pushvalue(L, lua_upvalueindex(1));
-  lua_insert(L, 1);
-  lua_call(L, lua_gettop(L) - 1, 0);
+  // An object's assignment may give it a peer table.
+  callNotingPeer(L, 0);
   return 0;
 }
 
-// Puts `handler` in front of the packaged metamethod `event`, once.
-void wrapEvent(lua_State* L, const char* event, lua_CFunction handler) {
-  lua_pushstring(L, event);
-  lua_rawget(L, -2);
-  bool packaged = lua_iscfunction(L, -1);
-  if (packaged && lua_getupvalue(L, -1, 1)) {  // already ours
+// Pushes the Lua-side __index of the class metatable at mt over the packaged
+// handler on top; its cache is entered in the registry.
+void pushClassIndex(lua_State* L, int mt) {
+  const int handler = lua_gettop(L);
+  lua_pushstring(L, kIndexMaker);
+  lua_rawget(L, LUA_REGISTRYINDEX);
+  if (!lua_isfunction(L, -1)) {
     lua_pop(L, 1);
-    packaged = false;
-  }
-  if (packaged) {
-    lua_pushstring(L, event);
+    const kite::EmbeddedLuaModule& m = kite::kLuaClassIndexScript[0];
+    if (luaL_loadbuffer(L, m.source, m.length, "=class_index") != 0) {
+      kite::log("class lookups stay uncached: %s", lua_tostring(L, -1));
+      lua_pop(L, 1);
+      lua_pushvalue(L, handler);
+      lua_pushcclosure(L, fullIndex, 1);
+      return;
+    }
+    lua_call(L, 0, 1);
+    lua_pushstring(L, kIndexMaker);
     lua_pushvalue(L, -2);
-    lua_pushcclosure(L, handler, 1);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+  }
+  lua_newtable(L);  // maker methods
+  pushRegistryTable(L, kCaches);
+  lua_pushvalue(L, mt);
+  lua_pushvalue(L, -3);
+  lua_rawset(L, -3);
+  lua_pop(L, 1);
+  pushRegistryTable(L, kPeered, true);  // maker methods peered
+  lua_pushvalue(L, handler);
+  lua_pushvalue(L, -3);
+  lua_pushvalue(L, mt);
+  lua_pushcclosure(L, cachingIndex, 3);  // maker methods peered lookup
+  lua_call(L, 3, 1);
+}
+
+// Whether the handler on top is the packaged one (ours are closures).
+bool isPackaged(lua_State* L) {
+  if (!lua_iscfunction(L, -1)) return false;
+  if (!lua_getupvalue(L, -1, 1)) return true;
+  lua_pop(L, 1);
+  return false;
+}
+
+// Puts classTableNewIndex in front of the packaged __newindex, once.
+void wrapNewIndex(lua_State* L) {
+  lua_pushliteral(L, "__newindex");
+  lua_rawget(L, -2);
+  if (isPackaged(L)) {
+    lua_pushliteral(L, "__newindex");
+    lua_pushvalue(L, -2);
+    lua_pushcclosure(L, classTableNewIndex, 1);
     lua_rawset(L, -4);
   }
   lua_pop(L, 1);
 }
 
-// Puts the class-table handlers in front of the type's own lookups, once.
+// Puts the class-table handlers in front of the type's own lookups, once:
+// the packaged __index (a C function) becomes the Lua-side one.
 void wrapClassIndex(lua_State* L, const char* name) {
   luaL_getmetatable(L, name);
   if (!lua_istable(L, -1)) {
     lua_pop(L, 1);
     return;
   }
-  wrapEvent(L, "__index", classTableIndex);
-  wrapEvent(L, "__newindex", classTableNewIndex);
+  const int mt = lua_gettop(L);
+  lua_pushliteral(L, "__index");
+  lua_rawget(L, mt);
+  if (isPackaged(L)) {
+    pushClassIndex(L, mt);
+    lua_pushliteral(L, "__index");
+    lua_insert(L, -2);
+    lua_rawset(L, mt);
+  }
+  lua_pop(L, 1);
+  wrapNewIndex(L);
   lua_pop(L, 1);
 }
 
+// tolua.setpeer (upvalue 1), recording the change.
+int watchedPeerSetter(lua_State* L) { return callNotingPeer(L, LUA_MULTRET); }
+
 }  // namespace
+
+void tolua_flush_method_caches(lua_State* L) {
+  lua_pushstring(L, kCachesFilled);
+  lua_rawget(L, LUA_REGISTRYINDEX);
+  const bool filled = lua_toboolean(L, -1);
+  lua_pop(L, 1);
+  if (!filled) return;
+  lua_pushstring(L, kCachesFilled);
+  lua_pushnil(L);
+  lua_rawset(L, LUA_REGISTRYINDEX);
+  pushRegistryTable(L, kCaches);
+  lua_pushnil(L);
+  while (lua_next(L, -2)) {  // caches mt methods
+    lua_pushnil(L);
+    while (lua_next(L, -2)) {  // caches mt methods key value
+      lua_pop(L, 1);
+      lua_pushvalue(L, -1);
+      lua_pushnil(L);
+      lua_rawset(L, -4);
+    }
+    lua_pop(L, 1);
+  }
+  lua_pop(L, 1);
+}
+
+void tolua_note_peer(lua_State* L, int index) { notePeer(L, index); }
+
+void tolua_watch_peers(lua_State* L) {
+  lua_pushstring(L, kPeersWatched);
+  lua_rawget(L, LUA_REGISTRYINDEX);
+  const bool watched = lua_toboolean(L, -1);
+  lua_pop(L, 1);
+  if (watched) return;
+  lua_getglobal(L, "tolua");
+  if (!lua_istable(L, -1)) {
+    lua_pop(L, 1);
+    return;
+  }
+  lua_pushliteral(L, "setpeer");
+  lua_rawget(L, -2);
+  if (lua_isfunction(L, -1)) {
+    lua_pushcclosure(L, watchedPeerSetter, 1);
+    lua_pushliteral(L, "setpeer");
+    lua_insert(L, -2);
+    lua_rawset(L, -3);
+  } else {
+    lua_pop(L, 1);
+  }
+  lua_pop(L, 1);
+  lua_pushstring(L, kPeersWatched);
+  lua_pushboolean(L, 1);
+  lua_rawset(L, LUA_REGISTRYINDEX);
+}
 
 // Module on top. The packaged version stores the type's metatable itself
 // under lname; replace it by a class table whose metatable it is.
 void __wrap_tolua_cclass(lua_State* L, const char* lname, const char* name, const char* base,
                          lua_CFunction col) {
   __real_tolua_cclass(L, lname, name, base ? base : "", col);
+  tolua_watch_peers(L);
   wrapClassIndex(L, name);
   lua_pushstring(L, lname);
   lua_newtable(L);
@@ -112,9 +346,11 @@ void __wrap_tolua_cclass(lua_State* L, const char* lname, const char* name, cons
   luaL_getmetatable(L, name);
   lua_setmetatable(L, -2);
   lua_rawset(L, -3);
+  tolua_flush_method_caches(L);
 }
 
-// A class table is entered through its metatable; anything else as before.
+// A class table is entered through its metatable (whose entries may change
+// from here on); anything else as before.
 void __wrap_tolua_beginmodule(lua_State* L, const char* name) {
   if (name) {
     lua_pushstring(L, name);
@@ -126,6 +362,7 @@ void __wrap_tolua_beginmodule(lua_State* L, const char* name) {
       lua_pop(L, 1);
       if (isClass && lua_getmetatable(L, -1)) {
         lua_remove(L, -2);
+        tolua_flush_method_caches(L);
         return;
       }
     }

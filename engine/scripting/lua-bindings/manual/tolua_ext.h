@@ -21,6 +21,17 @@ extern "C" {
 void tolua_pushusertype_and_addtoroot(lua_State* L, void* value, const char* type);
 // Lets go of the value root's hold on the userdata of ptr.
 void tolua_remove_value_from_root(lua_State* L, void* ptr);
+
+// Class lookups: a class metatable's __index is a Lua function (class_index.lua)
+// over a cache of what objects without a peer table found on the class
+// chain. Code that changes a class metatable other than through a class
+// table (tolua_beginmodule on it, or assigning to it) empties the caches.
+void tolua_flush_method_caches(lua_State* L);
+// Records whether the userdata at index has a peer table; every change of
+// an object's peer goes through here (tolua.setpeer, assignments, clearing).
+void tolua_note_peer(lua_State* L, int index);
+// Makes tolua.setpeer record its changes (once per state).
+void tolua_watch_peers(lua_State* L);
 }
 
 // Registry key of the value root.

@@ -130,6 +130,7 @@ int toluafix_clear_userdata(lua_State* L, void* ptr, const char* type) {
   }
   lua_pushvalue(L, TOLUA_NOPEER);
   lua_setfenv(L, -2);  // drop the script's own fields
+  tolua_note_peer(L, -1);
   *static_cast<void**>(lua_touserdata(L, -1)) = nullptr;
   lua_pop(L, 1);
   lua_pushlightuserdata(L, ptr);
