@@ -1,7 +1,11 @@
--- Sprites benchmark scene: N textured 32 x 32 sprites, each moved and rotated
--- every frame. N comes from the environment variable KITE_BENCH_SPRITES
--- (default 1000). The client's --stats prints the frame time, draw calls and
--- vertices at exit.
+-- Sprites benchmark scene: N textured sprites, each moved and rotated every
+-- frame. Settings come from the environment:
+--   KITE_BENCH_SPRITES  N (default 1000)
+--   KITE_BENCH_TEXTURE  texture side, 32 or 2 (default 32; res/sprite-S.png)
+--   KITE_BENCH_DRIVE    "lua" (default): Lua moves every sprite every frame;
+--                       "actions": each sprite runs a repeating move and a
+--                       repeating turn, no Lua per frame
+-- The client's --stats prints the frame time, draw calls and vertices at exit.
 
 function __G__TRACKBACK__(msg)
     release_print("LUA ERROR: " .. tostring(msg))
@@ -9,23 +13,43 @@ function __G__TRACKBACK__(msg)
     return msg
 end
 
-local DEFAULT_COUNT = 1000
-
-local function spriteCount()
-    local text = os.getenv("KITE_BENCH_SPRITES")
+-- The value of a setting, or its default when unset or not one of `valid`
+-- (then logged). `valid(text)` returns the value or nil.
+local function setting(name, default, valid)
+    local text = os.getenv(name)
     if not text or text == "" then
-        return DEFAULT_COUNT
+        return default
     end
-    local n = tonumber(text)
-    if not n or n < 1 or n ~= math.floor(n) then
-        release_print("sprites scene: KITE_BENCH_SPRITES '" .. text .. "' is not a count; using "
-                      .. DEFAULT_COUNT)
-        return DEFAULT_COUNT
+    local value = valid(text)
+    if value == nil then
+        release_print("sprites scene: " .. name .. " '" .. text .. "' is not valid; using "
+                      .. tostring(default))
+        return default
     end
-    return n
+    return value
 end
 
-local count = spriteCount()
+local function positiveInteger(text)
+    local n = tonumber(text)
+    if n and n >= 1 and n == math.floor(n) then
+        return n
+    end
+end
+
+local count = setting("KITE_BENCH_SPRITES", 1000, positiveInteger)
+local textureSide = setting("KITE_BENCH_TEXTURE", 32, function(text)
+    local n = tonumber(text)
+    if n == 32 or n == 2 then
+        return n
+    end
+end)
+local drive = setting("KITE_BENCH_DRIVE", "lua", function(text)
+    if text == "lua" or text == "actions" then
+        return text
+    end
+end)
+local textureFile = string.format("sprite-%d.png", textureSide)
+
 local director = kt.Director:getInstance()
 local size = director:getWinSize()
 local width, height = size.width, size.height
@@ -36,9 +60,9 @@ local scene = kt.Scene:create()
 local sprites, xs, ys, vxs, vys, angles, spins = {}, {}, {}, {}, {}, {}, {}
 math.randomseed(12345)
 for i = 1, count do
-    local sprite = kt.Sprite:create("sprite.png")
+    local sprite = kt.Sprite:create(textureFile)
     if not sprite then
-        error("sprites scene: cannot load sprite.png")
+        error("sprites scene: cannot load " .. textureFile)
     end
     xs[i] = math.random() * width
     ys[i] = math.random() * height
@@ -76,10 +100,34 @@ local function step(dt)
     end
 end
 
-director:getScheduler():scheduleScriptFunc(step, 0, false)
+-- The action-driven variant: over each leg of LEG seconds a sprite moves
+-- where its velocity takes it (kept inside the view) and back, and turns at
+-- its spin, for ever.
+local LEG = 2
+local function clamp(v, low, high)
+    return v < low and low or (v > high and high or v)
+end
+local function runActions()
+    for i = 1, count do
+        local dx = clamp(xs[i] + vxs[i] * LEG, 0, width) - xs[i]
+        local dy = clamp(ys[i] + vys[i] * LEG, 0, height) - ys[i]
+        local sprite = sprites[i]
+        sprite:runAction(kt.RepeatForever:create(kt.Sequence:create(
+            kt.MoveBy:create(LEG, {x = dx, y = dy}), kt.MoveBy:create(LEG, {x = -dx, y = -dy}))))
+        sprite:runAction(kt.RepeatForever:create(kt.RotateBy:create(LEG, spins[i] * LEG)))
+    end
+end
+
+if drive == "actions" then
+    runActions()
+else
+    director:getScheduler():scheduleScriptFunc(step, 0, false)
+end
 if director:getRunningScene() then
     director:replaceScene(scene)
 else
     director:runWithScene(scene)
 end
 release_print(string.format("sprites scene: %d sprites at %dx%d", count, width, height))
+release_print(string.format("sprites scene: %dx%d texture, driven by %s", textureSide, textureSide,
+                            drive))
