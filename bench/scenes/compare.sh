@@ -16,20 +16,7 @@ if ! [[ "$frames" =~ ^[1-9][0-9]*$ ]] || ((frames < 2)); then
   exit 2
 fi
 
-missing=()
-for p in love xvfb; do
-  status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
-  [[ "$status" == "install ok installed" ]] || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  echo "compare.sh: installing ${missing[*]}"
-  sudo=""
-  if [[ $(id -u) -ne 0 ]]; then sudo="sudo"; fi
-  export DEBIAN_FRONTEND=noninteractive
-  $sudo apt-get update -qq
-  $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
-
+"$root/scripts/deps.sh" love xvfb
 "$root/scripts/build.sh" release >/dev/null
 client="$root/build/release/game/tovarn"
 scene="$root/bench/scenes/sprites"

@@ -1,54 +1,28 @@
--- The twin of bench/scenes/sprites for LOVE: the same N sprites from the same
--- texture file and the same random start, each moved (bouncing off the
--- edges) and rotated from Lua every frame with the same fixed step, drawn at
--- 960 x 640. Settings from the environment, as the Kite scene reads them:
---   KITE_BENCH_SPRITES  N (default 1000)
---   KITE_BENCH_TEXTURE  texture side, 32 or 2 (default 32)
---   KITE_BENCH_FRAMES   frames to run (default 120)
--- Prints its renderer, then at exit the milliseconds per frame after the
--- first frame (as the Kite client's --stats), the sprites drawn in the last
--- frame and LOVE's draw calls for it:
+-- The twin of bench/scenes/sprites for LOVE: the scene's own settings, random
+-- start and per-sprite motion (its src/motion.lua) and texture file, each
+-- sprite moved and turned from Lua every frame with the same fixed step and
+-- drawn at 960 x 640. Settings from the environment, as the Kite scene reads
+-- them (KITE_BENCH_SPRITES, KITE_BENCH_TEXTURE), and KITE_BENCH_FRAMES, the
+-- frames to run (default 120). Prints its renderer, then at exit the
+-- milliseconds per frame after the first frame (as the Kite client's --stats
+-- counts them), the sprites drawn in the last frame and LOVE's draw calls:
 --   love-sprites: stats: frames F, M ms/frame, sprites S, draw calls D
 
 local DT = 0.0166667
+local scene = love.filesystem.getSource() .. "/../../scenes/sprites"
+local motion = dofile(scene .. "/src/motion.lua")
 
 local function say(text)
     io.stdout:write("love-sprites: ", text, "\n")
     io.stdout:flush()
 end
 
-local function setting(name, default, valid)
-    local text = os.getenv(name)
-    if not text or text == "" then
-        return default
-    end
-    local value = valid(text)
-    if value == nil then
-        say(name .. " '" .. text .. "' is not valid; using " .. tostring(default))
-        return default
-    end
-    return value
-end
+local count, side = motion.settings(say)
+local frames = motion.setting("KITE_BENCH_FRAMES", 120, motion.positiveInteger, say)
 
-local function positiveInteger(text)
-    local n = tonumber(text)
-    if n and n >= 1 and n == math.floor(n) then
-        return n
-    end
-end
-
-local count = setting("KITE_BENCH_SPRITES", 1000, positiveInteger)
-local frames = setting("KITE_BENCH_FRAMES", 120, positiveInteger)
-local side = setting("KITE_BENCH_TEXTURE", 32, function(text)
-    local n = tonumber(text)
-    if n == 32 or n == 2 then
-        return n
-    end
-end)
-
--- The Kite scene's own texture file, read from outside LOVE's sandbox.
+-- The Kite scene's texture file, read from outside LOVE's sandbox.
 local function loadTexture()
-    local path = love.filesystem.getSource() .. "/../../scenes/sprites/res/sprite-" .. side .. ".png"
+    local path = scene .. "/res/sprite-" .. side .. ".png"
     local file = assert(io.open(path, "rb"), "love-sprites: cannot open " .. path)
     local bytes = file:read("*a")
     file:close()
@@ -56,75 +30,39 @@ local function loadTexture()
     return love.graphics.newImage(data)
 end
 
-local image, width, height
-local xs, ys, vxs, vys, angles, spins = {}, {}, {}, {}, {}, {}
-local drawn = 0
-
--- Kite's y axis points up: positions are kept as in the Kite scene and
--- flipped when drawn; both engines turn clockwise for a positive angle.
-local function setUp()
-    image = loadTexture()
-    width, height = love.graphics.getDimensions()
-    math.randomseed(12345)
-    for i = 1, count do
-        xs[i] = math.random() * width
-        ys[i] = math.random() * height
-        vxs[i] = (math.random() * 2 - 1) * 150
-        vys[i] = (math.random() * 2 - 1) * 150
-        angles[i] = math.random() * 360
-        spins[i] = (math.random() * 2 - 1) * 180
-    end
-    local name, version, vendor, device = love.graphics.getRendererInfo()
-    say(string.format("renderer %s %s, %s, %s", name, version, vendor, device))
-    say(string.format("%d sprites at %dx%d, %dx%d texture", count, width, height, side, side))
-end
-
-local function step(dt)
-    for i = 1, count do
-        local x = xs[i] + vxs[i] * dt
-        local y = ys[i] + vys[i] * dt
-        if x < 0 then
-            x, vxs[i] = -x, -vxs[i]
-        elseif x > width then
-            x, vxs[i] = 2 * width - x, -vxs[i]
-        end
-        if y < 0 then
-            y, vys[i] = -y, -vys[i]
-        elseif y > height then
-            y, vys[i] = 2 * height - y, -vys[i]
-        end
-        xs[i], ys[i] = x, y
-        angles[i] = (angles[i] + spins[i] * dt) % 360
-    end
-end
-
-local function draw()
-    local graphics = love.graphics
-    local rad = math.rad
+-- Kite's y axis points up: y is flipped when drawn; both engines turn
+-- clockwise for a positive angle. Returns the sprites drawn.
+local function stepAndDraw(image, height, advance)
+    local draw, rad = love.graphics.draw, math.rad
     local half = side / 2
-    drawn = 0
     for i = 1, count do
-        graphics.draw(image, xs[i], height - ys[i], rad(angles[i]), 1, 1, half, half)
-        drawn = drawn + 1
+        local x, y, angle = advance(i, DT)
+        draw(image, x, height - y, rad(angle), 1, 1, half, half)
     end
+    return count
 end
 
 -- The frame loop: no sleep between frames, the fixed step for the motion,
 -- real time for the figure.
 function love.run()
-    setUp()
+    local image = loadTexture()
+    local width, height = love.graphics.getDimensions()
+    local advance = motion.start(count, width, height).advance
+    local name, version, vendor, device = love.graphics.getRendererInfo()
+    say(string.format("renderer %s %s, %s, %s", name, version, vendor, device))
+    say(string.format("%d sprites at %dx%d, %dx%d texture", count, width, height, side, side))
+
     local done, first = 0, 0
     return function()
         love.event.pump()
-        for name in love.event.poll() do
-            if name == "quit" then
+        for event in love.event.poll() do
+            if event == "quit" then
                 return 1
             end
         end
-        step(DT)
         love.graphics.origin()
         love.graphics.clear(0, 0, 0, 1)
-        draw()
+        local drawn = stepAndDraw(image, height, advance)
         local calls = love.graphics.getStats().drawcalls
         love.graphics.present()
         done = done + 1

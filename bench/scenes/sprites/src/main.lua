@@ -13,41 +13,18 @@ function __G__TRACKBACK__(msg)
     return msg
 end
 
--- The value of a setting, or its default when unset or not one of `valid`
--- (then logged). `valid(text)` returns the value or nil.
-local function setting(name, default, valid)
-    local text = os.getenv(name)
-    if not text or text == "" then
-        return default
-    end
-    local value = valid(text)
-    if value == nil then
-        release_print("sprites scene: " .. name .. " '" .. text .. "' is not valid; using "
-                      .. tostring(default))
-        return default
-    end
-    return value
+local motion = require("motion")
+
+local function say(text)
+    release_print("sprites scene: " .. text)
 end
 
-local function positiveInteger(text)
-    local n = tonumber(text)
-    if n and n >= 1 and n == math.floor(n) then
-        return n
-    end
-end
-
-local count = setting("KITE_BENCH_SPRITES", 1000, positiveInteger)
-local textureSide = setting("KITE_BENCH_TEXTURE", 32, function(text)
-    local n = tonumber(text)
-    if n == 32 or n == 2 then
-        return n
-    end
-end)
-local drive = setting("KITE_BENCH_DRIVE", "lua", function(text)
+local count, textureSide = motion.settings(say)
+local drive = motion.setting("KITE_BENCH_DRIVE", "lua", function(text)
     if text == "lua" or text == "actions" then
         return text
     end
-end)
+end, say)
 local textureFile = string.format("sprite-%d.png", textureSide)
 
 local director = kt.Director:getInstance()
@@ -55,45 +32,23 @@ local size = director:getWinSize()
 local width, height = size.width, size.height
 local scene = kt.Scene:create()
 
--- State per sprite in flat arrays: position, velocity (points/s), angle and
--- spin (degrees/s). Fixed seed, so every run is the same scene.
-local sprites, xs, ys, vxs, vys, angles, spins = {}, {}, {}, {}, {}, {}, {}
-math.randomseed(12345)
+local start = motion.start(count, width, height)
+local sprites = {}
 for i = 1, count do
     local sprite = kt.Sprite:create(textureFile)
     if not sprite then
         error("sprites scene: cannot load " .. textureFile)
     end
-    xs[i] = math.random() * width
-    ys[i] = math.random() * height
-    vxs[i] = (math.random() * 2 - 1) * 150
-    vys[i] = (math.random() * 2 - 1) * 150
-    angles[i] = math.random() * 360
-    spins[i] = (math.random() * 2 - 1) * 180
-    sprite:setPosition(xs[i], ys[i])
-    sprite:setRotation(angles[i])
+    sprite:setPosition(start.xs[i], start.ys[i])
+    sprite:setRotation(start.angles[i])
     scene:addChild(sprite)
     sprites[i] = sprite
 end
 
--- Moves each sprite, bouncing off the edges of the view, and turns it.
+local advance = start.advance
 local function step(dt)
     for i = 1, count do
-        local x = xs[i] + vxs[i] * dt
-        local y = ys[i] + vys[i] * dt
-        if x < 0 then
-            x, vxs[i] = -x, -vxs[i]
-        elseif x > width then
-            x, vxs[i] = 2 * width - x, -vxs[i]
-        end
-        if y < 0 then
-            y, vys[i] = -y, -vys[i]
-        elseif y > height then
-            y, vys[i] = 2 * height - y, -vys[i]
-        end
-        xs[i], ys[i] = x, y
-        local angle = (angles[i] + spins[i] * dt) % 360
-        angles[i] = angle
+        local x, y, angle = advance(i, dt)
         local sprite = sprites[i]
         sprite:setPosition(x, y)
         sprite:setRotation(angle)
@@ -109,12 +64,13 @@ local function clamp(v, low, high)
 end
 local function runActions()
     for i = 1, count do
-        local dx = clamp(xs[i] + vxs[i] * LEG, 0, width) - xs[i]
-        local dy = clamp(ys[i] + vys[i] * LEG, 0, height) - ys[i]
+        local x, y = start.xs[i], start.ys[i]
+        local dx = clamp(x + start.vxs[i] * LEG, 0, width) - x
+        local dy = clamp(y + start.vys[i] * LEG, 0, height) - y
         local sprite = sprites[i]
         sprite:runAction(kt.RepeatForever:create(kt.Sequence:create(
             kt.MoveBy:create(LEG, {x = dx, y = dy}), kt.MoveBy:create(LEG, {x = -dx, y = -dy}))))
-        sprite:runAction(kt.RepeatForever:create(kt.RotateBy:create(LEG, spins[i] * LEG)))
+        sprite:runAction(kt.RepeatForever:create(kt.RotateBy:create(LEG, start.spins[i] * LEG)))
     end
 end
 
@@ -128,6 +84,5 @@ if director:getRunningScene() then
 else
     director:runWithScene(scene)
 end
-release_print(string.format("sprites scene: %d sprites at %dx%d", count, width, height))
-release_print(string.format("sprites scene: %dx%d texture, driven by %s", textureSide, textureSide,
-                            drive))
+say(string.format("%d sprites at %dx%d", count, width, height))
+say(string.format("%dx%d texture, driven by %s", textureSide, textureSide, drive))
