@@ -76,15 +76,17 @@ within() { awk -v r="$1" -v t="$2" 'BEGIN { exit !(r <= t) }'; }
 
 echo "compare.sh: CPUs $cpus ($threads llvmpipe threads), $frames frames per run, fixed step 1/60 s"
 header='%-7s %7s %3s %9s %9s %6s %6s %4s %9s %6s %6s %4s\n'
-rows=()
 met=0 total=0
 for side in 32 2; do
   for n in 10000 50000; do
     for run in 1 2; do
-      read -r love_ms love_sprites love_calls love_renderer < <(love_run "$side" "$n")
-      read -r lua_ms lua_verts < <(kite "$side" "$n" lua)
-      read -r act_ms act_verts < <(kite "$side" "$n" actions)
-      # Kite counts a quad's 4 vertices, or 6 when indexed; LOVE one draw a sprite.
+      love_out=$(love_run "$side" "$n") || exit 1
+      lua_out=$(kite "$side" "$n" lua) || exit 1
+      act_out=$(kite "$side" "$n" actions) || exit 1
+      read -r love_ms love_sprites love_calls love_renderer <<<"$love_out"
+      read -r lua_ms lua_verts <<<"$lua_out"
+      read -r act_ms act_verts <<<"$act_out"
+      # Kite counts 4 vertices a quad, or 6 when it counts indices; LOVE one draw a sprite.
       if ((love_sprites != n)) || ! quads "$lua_verts" "$n" || ! quads "$act_verts" "$n"; then
         fail "sprites drawn differ: LOVE $love_sprites, Kite $lua_verts and $act_verts vertices, asked $n" ""
       fi
@@ -94,13 +96,12 @@ for side in 32 2; do
       within "$lua_r" 0.67 && { lua_ok=ok; met=$((met + 1)); }
       within "$act_r" 0.4 && { act_ok=ok; met=$((met + 1)); }
       total=$((total + 2))
-      rows+=("$(printf "$header" "${side}x$side" "$n" "$run" "$love_ms" "$lua_ms" "$lua_r" "0.67" "$lua_ok" \
-                "$act_ms" "$act_r" "0.4" "$act_ok")")
       if ((run == 1 && n == 10000 && side == 32)); then
         echo "compare.sh: LOVE renders with $love_renderer; $love_calls draw calls for $n sprites"
         printf "$header" texture sprites run "LOVE ms" "Kite ms" ratio target "" "actions" ratio target ""
       fi
-      printf '%s\n' "${rows[-1]}"
+      printf "$header" "${side}x$side" "$n" "$run" "$love_ms" "$lua_ms" "$lua_r" "0.67" "$lua_ok" \
+             "$act_ms" "$act_r" "0.4" "$act_ok"
     done
   done
 done
