@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the client and the tests need.
-# Idempotent: only what is missing is installed.
+# Installs the Debian packages the build, the client and the tests need, or
+# only the packages named as arguments. Idempotent: only what is missing is
+# installed.
 set -euo pipefail
 
 packages=(
@@ -29,6 +30,7 @@ packages=(
   # window tests: a virtual X server and the input tool that drives it
   xvfb xdotool
 )
+if (($#)); then packages=("$@"); fi
 
 missing=()
 for p in "${packages[@]}"; do

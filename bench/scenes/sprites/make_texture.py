@@ -1,15 +1,16 @@
 #!/usr/bin/env python3
-"""Writes res/sprite.png: the scene's 32 x 32 RGBA texture (a shaded square
-with a light stripe, so rotation shows)."""
+"""Writes res/sprite-32.png and res/sprite-2.png: the scene's RGBA textures at
+32 x 32 and 2 x 2 (a shaded square with a dark border and a light stripe, so
+rotation shows; the 2 x 2 one is all border)."""
 import os
 import struct
 import zlib
 
-SIZE = 32
+SIZES = (32, 2)
 
 
-def pixel(x, y):
-    if x == 0 or y == 0 or x == SIZE - 1 or y == SIZE - 1:
+def pixel(size, x, y):
+    if x == 0 or y == 0 or x == size - 1 or y == size - 1:
         return (20, 30, 60, 255)
     if abs(x - y) <= 2:
         return (250, 240, 200, 255)
@@ -21,14 +22,16 @@ def chunk(kind, data):
     return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
 
 
-def png():
-    rows = b"".join(b"\x00" + bytes(c for x in range(SIZE) for c in pixel(x, y)) for y in range(SIZE))
-    header = struct.pack(">IIBBBBB", SIZE, SIZE, 8, 6, 0, 0, 0)
+def png(size):
+    rows = b"".join(b"\x00" + bytes(c for x in range(size) for c in pixel(size, x, y))
+                    for y in range(size))
+    header = struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)
     return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(rows, 9))
             + chunk(b"IEND", b""))
 
 
 if __name__ == "__main__":
-    out = os.path.join(os.path.dirname(os.path.abspath(__file__)), "res", "sprite.png")
-    with open(out, "wb") as f:
-        f.write(png())
+    res = os.path.join(os.path.dirname(os.path.abspath(__file__)), "res")
+    for size in SIZES:
+        with open(os.path.join(res, "sprite-%d.png" % size), "wb") as f:
+            f.write(png(size))
