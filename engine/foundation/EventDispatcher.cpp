@@ -44,7 +44,9 @@ class DispatchGuard {
   int& _counter;
 };
 
-EventListener::ListenerID listenerIDForEvent(Event* event) {
+// A reference, so a dispatch copies no name: the event outlives its dispatch.
+const EventListener::ListenerID& listenerIDForEvent(Event* event) {
+  static const EventListener::ListenerID none;
   switch (event->getType()) {
     case Event::Type::KEYBOARD: return EventListenerKeyboard::LISTENER_ID;
     case Event::Type::ACCELERATION: return EventListenerAcceleration::LISTENER_ID;
@@ -53,9 +55,9 @@ EventListener::ListenerID listenerIDForEvent(Event* event) {
     case Event::Type::GAME_CONTROLLER: return kControllerListenerID;
     case Event::Type::CUSTOM: {
       auto* custom = dynamic_cast<EventCustom*>(event);
-      return custom ? custom->getEventName() : std::string();
+      return custom ? custom->getEventName() : none;
     }
-    default: return std::string();
+    default: return none;
   }
 }
 
@@ -491,7 +493,7 @@ void EventDispatcher::dispatchEvent(Event* event) {
     return;
   }
 
-  const EventListener::ListenerID listenerID = listenerIDForEvent(event);
+  const EventListener::ListenerID& listenerID = listenerIDForEvent(event);
   sortEventListeners(listenerID);
   if (auto* listeners = getListeners(listenerID)) {
     auto onEvent = [event](EventListener* listener) -> bool {

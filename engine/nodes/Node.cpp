@@ -265,9 +265,20 @@ void Node::updateRotationQuat() {
   float halfRadx = _rotationX * kDegToRad / 2.f;
   float halfRady = _rotationY * kDegToRad / 2.f;
   float halfRadz = _rotationZ_X == _rotationZ_Y ? -_rotationZ_X * kDegToRad / 2.f : 0.f;
-  float coshalfRadx = std::cos(halfRadx), sinhalfRadx = std::sin(halfRadx);
-  float coshalfRady = std::cos(halfRady), sinhalfRady = std::sin(halfRady);
-  float coshalfRadz = std::cos(halfRadz), sinhalfRadz = std::sin(halfRadz);
+  // A zero angle (the x and y of every 2D node) needs no sine: cos(±0) is 1, sin(±0) is ±0.
+  auto halfTurn = [](float half, float* c, float* sn) {
+    if (half == 0.0f) {
+      *c = 1.0f;
+      *sn = half;
+    } else {
+      *c = std::cos(half);
+      *sn = std::sin(half);
+    }
+  };
+  float coshalfRadx, sinhalfRadx, coshalfRady, sinhalfRady, coshalfRadz, sinhalfRadz;
+  halfTurn(halfRadx, &coshalfRadx, &sinhalfRadx);
+  halfTurn(halfRady, &coshalfRady, &sinhalfRady);
+  halfTurn(halfRadz, &coshalfRadz, &sinhalfRadz);
   _rotationQuat.x = sinhalfRadx * coshalfRady * coshalfRadz - coshalfRadx * sinhalfRady * sinhalfRadz;
   _rotationQuat.y = coshalfRadx * sinhalfRady * coshalfRadz + sinhalfRadx * coshalfRady * sinhalfRadz;
   _rotationQuat.z = coshalfRadx * coshalfRady * sinhalfRadz - sinhalfRadx * sinhalfRady * coshalfRadz;
@@ -616,7 +627,7 @@ uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFl
   uint32_t flags = parentFlags;
   flags |= (_transformUpdated ? FLAGS_TRANSFORM_DIRTY : 0);
   flags |= (_contentSizeDirty ? FLAGS_CONTENT_SIZE_DIRTY : 0);
-  if (flags & FLAGS_DIRTY_MASK) _modelViewTransform = transform(parentTransform);
+  if (flags & FLAGS_DIRTY_MASK) Mat4::multiply(parentTransform, getNodeToParentTransform(), &_modelViewTransform);
   if (_updateTransformFromPhysics) {
     _transformUpdated = false;
     _contentSizeDirty = false;
@@ -854,7 +865,6 @@ const Mat4& Node::getNodeToParentTransform() const {
     y -= anchorPoint.y;
   }
 
-  Mat4 translation;
   Mat4::createRotation(_rotationQuat, &_transform);
 
   if (_rotationZ_X != _rotationZ_Y) {
@@ -873,10 +883,14 @@ const Mat4& Node::getNodeToParentTransform() const {
     _transform.m[9] = sy * m8 + cx * m9;
   }
 
-  Mat4::createTranslation(x + anchorPoint.x, y + anchorPoint.y, z, &translation);
-  _transform = translation * _transform;
-  Mat4::createTranslation(-anchorPoint.x, -anchorPoint.y, 0, &translation);
-  _transform = _transform * translation;
+  // T(position + anchor) × R × T(-anchor) written out: R has no translation,
+  // so only the last column changes (the same sums the two products make).
+  float* t = _transform.m;
+  const float ax = -anchorPoint.x, ay = -anchorPoint.y;
+  t[12] = t[0] * ax + t[4] * ay + t[8] * 0.0f + (x + anchorPoint.x);
+  t[13] = t[1] * ax + t[5] * ay + t[9] * 0.0f + (y + anchorPoint.y);
+  t[14] = t[2] * ax + t[6] * ay + t[10] * 0.0f + z;
+  t[15] = 1.0f;
 
   if (_scaleX != 1.f) {
     _transform.m[0] *= _scaleX;

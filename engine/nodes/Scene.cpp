@@ -103,7 +103,12 @@ void Scene::render(Renderer* renderer) {
   Director* director = _director;
   const Mat4& transform = getNodeToParentTransform();
   // A camera may leave the scene while it renders; walk a copy.
-  std::vector<Camera*> cameras = getCameras();
+  std::vector<Camera*> nestedCopy;
+  std::vector<Camera*>& cameras = _rendering ? nestedCopy : _renderingCameras;
+  const std::vector<Camera*>& all = getCameras();
+  cameras.assign(all.begin(), all.end());
+  const bool outer = !_rendering;
+  _rendering = true;
   for (auto* camera : cameras) {
     if (!camera->isVisible()) continue;
     Camera::setVisitingCamera(camera);
@@ -115,6 +120,7 @@ void Scene::render(Renderer* renderer) {
     renderer->render();
     director->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
   }
+  if (outer) _rendering = false;
   Camera::setVisitingCamera(nullptr);
 }
 

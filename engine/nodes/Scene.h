@@ -63,6 +63,10 @@ class Scene : public Node {
   EventListenerCustom* _event = nullptr;
   std::vector<BaseLight*> _lights;  // not retained
   PhysicsWorld* _physicsWorld = nullptr;
+  // The cameras render() walks, kept so a frame need not allocate; a nested
+  // render of the same scene walks a copy of its own.
+  std::vector<Camera*> _renderingCameras;
+  bool _rendering = false;
 };
 
 }  // namespace kite

@@ -456,8 +456,7 @@ void Sprite::setReorderChildDirtyRecursively() {
   }
 }
 
-void Sprite::markTransformDirty() {
-  if (_recursiveDirty) return;
+void Sprite::markSubtreeDirty() {
   _recursiveDirty = true;
   setDirty(true);
   if (!_children.empty()) setDirtyRecursively(true);

@@ -148,7 +148,10 @@ class Sprite : public Node, public TextureProtocol {
   virtual void updateBlendFunc();
   void rebuildQuadPositions();
   // Marks this sprite and its sprite subtree dirty once, after a transform change.
-  void markTransformDirty();
+  void markTransformDirty() {
+    if (!_recursiveDirty) markSubtreeDirty();
+  }
+  void markSubtreeDirty();
   bool adoptInBatch(Node* child);
 
   TextureAtlas* _textureAtlas = nullptr;     // the batch's, not retained

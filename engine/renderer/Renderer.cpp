@@ -48,11 +48,21 @@ bool compare3DCommand(RenderCommand* a, RenderCommand* b) {
   return a->getDepth() > b->getDepth();
 }
 
+// Writes count vertices straight into the batch buffer, positions through
+// the model-view (the sums Mat4::transformVector makes for a point).
 void transformInto(V3F_C4B_T2F* dst, const V3F_C4B_T2F* src, ssize_t count, const Mat4& mv) {
+  // Held in locals: the stores below could otherwise alias the matrix.
+  const float m0 = mv.m[0], m1 = mv.m[1], m2 = mv.m[2], m4 = mv.m[4], m5 = mv.m[5], m6 = mv.m[6];
+  const float m8 = mv.m[8], m9 = mv.m[9], m10 = mv.m[10], m12 = mv.m[12], m13 = mv.m[13],
+              m14 = mv.m[14];
   for (ssize_t i = 0; i < count; ++i) {
-    dst[i] = src[i];
-    const Vec3& p = src[i].vertices;
-    mv.transformVector(p.x, p.y, p.z, 1.0f, &dst[i].vertices);
+    const float x = src[i].vertices.x, y = src[i].vertices.y, z = src[i].vertices.z;
+    V3F_C4B_T2F& out = dst[i];
+    out.vertices.x = m0 * x + m4 * y + m8 * z + m12;
+    out.vertices.y = m1 * x + m5 * y + m9 * z + m13;
+    out.vertices.z = m2 * x + m6 * y + m10 * z + m14;
+    out.colors = src[i].colors;
+    out.texCoords = src[i].texCoords;
   }
 }
 

@@ -92,6 +92,50 @@ TEST_F(TransformTest, SkewAndAdditionalTransform) {
   EXPECT_VEC2_NEAR(apply(node->getNodeToParentTransform(), 10, 5), 100, 50);
 }
 
+// The node-to-parent transform is T(position + anchor) x R x T(-anchor), then
+// scaled, as the matrix products give it, for 2D and 3D turns, z and scale.
+TEST_F(TransformTest, MatchesTheComposedProduct) {
+  struct Case {
+    float x, y, z, rotation;
+    Vec3 rotation3D;
+    float sx, sy;
+    Vec2 anchor;
+  };
+  const Case cases[] = {
+      {100, 50, 0, 0, Vec3(), 1, 1, Vec2(0.5f, 0.5f)},
+      {-3.25f, 817.5f, 0, 33.3f, Vec3(), 1, 1, Vec2(0.5f, 0.5f)},
+      {12, 7, 4, 251, Vec3(), 2.5f, -0.75f, Vec2(0.2f, 0.9f)},
+      {640, 0.125f, 0, 0, Vec3(20, 30, 40), 1, 1, Vec2(0.5f, 0.5f)},
+      {5, 6, -2, 0, Vec3(-70, 5, 190), 0.5f, 3, Vec2(0, 0)},
+  };
+  for (const Case& c : cases) {
+    auto* node = Node::create();
+    node->setContentSize(Size(20, 10));
+    node->setAnchorPoint(c.anchor);
+    node->setPosition(c.x, c.y);
+    node->setPositionZ(c.z);
+    if (c.rotation3D == Vec3()) {
+      node->setRotation(c.rotation);
+    } else {
+      node->setRotation3D(c.rotation3D);
+    }
+    node->setScale(c.sx, c.sy);
+
+    const Vec2 a(20 * c.anchor.x * c.sx, 10 * c.anchor.y * c.sy);
+    Mat4 rotation, toPosition, fromAnchor;
+    Mat4::createRotation(node->getRotationQuat(), &rotation);
+    Mat4::createTranslation((c.x - a.x) + a.x, (c.y - a.y) + a.y, c.z, &toPosition);
+    Mat4::createTranslation(-a.x, -a.y, 0, &fromAnchor);
+    Mat4 expected = toPosition * rotation * fromAnchor;
+    for (int i = 0; i < 3; ++i) {
+      expected.m[i] *= c.sx;
+      expected.m[4 + i] *= c.sy;
+    }
+    const Mat4& actual = node->getNodeToParentTransform();
+    for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(actual.m[i], expected.m[i]) << "element " << i << " of case at " << c.x;
+  }
+}
+
 // World and node space round-trip through a parent chain; AR forms add the anchor.
 TEST_F(TransformTest, SpaceConversions) {
   auto* parent = makeNode();
