@@ -14,26 +14,14 @@ namespace {
 constexpr float kKeyboardMargin = 4.0f;
 }  // namespace
 
-namespace {
-template <class... Args>
-EditBox* createBox(Args&&... args) {
-  auto* box = new (std::nothrow) EditBox();
-  if (box && box->initWithSizeAndBackgroundSprite(std::forward<Args>(args)...)) {
-    box->autorelease();
-    return box;
-  }
-  delete box;
-  return nullptr;
-}
-}  // namespace
-
 EditBox* EditBox::create(const Size& size, const std::string& normalImage, TextureResType texType) {
-  return createBox(size, normalImage, texType);
+  return createReadied<EditBox>(
+      [&](EditBox* box) { return box->initWithSizeAndBackgroundSprite(size, normalImage, texType); });
 }
 
 EditBox* EditBox::create(const Size& size, Scale9Sprite* normalSprite, Scale9Sprite* /*pressedSprite*/,
                          Scale9Sprite* /*disabledSprite*/) {
-  return createBox(size, normalSprite);
+  return createReadied<EditBox>([&](EditBox* box) { return box->initWithSizeAndBackgroundSprite(size, normalSprite); });
 }
 
 EditBox::EditBox() = default;

@@ -20,17 +20,6 @@ bool RichElement::init(int tag, const Color3B& color, uint8_t opacity) {
 }
 
 namespace {
-template <class T, class... Args>
-T* createRichElement(Args&&... args) {
-  auto* element = new (std::nothrow) T();
-  if (element && element->init(std::forward<Args>(args)...)) {
-    element->autorelease();
-    return element;
-  }
-  delete element;
-  return nullptr;
-}
-
 // A TrueType label when the font name is a file, else a system font.
 Label* makeRichLabel(const std::string& text, const std::string& fontName, float fontSize) {
   if (FileUtils::getInstance()->isFileExist(fontName))
@@ -42,7 +31,7 @@ Label* makeRichLabel(const std::string& text, const std::string& fontName, float
 
 RichElementText* RichElementText::create(int tag, const Color3B& color, uint8_t opacity, const std::string& text,
                                          const std::string& fontName, float fontSize) {
-  return createRichElement<RichElementText>(tag, color, opacity, text, fontName, fontSize);
+  return createInitialised<RichElementText>(tag, color, opacity, text, fontName, fontSize);
 }
 
 bool RichElementText::init(int tag, const Color3B& color, uint8_t opacity, const std::string& text,
@@ -56,7 +45,7 @@ bool RichElementText::init(int tag, const Color3B& color, uint8_t opacity, const
 
 RichElementImage* RichElementImage::create(int tag, const Color3B& color, uint8_t opacity,
                                            const std::string& filePath) {
-  return createRichElement<RichElementImage>(tag, color, opacity, filePath);
+  return createInitialised<RichElementImage>(tag, color, opacity, filePath);
 }
 
 bool RichElementImage::init(int tag, const Color3B& color, uint8_t opacity, const std::string& filePath) {
@@ -71,7 +60,7 @@ RichElementCustomNode::~RichElementCustomNode() {
 
 RichElementCustomNode* RichElementCustomNode::create(int tag, const Color3B& color, uint8_t opacity,
                                                      Node* customNode) {
-  return createRichElement<RichElementCustomNode>(tag, color, opacity, customNode);
+  return createInitialised<RichElementCustomNode>(tag, color, opacity, customNode);
 }
 
 bool RichElementCustomNode::init(int tag, const Color3B& color, uint8_t opacity, Node* customNode) {
