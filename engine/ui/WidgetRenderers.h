@@ -32,16 +32,22 @@ class KeepAlive {
   Ref* _ref;
 };
 
+// A new T made ready by ready(object), autoreleased; null when that fails.
+template <class T, class Ready>
+T* createReadied(Ready&& ready) {
+  T* object = new (std::nothrow) T();
+  if (object && ready(object)) {
+    object->autorelease();
+    return object;
+  }
+  delete object;
+  return nullptr;
+}
+
 // A new widget through init(args...), autoreleased; null when init fails.
 template <class T, class... Args>
 T* createInitialised(Args&&... args) {
-  T* widget = new (std::nothrow) T();
-  if (widget && widget->init(std::forward<Args>(args)...)) {
-    widget->autorelease();
-    return widget;
-  }
-  delete widget;
-  return nullptr;
+  return createReadied<T>([&](T* widget) { return widget->init(std::forward<Args>(args)...); });
 }
 
 // A local file (initWithFile / setTexture) or a sprite frame by name; any

@@ -1,5 +1,6 @@
 #include "platform/ios/KTEAGLView.h"
 
+#include <algorithm>
 #include <new>
 
 #include "app/Director.h"
@@ -7,6 +8,7 @@
 #include "platform/GL.h"
 #include "platform/IMEDispatcher.h"
 #include "platform/host/SoftKeyboard.h"
+#include "platform/host/TextControl.h"
 #include "platform/ios/GLView.h"
 #include "platform/ios/KTES2Renderer.h"
 
@@ -65,7 +67,9 @@ bool KTEAGLView::initWithFrame(const Rect& frame, const std::string& pixelFormat
   return true;
 }
 
-KTEAGLView::~KTEAGLView() = default;
+KTEAGLView::~KTEAGLView() {
+  for (host::TextControl* field : _subviews) field->onFocusChange = nullptr;
+}
 
 host::GLContext* KTEAGLView::context() const { return _renderer ? _renderer->context() : nullptr; }
 
@@ -127,6 +131,14 @@ void KTEAGLView::forwardTouches(TouchPhase phase, const std::vector<RawTouch>& t
 }
 
 void KTEAGLView::touchesBegan(const std::vector<RawTouch>& touches) {
+  // A touch on the drawing ends the native field's editing first.
+  if (_isKeyboardShown) {
+    for (host::TextControl* field : _subviews) {
+      if (!field->isFirstResponder()) continue;
+      field->resignFirstResponder();
+      break;
+    }
+  }
   forwardTouches(TouchPhase::BEGAN, touches);
 }
 void KTEAGLView::touchesMoved(const std::vector<RawTouch>& touches) {
@@ -149,30 +161,82 @@ bool KTEAGLView::becomeFirstResponder() {
   _isUseUITextField = false;
   const bool was = _firstResponder;
   _firstResponder = canBecomeFirstResponder();
-  if (_firstResponder && !was && !_isKeyboardShown) {
-    const Size view = _frame.size;
-    const Rect from = host::SoftKeyboard::hiddenFrame(view);
-    const Rect to = host::SoftKeyboard::shownFrame(view);
-    const float duration = host::SoftKeyboard::ANIMATION_DURATION;
-    onKeyboardNotification(KeyboardNotification::WILL_SHOW, from, to, duration);
-    onKeyboardNotification(KeyboardNotification::DID_SHOW, from, to, duration);
-  }
+  if (_firstResponder && !was && !_isKeyboardShown) postKeyboard(true);
   return _firstResponder;
+}
+
+void KTEAGLView::postKeyboard(bool show) {
+  const Size view = _frame.size;
+  const Rect hidden = host::SoftKeyboard::hiddenFrame(view);
+  const Rect shown = host::SoftKeyboard::shownFrame(view);
+  const float duration = host::SoftKeyboard::ANIMATION_DURATION;
+  const Rect& from = show ? hidden : shown;
+  const Rect& to = show ? shown : hidden;
+  onKeyboardNotification(show ? KeyboardNotification::WILL_SHOW : KeyboardNotification::WILL_HIDE, from, to,
+                         duration);
+  onKeyboardNotification(show ? KeyboardNotification::DID_SHOW : KeyboardNotification::DID_HIDE, from, to,
+                         duration);
 }
 
 bool KTEAGLView::resignFirstResponder() {
   _isUseUITextField = true;
   const bool was = _firstResponder;
   _firstResponder = false;
-  if (was && _isKeyboardShown) {
-    const Size view = _frame.size;
-    const Rect from = host::SoftKeyboard::shownFrame(view);
-    const Rect to = host::SoftKeyboard::hiddenFrame(view);
-    const float duration = host::SoftKeyboard::ANIMATION_DURATION;
-    onKeyboardNotification(KeyboardNotification::WILL_HIDE, from, to, duration);
-    onKeyboardNotification(KeyboardNotification::DID_HIDE, from, to, duration);
-  }
+  if (was && _isKeyboardShown) postKeyboard(false);
   return true;
+}
+
+void KTEAGLView::addSubview(host::TextControl* field) {
+  if (!field || hasSubview(field)) return;
+  _subviews.push_back(field);
+  field->addToView();
+  field->onFocusChange = [this](bool focused) { onSubviewFocus(focused); };
+}
+
+void KTEAGLView::removeSubview(host::TextControl* field) {
+  for (auto it = _subviews.begin(); it != _subviews.end(); ++it) {
+    if (*it != field) continue;
+    _subviews.erase(it);
+    field->onFocusChange = nullptr;
+    field->removeFromSuperview();
+    return;
+  }
+}
+
+bool KTEAGLView::hasSubview(const host::TextControl* field) const {
+  for (const host::TextControl* view : _subviews)
+    if (view == field) return true;
+  return false;
+}
+
+void KTEAGLView::onSubviewFocus(bool focused) {
+  if (focused) {
+    if (!_isKeyboardShown) postKeyboard(true);
+    return;
+  }
+  if (!_isKeyboardShown || _firstResponder) return;
+  for (const host::TextControl* field : _subviews)
+    if (field->isFirstResponder()) return;
+  postKeyboard(false);
+}
+
+void KTEAGLView::doAnimationWhenKeyboardMoveWithDuration(float duration, float distance) {
+  GLView* glview = Director::hasInstance() ? Director::getInstance()->getOpenGLView() : nullptr;
+  const float scaleY = glview ? glview->getScaleY() : 1.0f;
+  const float factor = _contentScaleFactor > 0 ? _contentScaleFactor : 1.0f;
+  const float d = std::max(distance, 0.0f) * scaleY / factor;
+  // The interface counts as portrait: the view moves up.
+  Rect frame = _originalRect;
+  frame.origin.y -= d;
+  _frame = frame;
+  _animationDuration = duration;
+  KTLOG("EAGL view: frame moved to (%g, %g) over %g s", frame.origin.x, frame.origin.y, duration);
+}
+
+void KTEAGLView::doAnimationWhenAnotherEditBeClicked() {
+  if (!_hasKeyboardShowNotification) return;
+  onKeyboardNotification(KeyboardNotification::WILL_SHOW, _keyboardShowBegin, _keyboardShowEnd,
+                         _keyboardShowDuration);
 }
 
 void KTEAGLView::insertText(const std::string& text) {
@@ -236,6 +300,9 @@ void KTEAGLView::onKeyboardNotification(KeyboardNotification kind, const Rect& b
   switch (kind) {
     case KeyboardNotification::WILL_SHOW:
       _hasKeyboardShowNotification = true;
+      _keyboardShowBegin = beginFrame;
+      _keyboardShowEnd = endFrame;
+      _keyboardShowDuration = duration;
       dispatcher->dispatchKeyboardWillShow(info);
       break;
     case KeyboardNotification::DID_SHOW:

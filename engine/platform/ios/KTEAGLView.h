@@ -14,6 +14,9 @@
 namespace kite {
 
 class KTES2Renderer;
+namespace host {
+class TextControl;
+}
 
 extern const char* const kEAGLColorFormatRGBA8;
 extern const char* const kEAGLColorFormatRGB565;
@@ -96,6 +99,19 @@ class KTEAGLView : public Ref {
   void removeFromSuperview() { _inSuperview = false; }
   bool isInSuperview() const { return _inSuperview; }
 
+  // Native text fields laid over the drawing; while one has focus the
+  // keyboard is up. Not owned: a field is removed before it goes.
+  void addSubview(host::TextControl* field);
+  void removeSubview(host::TextControl* field);
+  bool hasSubview(const host::TextControl* field) const;
+
+  // Keyboard avoidance: the frame becomes the original one moved up by the
+  // distance (design points, negative counts as 0), animated over duration.
+  void doAnimationWhenKeyboardMoveWithDuration(float duration, float distance);
+  // Posts the last keyboard-will-show notice again, if there was one.
+  void doAnimationWhenAnotherEditBeClicked();
+  float lastAnimationDuration() const { return _animationDuration; }
+
  private:
   KTEAGLView() = default;
   bool initWithFrame(const Rect& frame, const std::string& pixelFormat, unsigned int depthFormat,
@@ -104,6 +120,9 @@ class KTEAGLView : public Ref {
 
   enum class TouchPhase { BEGAN, MOVED, ENDED, CANCELLED };
   void forwardTouches(TouchPhase phase, const std::vector<RawTouch>& touches);
+  // The host keyboard's will/did show (or hide) notices.
+  void postKeyboard(bool show);
+  void onSubviewFocus(bool focused);
 
   std::unique_ptr<KTES2Renderer> _renderer;
   std::string _pixelformat;
@@ -126,6 +145,11 @@ class KTEAGLView : public Ref {
   bool _isKeyboardShown = false;
   bool _hasKeyboardShowNotification = false;
   bool _inSuperview = true;
+  Rect _keyboardShowBegin;
+  Rect _keyboardShowEnd;
+  float _keyboardShowDuration = 0.0f;
+  float _animationDuration = 0.0f;
+  std::vector<host::TextControl*> _subviews;  // not owned
 };
 
 }  // namespace kite

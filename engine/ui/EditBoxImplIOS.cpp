@@ -1,0 +1,289 @@
+#include "ui/EditBoxImplIOS.h"
+
+#include "app/Director.h"
+#include "foundation/AffineTransform.h"
+#include "foundation/Scheduler.h"
+#include "foundation/StringUtils.h"
+#include "platform/ios/GLView.h"
+#include "platform/ios/KTEAGLView.h"
+
+namespace kite::ui {
+
+namespace {
+constexpr char16_t kObjectReplacement = 0xFFFC;
+
+GLView* glView() { return Director::hasInstance() ? Director::getInstance()->getOpenGLView() : nullptr; }
+
+KTEAGLView* eaglView() {
+  GLView* view = glView();
+  return view ? static_cast<KTEAGLView*>(view->getEAGLView()) : nullptr;
+}
+
+float glScaleX() { return glView() ? glView()->getScaleX() : 1.0f; }
+float glScaleY() { return glView() ? glView()->getScaleY() : 1.0f; }
+float viewContentScale() {
+  KTEAGLView* view = eaglView();
+  return view && view->getContentScaleFactor() > 0 ? view->getContentScaleFactor() : 1.0f;
+}
+
+bool isHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+}  // namespace
+
+std::string editBoxTextOf(const std::u16string& text) {
+  std::u16string kept;
+  kept.reserve(text.size());
+  for (char16_t unit : text)
+    if (unit != kObjectReplacement) kept += unit;
+  std::string utf8;
+  StringUtils::UTF16ToUTF8(kept, utf8);
+  return utf8;
+}
+
+EditBoxImpl* __createSystemEditBox(EditBox* editBox) { return new EditBoxImplIOS(editBox); }
+
+// ------------------------------------------------------------------ text field
+
+Rect UICustomUITextField::textRectForBounds(const Rect& bounds) const {
+  GLView* view = glView();
+  const float inset = 5.0f * glScaleX() / (view ? view->getContentScaleFactor() : 1.0f);
+  return Rect(bounds.origin.x + inset, bounds.origin.y + inset, bounds.size.width - 2 * inset,
+              bounds.size.height - 2 * inset);
+}
+
+// ------------------------------------------------------------------ native control
+
+UIEditBoxImplIOS_objc::UIEditBoxImplIOS_objc(const Rect& frame, EditBoxImplIOS* editBox)
+    : _textField(std::make_unique<UICustomUITextField>(frame)), _editBox(editBox) {
+  _textField->setTextColor(Color4F(1, 1, 1, 1));
+  _textField->setSystemFont(static_cast<float>(static_cast<int>(frame.size.height * 2 / 3)));
+  _textField->setDelegate(this);
+  _textField->setHidden(true);
+  _textField->returnKeyType = host::TextControl::RETURN_DEFAULT;
+}
+
+UIEditBoxImplIOS_objc::~UIEditBoxImplIOS_objc() {
+  _editBox = nullptr;
+  _textField->resignFirstResponder();
+  if (KTEAGLView* view = eaglView()) view->removeSubview(_textField.get());
+  _textField->removeFromSuperview();
+  _textField->setDelegate(nullptr);
+}
+
+void UIEditBoxImplIOS_objc::doAnimationWhenKeyboardMoveWithDuration(float duration, float distance) {
+  if (KTEAGLView* view = eaglView()) view->doAnimationWhenKeyboardMoveWithDuration(duration, distance);
+}
+
+void UIEditBoxImplIOS_objc::setPosition(const Vec2& pos) {
+  Rect frame = _textField->frame();
+  frame.origin = pos;
+  _textField->setFrame(frame);
+}
+
+void UIEditBoxImplIOS_objc::setContentSize(const Size& size) {
+  Rect frame = _textField->frame();
+  frame.size = size;
+  _textField->setFrame(frame);
+}
+
+void UIEditBoxImplIOS_objc::openKeyboard() {
+  if (KTEAGLView* view = eaglView()) view->addSubview(_textField.get());
+  _textField->becomeFirstResponder();
+}
+
+void UIEditBoxImplIOS_objc::closeKeyboard() {
+  _textField->resignFirstResponder();
+  if (KTEAGLView* view = eaglView()) view->removeSubview(_textField.get());
+  _textField->removeFromSuperview();
+}
+
+bool UIEditBoxImplIOS_objc::textFieldShouldBeginEditing(host::TextControl* /*field*/) {
+  _editState = true;
+  KTEAGLView* view = eaglView();
+  if (view && view->isKeyboardShown()) {
+    // The next turn of the loop; the view is looked up again then.
+    Director::getInstance()->getScheduler()->performFunctionInKiteThread([] {
+      if (KTEAGLView* current = eaglView()) current->doAnimationWhenAnotherEditBeClicked();
+    });
+  }
+  if (_editBox) _editBox->editBoxEditingDidBegin();
+  return true;
+}
+
+bool UIEditBoxImplIOS_objc::shouldChangeCharacters(host::TextControl* field, size_t location, size_t length,
+                                                   const std::u16string& replacement) {
+  if (!_editBox) return true;
+  const int maxLength = _editBox->getMaxLength();
+  if (maxLength < 0) return true;
+  const size_t current = field->utf16Text().size();
+  if (location + length > current) return false;
+  return current - length + replacement.size() <= static_cast<size_t>(maxLength);
+}
+
+void UIEditBoxImplIOS_objc::textChanged(host::TextControl* field) {
+  const int maxLength = _editBox ? _editBox->getMaxLength() : -1;
+  std::u16string text = field->utf16Text();
+  if (maxLength >= 0 && text.size() > static_cast<size_t>(maxLength)) {
+    size_t cut = static_cast<size_t>(maxLength);
+    // Never half of a surrogate pair.
+    if (cut > 0 && isHighSurrogate(text[cut - 1])) --cut;
+    text.resize(cut);
+    field->setUTF16Text(text);
+  }
+  if (_editBox) _editBox->editBoxEditingChanged(editBoxTextOf(text));
+}
+
+bool UIEditBoxImplIOS_objc::textFieldShouldReturn(host::TextControl* field) {
+  if (field == _textField.get()) field->resignFirstResponder();
+  return false;
+}
+
+bool UIEditBoxImplIOS_objc::textFieldShouldEndEditing(host::TextControl* field) {
+  _editState = false;
+  if (_editBox) _editBox->editBoxEditingDidEnd(editBoxTextOf(field->utf16Text()));
+  return true;
+}
+
+// ------------------------------------------------------------------ implementation
+
+EditBoxImplIOS::~EditBoxImplIOS() {
+  if (_systemControl) _systemControl->setEditBox(nullptr);
+  _systemControl.reset();
+}
+
+void EditBoxImplIOS::createNativeControl(const Rect& frame) {
+  const float scale = Director::hasInstance() && Director::getInstance()->getContentScaleFactor() > 0
+                          ? Director::getInstance()->getContentScaleFactor()
+                          : 1.0f;
+  const Rect rect(0, 0, frame.size.width * glScaleX() / scale, frame.size.height * glScaleY() / scale);
+  _systemControl = std::make_unique<UIEditBoxImplIOS_objc>(rect, this);
+}
+
+bool EditBoxImplIOS::isEditing() { return _systemControl && _systemControl->isEditState(); }
+
+const char* EditBoxImplIOS::getText() {
+  _nativeText = _systemControl ? editBoxTextOf(_systemControl->textField()->utf16Text()) : std::string();
+  return _nativeText.c_str();
+}
+
+void EditBoxImplIOS::doAnimationWhenKeyboardMove(float duration, float distance) {
+  if (_systemControl && (_systemControl->isEditState() || distance < 0.0f))
+    _systemControl->doAnimationWhenKeyboardMoveWithDuration(duration, distance);
+}
+
+void EditBoxImplIOS::setPosition(const Vec2& pos) {
+  _position = pos;
+  adjustTextFieldPosition();
+}
+
+void EditBoxImplIOS::setAnchorPoint(const Vec2& anchorPoint) {
+  _anchorPoint = anchorPoint;
+  setPosition(_position);
+}
+
+void EditBoxImplIOS::updatePosition(float /*dt*/) {
+  if (_systemControl) adjustTextFieldPosition();
+}
+
+void EditBoxImplIOS::adjustTextFieldPosition() {
+  GLView* view = glView();
+  KTEAGLView* eagl = eaglView();
+  if (!_systemControl || !view || !eagl) return;
+  const Size& size = _editBox->getContentSize();
+  const Rect rect = RectApplyAffineTransform(Rect(0, 0, size.width, size.height),
+                                             _editBox->getNodeToWorldAffineTransform());
+  const Rect& viewport = view->getViewPortRect();
+  const float x = rect.origin.x * view->getScaleX() + viewport.origin.x;
+  const float glY = (rect.origin.y + rect.size.height) * view->getScaleY() + viewport.origin.y;
+  const float y = static_cast<float>(eagl->getHeight()) - glY;
+  const float scale = viewContentScale();
+  _systemControl->setPosition(Vec2(x / scale, y / scale));
+}
+
+int EditBoxImplIOS::constructFontSize(int fontSize) const {
+  if (fontSize == -1) return static_cast<int>(_systemControl->textField()->frame().size.height * 2 / 3);
+  return static_cast<int>(static_cast<float>(fontSize) * glScaleX() / viewContentScale());
+}
+
+void EditBoxImplIOS::setNativeFont(const char* fontName, int fontSize) {
+  if (!_systemControl) return;
+  const float size = static_cast<float>(constructFontSize(fontSize));
+  const std::string name = fontName ? fontName : "";
+  if (name.empty())
+    _systemControl->textField()->setSystemFont(size);
+  else
+    _systemControl->textField()->setFont(name, size);
+}
+
+void EditBoxImplIOS::setNativeFontColor(const Color4B& color) {
+  _systemControl->textField()->setTextColor(
+      Color4F(color.r / 255.0f, color.g / 255.0f, color.b / 255.0f, color.a / 255.0f));
+}
+
+void EditBoxImplIOS::setNativeInputMode(EditBox::InputMode inputMode) {
+  int type = host::TextControl::KEYBOARD_DEFAULT;
+  switch (inputMode) {
+    case EditBox::InputMode::EMAIL_ADDRESS: type = host::TextControl::KEYBOARD_EMAIL; break;
+    case EditBox::InputMode::NUMBER: type = host::TextControl::KEYBOARD_DECIMAL_PAD; break;
+    case EditBox::InputMode::PHONE_NUMBER: type = host::TextControl::KEYBOARD_PHONE_PAD; break;
+    case EditBox::InputMode::URL: type = host::TextControl::KEYBOARD_URL; break;
+    case EditBox::InputMode::DECIMAL_NUMBER: type = host::TextControl::KEYBOARD_DECIMAL_PAD; break;
+    default: break;
+  }
+  _systemControl->textField()->keyboardType = type;
+}
+
+void EditBoxImplIOS::setNativeInputFlag(EditBox::InputFlag inputFlag) {
+  host::TextControl* field = _systemControl->textField();
+  switch (inputFlag) {
+    case EditBox::InputFlag::PASSWORD: field->secureTextEntry = true; break;
+    case EditBox::InputFlag::NO_AUTOCORRECTION: field->autocorrectionType = host::TextControl::AUTOCORRECTION_NO; break;
+    case EditBox::InputFlag::CAPITALIZE_WORDS: field->autocapitalizationType = host::TextControl::CAPITALIZE_WORDS; break;
+    case EditBox::InputFlag::CAPITALIZE_SENTENCES:
+      field->autocapitalizationType = host::TextControl::CAPITALIZE_SENTENCES;
+      break;
+    case EditBox::InputFlag::CAPITALIZE_ALL: field->autocapitalizationType = host::TextControl::CAPITALIZE_ALL; break;
+    default: break;
+  }
+}
+
+void EditBoxImplIOS::setNativeReturnType(EditBox::KeyboardReturnType returnType) {
+  int key = host::TextControl::RETURN_DEFAULT;
+  switch (returnType) {
+    case EditBox::KeyboardReturnType::DONE: key = host::TextControl::RETURN_DONE; break;
+    case EditBox::KeyboardReturnType::SEND: key = host::TextControl::RETURN_SEND; break;
+    case EditBox::KeyboardReturnType::SEARCH: key = host::TextControl::RETURN_SEARCH; break;
+    case EditBox::KeyboardReturnType::GO: key = host::TextControl::RETURN_GO; break;
+    default: break;
+  }
+  _systemControl->textField()->returnKeyType = key;
+}
+
+void EditBoxImplIOS::setNativeText(const char* text) {
+  const std::string value = text ? text : "";
+  if (value != _systemControl->textField()->text()) _systemControl->textField()->setText(value);
+}
+
+void EditBoxImplIOS::setNativePlaceHolder(const char* text) {
+  _systemControl->textField()->setPlaceholder(text ? text : "");
+}
+
+void EditBoxImplIOS::setNativeVisible(bool visible) { _systemControl->textField()->setHidden(!visible); }
+
+void EditBoxImplIOS::setNativeContentSize(const Size& size) {
+  const float scale = viewContentScale();
+  _systemControl->setContentSize(Size(size.width / scale, size.height / scale));
+}
+
+const char* EditBoxImplIOS::getNativeDefaultFontName() {
+  _fontName = _systemControl->textField()->fontName();
+  return _fontName.c_str();
+}
+
+void EditBoxImplIOS::nativeOpenKeyboard() {
+  _systemControl->textField()->setHidden(false);
+  _systemControl->openKeyboard();
+}
+
+void EditBoxImplIOS::nativeCloseKeyboard() { _systemControl->closeKeyboard(); }
+
+}  // namespace kite::ui

@@ -1,0 +1,258 @@
+#include "ui/RichText.h"
+
+#include <cmath>
+
+#include "foundation/FileUtils.h"
+#include "foundation/Log.h"
+#include "foundation/StringUtils.h"
+#include "nodes/Sprite.h"
+#include "text/Label.h"
+#include "ui/Helper.h"
+#include "ui/WidgetRenderers.h"
+
+namespace kite::ui {
+
+bool RichElement::init(int tag, const Color3B& color, uint8_t opacity) {
+  _tag = tag;
+  _color = color;
+  _opacity = opacity;
+  return true;
+}
+
+namespace {
+// A TrueType label when the font name is a file, else a system font.
+Label* makeRichLabel(const std::string& text, const std::string& fontName, float fontSize) {
+  if (FileUtils::getInstance()->isFileExist(fontName))
+    return Label::createWithTTF(text, fontName, fontSize, Size::ZERO, TextHAlignment::LEFT, TextVAlignment::TOP);
+  return Label::createWithSystemFont(text, fontName, fontSize, Size::ZERO, TextHAlignment::LEFT,
+                                     TextVAlignment::TOP);
+}
+}  // namespace
+
+RichElementText* RichElementText::create(int tag, const Color3B& color, uint8_t opacity, const std::string& text,
+                                         const std::string& fontName, float fontSize) {
+  return createInitialised<RichElementText>(tag, color, opacity, text, fontName, fontSize);
+}
+
+bool RichElementText::init(int tag, const Color3B& color, uint8_t opacity, const std::string& text,
+                           const std::string& fontName, float fontSize) {
+  RichElement::init(tag, color, opacity);
+  _text = text;
+  _fontName = fontName;
+  _fontSize = fontSize;
+  return true;
+}
+
+RichElementImage* RichElementImage::create(int tag, const Color3B& color, uint8_t opacity,
+                                           const std::string& filePath) {
+  return createInitialised<RichElementImage>(tag, color, opacity, filePath);
+}
+
+bool RichElementImage::init(int tag, const Color3B& color, uint8_t opacity, const std::string& filePath) {
+  RichElement::init(tag, color, opacity);
+  _filePath = filePath;
+  return true;
+}
+
+RichElementCustomNode::~RichElementCustomNode() {
+  if (_customNode) _customNode->release();
+}
+
+RichElementCustomNode* RichElementCustomNode::create(int tag, const Color3B& color, uint8_t opacity,
+                                                     Node* customNode) {
+  return createInitialised<RichElementCustomNode>(tag, color, opacity, customNode);
+}
+
+bool RichElementCustomNode::init(int tag, const Color3B& color, uint8_t opacity, Node* customNode) {
+  RichElement::init(tag, color, opacity);
+  if (customNode) customNode->retain();
+  if (_customNode) _customNode->release();
+  _customNode = customNode;
+  return true;
+}
+
+RichText* RichText::create() { return createInitialised<RichText>(); }
+
+RichText::~RichText() { _richElements.clear(); }
+
+bool RichText::init() { return Widget::init(); }
+
+void RichText::insertElement(RichElement* element, int index) {
+  if (!element || index < 0 || index > static_cast<int>(_richElements.size())) {
+    KTLOG("RichText::insertElement: index %d outside 0 ... %zd refused", index, _richElements.size());
+    return;
+  }
+  _richElements.insert(index, element);
+  _formatTextDirty = true;
+}
+
+void RichText::pushBackElement(RichElement* element) {
+  if (!element) return;
+  _richElements.pushBack(element);
+  _formatTextDirty = true;
+}
+
+void RichText::removeElement(int index) {
+  if (index < 0 || index >= static_cast<int>(_richElements.size())) {
+    KTLOG("RichText::removeElement: index %d outside the %zd elements refused", index, _richElements.size());
+    return;
+  }
+  _richElements.erase(index);
+  _formatTextDirty = true;
+}
+
+void RichText::removeElement(RichElement* element) {
+  if (_richElements.getIndex(element) < 0) return;
+  _richElements.eraseObject(element);
+  _formatTextDirty = true;
+}
+
+void RichText::ignoreContentAdaptWithSize(bool ignore) {
+  if (_ignoreSize == ignore) return;
+  _formatTextDirty = true;
+  Widget::ignoreContentAdaptWithSize(ignore);
+}
+
+void RichText::formatText() {
+  if (!_formatTextDirty) return;
+  removeAllProtectedChildren();
+  _elementRenders.clear();
+  addNewLine();
+  for (RichElement* element : _richElements) {
+    if (_ignoreSize) {
+      Node* renderer = nullptr;
+      switch (element->_type) {
+        case RichElement::Type::TEXT: {
+          auto* text = static_cast<RichElementText*>(element);
+          renderer = makeRichLabel(text->_text, text->_fontName, text->_fontSize);
+          break;
+        }
+        case RichElement::Type::IMAGE:
+          renderer = Sprite::create(static_cast<RichElementImage*>(element)->_filePath);
+          break;
+        case RichElement::Type::CUSTOM:
+          renderer = static_cast<RichElementCustomNode*>(element)->_customNode;
+          break;
+      }
+      if (!renderer) continue;
+      renderer->setColor(element->_color);
+      renderer->setOpacity(element->_opacity);
+      pushToContainer(renderer);
+    } else {
+      switch (element->_type) {
+        case RichElement::Type::TEXT: {
+          auto* text = static_cast<RichElementText*>(element);
+          handleTextRenderer(text->_text, text->_fontName, text->_fontSize, text->_color, text->_opacity);
+          break;
+        }
+        case RichElement::Type::IMAGE:
+          if (Sprite* image = Sprite::create(static_cast<RichElementImage*>(element)->_filePath))
+            handleCustomRenderer(image);
+          break;
+        case RichElement::Type::CUSTOM:
+          if (Node* node = static_cast<RichElementCustomNode*>(element)->_customNode) handleCustomRenderer(node);
+          break;
+      }
+    }
+  }
+  formarRenderers();
+  _formatTextDirty = false;
+}
+
+void RichText::handleTextRenderer(const std::string& text, const std::string& fontName, float fontSize,
+                                  const Color3B& color, uint8_t opacity) {
+  Label* whole = makeRichLabel(text, fontName, fontSize);
+  if (!whole) return;
+  const float width = whole->getContentSize().width;
+  const bool lineWasEmpty = _elementRenders.back().empty();
+  _leftSpaceWidth -= width;
+  if (_leftSpaceWidth >= 0.0f) {
+    whole->setColor(color);
+    whole->setOpacity(opacity);
+    pushToContainer(whole);
+    return;
+  }
+  if (width <= 0.0f) {
+    // Takes no room, but the line is already full: it opens the next line.
+    addNewLine();
+    whole->setColor(color);
+    whole->setOpacity(opacity);
+    pushToContainer(whole);
+    return;
+  }
+  const float overstep = -_leftSpaceWidth / width;
+  const long count = StringUtils::getCharacterCountInUTF8String(text);
+  long leftLength = static_cast<long>(static_cast<float>(count) * (1.0f - overstep));
+  // At least one character stays; on an empty line (a line narrower than
+  // nothing) carrying the run whole would never end.
+  if (leftLength == 0 || (leftLength < 0 && lineWasEmpty)) leftLength = 1;
+  std::string rest = text;
+  if (leftLength >= 1) {
+    const std::string left = Helper::getSubStringOfUTF8String(text, 0, static_cast<size_t>(leftLength));
+    rest = Helper::getSubStringOfUTF8String(text, static_cast<size_t>(leftLength),
+                                            static_cast<size_t>(count - leftLength));
+    if (Label* leftRenderer = makeRichLabel(left, fontName, fontSize)) {
+      leftRenderer->setColor(color);
+      leftRenderer->setOpacity(opacity);
+      pushToContainer(leftRenderer);
+    }
+  }
+  addNewLine();
+  handleTextRenderer(rest, fontName, fontSize, color, opacity);
+}
+
+void RichText::handleCustomRenderer(Node* renderer) {
+  const float width = renderer->getContentSize().width;
+  _leftSpaceWidth -= width;
+  if (_leftSpaceWidth < 0.0f) {
+    addNewLine();
+    pushToContainer(renderer);
+    _leftSpaceWidth -= width;
+  } else {
+    pushToContainer(renderer);
+  }
+}
+
+void RichText::addNewLine() {
+  _leftSpaceWidth = _customSize.width;
+  _elementRenders.emplace_back();
+}
+
+void RichText::pushToContainer(Node* renderer) {
+  if (_elementRenders.empty()) return;
+  _elementRenders.back().pushBack(renderer);
+}
+
+void RichText::formarRenderers() {
+  if (_ignoreSize) {
+    float x = 0.0f, height = 0.0f;
+    for (Node* node : _elementRenders.front()) {
+      node->setAnchorPoint(Vec2::ZERO);
+      node->setPosition(x, 0.0f);
+      addProtectedChild(node, 1);
+      const Size& size = node->getContentSize();
+      x += size.width;
+      height = std::max(height, size.height);
+    }
+    _elementRenders.clear();
+    updateContentSizeWithTextureSize(Size(x, height));
+    return;
+  }
+  float y = _customSize.height;
+  for (const Vector<Node*>& line : _elementRenders) {
+    float lineHeight = 0.0f;
+    for (Node* node : line) lineHeight = std::max(lineHeight, node->getContentSize().height);
+    y -= lineHeight + _verticalSpace;
+    float x = 0.0f;
+    for (Node* node : line) {
+      node->setAnchorPoint(Vec2::ZERO);
+      node->setPosition(x, y);
+      addProtectedChild(node, 1);
+      x += node->getContentSize().width;
+    }
+  }
+  _elementRenders.clear();
+  updateContentSizeWithTextureSize(_customSize);
+}
+
+}  // namespace kite::ui

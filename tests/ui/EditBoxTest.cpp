@@ -1,0 +1,308 @@
+#include <lua.hpp>
+
+#include <string>
+#include <vector>
+
+#include "foundation/AutoreleasePool.h"
+#include "foundation/ScriptSupport.h"
+#include "nodes/Scene.h"
+#include "platform/host/TextControl.h"
+#include "platform/ios/GLViewImpl.h"
+#include "platform/ios/KTEAGLView.h"
+#include "scripting/lua-bindings/manual/LuaEngine.h"
+#include "support/LogCapture.h"
+#include "support/LuaEval.h"
+#include "text/Label.h"
+#include "ui/EditBoxImplIOS.h"
+#include "ui/TouchFixture.h"
+
+namespace kite::ui {
+namespace {
+
+// Records the delegate's notices as words.
+struct Notes : EditBoxDelegate {
+  std::string got;
+  void editBoxEditingDidBegin(EditBox*) override { got += "began "; }
+  void editBoxEditingDidEnd(EditBox*) override { got += "ended "; }
+  void editBoxEditingChanged(EditBox*, const std::string& text) override { got += "changed:" + text + " "; }
+  void editBoxReturnPressed(EditBox*) override { got += "return "; }
+};
+
+class EditBoxTest : public test::GLTest {
+ protected:
+  void SetUp() override {
+    test::GLTest::SetUp();
+    if (IsSkipped()) return;
+    view = GLViewImpl::createWithRect("box", Rect(0, 0, 320, 480));
+    ASSERT_NE(view, nullptr);
+    Director::getInstance()->setOpenGLView(view);
+    eagl = static_cast<KTEAGLView*>(view->getEAGLView());
+    background = test::writeSolidImage(dir, "bg.png", 8, 8, {40, 40, 40, 255});
+  }
+  void TearDown() override {
+    if (lua) ScriptEngineManager::getInstance()->removeScriptEngine();
+    if (Director::hasInstance()) {
+      Director::getInstance()->end();
+      Director::getInstance()->mainLoop();
+    }
+  }
+  // Events of the box's Lua handler collect in the global `seen`.
+  void handleInLua(EditBox* box) {
+    lua = LuaEngine::getInstance();
+    ScriptEngineManager::getInstance()->setScriptEngine(lua);
+    lua_State* L = lua->getStack()->getState();
+    luaL_dostring(L, "seen = ''");
+    box->registerScriptEditBoxHandler(test::luaRefFunction(L, "function(name, box) seen = seen .. name .. ' ' end"));
+  }
+  std::string seen() { return lua ? test::luaEvalToString(lua->getStack()->getState(), "seen") : ""; }
+  EditBox* makeBox(const Size& size = Size(200, 60)) {
+    EditBox* box = EditBox::create(size, background);
+    box->setAnchorPoint(Vec2(0, 0));
+    return box;
+  }
+  // The box in a running scene at (x, y).
+  EditBox* running(float x, float y, Node* scene = nullptr) {
+    EditBox* box = makeBox();
+    box->setPosition(Vec2(x, y));
+    if (!scene) {
+      scene = Scene::create();
+      Director::getInstance()->runWithScene(static_cast<Scene*>(scene));
+    }
+    scene->addChild(box);
+    Director::getInstance()->mainLoop();
+    return box;
+  }
+  static EditBoxImplIOS* impl(EditBox* box) { return static_cast<EditBoxImplIOS*>(box->getImpl()); }
+  static host::TextControl* field(EditBox* box) { return impl(box)->nativeControl()->textField(); }
+
+  GLViewImpl* view = nullptr;
+  KTEAGLView* eagl = nullptr;
+  LuaEngine* lua = nullptr;
+  test::TempDir dir;
+  std::string background;
+};
+
+// A box 60 high starts both labels and the native field at size 40; a
+// background that cannot be made gives no box.
+TEST_F(EditBoxTest, CreationSizesFontsAndNeedsBackground) {
+  EditBox* box = makeBox();
+  ASSERT_NE(box, nullptr);
+  auto* common = impl(box);
+  EXPECT_EQ(common->getTextLabel()->getSystemFontSize(), 40);
+  EXPECT_EQ(common->getPlaceholderLabel()->getSystemFontSize(), 40);
+  EXPECT_EQ(field(box)->fontSize(), 40);
+  EXPECT_EQ(box->getMaxLength(), 0);
+  EXPECT_EQ(common->getMaxLength(), -1);
+  EXPECT_EQ(box->getDescription(), "EditBox");
+  box->setText(nullptr);
+  box->setPlaceHolder(nullptr);
+  EXPECT_STREQ(box->getText(), "");
+
+  test::LogCapture log;
+  EXPECT_EQ(EditBox::create(Size(10, 10), dir.path() + "missing.png"), nullptr);
+  EXPECT_EQ(EditBox::create(Size(10, 10), "no-such-frame", Widget::TextureResType::PLIST), nullptr);
+  EXPECT_TRUE(log.contains("EditBox"));
+}
+
+// The password mask is one mark per byte: "a" and a 3-byte character make four.
+TEST_F(EditBoxTest, PasswordMaskPerByte) {
+  EditBox* box = makeBox();
+  box->setInputFlag(EditBox::InputFlag::PASSWORD);
+  box->setText("a\xe2\x82\xac");
+  EXPECT_EQ(impl(box)->getTextLabel()->getString(), "\xe2\x97\x8f\xe2\x97\x8f\xe2\x97\x8f\xe2\x97\x8f");
+  EXPECT_TRUE(impl(box)->getTextLabel()->isVisible());
+  EXPECT_FALSE(impl(box)->getPlaceholderLabel()->isVisible());
+  EXPECT_STREQ(box->getText(), "a\xe2\x82\xac");
+}
+
+// began, changed, ended, return reach the Lua handler and the delegate in
+// that order however the edit ends; without a handler no script event.
+TEST_F(EditBoxTest, EventsInOrderHoweverTheEditEnds) {
+  struct Case {
+    const char* how;
+    bool withLua;
+  };
+  for (const Case& c : {Case{"return", true}, Case{"close", true}, Case{"touch", true}, Case{"return", false}}) {
+    EditBox* box = running(0, 300);
+    Notes notes;
+    box->setDelegate(&notes);
+    if (c.withLua) handleInLua(box);
+    box->touchDownAction(box, Widget::TouchEventType::BEGAN);
+    EXPECT_FALSE(field(box)->isFirstResponder());
+    box->touchDownAction(box, Widget::TouchEventType::ENDED);
+    ASSERT_TRUE(field(box)->isFirstResponder()) << c.how;
+    EXPECT_TRUE(field(box)->isInView());
+    field(box)->type("ab");
+    if (std::string(c.how) == "return")
+      field(box)->pressReturn();
+    else if (std::string(c.how) == "close")
+      impl(box)->closeKeyboard();
+    else
+      eagl->touchesBegan({{1, 5, 5}});
+    EXPECT_FALSE(field(box)->isFirstResponder()) << c.how;
+    EXPECT_EQ(notes.got, "began changed:ab ended return ") << c.how;
+    EXPECT_EQ(seen(), c.withLua ? "began changed ended return " : "") << c.how;
+    EXPECT_STREQ(box->getText(), "ab");
+    EXPECT_TRUE(field(box)->isHidden());
+    EXPECT_EQ(impl(box)->getTextLabel()->getString(), "ab");
+    box->unregisterScriptEditBoxHandler();
+    box->setDelegate(nullptr);
+    if (lua) ScriptEngineManager::getInstance()->removeScriptEngine();
+    lua = nullptr;
+  }
+}
+
+// Keyboard avoidance moves the view only for the box being edited (by the
+// keyboard's top minus the box's bottom lowered by 4), and back on hide.
+TEST_F(EditBoxTest, KeyboardAvoidanceFollowsTheEditedBox) {
+  Scene* scene = Scene::create();
+  Director::getInstance()->runWithScene(scene);
+  EditBox* low = running(0, 0, scene);
+  EditBox* other = running(0, 100, scene);
+  EditBox* high = running(0, 400, scene);
+  const float originalY = eagl->getFrame().origin.y;
+
+  impl(high)->openKeyboard();
+  EXPECT_TRUE(eagl->isKeyboardShown());
+  EXPECT_EQ(eagl->getFrame().origin.y, originalY);  // nothing covers it
+  field(high)->pressReturn();
+  EXPECT_FALSE(eagl->isKeyboardShown());
+
+  impl(low)->openKeyboard();
+  EXPECT_FLOAT_EQ(low->getAdjustHeight(), 216 + 4);
+  EXPECT_FLOAT_EQ(eagl->getFrame().origin.y, originalY - 220);
+  EXPECT_FLOAT_EQ(eagl->lastAnimationDuration(), 0.25f);
+  EXPECT_GT(other->getAdjustHeight(), 0);  // covered too, but not edited
+  field(low)->pressReturn();
+  EXPECT_EQ(eagl->getFrame().origin.y, originalY);
+
+  // Another box chosen while the keyboard is up: the show notice comes again
+  // on the next frame, and the view moves for the new box.
+  impl(low)->openKeyboard();
+  impl(other)->openKeyboard();
+  Director::getInstance()->mainLoop();
+  EXPECT_FLOAT_EQ(eagl->getFrame().origin.y, originalY - (216 - (100 - 4)));
+  impl(other)->closeKeyboard();
+  impl(low)->closeKeyboard();
+  EXPECT_EQ(eagl->getFrame().origin.y, originalY);
+}
+
+// The native field's top-left corner from the box's transform: design
+// 320 x 480 at scale 2 on a view 960 pixels high, content scale 2.
+TEST_F(EditBoxTest, NativeFramePlacement) {
+  eagl->setContentScaleFactor(2);
+  view->setFrameSize(640, 960);
+  view->setDesignResolutionSize(320, 480, ResolutionPolicy::SHOW_ALL);
+  ASSERT_EQ(view->getScaleX(), 2);
+  ASSERT_EQ(view->getScaleY(), 2);
+  ASSERT_EQ(eagl->getHeight(), 960);
+  struct Case {
+    Vec2 topLeft, expected;
+  };
+  for (const Case& c : {Case{{0, 480}, {0, 0}}, Case{{10, 400}, {10, 80}}}) {
+    EditBox* box = makeBox(Size(100, 40));
+    box->setAnchorPoint(Vec2(0, 1));
+    box->setPosition(c.topLeft);
+    EXPECT_EQ(field(box)->frame().origin, c.expected) << c.topLeft.x << "," << c.topLeft.y;
+  }
+}
+
+// Input modes, flags and return types as the field's keyboard settings.
+TEST_F(EditBoxTest, KeyboardSettingTables) {
+  EditBox* box = makeBox();
+  const int keyboards[] = {0, 7, 8, 5, 3, 8, 0, 0};
+  for (int mode = 0; mode < 8; ++mode) {
+    box->setInputMode(static_cast<EditBox::InputMode>(mode));
+    EXPECT_EQ(field(box)->keyboardType, keyboards[mode]) << mode;
+  }
+  const int keys[] = {0, 9, 7, 6, 1, 0};
+  for (int type = 0; type < 6; ++type) {
+    box->setReturnType(static_cast<EditBox::KeyboardReturnType>(type));
+    EXPECT_EQ(field(box)->returnKeyType, keys[type]) << type;
+  }
+  const int capitals[] = {-1, -1, 1, 2, 3};
+  for (int flag = 1; flag < 5; ++flag) {
+    box->setInputFlag(static_cast<EditBox::InputFlag>(flag));
+    if (capitals[flag] >= 0) {
+      EXPECT_EQ(field(box)->autocapitalizationType, capitals[flag]) << flag;
+    }
+  }
+  EXPECT_EQ(field(box)->autocorrectionType, 1);
+  EXPECT_FALSE(field(box)->secureTextEntry);
+  box->setInputFlag(EditBox::InputFlag::PASSWORD);
+  box->setInputFlag(EditBox::InputFlag::CAPITALIZE_WORDS);
+  box->setInputFlag(static_cast<EditBox::InputFlag>(9));
+  EXPECT_TRUE(field(box)->secureTextEntry);
+}
+
+// The maximum length: no limit by default, a paste that would pass 5 refused,
+// a cut never halves a surrogate pair, and U+FFFC never reaches the text.
+TEST_F(EditBoxTest, TypedTextLimits) {
+  EditBox* box = running(0, 300);
+  Notes notes;
+  box->setDelegate(&notes);
+  impl(box)->openKeyboard();
+  EXPECT_TRUE(field(box)->type(std::string(100, 'x')));
+  field(box)->setText("abcd");
+  box->setMaxLength(5);
+  EXPECT_FALSE(field(box)->type("yz"));
+  EXPECT_TRUE(field(box)->type("y"));
+  EXPECT_FALSE(field(box)->replace(9, 0, "q"));
+
+  box->setMaxLength(3);
+  field(box)->setUTF16Text(u"ab\U0001F600");
+  impl(box)->nativeControl()->textChanged(field(box));
+  EXPECT_STREQ(box->getText(), "ab");
+
+  box->setMaxLength(-1);
+  notes.got.clear();
+  EXPECT_TRUE(field(box)->type("c\xef\xbf\xbc" "d"));
+  EXPECT_STREQ(box->getText(), "abcd");
+  EXPECT_EQ(notes.got, "changed:abcd ");
+  box->setDelegate(nullptr);
+}
+
+// Leaving the scene shuts the keyboard; a touch that ends outside the box
+// opens nothing, one that ends on it opens the field.
+TEST_F(EditBoxTest, SceneExitAndTouches) {
+  EditBox* box = running(0, 300);
+  auto touch = [this](const char* phase, float x, float y) {
+    intptr_t id = 1;
+    float xs[] = {x}, ys[] = {480 - y};
+    if (std::string(phase) == "begin") view->handleTouchesBegin(1, &id, xs, ys);
+    if (std::string(phase) == "move") view->handleTouchesMove(1, &id, xs, ys);
+    if (std::string(phase) == "end") view->handleTouchesEnd(1, &id, xs, ys);
+  };
+  touch("begin", 50, 330);
+  touch("move", 50, 100);
+  touch("end", 50, 100);
+  EXPECT_FALSE(field(box)->isFirstResponder());
+  touch("begin", 50, 330);
+  touch("end", 50, 330);
+  EXPECT_TRUE(field(box)->isFirstResponder());
+  EXPECT_TRUE(eagl->isKeyboardShown());
+
+  box->retain();
+  box->removeFromParent();
+  EXPECT_FALSE(field(box)->isFirstResponder());
+  EXPECT_FALSE(field(box)->isInView());
+  EXPECT_FALSE(eagl->isKeyboardShown());
+  box->release();
+}
+
+// A box destroyed while editing sends no end of editing to anyone.
+TEST_F(EditBoxTest, TeardownWhileEditingIsSilent) {
+  Notes notes;
+  EditBox* box = makeBox();
+  box->retain();
+  box->setDelegate(&notes);
+  impl(box)->openKeyboard();
+  ASSERT_EQ(notes.got, "began ");
+  box->release();
+  PoolManager::getInstance()->getCurrentPool()->clear();
+  EXPECT_EQ(notes.got, "began ");
+  EXPECT_FALSE(eagl->isKeyboardShown());
+}
+
+}  // namespace
+}  // namespace kite::ui
