@@ -4,6 +4,7 @@
 #include "classes/net/lua_game_net.h"
 #include "classes/services/lua/lua_braskclasses_services.h"
 #include "scripting/lua-bindings/manual/spine/lua_kite_spine.h"
+#include "scripting/lua-bindings/manual/ui/lua_kite_ui_manual.h"
 
 // Each module adds its line here, in this order:
 //   engine: register_kitesound_module, register_network_module,
@@ -17,6 +18,7 @@
 namespace {
 
 const GameLuaModule s_gameLuaModules[] = {
+    {"register_ui_moudle", register_ui_moudle},
     {"register_spine_module", register_spine_module},
     {"register_all_braskclasses", register_all_braskclasses},
     {"tolua_SocketMsgService_open", tolua_SocketMsgService_open},

@@ -68,12 +68,13 @@ class GameLuaModuleTest : public ::testing::Test {
   std::vector<std::string> saved;
 };
 
-// The start-up's module list: the Spine tables before the game's classes, then the
+// The start-up's module list: the ui and Spine tables before the game's classes, then the
 // hand-written additions in their order.
 TEST_F(GameLuaModuleTest, ModuleOrder) {
   std::vector<std::string> names;
   for (const GameLuaModule* m = gameLuaModules(); m->open; ++m) names.push_back(m->name);
-  EXPECT_EQ(names, (std::vector<std::string>{"register_spine_module", "register_all_braskclasses",
+  EXPECT_EQ(names, (std::vector<std::string>{"register_ui_moudle", "register_spine_module",
+                                             "register_all_braskclasses",
                                              "tolua_SocketMsgService_open", "tolua_UtilityTools_open",
                                              "tolua_HttpMsgService_open", "tolua_HttpDownloadPFile_open",
                                              "tolua_FileDataFromDLServerPFile_open"}));

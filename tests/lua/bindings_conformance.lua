@@ -13,45 +13,7 @@ if not t.has("kt.Node", "kt.Sprite", "kt.Director", "kt.RotateTo", "kt.Animation
     return
 end
 
-local function show(v)
-    if type(v) == "string" then
-        return '"' .. v:gsub("\n", "\\n") .. '"'
-    end
-    return tostring(v)
-end
-
--- Each group runs its cases in order and reports its first mismatch.
-local function group(name, cases, run)
-    for i, case in ipairs(cases) do
-        local ok, expected, actual = run(case)
-        if not ok then
-            t.check(false, string.format("%s case %d (%s): expected %s, got %s",
-                                         name, i, case[1], show(expected), show(actual)))
-            return
-        end
-    end
-end
-
--- {what, function raising an error, exact message}; Lua puts the calling
--- line's position ("chunk:line: ") in front of a native function's error.
-local function errors(name, cases)
-    group(name, cases, function(case)
-        local ok, message = pcall(case[2])
-        if ok then return false, case[3], "no error" end
-        message = tostring(message)
-        local text = message:gsub('^%[string ".-"%]:%d+: ', "", 1)
-        return text == case[3] and text ~= message, case[3], message
-    end)
-end
-
--- {what, function returning the actual value, expected value}
-local function values(name, cases)
-    group(name, cases, function(case)
-        local ok, actual = pcall(case[2])
-        if not ok then return false, case[3], "error " .. show(actual) end
-        return rawequal(actual, case[3]), case[3], actual
-    end)
-end
+local show, group, errors, values = t.show, t.group, t.errors, t.values
 
 local MEMBER = "%s has wrong number of arguments: %d, was expecting %d \n"
 local STATIC = "%s has wrong number of arguments: %d, was expecting %d\n "

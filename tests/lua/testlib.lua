@@ -38,4 +38,44 @@ function testlib.done()
     release_print("LUA TEST DONE")
 end
 
+function testlib.show(v)
+    if type(v) == "string" then
+        return '"' .. v:gsub("\n", "\\n") .. '"'
+    end
+    return tostring(v)
+end
+
+-- Each group runs its cases in order and reports its first mismatch.
+function testlib.group(name, cases, run)
+    for i, case in ipairs(cases) do
+        local ok, expected, actual = run(case)
+        if not ok then
+            testlib.check(false, string.format("%s case %d (%s): expected %s, got %s",
+                                               name, i, case[1], testlib.show(expected), testlib.show(actual)))
+            return
+        end
+    end
+end
+
+-- {what, function raising an error, exact message}; Lua puts the calling
+-- line's position ("chunk:line: ") in front of a native function's error.
+function testlib.errors(name, cases)
+    testlib.group(name, cases, function(case)
+        local ok, message = pcall(case[2])
+        if ok then return false, case[3], "no error" end
+        message = tostring(message)
+        local text = message:gsub('^%[string ".-"%]:%d+: ', "", 1)
+        return text == case[3] and text ~= message, case[3], message
+    end)
+end
+
+-- {what, function returning the actual value, expected value}
+function testlib.values(name, cases)
+    testlib.group(name, cases, function(case)
+        local ok, actual = pcall(case[2])
+        if not ok then return false, case[3], "error " .. testlib.show(actual) end
+        return rawequal(actual, case[3]), case[3], actual
+    end)
+end
+
 return testlib

@@ -425,13 +425,18 @@ TEST_F(RenderTablesTest, ApplicationAndDevice) {
             "kt.GLViewImpl:createWithRect has wrong number of arguments: 1, was expecting 2\n ");
 }
 
+// A white 2x2 PNG at path, named by the Lua global PNG.
+bool whitePngAsGlobal(lua_State* L, const std::string& path) {
+  if (!writeFile(path, encodePng(2, 2, PNG_COLOR_TYPE_RGBA, 8, Bytes(16, 0xFF)))) return false;
+  lua_pushstring(L, path.c_str());
+  lua_setglobal(L, "PNG");
+  return true;
+}
+
 // addImageAsync calls Lua once, on the main thread: the texture for a file,
 // nil for a missing one.
 TEST_F(RenderTablesTest, AddImageAsyncCallsLuaOnce) {
-  const std::string png = dir.path() + "a.png";
-  ASSERT_TRUE(writeFile(png, encodePng(2, 2, PNG_COLOR_TYPE_RGBA, 8, Bytes(16, 0xFF))));
-  lua_pushstring(L, png.c_str());
-  lua_setglobal(L, "PNG");
+  ASSERT_TRUE(whitePngAsGlobal(L, dir.path() + "a.png"));
   EXPECT_EQ(run(R"(
     CALLS, MISSING = 0, 0
     local cache = kt.Director:getInstance():getTextureCache()
@@ -444,6 +449,23 @@ TEST_F(RenderTablesTest, AddImageAsyncCallsLuaOnce) {
   EXPECT_EQ(errorOf("CACHE = kt.Director:getInstance():getTextureCache()", "CACHE.addImageAsync, CACHE, PNG"),
             "kt.TextureCache:addImageAsync function of TextureCache has wrong number of arguments: 1, was "
             "expecting 2\n");
+}
+
+// A one-shot callback made in a coroutine runs on the main state, even once
+// the coroutine has finished and been collected.
+TEST_F(RenderTablesTest, AddImageAsyncFromACoroutine) {
+  ASSERT_TRUE(whitePngAsGlobal(L, dir.path() + "c.png"));
+  EXPECT_EQ(run(R"(
+    CALLS = 0
+    local cache = kt.Director:getInstance():getTextureCache()
+    coroutine.wrap(function()
+      cache:addImageAsync(PNG, function(t) CALLS = CALLS + 1 WIDE = t:getPixelsWide() LOADED = true end)
+    end)()
+    collectgarbage()
+  )"), "");
+  ASSERT_TRUE(pumpUntil("LOADED"));
+  for (int i = 0; i < 3; ++i) Director::getInstance()->mainLoop();
+  EXPECT_EQ(run("assert(CALLS == 1 and WIDE == 2)"), "");
 }
 
 // captureScreen writes a PNG and then calls Lua with the outcome; findChildren

@@ -3,9 +3,11 @@
 #include "foundation/EventAcceleration.h"
 #include "foundation/EventCustom.h"
 #include "foundation/EventDispatcher.h"
+#include "foundation/EventFocus.h"
 #include "foundation/EventKeyboard.h"
 #include "foundation/EventListenerAcceleration.h"
 #include "foundation/EventListenerCustom.h"
+#include "foundation/EventListenerFocus.h"
 #include "foundation/EventListenerKeyboard.h"
 #include "foundation/EventListenerMouse.h"
 #include "foundation/EventListenerTouch.h"
@@ -16,6 +18,7 @@
 #include "scripting/lua-bindings/classes/lua_kite_Ref.h"
 #include "scripting/lua-bindings/manual/LuaBindingToolkit.h"
 #include "scripting/lua-bindings/manual/LuaFreshObject.h"
+#include "ui/Widget.h"
 
 namespace kite {
 
@@ -81,6 +84,17 @@ const LuaClass& luaClassEventListenerMouse() {
 const LuaClass& luaClassEventListenerCustom() {
   static const LuaClass table = listener<EventListenerCustom>("EventListenerCustom")
                                     .constructorFrom(&luaNewFresh<EventListenerCustom>)
+                                    .build();
+  return table;
+}
+// The ui module adds create, registerScriptHandler and clone.
+const LuaClass& luaClassEventListenerFocus() {
+  static const LuaClass table = listenerWithInit<EventListenerFocus>("EventListenerFocus");
+  return table;
+}
+const LuaClass& luaClassEventFocus() {
+  static const LuaClass table = LuaClassBuilder<EventFocus>("EventFocus", &luaClassEvent())
+                                    .constructor<ui::Widget*, ui::Widget*>()
                                     .build();
   return table;
 }
@@ -205,7 +219,8 @@ int lua_register_kite_events(lua_State* L) {
         &luaClassEventListenerCustom(), &luaClassEvent(), &luaClassEventMouse(), &luaClassEventAcceleration(),
         &luaClassEventKeyboard(), &luaClassEventListenerAcceleration(), &luaClassTouch(),
         &luaClassEventListenerTouchAllAtOnce(), &luaClassEventTouch(), &luaClassEventDispatcher(),
-        &luaClassEventCustom(), &luaClassEventListenerTouchOneByOne()})
+        &luaClassEventCustom(), &luaClassEventListenerTouchOneByOne(), &luaClassEventFocus(),
+        &luaClassEventListenerFocus()})
     luaRegisterClass(L, *c);
   return 1;
 }

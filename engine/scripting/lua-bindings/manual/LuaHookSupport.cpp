@@ -56,15 +56,39 @@ int luaCallHandlerInPlace(LuaStack* stack, int handler, int numArgs) {
   return ret;
 }
 
-LuaStack* luaStackFor(lua_State* L) {
-  if (!L || !ScriptEngineManager::hasInstance()) return nullptr;
+LuaStack* luaCurrentStack() {
+  if (!ScriptEngineManager::hasInstance()) return nullptr;
   auto* engine = dynamic_cast<LuaEngine*>(ScriptEngineManager::getInstance()->getScriptEngine());
-  LuaStack* stack = engine ? engine->getStack() : nullptr;
-  return stack && stack->getState() == L ? stack : nullptr;
+  return engine ? engine->getStack() : nullptr;
+}
+
+LuaStack* luaStackFor(lua_State* L) {
+  LuaStack* stack = L ? luaCurrentStack() : nullptr;
+  if (!stack) return nullptr;
+  lua_State* main = stack->getState();
+  if (main == L) return stack;
+  // A coroutine shares its main state's registry.
+  lua_pushvalue(L, LUA_REGISTRYINDEX);
+  const void* registry = lua_topointer(L, -1);
+  lua_pop(L, 1);
+  lua_pushvalue(main, LUA_REGISTRYINDEX);
+  const bool same = lua_topointer(main, -1) == registry;
+  lua_pop(main, 1);
+  return same ? stack : nullptr;
+}
+
+LuaOneShotHandler::LuaOneShotHandler(lua_State* L, int handler) : _L(L), _handler(handler) {
+  if (LuaStack* stack = luaStackFor(L)) _L = stack->getState();
+}
+
+// Compared, never used, before it is known to be the engine's live state.
+LuaStack* LuaOneShotHandler::stack() const {
+  LuaStack* stack = luaCurrentStack();
+  return stack && stack->getState() == _L ? stack : nullptr;
 }
 
 void LuaOneShotHandler::run(const std::function<int(lua_State*)>& push) {
-  LuaStack* stack = _handler ? luaStackFor(_L) : nullptr;
+  LuaStack* stack = _handler ? this->stack() : nullptr;
   if (!stack) return;
   const int handler = _handler;
   _handler = 0;
@@ -74,7 +98,7 @@ void LuaOneShotHandler::run(const std::function<int(lua_State*)>& push) {
 
 void LuaOneShotHandler::release() {
   if (!_handler) return;
-  if (LuaStack* stack = luaStackFor(_L)) stack->removeScriptHandler(_handler);
+  if (LuaStack* stack = this->stack()) stack->removeScriptHandler(_handler);
   _handler = 0;
 }
 

@@ -80,8 +80,12 @@ class LuaStack;
 // an integer.
 int luaCallHandlerInPlace(LuaStack* stack, int handler, int numArgs);
 
-// The running Lua engine's stack when its state is L, else null (the state
-// a callback was made in may be gone when the engine calls back).
+// The running Lua engine's stack, or null.
+LuaStack* luaCurrentStack();
+
+// The running Lua engine's stack when L is its state or one of its
+// coroutines, else null (the state a callback was made in may be gone when
+// the engine calls back).
 LuaStack* luaStackFor(lua_State* L);
 
 // A handler id for one call back into Lua: run() pushes what push leaves
@@ -89,7 +93,8 @@ LuaStack* luaStackFor(lua_State* L);
 // an id never run is released with the last copy of the callback.
 class LuaOneShotHandler {
  public:
-  LuaOneShotHandler(lua_State* L, int handler) : _L(L), _handler(handler) {}
+  // L may be a coroutine: the call runs on the engine's state it belongs to.
+  LuaOneShotHandler(lua_State* L, int handler);
   ~LuaOneShotHandler() { release(); }
   LuaOneShotHandler(const LuaOneShotHandler&) = delete;
   LuaOneShotHandler& operator=(const LuaOneShotHandler&) = delete;
@@ -98,7 +103,8 @@ class LuaOneShotHandler {
 
  private:
   void release();
-  lua_State* _L;
+  LuaStack* stack() const;
+  lua_State* _L;  // the engine's main state, or the foreign state given
   int _handler;
 };
 

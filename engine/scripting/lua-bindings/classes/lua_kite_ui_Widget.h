@@ -1,0 +1,24 @@
+// Class tables of ktui's base classes: the layout parameters (base kt.Ref),
+// ktui.Widget (base kt.ProtectedNode), ktui.Layout and the three boxes.
+// Listeners and margins are hand-written (manual/ui).
+#pragma once
+
+struct lua_State;
+
+namespace kite {
+class LuaClass;
+// The ktui unit: module table ktui, types "ktui.X", functions lua_kite_ui_X_m.
+struct LuaUnit;
+extern const LuaUnit KT_LUA_UNIT_UI;
+const LuaClass& luaClassUiWidget();
+const LuaClass& luaClassUiLayout();
+}  // namespace kite
+
+int lua_register_kite_ui_LayoutParameter(lua_State* L);
+int lua_register_kite_ui_LinearLayoutParameter(lua_State* L);
+int lua_register_kite_ui_RelativeLayoutParameter(lua_State* L);
+int lua_register_kite_ui_Widget(lua_State* L);
+int lua_register_kite_ui_Layout(lua_State* L);
+int lua_register_kite_ui_HBox(lua_State* L);
+int lua_register_kite_ui_VBox(lua_State* L);
+int lua_register_kite_ui_RelativeBox(lua_State* L);
