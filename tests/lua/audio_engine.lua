@@ -86,5 +86,9 @@ for i, case in ipairs(errors) do
 end
 
 t.check(kt.SimpleAudioEngine:destroyInstance() == kt.SimpleAudioEngine, "destroyInstance yields index 1")
+local ok, message = pcall(function() return simple:getEffectsVolume() end)
+t.check(not ok and string.find(tostring(message), "invalid 'self'", 1, true) ~= nil,
+        "the destroyed engine reads as no object: " .. tostring(message))
+t.check(kt.SimpleAudioEngine:getInstance() ~= nil, "a new engine after destroyInstance")
 AE:stopAll()
 t.done()
