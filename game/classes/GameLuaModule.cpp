@@ -3,6 +3,8 @@
 #include "classes/lua_braskclasses.h"
 #include "classes/net/lua_game_net.h"
 #include "classes/services/lua/lua_braskclasses_services.h"
+#include "scripting/lua-bindings/manual/lua_kite_audioengine_manual.h"
+#include "scripting/lua-bindings/manual/network/lua_web_socket.h"
 #include "scripting/lua-bindings/manual/spine/lua_kite_spine.h"
 #include "scripting/lua-bindings/manual/ui/lua_kite_ui_manual.h"
 
@@ -18,8 +20,11 @@
 namespace {
 
 const GameLuaModule s_gameLuaModules[] = {
+    {"register_kitesound_module", register_kitesound_module},
+    {"register_network_module", register_network_module},
     {"register_ui_moudle", register_ui_moudle},
     {"register_spine_module", register_spine_module},
+    {"register_audioengine_module", register_audioengine_module},
     {"register_all_braskclasses", register_all_braskclasses},
     {"tolua_SocketMsgService_open", tolua_SocketMsgService_open},
     {"tolua_UtilityTools_open", tolua_UtilityTools_open},

@@ -166,5 +166,28 @@ TEST_F(TileMapTablesTest, ExperimentalMapAndLayer) {
   for (const auto& c : cases) EXPECT_EQ(test::luaErrorOf(L, setup, c.call), c.message) << c.call;
 }
 
+// ktexp.TMXLayer:getTileGIDAt: the GID without its flip bits, then 0 or the
+// tile's flags (the horizontal flip makes them negative); nothing off the layer.
+TEST_F(TileMapTablesTest, ExperimentalTileGIDAt) {
+  if (!L) return;
+  EXPECT_EQ(run(R"(
+    local layer = ktexp.TMXTiledMap:createWithXML(TMX, RES):getLayer('ground')
+    local gid, flags = layer:getTileGIDAt({x = 1, y = 0})
+    assert(gid == 2 and flags == 0, tostring(gid) .. ' ' .. tostring(flags))
+    gid, flags = layer:getTileGIDAt({x = 1, y = 0}, 7)
+    assert(gid == 2 and flags == -2147483648, tostring(flags))
+    gid, flags = layer:getTileGIDAt({x = 0, y = 0}, 0)
+    assert(gid == 1 and flags == 0)
+    assert(select('#', layer:getTileGIDAt({x = 2, y = 0})) == 0)
+    assert(select('#', layer:getTileGIDAt({x = -1, y = 1}, 0)) == 0)
+    assert(select('#', layer:getTileGIDAt('here')) == 0)
+    assert(select('#', layer:getTileGIDAt({x = 0, y = 0}, 'no')) == 0)
+  )"),
+            "");
+  const std::string setup = "local layer = ktexp.TMXTiledMap:createWithXML(TMX, RES):getLayer('ground')";
+  EXPECT_EQ(test::luaErrorOf(L, setup, "layer.getTileGIDAt, layer"),
+            "ktexp.TMXLayer:getTileGIDAt has wrong number of arguments: 0, was expecting 1 \n");
+}
+
 }  // namespace
 }  // namespace kite

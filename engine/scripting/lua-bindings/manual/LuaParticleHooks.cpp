@@ -11,14 +11,15 @@ namespace {
 
 constexpr char kSystemType[] = "kt.ParticleSystem";
 constexpr char kSystemBlend[] = "tolua_kite_ParticleSystem_setBlendFunc01";
-constexpr char kBatchType[] = "kt.ParticleBatchNode";
-constexpr char kBatchBlend[] = "tolua_kite_ParticleBatchNode_setBlendFunc01";
+constexpr char kParticleBatchType[] = "kt.ParticleBatchNode";
+constexpr char kParticleBatchBlend[] = "tolua_kite_ParticleBatchNode_setBlendFunc01";
 
 }  // namespace
 
 void luaAddParticleHooks(lua_State* L) {
   luaReplaceBlendEntry(L, kSystemType, luaGuarded<luaSetBlendFunc01<ParticleSystem, kSystemType, kSystemBlend>>);
-  luaReplaceBlendEntry(L, kBatchType, luaGuarded<luaSetBlendFunc01<ParticleBatchNode, kBatchType, kBatchBlend>>);
+  luaReplaceBlendEntry(L, kParticleBatchType,
+                       luaGuarded<luaSetBlendFunc01<ParticleBatchNode, kParticleBatchType, kParticleBatchBlend>>);
 }
 
 }  // namespace kite

@@ -15,6 +15,7 @@
 #include "scripting/lua-bindings/manual/Lua_loader.h"
 #include "scripting/lua-bindings/manual/ScriptHandlerMgr.h"
 #include "scripting/lua-bindings/manual/lua_kite_deprecated.h"
+#include "scripting/lua-bindings/manual/lua_kite_experimental_manual.h"
 #include "scripting/lua-bindings/manual/lua_kite_manual.h"
 #include "scripting/lua-bindings/manual/lua_kite_math_manual.h"
 #include "scripting/lua-bindings/manual/platform/LuaObjcBridge.h"
@@ -52,6 +53,7 @@ const LuaModuleRegistration s_coreModules[] = {
     {"register_all_kite_module_manual", register_all_kite_module_manual},
     {"register_all_kite_math_manual", register_all_kite_math_manual},
     {"register_all_kite_experimental", register_all_kite_experimental},
+    {"register_all_kite_experimental_manual", register_all_kite_experimental_manual},
     {"register_glnode_manual", register_glnode_manual},
     {"luaopen_luaoc", open_luaoc},
     {"register_all_kite_deprecated", register_all_kite_deprecated},

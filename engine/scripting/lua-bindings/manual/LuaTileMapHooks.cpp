@@ -1,37 +1,51 @@
 // Hand-written tile-map entries: kt.TMXLayer:getTileGIDAt (the GID and its
 // flip flags), kt.TMXLayer:setTiles (a table as the tile array) and
-// kt.TMXTiledMap:getPropertiesForGID.
+// kt.TMXTiledMap:getPropertiesForGID; ktexp.TMXLayer:getTileGIDAt.
 #include <cstdint>
 #include <cstdlib>
 
 #include "foundation/Log.h"
+#include "particles-tilemaps/FastTMXLayer.h"
 #include "particles-tilemaps/TMXLayer.h"
 #include "particles-tilemaps/TMXTiledMap.h"
 #include "scripting/lua-bindings/manual/LuaHookSupport.h"
+#include "scripting/lua-bindings/manual/lua_kite_experimental_manual.h"
 #include "scripting/lua-bindings/manual/lua_kite_manual.h"
 
 namespace kite {
 
 namespace {
 
-constexpr const char* kLayerType = "kt.TMXLayer";
+constexpr char kLayerType[] = "kt.TMXLayer";
 
 // getTileGIDAt(pos [, flags]): the GID, then the flags as a signed 32-bit
-// number (0 without the second argument).
+// number (0 without the second argument). Where Outside is set, a position
+// off the layer gives nothing.
+template <class Layer, const char* Type, const char* Message, const char* Function, bool Outside>
 int getTileGIDAt(lua_State* L) {
-  auto* layer = luaHookSelf<TMXLayer>(L, kLayerType, "lua_kite_TMXLayer_getTileGIDAt");
+  auto* layer = luaHookSelf<Layer>(L, Type, Function);
   const int argc = luaMethodArgCount(L);
-  if (argc != 1 && argc != 2) return luaWrongCount(L, KT_LUA_COUNT_SP, "kt.TMXLayer:getTileGIDAt", argc, 1);
+  if (argc != 1 && argc != 2) return luaWrongCount(L, KT_LUA_COUNT_SP, Message, argc, 1);
   Vec2 pos;
   int unused = 0;
-  if (!luaval_to_vec2(L, 2, &pos, "kt.TMXLayer:getTileGIDAt")) return 0;
-  if (argc == 2 && !luaval_to_int32(L, 3, &unused, "kt.TMXLayer:getTileGIDAt")) return 0;
+  if (!luaval_to_vec2(L, 2, &pos, Message)) return 0;
+  if (argc == 2 && !luaval_to_int32(L, 3, &unused, Message)) return 0;
+  if (Outside) {
+    const Size& size = layer->getLayerSize();
+    if (!(pos.x >= 0 && pos.y >= 0 && pos.x < size.width && pos.y < size.height)) return 0;
+  }
   TMXTileFlags flags = TMXTileFlags(0);
   const uint32_t gid = layer->getTileGIDAt(pos, argc == 2 ? &flags : nullptr);
   lua_pushnumber(L, double(gid));
   lua_pushinteger(L, lua_Integer(int32_t(uint32_t(flags))));
   return 2;
 }
+
+constexpr char kGIDMessage[] = "kt.TMXLayer:getTileGIDAt";
+constexpr char kGIDFunction[] = "lua_kite_TMXLayer_getTileGIDAt";
+constexpr char kFastLayerType[] = "ktexp.TMXLayer";
+constexpr char kFastGIDMessage[] = "ktexp.TMXLayer:getTileGIDAt";
+constexpr char kFastGIDFunction[] = "lua_kite_experimental_TMXLayer_getTileGIDAt";
 
 // setTiles(table): a fresh array of the layer's cells from the table's
 // elements (missing ones 0, extra ones ignored).
@@ -77,8 +91,19 @@ int getPropertiesForGID(lua_State* L) {
 
 void luaAddTileMapHooks(lua_State* L) {
   // getTileGIDAt gives two results, which the one-result stack guard does not take.
-  luaAddEntries(L, kLayerType, {{"getTileGIDAt", getTileGIDAt}, {"setTiles", luaGuarded<setTiles>}});
+  luaAddEntries(L, kLayerType, {{"getTileGIDAt", getTileGIDAt<TMXLayer, kLayerType, kGIDMessage, kGIDFunction, false>},
+                                 {"setTiles", luaGuarded<setTiles>}});
   luaAddEntries(L, "kt.TMXTiledMap", {{"getPropertiesForGID", luaGuarded<getPropertiesForGID>}});
 }
 
 }  // namespace kite
+
+int register_all_kite_experimental_manual(lua_State* L) {
+  if (!L) return 0;
+  using kite::experimental::TMXLayer;
+  kite::luaAddEntries(
+      L, kite::kFastLayerType,
+      {{"getTileGIDAt",
+        kite::getTileGIDAt<TMXLayer, kite::kFastLayerType, kite::kFastGIDMessage, kite::kFastGIDFunction, true>}});
+  return 0;
+}

@@ -1,0 +1,213 @@
+#include "scripting/lua-bindings/manual/network/lua_web_socket.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "foundation/LegacyArray.h"
+#include "foundation/LegacyString.h"
+#include "foundation/StringUtils.h"
+#include "scripting/lua-bindings/manual/LuaBindingToolkit.h"
+#include "scripting/lua-bindings/manual/LuaEngine.h"
+#include "scripting/lua-bindings/manual/LuaHookSupport.h"
+#include "scripting/lua-bindings/manual/network/LuaNetworkEvents.h"
+#include "scripting/lua-bindings/manual/network/lua_extensions.h"
+#include "scripting/lua-bindings/manual/network/lua_xml_http_request.h"
+#include "scripting/lua-bindings/manual/tolua_fix.h"
+
+namespace kite {
+
+using network::WebSocket;
+using WsHandler = ScriptHandlerMgr::HandlerType;
+
+// Handlers go first, so closing the connection here calls none of them.
+LuaWebSocket::~LuaWebSocket() {
+  ScriptHandlerMgr::getInstance()->removeObjectAllHandlers(this);
+  close();  // while the delegate is still whole
+}
+
+void LuaWebSocket::onOpen(WebSocket* ws) {
+  if (auto* self = dynamic_cast<LuaWebSocket*>(ws)) luaNotifyHandler(self, WsHandler::WEBSOCKET_OPEN);
+}
+
+void LuaWebSocket::onClose(WebSocket* ws) {
+  if (auto* self = dynamic_cast<LuaWebSocket*>(ws)) luaNotifyHandler(self, WsHandler::WEBSOCKET_CLOSE);
+}
+
+void LuaWebSocket::onError(WebSocket* ws, const WebSocket::ErrorCode&) {
+  if (auto* self = dynamic_cast<LuaWebSocket*>(ws)) luaNotifyHandler(self, WsHandler::WEBSOCKET_ERROR);
+}
+
+// Text as one string, binary as one array of bytes.
+void LuaWebSocket::onMessage(WebSocket* ws, const WebSocket::Data& data) {
+  auto* self = dynamic_cast<LuaWebSocket*>(ws);
+  if (!self) return;
+  const int handler = ScriptHandlerMgr::getInstance()->getObjectHandler(self, WsHandler::WEBSOCKET_MESSAGE);
+  if (!handler || !data.bytes || !ScriptEngineManager::hasInstance()) return;
+  auto* engine = dynamic_cast<LuaEngine*>(ScriptEngineManager::getInstance()->getScriptEngine());
+  LuaStack* stack = engine ? engine->getStack() : nullptr;
+  if (!stack) return;
+  if (data.isBinary) luaPushByteArray(stack->getState(), data.bytes, size_t(data.len));
+  else stack->pushString(data.bytes, int(data.len));
+  stack->executeFunctionByHandler(handler, 1);
+  stack->clean();
+}
+
+namespace {
+
+constexpr char kSocketType[] = "kt.WebSocket";
+
+int collectSocket(lua_State* L) {
+  delete static_cast<LuaWebSocket*>(tolua_tousertype(L, 1, nullptr));
+  return 0;
+}
+
+int wsFail(lua_State* L, const char* function, tolua_Error* err) {
+  const std::string msg = std::string("#ferror in function '") + function + "'.";
+  tolua_error(L, msg.c_str(), err);
+  return 0;
+}
+
+// A new socket owned by its Lua value; it is returned whatever init says,
+// the outcome reaching the handlers.
+int pushNewSocket(lua_State* L, const std::string& url, const std::vector<std::string>* protocols) {
+  auto* ws = new LuaWebSocket();
+  ws->init(*ws, url, protocols);
+  tolua_pushusertype(L, ws, kSocketType);
+  tolua_register_gc(L, lua_gettop(L));
+  return 1;
+}
+
+int wsCreate(lua_State* L) {
+  tolua_Error err;
+  if (!tolua_isusertable(L, 1, kSocketType, 0, &err) || !tolua_isstring(L, 2, 0, &err) ||
+      !tolua_isnoobj(L, 3, &err))
+    return wsFail(L, "create", &err);
+  return pushNewSocket(L, tolua_tostring(L, 2, ""), nullptr);
+}
+
+int wsCreateByAProtocol(lua_State* L) {
+  tolua_Error err;
+  if (!tolua_isusertable(L, 1, kSocketType, 0, &err) || !tolua_isstring(L, 2, 0, &err) ||
+      !tolua_isstring(L, 3, 0, &err) || !tolua_isnoobj(L, 4, &err))
+    return wsFail(L, "createByAProtocol", &err);
+  const std::vector<std::string> protocols{tolua_tostring(L, 3, "")};
+  return pushNewSocket(L, tolua_tostring(L, 2, ""), &protocols);
+}
+
+// The array's string elements, in order, as the protocol list.
+int wsCreateByProtocolArray(lua_State* L) {
+  tolua_Error err;
+  if (!tolua_isusertable(L, 1, kSocketType, 0, &err) || !tolua_isstring(L, 2, 0, &err) ||
+      !tolua_isusertype(L, 3, "KTArray", 0, &err) || !tolua_isnoobj(L, 4, &err))
+    return wsFail(L, "createByProtocolArray", &err);
+  std::vector<std::string> protocols;
+  if (auto* array = static_cast<__Array*>(tolua_tousertype(L, 3, nullptr))) {
+    for (ssize_t i = 0; i < array->count(); ++i)
+      if (auto* s = dynamic_cast<__String*>(array->getObjectAtIndex(i))) protocols.push_back(s->getCString());
+  }
+  return pushNewSocket(L, tolua_tostring(L, 2, ""), protocols.empty() ? nullptr : &protocols);
+}
+
+int wsGetReadyState(lua_State* L) {
+  tolua_Error err;
+  if (!tolua_isusertype(L, 1, kSocketType, 0, &err) || !tolua_isnoobj(L, 2, &err))
+    return wsFail(L, "getReadyState", &err);
+  auto* ws = static_cast<LuaWebSocket*>(tolua_tousertype(L, 1, nullptr));
+  lua_pushinteger(L, ws ? int(ws->getReadyState()) : -1);
+  return 1;
+}
+
+int wsClose(lua_State* L) {
+  tolua_Error err;
+  if (!tolua_isusertype(L, 1, kSocketType, 0, &err) || !tolua_isnoobj(L, 2, &err)) return wsFail(L, "close", &err);
+  if (auto* ws = static_cast<LuaWebSocket*>(tolua_tousertype(L, 1, nullptr))) ws->close();
+  return 0;
+}
+
+// Well-formed UTF-8 without a zero byte goes as text; anything else as binary.
+int wsSendString(lua_State* L) {
+  tolua_Error err;
+  if (!tolua_isusertype(L, 1, kSocketType, 0, &err) || !tolua_isstring(L, 2, 0, &err) ||
+      !tolua_isnoobj(L, 3, &err))
+    return wsFail(L, "sendString", &err);
+  auto* ws = static_cast<LuaWebSocket*>(tolua_tousertype(L, 1, nullptr));
+  if (!ws) return 0;
+  size_t len = 0;
+  lua_pushvalue(L, 2);  // a number converts on a copy
+  const char* data = lua_tolstring(L, -1, &len);
+  const auto* bytes = reinterpret_cast<const unsigned char*>(data);
+  const unsigned char* cursor = bytes;
+  if (std::strlen(data) == len && isLegalUTF8String(&cursor, bytes + len)) ws->send(std::string(data, len));
+  else ws->send(bytes, static_cast<unsigned int>(len));
+  lua_pop(L, 1);
+  return 0;
+}
+
+int wsRegisterScriptHandler(lua_State* L) {
+  tolua_Error err;
+  if (!tolua_isusertype(L, 1, kSocketType, 0, &err) || !toluafix_isfunction(L, 2, "LUA_FUNCTION", 0, &err) ||
+      !tolua_isnumber(L, 3, 0, &err) || !tolua_isnoobj(L, 4, &err))
+    return wsFail(L, "registerScriptHandler", &err);
+  auto* ws = static_cast<LuaWebSocket*>(tolua_tousertype(L, 1, nullptr));
+  if (!ws) return 0;
+  const int kind = int(WsHandler::WEBSOCKET_OPEN) + int(tolua_tonumber(L, 3, 0));
+  ScriptHandlerMgr::getInstance()->addObjectHandler(ws, toluafix_ref_function(L, 2, 0), WsHandler(kind));
+  return 0;
+}
+
+int wsUnregisterScriptHandler(lua_State* L) {
+  tolua_Error err;
+  if (!tolua_isusertype(L, 1, kSocketType, 0, &err) || !tolua_isnumber(L, 2, 0, &err) ||
+      !tolua_isnoobj(L, 3, &err))
+    return wsFail(L, "unregisterScriptHandler", &err);
+  auto* ws = static_cast<LuaWebSocket*>(tolua_tousertype(L, 1, nullptr));
+  if (!ws) return 0;
+  const int kind = int(WsHandler::WEBSOCKET_OPEN) + int(tolua_tonumber(L, 2, 0));
+  ScriptHandlerMgr::getInstance()->removeObjectHandler(ws, WsHandler(kind));
+  return 0;
+}
+
+const LuaClass& luaClassWebSocket() {
+  static const LuaClass table = LuaClassBuilder<LuaWebSocket>("WebSocket").build();
+  return table;
+}
+
+}  // namespace
+
+}  // namespace kite
+
+int tolua_web_socket_open(lua_State* L) {
+  using namespace kite;
+  luaRegisterClass(L, luaClassWebSocket());
+  luaAddEntries(L, kSocketType,
+                {{".collector", collectSocket},
+                 {"create", luaGuarded<wsCreate>},
+                 {"createByAProtocol", luaGuarded<wsCreateByAProtocol>},
+                 {"createByProtocolArray", luaGuarded<wsCreateByProtocolArray>},
+                 {"getReadyState", luaGuarded<wsGetReadyState>},
+                 {"close", luaGuarded<wsClose>},
+                 {"sendString", luaGuarded<wsSendString>}});
+  return 1;
+}
+
+int register_web_socket_manual(lua_State* L) {
+  if (!L) return 0;
+  using namespace kite;
+  luaAddEntries(L, kSocketType,
+                {{"registerScriptHandler", luaGuarded<wsRegisterScriptHandler>},
+                 {"unregisterScriptHandler", luaGuarded<wsUnregisterScriptHandler>}});
+  return 1;
+}
+
+int register_network_module(lua_State* L) {
+  lua_getglobal(L, "_G");
+  if (lua_istable(L, -1)) {
+    kite::luaopen_lua_extensions(L);
+    tolua_web_socket_open(L);
+    register_web_socket_manual(L);
+    register_xml_http_request(L);
+  }
+  lua_pop(L, 1);
+  return 1;
+}

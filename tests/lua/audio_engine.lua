@@ -1,0 +1,94 @@
+-- frames: 3
+-- The audio tables through the null output: plays, profiles, the simple
+-- engine's renamed entries and the error texts.
+
+local t = require("testlib")
+if not t.has("ktexp.AudioEngine", "ktexp.AudioProfile", "kt.SimpleAudioEngine") then
+    t.skip("needs the audio tables")
+    return
+end
+
+local root = kt.FileUtils:getInstance():getWritablePath()
+local function u16(v) return string.char(v % 256, math.floor(v / 256) % 256) end
+local function u32(v) return u16(v % 65536) .. u16(math.floor(v / 65536)) end
+-- A mono 16-bit WAV of n silent frames at 8000 Hz.
+local function writeWav(name, n)
+    local data = string.rep("\0\0", n)
+    local file = assert(io.open(root .. name, "wb"))
+    file:write("RIFF", u32(36 + #data), "WAVEfmt ", u32(16), u16(1), u16(1), u32(8000), u32(16000), u16(2), u16(16),
+               "data", u32(#data), data)
+    file:close()
+    return root .. name
+end
+local beep = writeWav("beep.wav", 800)
+
+local AE = ktexp.AudioEngine
+local id = AE:play2d(beep)
+t.check(type(id) == "number" and id >= 0, "play2d gives an audio id")
+t.check(AE:getVolume(id) == 1, "play2d plays at volume 1 by default")
+t.check(AE:isLoop(id) == false, "play2d plays once by default")
+
+-- A profile reads back its fields; it may be collected right after the play.
+local p = ktexp.AudioProfile:new()
+t.check(p.name == "" and p.maxInstances == 0 and p.minDelay == 0, "new profile defaults")
+p.name = "fx"
+p.maxInstances = 2.7
+p.minDelay = 0.25
+t.check(p.name == "fx" and p.maxInstances == 2 and p.minDelay == 0.25, "profile fields read back")
+p.name = 12
+t.check(p.name == "12", "a number name is its text")
+t.check(not pcall(function() p.name = {} end), "a table name is refused")
+p.name = "fx"
+local looped = AE:play2d(beep, true, 0.5, p)
+t.check(looped >= 0 and AE:isLoop(looped) and math.abs(AE:getVolume(looped) - 0.5) < 1e-6, "four-argument play2d")
+p = nil
+collectgarbage()
+t.check(AE:getProfile("fx") ~= nil and AE:getProfile("fx").maxInstances == 2, "the engine keeps its own copy")
+t.check(AE:getProfile(12) == nil, "a number is looked up as a name")
+local default = AE:getDefaultProfile()
+t.check(default ~= nil, "default profile")
+default = nil
+collectgarbage()
+t.check(AE:getDefaultProfile() ~= nil, "collecting an engine profile frees nothing")
+t.check(AE:stop(looped) == AE and AE:getState(looped) == -1, "stop yields index 1 and ends the play")
+AE:setFinishCallback(id, function() end)
+t.check(AE:preload(beep, function() t.check(false, "preload never calls back") end) == AE, "preload with a function")
+t.check(AE:setMaxAudioInstance(8) and AE:getMaxAudioInstance() == 8, "instance limit")
+AE:stopAll()
+
+local simple = kt.SimpleAudioEngine:getInstance()
+t.check(simple ~= nil and kt.SimpleAudioEngine:getInstance() == simple, "one simple engine")
+t.check(type(simple:playEffect(beep)) == "number", "playEffect gives a sound id")
+t.check(simple:setMusicVolume(0.5) == simple and math.abs(simple:getMusicVolume() - 0.5) < 1e-6, "music volume")
+t.check(simple:stopMusic(true) == simple and simple:stopMusic() == simple, "stopMusic with and without its flag")
+t.check(simple:isMusicPlaying() == false, "no music")
+
+-- Error texts: {call, text the error must hold}.
+local errors = {
+    {function() AE:play2d(beep, false, 1, nil, 5) end,
+     "ktexp.AudioEngine:play2d has wrong number of arguments: 5, was expecting 1"},
+    {function() AE:getProfile({}) end, "ktexp.AudioEngine:getProfile has wrong number of arguments: 1, was expecting 1"},
+    {function() AE:setFinishCallback(id) end,
+     "ktexp.AudioEngine:setFinishCallback has wrong number of arguments: 1, was expecting 2\n "},
+    {function() AE:setFinishCallback("x", function() end) end, "lua_kite_audioengine_AudioEngine_setFinishCallback"},
+    {function() ktexp.AudioProfile:new(1) end, "ktexp.AudioProfile:AudioProfile has wrong number of arguments: 1"},
+    {function() simple:stopMusic(true, 1) end,
+     "kt.SimpleAudioEngine:stopBackgroundMusic has wrong number of arguments: 2, was expecting 0"},
+    {function() simple:preloadMusic() end, "kt.SimpleAudioEngine:preloadBackgroundMusic has wrong number of arguments"},
+    {function() simple:preloadMusic({}) end, "lua_kite_sound_SimpleAudioEngine_preloadBackgroundMusic"},
+    {function() kt.SimpleAudioEngine:destroyInstance(1) end,
+     "kt.SimpleAudioEngine:end has wrong number of arguments: 1, was expecting 0"},
+}
+for i, case in ipairs(errors) do
+    local ok, message = pcall(case[1])
+    t.check(not ok and string.find(tostring(message), case[2], 1, true) ~= nil,
+            "error case " .. i .. ": " .. tostring(message))
+end
+
+t.check(kt.SimpleAudioEngine:destroyInstance() == kt.SimpleAudioEngine, "destroyInstance yields index 1")
+local ok, message = pcall(function() return simple:getEffectsVolume() end)
+t.check(not ok and string.find(tostring(message), "invalid 'self'", 1, true) ~= nil,
+        "the destroyed engine reads as no object: " .. tostring(message))
+t.check(kt.SimpleAudioEngine:getInstance() ~= nil, "a new engine after destroyInstance")
+AE:stopAll()
+t.done()
