@@ -9,6 +9,7 @@
 #include "editor-support/studio/timeline/Frame.h"
 #include "nodes/NodeFixture.h"
 #include "nodes/Sprite.h"
+#include "nodes/SpriteFrame.h"
 #include "support/ClearPool.h"
 
 namespace kitestudio::timeline {
