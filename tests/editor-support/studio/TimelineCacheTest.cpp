@@ -13,6 +13,7 @@
 #include "foundation/FileUtils.h"
 #include "nodes/NodeFixture.h"
 #include "support/ClearPool.h"
+#include "support/ImageFixtures.h"
 #include "support/TempDir.h"
 
 namespace kitestudio::timeline {
@@ -261,6 +262,21 @@ TEST_F(TimelineCacheTest, JsonForm) {
   EXPECT_EQ(broken->getDuration(), 0);
   EXPECT_FLOAT_EQ(broken->getTimeSpeed(), 1);
   EXPECT_EQ(cache()->getLoadedActions().size(), 2);
+}
+
+// Run by hand from the source root to refresh the layout fuzz seeds.
+TEST(TimelineCacheSeeds, DISABLED_WriteFuzzSeeds) {
+  const std::string dir = "tests/fuzz/corpus/layout_timeline/";
+  const std::string full = test::fullLayout();
+  test::LayoutOptions noSpeed;
+  noSpeed.withSpeed = false;
+  const auto write = [&](const std::string& name, const std::string& bytes) {
+    ASSERT_TRUE(kite::test::writeFile(dir + name, kite::test::Bytes(bytes.begin(), bytes.end())));
+  };
+  write("layout_full.ksb", full);
+  write("layout_nospeed.ksb", test::fullLayout(noSpeed));
+  write("layout_noaction.ksb", test::layoutWithoutAction());
+  write("layout_short.ksb", full.substr(0, full.size() / 2));
 }
 
 }  // namespace

@@ -97,31 +97,32 @@ kite::Vector<Node*> BoneNode::getVisibleSkins() const {
   return skins;
 }
 
+void BoneNode::uniteBounds(kite::Rect& bounds, bool& empty, const kite::Rect& rect) {
+  if (empty) {
+    bounds = rect;
+    empty = false;
+    return;
+  }
+  const float minx = std::min(rect.getMinX(), bounds.getMinX());
+  const float miny = std::min(rect.getMinY(), bounds.getMinY());
+  const float maxx = std::max(rect.getMaxX(), bounds.getMaxX());
+  const float maxy = std::max(rect.getMaxY(), bounds.getMaxY());
+  bounds.setRect(minx, miny, maxx - minx, maxy - miny);
+}
+
 kite::Rect BoneNode::getVisibleSkinsRect() const {
   kite::Rect result(0, 0, 0, 0);
-  float minx = 0, miny = 0, maxx = 0, maxy = 0;
-  bool first = true;
+  kite::Rect bounds(0, 0, 0, 0);
+  bool empty = true;
   if (_isRackShow && _rootSkeleton && _rootSkeleton->_isRackShow) {
-    maxx = static_cast<float>(_rackLength);
-    maxy = static_cast<float>(_rackWidth);
-    first = false;
+    bounds.setRect(0, 0, static_cast<float>(_rackLength), static_cast<float>(_rackWidth));
+    empty = false;
   }
   for (Node* skin : _boneSkins) {
     kite::Rect r = skin->getBoundingBox();
     if (!skin->isVisible() || r.equals(kite::Rect::ZERO)) continue;
-    if (first) {
-      minx = r.getMinX();
-      miny = r.getMinY();
-      maxx = r.getMaxX();
-      maxy = r.getMaxY();
-      first = false;
-    } else {
-      minx = std::min(r.getMinX(), minx);
-      miny = std::min(r.getMinY(), miny);
-      maxx = std::max(r.getMaxX(), maxx);
-      maxy = std::max(r.getMaxY(), maxy);
-    }
-    result.setRect(minx, miny, maxx - minx, maxy - miny);
+    uniteBounds(bounds, empty, r);
+    result = bounds;
   }
   return result;
 }
@@ -339,22 +340,32 @@ void BoneNode::draw(kite::Renderer* renderer, const kite::Mat4& transform, uint3
   transformMarker(this, _noMVPVertices);
 }
 
-void BoneNode::onDraw(const kite::Mat4& transform, uint32_t /*flags*/) {
+bool BoneNode::bindMarkerArrays(const kite::Mat4& transform, const kite::Vec3* vertices,
+                                const kite::Color4F* colors) {
   kite::GLProgram* program = getGLProgram();
-  if (!program) return;
+  if (!program) return false;
   program->use();
   program->setUniformsForBuiltins(transform);
   kite::GL::enableVertexAttribs((1u << kite::GLProgram::VERTEX_ATTRIB_POSITION) |
                                 (1u << kite::GLProgram::VERTEX_ATTRIB_COLOR));
   glBindBuffer(GL_ARRAY_BUFFER, 0);
-  glVertexAttribPointer(kite::GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, 0, _noMVPVertices);
-  glVertexAttribPointer(kite::GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_FLOAT, GL_FALSE, 0, _squareColors);
+  glVertexAttribPointer(kite::GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, 0, vertices);
+  glVertexAttribPointer(kite::GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_FLOAT, GL_FALSE, 0, colors);
   kite::GL::blendFunc(_blendFunc.src, _blendFunc.dst);
-  glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+  return true;
+}
+
+void BoneNode::countDrawn(int vertices) const {
   if (auto* renderer = _director ? _director->getRenderer() : nullptr) {
     renderer->addDrawnBatches(1);
-    renderer->addDrawnVertices(4);
+    renderer->addDrawnVertices(vertices);
   }
+}
+
+void BoneNode::onDraw(const kite::Mat4& transform, uint32_t /*flags*/) {
+  if (!bindMarkerArrays(transform, _noMVPVertices, _squareColors)) return;
+  glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+  countDrawn(4);
 }
 
 void BoneNode::visit(kite::Renderer* renderer, const kite::Mat4& parentTransform, uint32_t parentFlags) {

@@ -90,6 +90,11 @@ class BoneNode : public kite::Node, public kite::BlendProtocol {
   // The four marker vertices of `bone` after its model-view transform.
   static void transformMarker(const BoneNode* bone, kite::Vec3* out);
   void visitSkins(kite::Renderer* renderer, BoneNode* bone) const;
+  // Grows `bounds` by `rect`; the first rectangle sets it.
+  static void uniteBounds(kite::Rect& bounds, bool& empty, const kite::Rect& rect);
+  // Binds this node's program with `transform` and the marker arrays for drawing.
+  bool bindMarkerArrays(const kite::Mat4& transform, const kite::Vec3* vertices, const kite::Color4F* colors);
+  void countDrawn(int vertices) const;
 
   friend class SkeletonNode;
 

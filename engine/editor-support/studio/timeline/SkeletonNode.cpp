@@ -8,7 +8,6 @@
 #include "platform/GL.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
-#include "renderer/GLStateCache.h"
 #include "renderer/Renderer.h"
 
 namespace kitestudio {
@@ -42,35 +41,17 @@ bool SkeletonNode::init() {
 }
 
 kite::Rect SkeletonNode::getBoundingBox() const {
-  float minx = 0, miny = 0, maxx = 0, maxy = 0;
-  bool first = true;
-  kite::Rect box = getVisibleSkinsRect();
-  if (!box.equals(kite::Rect::ZERO)) {
-    minx = box.getMinX();
-    miny = box.getMinY();
-    maxx = box.getMaxX();
-    maxy = box.getMaxY();
-    first = false;
-  }
+  kite::Rect bounds(0, 0, 0, 0);
+  bool empty = true;
+  kite::Rect own = getVisibleSkinsRect();
+  if (!own.equals(kite::Rect::ZERO)) uniteBounds(bounds, empty, own);
   for (BoneNode* bone : getAllSubBones()) {
     kite::Rect r = bone->getVisibleSkinsRect();
     if (r.equals(kite::Rect::ZERO)) continue;
-    r = kite::RectApplyAffineTransform(r, bone->getNodeToParentAffineTransform(const_cast<SkeletonNode*>(this)));
-    if (first) {
-      minx = r.getMinX();
-      miny = r.getMinY();
-      maxx = r.getMaxX();
-      maxy = r.getMaxY();
-      first = false;
-    } else {
-      minx = std::min(r.getMinX(), minx);
-      miny = std::min(r.getMinY(), miny);
-      maxx = std::max(r.getMaxX(), maxx);
-      maxy = std::max(r.getMaxY(), maxy);
-    }
+    uniteBounds(bounds, empty,
+                kite::RectApplyAffineTransform(r, bone->getNodeToParentAffineTransform(const_cast<SkeletonNode*>(this))));
   }
-  box.setRect(minx, miny, maxx - minx, maxy - miny);
-  return kite::RectApplyAffineTransform(box, getNodeToParentAffineTransform());
+  return kite::RectApplyAffineTransform(bounds, getNodeToParentAffineTransform());
 }
 
 BoneNode* SkeletonNode::getBoneNode(const std::string& boneName) { return _subBonesMap.at(boneName); }
@@ -146,22 +127,10 @@ void SkeletonNode::draw(kite::Renderer* renderer, const kite::Mat4& transform, u
 }
 
 void SkeletonNode::onDraw(const kite::Mat4& transform, uint32_t /*flags*/) {
-  kite::GLProgram* program = getGLProgram();
-  if (!program) return;
-  program->use();
-  program->setUniformsForBuiltins(transform);
-  kite::GL::enableVertexAttribs((1u << kite::GLProgram::VERTEX_ATTRIB_POSITION) |
-                                (1u << kite::GLProgram::VERTEX_ATTRIB_COLOR));
-  glBindBuffer(GL_ARRAY_BUFFER, 0);
-  glVertexAttribPointer(kite::GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, 0, _noMVPVertices);
-  glVertexAttribPointer(kite::GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_FLOAT, GL_FALSE, 0, _squareColors);
-  kite::GL::blendFunc(_blendFunc.src, _blendFunc.dst);
+  if (!bindMarkerArrays(transform, _noMVPVertices, _squareColors)) return;
   glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
   glDrawArrays(GL_TRIANGLE_STRIP, 4, 4);
-  if (auto* renderer = _director ? _director->getRenderer() : nullptr) {
-    renderer->addDrawnBatches(1);
-    renderer->addDrawnVertices(8);
-  }
+  countDrawn(8);
 }
 
 void SkeletonNode::batchDrawAllSubBones(const kite::Mat4& transform) {
@@ -169,23 +138,9 @@ void SkeletonNode::batchDrawAllSubBones(const kite::Mat4& transform) {
   _batchedVeticesCount = 0;
   for (BoneNode* bone : _subOrderedAllBones) batchBoneDrawToSkeleton(bone);
   if (_batchedVeticesCount == 0) return;
-
-  kite::GLProgram* program = getGLProgram();
-  if (!program) return;
-  program->use();
-  program->setUniformsForBuiltins(transform);
-  kite::GL::enableVertexAttribs((1u << kite::GLProgram::VERTEX_ATTRIB_POSITION) |
-                                (1u << kite::GLProgram::VERTEX_ATTRIB_COLOR));
-  glBindBuffer(GL_ARRAY_BUFFER, 0);
-  glVertexAttribPointer(kite::GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, 0,
-                        _batchedBoneVetices.data());
-  glVertexAttribPointer(kite::GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_FLOAT, GL_FALSE, 0, _batchedBoneColors.data());
-  kite::GL::blendFunc(_blendFunc.src, _blendFunc.dst);
+  if (!bindMarkerArrays(transform, _batchedBoneVetices.data(), _batchedBoneColors.data())) return;
   for (int i = 0; i < _batchedVeticesCount; i += 4) glDrawArrays(GL_TRIANGLE_FAN, i, 4);
-  if (auto* renderer = _director ? _director->getRenderer() : nullptr) {
-    renderer->addDrawnBatches(1);
-    renderer->addDrawnVertices(_batchedVeticesCount);
-  }
+  countDrawn(_batchedVeticesCount);
 }
 
 void SkeletonNode::batchBoneDrawToSkeleton(BoneNode* bone) {
