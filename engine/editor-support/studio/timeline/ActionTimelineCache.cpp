@@ -340,7 +340,13 @@ Frame* ActionTimelineCache::loadBlendFrameWithFlatBuffers(const schema::BlendFra
 
 void ActionTimelineCache::loadEasingDataWithFlatBuffers(Frame* frame, const schema::EasingData* easingData) {
   if (!easingData) return;
-  frame->setTweenType(static_cast<kite::tweenfunc::TweenType>(easingData->type()));
+  int type = easingData->type();
+  // Outside the curve numbers: no easing (the value must not reach the enum).
+  if (type < kite::tweenfunc::CustomEase || type > kite::tweenfunc::TWEEN_EASING_MAX) {
+    kite::log("timeline: easing type %d out of range", type);
+    type = kite::tweenfunc::TWEEN_EASING_MAX;
+  }
+  frame->setTweenType(static_cast<kite::tweenfunc::TweenType>(type));
   if (const auto* points = easingData->points()) {
     std::vector<float> params;
     params.reserve(points->size() * 2);
