@@ -1,0 +1,52 @@
+#include "editor-support/studio/ComExtensionData.h"
+
+#include <new>
+
+#include "editor-support/studio/timeline/ActionTimeline.h"
+
+namespace kitestudio {
+
+const std::string ComExtensionData::COMPONENT_NAME = "ComExtensionData";
+kite::ObjectFactory::TInfo ComExtensionData::Type("ComExtensionData", &ComExtensionData::createInstance);
+
+ComExtensionData::ComExtensionData() { _name = COMPONENT_NAME; }
+
+ComExtensionData::~ComExtensionData() { KT_SAFE_RELEASE(_timelineData); }
+
+ComExtensionData* ComExtensionData::create() {
+  auto* component = new (std::nothrow) ComExtensionData();
+  if (component && component->init()) {
+    component->autorelease();
+    return component;
+  }
+  delete component;
+  return nullptr;
+}
+
+kite::Ref* ComExtensionData::createInstance() { return create(); }
+
+bool ComExtensionData::init() {
+  KT_SAFE_RELEASE(_timelineData);
+  _timelineData = timeline::ActionTimelineData::create(0);
+  if (_timelineData) _timelineData->retain();
+  return _timelineData != nullptr;
+}
+
+void ComExtensionData::onEnter() {}
+
+void ComExtensionData::onAdd() {}
+
+void ComExtensionData::onRemove() {
+  KT_SAFE_RELEASE(_timelineData);
+  _timelineData = nullptr;
+}
+
+void ComExtensionData::onExit() { onRemove(); }
+
+void ComExtensionData::setActionTag(int actionTag) {
+  if (_timelineData) _timelineData->setActionTag(actionTag);
+}
+
+int ComExtensionData::getActionTag() const { return _timelineData ? _timelineData->getActionTag() : 0; }
+
+}  // namespace kitestudio

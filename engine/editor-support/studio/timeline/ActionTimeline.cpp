@@ -1,0 +1,216 @@
+#include "editor-support/studio/timeline/ActionTimeline.h"
+
+#include <new>
+
+#include "editor-support/studio/ComExtensionData.h"
+#include "foundation/Log.h"
+
+namespace kitestudio {
+namespace timeline {
+
+using kite::Node;
+
+// ActionTimelineData
+
+ActionTimelineData* ActionTimelineData::create(int actionTag) {
+  auto* data = new (std::nothrow) ActionTimelineData();
+  if (data && data->init(actionTag)) {
+    data->autorelease();
+    return data;
+  }
+  delete data;
+  return nullptr;
+}
+
+bool ActionTimelineData::init(int actionTag) {
+  _actionTag = actionTag;
+  return true;
+}
+
+// ActionTimeline
+
+ActionTimeline* ActionTimeline::create() {
+  auto* action = new (std::nothrow) ActionTimeline();
+  if (action && action->init()) {
+    action->autorelease();
+    return action;
+  }
+  delete action;
+  return nullptr;
+}
+
+ActionTimeline::ActionTimeline() = default;
+
+ActionTimeline::~ActionTimeline() {
+  for (Timeline* timeline : _timelineList) timeline->setActionTimeline(nullptr);
+}
+
+bool ActionTimeline::init() { return true; }
+
+void ActionTimeline::play(std::string name, bool loop) {
+  auto it = _animationInfos.find(name);
+  if (it == _animationInfos.end()) return;
+  gotoFrameAndPlay(it->second.startIndex, it->second.endIndex, loop);
+}
+
+void ActionTimeline::gotoFrameAndPlay(int startIndex) { gotoFrameAndPlay(startIndex, true); }
+
+void ActionTimeline::gotoFrameAndPlay(int startIndex, bool loop) { gotoFrameAndPlay(startIndex, _duration, loop); }
+
+void ActionTimeline::gotoFrameAndPlay(int startIndex, int endIndex, bool loop) {
+  gotoFrameAndPlay(startIndex, endIndex, startIndex, loop);
+}
+
+void ActionTimeline::gotoFrameAndPlay(int startIndex, int endIndex, int currentFrameIndex, bool loop) {
+  _startFrame = startIndex;
+  _endFrame = endIndex;
+  _currentFrame = currentFrameIndex;
+  _loop = loop;
+  _time = static_cast<float>(currentFrameIndex) * _frameInternal;
+  resume();
+  gotoFrame(_currentFrame);
+}
+
+void ActionTimeline::gotoFrameAndPause(int startIndex) {
+  _startFrame = _currentFrame = startIndex;
+  _time = static_cast<float>(startIndex) * _frameInternal;
+  pause();
+  gotoFrame(_currentFrame);
+}
+
+void ActionTimeline::setCurrentFrame(int frameIndex) {
+  if (frameIndex < _startFrame || frameIndex > _endFrame) return;
+  _currentFrame = frameIndex;
+  _time = static_cast<float>(frameIndex) * _frameInternal;
+}
+
+ActionTimeline* ActionTimeline::clone() const {
+  ActionTimeline* action = ActionTimeline::create();
+  if (!action) return nullptr;
+  action->setDuration(_duration);
+  action->setTimeSpeed(_timeSpeed);
+  for (const auto& group : _timelineMap)
+    for (Timeline* timeline : group.second) action->addTimeline(timeline->clone());
+  for (const auto& info : _animationInfos) action->addAnimationInfo(info.second);
+  return action;
+}
+
+void ActionTimeline::step(float delta) {
+  if (!_playing || _timelineMap.empty() || _duration == 0) return;
+
+  _time += delta * _timeSpeed;
+  const float endTime = static_cast<float>(_endFrame) * _frameInternal;
+  const float endOffset = static_cast<float>(_time - endTime);
+
+  if (endOffset < _frameInternal) {
+    _currentFrame = static_cast<int>(_time / _frameInternal);
+    // Within the last interval the playhead is on the end frame, even when
+    // float rounding leaves the quotient just below it.
+    if (endOffset >= 0) _currentFrame = _endFrame;
+    stepToFrame(_currentFrame);
+    if (endOffset >= 0 && _lastFrameListener) _lastFrameListener();
+  } else {
+    _playing = _loop;
+    if (_playing) {
+      gotoFrameAndPlay(_startFrame, _endFrame, true);
+    } else {
+      _time = endTime;
+      if (_currentFrame != _endFrame) {
+        _currentFrame = _endFrame;
+        stepToFrame(_currentFrame);
+        if (_lastFrameListener) _lastFrameListener();
+      }
+    }
+  }
+}
+
+void foreachNodeDescendant(Node* parent, std::function<void(Node*)> callback) {
+  callback(parent);
+  for (Node* child : parent->getChildren()) foreachNodeDescendant(child, callback);
+}
+
+void ActionTimeline::startWithTarget(Node* target) {
+  Action::startWithTarget(target);
+  setTag(target->getTag());
+  foreachNodeDescendant(target, [this](Node* node) {
+    auto* data = dynamic_cast<ComExtensionData*>(node->getComponent("ComExtensionData"));
+    if (!data) return;
+    auto it = _timelineMap.find(data->getActionTag());
+    if (it == _timelineMap.end()) return;
+    kite::Vector<Timeline*> group = it->second;
+    for (Timeline* timeline : group) timeline->setNode(node);
+  });
+}
+
+void ActionTimeline::addTimeline(Timeline* timeline) {
+  kite::Vector<Timeline*>& group = _timelineMap[timeline->getActionTag()];
+  if (group.contains(timeline)) return;
+  _timelineList.pushBack(timeline);
+  group.pushBack(timeline);
+  timeline->setActionTimeline(this);
+}
+
+void ActionTimeline::removeTimeline(Timeline* timeline) {
+  auto it = _timelineMap.find(timeline->getActionTag());
+  if (it == _timelineMap.end() || !it->second.contains(timeline)) return;
+  timeline->retain();
+  it->second.eraseObject(timeline);
+  _timelineList.eraseObject(timeline);
+  timeline->setActionTimeline(nullptr);
+  timeline->release();
+}
+
+void ActionTimeline::addAnimationInfo(const AnimationInfo& info) { _animationInfos.emplace(info.name, info); }
+
+void ActionTimeline::removeAnimationInfo(std::string name) { _animationInfos.erase(name); }
+
+bool ActionTimeline::IsAnimationInfoExists(const std::string& name) { return _animationInfos.count(name) != 0; }
+
+AnimationInfo ActionTimeline::getAnimationInfo(const std::string& name) {
+  auto it = _animationInfos.find(name);
+  if (it != _animationInfos.end()) return it->second;
+  kite::log("ActionTimeline: no animation named \"%s\"", name.c_str());
+  return AnimationInfo();
+}
+
+void ActionTimeline::emitFrameEvent(Frame* frame) {
+  if (_frameEventListener) _frameEventListener(frame);
+}
+
+void ActionTimeline::gotoFrame(int frameIndex) {
+  if (!_target) return;
+  for (Timeline* timeline : _timelineList) timeline->gotoFrame(frameIndex);
+}
+
+void ActionTimeline::stepToFrame(int frameIndex) {
+  for (Timeline* timeline : _timelineList) timeline->stepToFrame(frameIndex);
+}
+
+// ActionTimelineNode
+
+ActionTimelineNode* ActionTimelineNode::create(Node* root, ActionTimeline* action) {
+  auto* node = new (std::nothrow) ActionTimelineNode();
+  if (node && node->init(root, action)) {
+    node->autorelease();
+    return node;
+  }
+  delete node;
+  return nullptr;
+}
+
+bool ActionTimelineNode::init() { return Node::init(); }
+
+bool ActionTimelineNode::init(Node* root, ActionTimeline* action) {
+  _root = root;
+  _action = action;
+  if (_root) {
+    _root->retain();
+    _root->removeFromParent();
+    addChild(_root);
+    _root->release();
+  }
+  return true;
+}
+
+}  // namespace timeline
+}  // namespace kitestudio
