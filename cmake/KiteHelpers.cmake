@@ -150,10 +150,12 @@ function(kite_add_test area)
   else()
     add_test(NAME ${target} COMMAND ${target} --gtest_brief=1)
   endif()
-  # A hung test fails instead of holding CI up.
+  # A hung test fails instead of holding CI up. The leak checker leaves thread-local
+  # storage unscanned: the sanitizer runtime misreads the dynamic TLS of the GL
+  # driver that libEGL loads, and its tracer crashed at exit depending on layout.
   set_tests_properties(${target} PROPERTIES
     TIMEOUT 900
     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
-    ENVIRONMENT "KITE_FIXTURES=${CMAKE_CURRENT_SOURCE_DIR}/fixtures;ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp;UBSAN_OPTIONS=print_stacktrace=1;TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=${PROJECT_SOURCE_DIR}/tests/tsan.supp"
+    ENVIRONMENT "KITE_FIXTURES=${CMAKE_CURRENT_SOURCE_DIR}/fixtures;ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:use_tls=0;UBSAN_OPTIONS=print_stacktrace=1;TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=${PROJECT_SOURCE_DIR}/tests/tsan.supp"
     ${T_PROPERTIES})
 endfunction()

@@ -14,7 +14,7 @@ done
 "$root/scripts/build.sh" fuzz "${names[@]/#/fuzz_}"
 
 export ASAN_OPTIONS=detect_leaks=1
-export LSAN_OPTIONS=suppressions=$root/tests/lsan.supp
+export LSAN_OPTIONS=suppressions=$root/tests/lsan.supp:use_tls=0
 export UBSAN_OPTIONS=print_stacktrace=1
 mkdir -p "$dir/crashes"
 failed=()
