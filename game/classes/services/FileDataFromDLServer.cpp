@@ -99,7 +99,9 @@ void FileDataFromDLServer::update(float) {
   int status = 0;
   float progress = 0.0f;
   const bool ready = _job->result.take(&status, &progress);
-  if (done) {
+  // A final status taken before done was seen also ends the job: the
+  // worker published everything it owns before that status.
+  if (done || (ready && status != KT_RESULT_PROGRESS)) {
     _data = std::move(_job->data);
     _job.reset();
   }

@@ -129,7 +129,9 @@ void HttpDownload::update(float) {
   int status = 0;
   float progress = 0.0f;
   const bool ready = _job->result.take(&status, &progress);
-  if (done) {
+  // A final status taken before done was seen also ends the job: the
+  // worker published everything it owns before that status.
+  if (done || (ready && status != KT_RESULT_PROGRESS)) {
     _resumeOffset = _job->resumeOffset.load();
     _job.reset();
   }
