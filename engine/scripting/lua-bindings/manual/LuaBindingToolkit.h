@@ -807,10 +807,13 @@ class LuaClassBuilder : private LuaClassBuilderBase {
   LuaClassBuilder(const LuaUnit& unit, const char* name, LuaNamedBase base)
       : LuaClassBuilderBase(unit, name, nullptr, base.luaType, typeid(C).name()) {}
 
-  template <class... A>
-  LuaClassBuilder& constructor() {
+  // The constructor of parameters A, the trailing ones defaulting to the
+  // values given: constructor<const char*, const char*>(nullptr).
+  template <class... A, class... D>
+  LuaClassBuilder& constructor(const D&... defaults) {
     if constexpr (!std::is_base_of<Ref, C>::value) setCollector(luaCollectObject<C>);
-    constructorEntry(luabind::makeForm<C>(LuaCtor<A...>{}));
+    if constexpr (sizeof...(D) == 0) constructorEntry(luabind::makeForm<C>(LuaCtor<A...>{}));
+    else constructorEntry(luabind::makeForm<C>(luaDefaults(LuaCtor<A...>{}, defaults...)));
     return *this;
   }
   // The entry "new" made by a factory, for classes whose constructor is not
