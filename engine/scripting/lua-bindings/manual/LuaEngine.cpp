@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "foundation/ScriptSupport.h"
+#include "scripting/lua-bindings/manual/LuaHookSupport.h"
 
 extern "C" {
 #include "lua.h"
@@ -286,7 +287,7 @@ int LuaEngine::handlerControlEvent(void* data) {
     if (!handler) continue;
     _stack->pushObject(asRef(d->nativeObject), "kt.Ref");
     _stack->pushInt(mask);
-    ret = call(handler, 2);
+    ret = luaCallHandlerInPlace(_stack, handler, 2);
   }
   return ret;
 }
@@ -353,15 +354,12 @@ int LuaEngine::handleTableViewEvent(HandlerType type, void* data) {
   const int handler = handlerOf(d->nativeObject, type);
   if (!handler) return 0;
   void* cell = static_cast<LuaTableViewEventData*>(d->value)->value;
+  const bool scroll = type == HandlerType::SCROLLVIEW_SCROLL || type == HandlerType::SCROLLVIEW_ZOOM;
+  if (!scroll && !cell) return 0;
   _stack->pushObject(asRef(d->nativeObject), "kt.TableView");
-  if (type == HandlerType::SCROLLVIEW_SCROLL || type == HandlerType::SCROLLVIEW_ZOOM)
-    return _stack->executeFunctionByHandler(handler, 1);
-  if (!cell) {
-    _stack->clean();
-    return 0;
-  }
+  if (scroll) return luaCallHandlerInPlace(_stack, handler, 1);
   _stack->pushObject(asRef(cell), "kt.TableViewCell");
-  return _stack->executeFunctionByHandler(handler, 2);
+  return luaCallHandlerInPlace(_stack, handler, 2);
 }
 
 int LuaEngine::handleTableViewEvent(HandlerType type, void* data, int numResults,
@@ -370,17 +368,18 @@ int LuaEngine::handleTableViewEvent(HandlerType type, void* data, int numResults
   if (!d || !d->nativeObject || !d->value || numResults < 1) return 0;
   const int handler = handlerOf(d->nativeObject, type);
   if (!handler) return 0;
-  _stack->pushObject(asRef(d->nativeObject), "kt.TableView");
-  if (type == HandlerType::TABLEVIEW_NUMS_OF_CELLS)
-    return _stack->executeFunction(handler, 1, 1, func);
   auto* index = static_cast<int64_t*>(static_cast<LuaTableViewEventData*>(d->value)->value);
-  if (!index) {
-    _stack->clean();
-    return 0;
-  }
-  _stack->pushLong(static_cast<long>(*index));
-  return _stack->executeFunction(handler, 2, type == HandlerType::TABLECELL_SIZE_FOR_INDEX ? 2 : 1,
-                                 func);
+  const bool count = type == HandlerType::TABLEVIEW_NUMS_OF_CELLS;
+  if (!count && !index) return 0;
+  // The caller's stack stays as it was: a reload may run inside a binding.
+  lua_State* L = _stack->getState();
+  const int top = lua_gettop(L);
+  _stack->pushObject(asRef(d->nativeObject), "kt.TableView");
+  if (!count) _stack->pushLong(static_cast<long>(*index));
+  const int results = type == HandlerType::TABLECELL_SIZE_FOR_INDEX ? 2 : 1;
+  const int ret = _stack->executeFunction(handler, count ? 1 : 2, results, func);
+  lua_settop(L, top);
+  return ret;
 }
 
 int LuaEngine::handleAssetsManagerEvent(HandlerType type, void* data) {
