@@ -57,6 +57,7 @@ class AssetsManager : public Node {
   void setConnectionTimeout(unsigned int seconds) { _connectionTimeout = seconds; }
   // Not owned; an earlier delegate is not deleted.
   void setDelegate(AssetsManagerDelegateProtocol* delegate) { _delegate = delegate; }
+  AssetsManagerDelegateProtocol* getDelegate() const { return _delegate; }
 
   // The installed version ("" when none).
   std::string getVersion();

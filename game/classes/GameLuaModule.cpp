@@ -3,6 +3,7 @@
 #include "classes/lua_braskclasses.h"
 #include "classes/net/lua_game_net.h"
 #include "classes/services/lua/lua_braskclasses_services.h"
+#include "scripting/lua-bindings/manual/extension/lua_kite_extension_manual.h"
 #include "scripting/lua-bindings/manual/lua_kite_audioengine_manual.h"
 #include "scripting/lua-bindings/manual/network/lua_web_socket.h"
 #include "scripting/lua-bindings/manual/spine/lua_kite_spine.h"
@@ -23,6 +24,7 @@ const GameLuaModule s_gameLuaModules[] = {
     {"register_kitesound_module", register_kitesound_module},
     {"register_network_module", register_network_module},
     {"register_ui_moudle", register_ui_moudle},
+    {"register_extension_module", register_extension_module},
     {"register_spine_module", register_spine_module},
     {"register_audioengine_module", register_audioengine_module},
     {"register_all_braskclasses", register_all_braskclasses},

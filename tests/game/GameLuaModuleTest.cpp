@@ -74,7 +74,8 @@ TEST_F(GameLuaModuleTest, ModuleOrder) {
   std::vector<std::string> names;
   for (const GameLuaModule* m = gameLuaModules(); m->open; ++m) names.push_back(m->name);
   EXPECT_EQ(names, (std::vector<std::string>{"register_kitesound_module", "register_network_module",
-                                             "register_ui_moudle", "register_spine_module",
+                                             "register_ui_moudle", "register_extension_module",
+                                             "register_spine_module",
                                              "register_audioengine_module", "register_all_braskclasses",
                                              "tolua_SocketMsgService_open", "tolua_UtilityTools_open",
                                              "tolua_HttpMsgService_open", "tolua_HttpDownloadPFile_open",
