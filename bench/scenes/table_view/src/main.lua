@@ -1,0 +1,90 @@
+-- Table-view benchmark scene: an extension table view (kt.TableView) of N
+-- rows of 40 points at 960 x 640 whose data source is Lua, scrolled at a
+-- constant speed, bouncing between its ends. N comes from KITE_BENCH_ROWS
+-- (default 1000). Every 100 frames (and at frame 3) it prints the Lua
+-- data-source calls per frame and the milliseconds per frame so far; the calls
+-- follow the cells coming into sight, not N. The client's --stats prints the
+-- frame time, draw calls and vertices at exit.
+
+function __G__TRACKBACK__(msg)
+    release_print("LUA ERROR: " .. tostring(msg))
+    release_print(debug.traceback())
+    return msg
+end
+
+local DEFAULT_ROWS = 1000
+local ROW = 40
+local SPEED = 900  -- points per second
+
+local function rowCount()
+    local text = os.getenv("KITE_BENCH_ROWS")
+    if not text or text == "" then
+        return DEFAULT_ROWS
+    end
+    local n = tonumber(text)
+    if not n or n < 1 or n > 1000000 or n ~= math.floor(n) then
+        release_print("table view scene: KITE_BENCH_ROWS '" .. text .. "' is not a count of 1 to 1000000; using "
+                      .. DEFAULT_ROWS)
+        return DEFAULT_ROWS
+    end
+    return n
+end
+
+local clock = require("socket").gettime
+local rows = rowCount()
+local director = kt.Director:getInstance()
+local size = director:getWinSize()
+local calls = 0
+local colours = {{r = 200, g = 60, b = 60, a = 255}, {r = 60, g = 160, b = 60, a = 255}}
+
+local view = kt.TableView:create({width = size.width, height = size.height})
+view:registerScriptHandler(function()
+    calls = calls + 1
+    return rows
+end, 8)
+view:registerScriptHandler(function()
+    calls = calls + 1
+    return size.width, ROW
+end, 6)
+view:registerScriptHandler(function(table, idx)
+    calls = calls + 1
+    local cell = table:dequeueCell()
+    if not cell then
+        cell = kt.TableViewCell:create()
+        local band = kt.LayerColor:create(colours[1], size.width, ROW - 2)
+        band:setTag(1)
+        cell:addChild(band)
+    end
+    cell:getChildByTag(1):setColor(colours[idx % 2 + 1])
+    return cell
+end, 7)
+view:setVerticalFillOrder(0)
+view:reloadData()
+
+local scene = kt.Scene:create()
+scene:addChild(view)
+local minY, maxY = view:minContainerOffset().y, view:maxContainerOffset().y
+local y, vy = minY, SPEED
+local frames, callsSoFar, started = 0, 0, nil
+local function step(dt)
+    if not started then
+        started = clock()
+        calls = 0
+    end
+    y = y + vy * dt
+    if y < minY or y > maxY then
+        vy = -vy
+        y = math.max(minY, math.min(maxY, y))
+    end
+    view:setContentOffset({x = 0, y = y})
+    frames = frames + 1
+    callsSoFar = calls
+    if frames % 100 == 0 or frames == 3 then
+        release_print(string.format("table view scene: frame %d, %.2f data-source calls per frame, %.3f ms per frame",
+                                    frames, callsSoFar / frames, (clock() - started) * 1000 / frames))
+    end
+end
+
+director:getScheduler():scheduleScriptFunc(step, 0, false)
+release_print("table view scene: " .. rows .. " rows at " .. size.width .. "x" .. size.height)
+director:runWithScene(scene)
