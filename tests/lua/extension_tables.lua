@@ -14,10 +14,7 @@ if not t.has("kt.Control", "kt.TableView", "kt.AssetsManagerEx") then
 end
 local errors, values = t.errors, t.values
 local f = string.format
-local MEMBER = "%s has wrong number of arguments: %d, was expecting %d \n"
-local STATIC = "%s has wrong number of arguments: %d, was expecting %d\n "
-local OVERLOADED_STATIC = "%s has wrong number of arguments: %d, was expecting %d"
-local INVALID = "invalid arguments in function '%s'"
+local MEMBER, STATIC, OVERLOADED_STATIC, INVALID = t.MEMBER, t.STATIC, t.OVERLOADED_STATIC, t.INVALID
 local NL = "%s has wrong number of arguments: %d, was expecting %d\n"
 
 local sprite = function() return kt.Sprite:create("res/ship.png") end

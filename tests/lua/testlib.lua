@@ -78,4 +78,11 @@ function testlib.values(name, cases)
     end)
 end
 
+-- The binding contract's messages: wrong counts of members and constructors,
+-- of statics, of overloaded statics, and a failed conversion.
+testlib.MEMBER = "%s has wrong number of arguments: %d, was expecting %d \n"
+testlib.STATIC = "%s has wrong number of arguments: %d, was expecting %d\n "
+testlib.OVERLOADED_STATIC = "%s has wrong number of arguments: %d, was expecting %d"
+testlib.INVALID = "invalid arguments in function '%s'"
+
 return testlib
