@@ -100,6 +100,13 @@ wrong:registerScriptHandler(function() return 10, 10 end, 6)
 wrong:registerScriptHandler(function() return kt.Node:create() end, 7)
 wrong:reloadData()
 t.check(wrong:cellAtIndex(0) == nil, "a node is not taken as the cell")
+-- Its delegates' keeper removed, the view lets go of them: with its user
+-- object replaced too, no freed data source is asked.
+t.check(wrong:removeComponent("__kt_script_delegates"), "the keeper is a component of the view")
+wrong:setUserObject(kt.Node:create())
+collectgarbage()
+wrong:reloadData()
+t.check(wrong:getContainer():getContentSize().height == 0, "a view without its data source has no cells")
 
 -- A plain scroll view's delegate passes "" alone on each scroll step.
 local sv = kt.ScrollView:create({width = 10, height = 10})
