@@ -1,7 +1,7 @@
 -- Table-view benchmark scene: an extension table view (kt.TableView) of N
 -- rows of 40 points at 960 x 640 whose data source is Lua, scrolled at a
 -- constant speed, bouncing between its ends. N comes from KITE_BENCH_ROWS
--- (default 1000). Every 100 frames (and at frame 3) it prints the Lua
+-- (default 1000). Every 100 frames, at frame 3 and at exit it prints the Lua
 -- data-source calls per frame and the milliseconds per frame so far; the calls
 -- follow the cells coming into sight, not N. The client's --stats prints the
 -- frame time, draw calls and vertices at exit.
@@ -65,7 +65,15 @@ local scene = kt.Scene:create()
 scene:addChild(view)
 local minY, maxY = view:minContainerOffset().y, view:maxContainerOffset().y
 local y, vy = minY, SPEED
-local frames, callsSoFar, started = 0, 0, nil
+local frames, callsSoFar, started, last = 0, 0, nil, nil
+local function report()
+    release_print(string.format("table view scene: frame %d, %.2f data-source calls per frame, %.3f ms per frame",
+                                frames, callsSoFar / frames, (last - started) * 1000 / frames))
+end
+-- The totals once more when the client ends the scene.
+scene:registerScriptHandler(function(event)
+    if event == "exit" and frames > 0 then report() end
+end)
 local function step(dt)
     if not started then
         started = clock()
@@ -79,10 +87,8 @@ local function step(dt)
     view:setContentOffset({x = 0, y = y})
     frames = frames + 1
     callsSoFar = calls
-    if frames % 100 == 0 or frames == 3 then
-        release_print(string.format("table view scene: frame %d, %.2f data-source calls per frame, %.3f ms per frame",
-                                    frames, callsSoFar / frames, (clock() - started) * 1000 / frames))
-    end
+    last = clock()
+    if frames % 100 == 0 or frames == 3 then report() end
 end
 
 director:getScheduler():scheduleScriptFunc(step, 0, false)
