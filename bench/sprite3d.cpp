@@ -52,7 +52,14 @@ std::string sprite3DCubePath() {
 
 std::string sprite3DGridPath() {
   static const std::string path = [] {
-    const test::Bytes k3b = test::writeK3b(test::gridModel(20000), 0, 9);
+    sprite3DCubePath();  // writes the texture
+    test::Model model = test::gridModel(20000);
+    model.materials = {{"grey", {{"diffuse", "grey.png", "DIFFUSE", "CLAMP", "CLAMP"}}}};
+    test::ModelNode node;
+    node.id = "grid";
+    node.parts = {{"grid", "grey", {}}};
+    model.nodes = {node};
+    const test::Bytes k3b = test::writeK3b(model, 0, 9);
     return sprite3DFolder().write("grid20k.k3b", std::string(k3b.begin(), k3b.end()));
   }();
   return path;
@@ -160,27 +167,27 @@ void BM_Sprite3DCreate(benchmark::State& state) {
   const bool cached = state.range(0) != 0;
   const std::string path = sprite3DGridPath();
   Sprite3DCache* cache = Sprite3DCache::getInstance();
-  if (cached && !Sprite3D::create(path)) {
+  if (!Sprite3D::create(path)) {
     state.SkipWithError("the model did not load");
     return;
   }
-  // What reading the counter itself adds.
+  // Bytes read by one sprite, outside the timed loop (reading the counter
+  // costs more than a cached sprite).
   const long long first = sprite3DBytesRead();
   const long long overhead = sprite3DBytesRead() - first;
-  long long bytes = 0;
-  int64_t made = 0;
+  if (!cached) cache->removeSprite3DData(path);
+  const long long before = sprite3DBytesRead();
+  Sprite3D::create(path);
+  const long long bytes = sprite3DBytesRead() - before - overhead;
+  PoolManager::getInstance()->getCurrentPool()->clear();
   for (auto _ : state) {
     if (!cached) cache->removeSprite3DData(path);
-    const long long before = sprite3DBytesRead();
-    Sprite3D* sprite = Sprite3D::create(path);
-    bytes += sprite3DBytesRead() - before - overhead;
-    benchmark::DoNotOptimize(sprite);
+    benchmark::DoNotOptimize(Sprite3D::create(path));
     state.PauseTiming();
     PoolManager::getInstance()->getCurrentPool()->clear();
     state.ResumeTiming();
-    ++made;
   }
-  state.counters["bytes_read_per_sprite"] = made ? double(bytes) / double(made) : 0.0;
+  state.counters["bytes_read_per_sprite"] = double(bytes);
   sprite3DStopDirector();
 }
 BENCHMARK(BM_Sprite3DCreate)->ArgNames({"cached"})->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
