@@ -178,6 +178,12 @@ TEST_F(Sprite3DTest, NodeTreeBecomesMeshesAndChildren) {
   EXPECT_EQ(one->getChildByName("ghost"), nullptr);  // a part id that names no part
   EXPECT_EQ(one->getMeshByIndex(1), nullptr);
   EXPECT_EQ(one->getMeshByName("solo"), one->getMesh());
+  // The sprite's own blend, set again, leaves a mesh's blend alone.
+  one->getMesh()->setBlendFunc(BlendFunc::ADDITIVE);
+  one->setBlendFunc(one->getBlendFunc());
+  EXPECT_EQ(one->getMesh()->getBlendFunc().dst, BlendFunc::ADDITIVE.dst);
+  one->setBlendFunc(BlendFunc::DISABLE);
+  EXPECT_EQ(one->getMesh()->getBlendFunc().dst, BlendFunc::DISABLE.dst);
 
   // Two top-level nodes: two placed sub-sprites; a node without parts is a
   // plain node holding its children.
