@@ -36,19 +36,22 @@ const std::vector<MeshVertexAttrib>* MeshIndexData::getVertexAttribs() const {
 }
 
 MeshVertexData* MeshVertexData::create(const MeshData& meshdata) {
-  auto* vertexData = new (std::nothrow) MeshVertexData();
-  if (!vertexData) return nullptr;
   const int perVertex = meshdata.getPerVertexSize();
   const int floatsPerVertex = perVertex / 4;
   const int floatCount = static_cast<int>(meshdata.vertices.size());
   const int vertexCount = floatsPerVertex == 0 ? 0 : floatCount / floatsPerVertex;
-  vertexData->_vertexBuffer = VertexBuffer::create(perVertex, vertexCount, GL_STATIC_DRAW);
-  KT_SAFE_RETAIN(vertexData->_vertexBuffer);
-  vertexData->_attributes = meshdata.attributes;
-  if (vertexData->_vertexBuffer) {
-    vertexData->_vertexBuffer->updateVertices(meshdata.vertices.data(),
-                                              floatCount * 4 / perVertex, 0);
+  if (vertexCount == 0) {
+    log("MeshVertexData: a mesh without vertices; none made");
+    return nullptr;
   }
+  VertexBuffer* vertexBuffer = VertexBuffer::create(perVertex, vertexCount, GL_STATIC_DRAW);
+  if (!vertexBuffer) return nullptr;
+  auto* vertexData = new (std::nothrow) MeshVertexData();
+  if (!vertexData) return nullptr;
+  vertexData->_vertexBuffer = vertexBuffer;
+  vertexBuffer->retain();
+  vertexData->_attributes = meshdata.attributes;
+  vertexBuffer->updateVertices(meshdata.vertices.data(), vertexCount, 0);
 
   const bool useGivenBoxes = meshdata.partAABBs.size() == meshdata.partIndices.size();
   for (size_t i = 0; i < meshdata.partIndices.size(); ++i) {

@@ -43,6 +43,7 @@ class MeshIndexData : public MeshVertexSource {
 
 class MeshVertexData : public Ref {
  public:
+  // Null for a record without vertices: there is nothing to draw from.
   static MeshVertexData* create(const MeshData& meshdata);
 
   VertexBuffer* getVertexBuffer() const { return _vertexBuffer; }

@@ -192,8 +192,9 @@ MeshSkin* MeshSkin::create(Skeleton3D* skeleton, const std::vector<std::string>&
                            const std::vector<Mat4>& invBindPose) {
   if (!skeleton) return nullptr;
   // Bones and poses stay parallel: a name the skeleton lacks, or a count
-  // that differs, makes no skin.
+  // that differs, makes no skin; nor does one the palette cannot hold.
   if (boneNames.size() != invBindPose.size()) return nullptr;
+  if (boneNames.size() > KT_MAX_SKIN_BONES) return nullptr;
   for (const std::string& name : boneNames) {
     if (!skeleton->getBoneByName(name)) return nullptr;
   }

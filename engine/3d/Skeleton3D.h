@@ -92,6 +92,11 @@ class Skeleton3D : public Ref {
 
 class MeshSkin : public Ref {
  public:
+  // The skinning shaders' palette holds this many bones.
+  static constexpr size_t KT_MAX_SKIN_BONES = 60;
+
+  // Null for a bone the skeleton lacks, poses not parallel to the names, or
+  // more bones than the palette holds.
   static MeshSkin* create(Skeleton3D* skeleton, const std::vector<std::string>& boneNames,
                           const std::vector<Mat4>& invBindPose);
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <new>
 
+#include "3d/Sprite3DCache.h"
 #include "actions/ActionTransform.h"
 #include "actions/TransitionScene.h"
 #include "app/Console.h"
@@ -799,6 +800,7 @@ void Director::reset() {
   DrawPrimitives::free();
   AnimationCache::destroyInstance();
   SpriteFrameCache::destroyInstance();
+  Sprite3DCache::destroyInstance();
   FileUtils::destroyInstance();
   AsyncTaskPool::destoryInstance();
   UserDefault::destroyInstance();

@@ -1,5 +1,7 @@
 #include "foundation/Ref.h"
 
+#include <atomic>
+
 #include "foundation/AutoreleasePool.h"
 #include "foundation/Log.h"
 #include "foundation/ScriptSupport.h"
@@ -7,7 +9,8 @@
 namespace kite {
 
 namespace {
-unsigned int s_lastObjectId = 0;  // wraps silently
+// Wraps silently; atomic, as loaders make objects on worker threads too.
+std::atomic<unsigned int> s_lastObjectId{0};
 }
 
 Ref::Ref() : _ID(++s_lastObjectId) {}

@@ -1,5 +1,7 @@
 #include "renderer/MeshCommand.h"
 
+#include <cstring>
+
 #include <xxhash.h>
 
 #include "app/Director.h"
@@ -67,7 +69,13 @@ void MeshCommand::genMaterialID(uint32_t texID, void* glProgramState, uint32_t v
                              indexBuffer,
                              blend.src,
                              blend.dst};
+  std::memcpy(_materialWords, words, sizeof(words));
   _materialID = XXH32(words, sizeof(words), 0);
+}
+
+bool MeshCommand::sameMaterial(const MeshCommand& other) const {
+  return _materialID == other._materialID &&
+         std::memcmp(_materialWords, other._materialWords, sizeof(_materialWords)) == 0;
 }
 
 GLProgramState* MeshCommand::firstProgramState() const {

@@ -29,6 +29,8 @@ class MeshCommand : public RenderCommand {
   void genMaterialID(uint32_t texID, void* glProgramState, uint32_t vertexBuffer,
                      uint32_t indexBuffer, const BlendFunc& blend);
   uint32_t getMaterialID() const { return _materialID; }
+  // Equal ids alone are not enough: the hash of the seven words can collide.
+  bool sameMaterial(const MeshCommand& other) const;
 
   // Batch protocol used by the renderer: pre once, draw per command, post once.
   void preBatchDraw();
@@ -52,6 +54,7 @@ class MeshCommand : public RenderCommand {
   GLProgramState* firstProgramState() const;
 
   uint32_t _materialID = 0;
+  uint32_t _materialWords[7] = {0, 0, 0, 0, 0, 0, 0};  // what _materialID hashes
   uint32_t _vao = 0;
   uint32_t _vertexBuffer = 0;
   uint32_t _indexBuffer = 0;

@@ -451,7 +451,7 @@ void Renderer::processRenderCommand(RenderCommand* command) {
       flush2D();
       auto* cmd = static_cast<MeshCommand*>(command);
       if (!cmd->isSkipBatching() && _lastBatchedMeshCommand &&
-          _lastBatchedMeshCommand->getMaterialID() == cmd->getMaterialID()) {
+          _lastBatchedMeshCommand->sameMaterial(*cmd)) {
         cmd->batchDraw();
         break;
       }

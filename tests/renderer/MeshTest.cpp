@@ -234,5 +234,38 @@ TEST_F(MeshTest, ProgramStateCommandsBatch) {
   block->release();
 }
 
+// Equal ids from different words (a hash collision) never batch: each
+// command draws its own part.
+TEST_F(MeshTest, CollidingIdsDoNotBatch) {
+  struct ForcedIdCommand : MeshCommand {
+    void forceMaterialID(uint32_t id) { _materialID = id; }
+  };
+  state->setVertexAttribPointer("a_position", 3, GL_FLOAT, false, 40, nullptr);
+  state->setVertexAttribPointer("a_color", 4, GL_FLOAT, false, 40,
+                                reinterpret_cast<void*>(uintptr_t{24}));
+  RenderState::StateBlock* block = RenderState::StateBlock::create();
+  block->retain();
+  test::OffscreenTarget target(8, 8);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  const uint32_t vbo = mesh->getVertexBuffer()->getVBO();
+  ForcedIdCommand left, right;
+  ForcedIdCommand* commands[2] = {&left, &right};
+  for (int i = 0; i < 2; ++i) {
+    const uint32_t ibo = mesh->getMeshIndexDataByIndex(i)->getIndexBuffer()->getVBO();
+    commands[i]->init(0, 0, state, block, vbo, ibo, GL_TRIANGLES, GL_UNSIGNED_SHORT, 6,
+                      Mat4::IDENTITY, 0);
+    commands[i]->genMaterialID(0, state, vbo, ibo, BlendFunc::DISABLE);
+    commands[i]->setTransparent(false);
+  }
+  right.forceMaterialID(left.getMaterialID());
+  EXPECT_FALSE(right.sameMaterial(left));
+  renderer->addCommand(&left);
+  renderer->addCommand(&right);
+  renderer->render();
+  EXPECT_EQ(target.pixel(1, 4), (std::array<uint8_t, 4>{255, 0, 0, 255}));
+  EXPECT_EQ(target.pixel(6, 4), (std::array<uint8_t, 4>{0, 0, 255, 255}));
+  block->release();
+}
+
 }  // namespace
 }  // namespace kite

@@ -1,5 +1,6 @@
 #include "support/ModelWriter.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -627,6 +628,48 @@ Model gridModel(int vertices) {
   }
   mesh.parts.push_back(part);
   model.meshes.push_back(mesh);
+  return model;
+}
+
+ModelMesh cubeMesh(float half, bool normals, bool texcoords) {
+  ModelMesh mesh;
+  mesh.attributes = {{3, "GL_FLOAT", "VERTEX_ATTRIB_POSITION"}};
+  if (normals) mesh.attributes.push_back({3, "GL_FLOAT", "VERTEX_ATTRIB_NORMAL"});
+  if (texcoords) mesh.attributes.push_back({2, "GL_FLOAT", "VERTEX_ATTRIB_TEX_COORD"});
+  // Per face: the normal n and two axes u, v with u x v = n.
+  const Vec3 faces[6][3] = {{{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, -1}, {-1, 0, 0}, {0, 1, 0}},
+                            {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}}, {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
+                            {{0, 1, 0}, {1, 0, 0}, {0, 0, -1}}, {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}}};
+  const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+  ModelPart part;
+  part.id = "cube";
+  for (int f = 0; f < 6; ++f) {
+    const Vec3 &n = faces[f][0], &u = faces[f][1], &v = faces[f][2];
+    for (const auto& c : corners) {
+      const Vec3 p = (n + u * c[0] + v * c[1]) * half;
+      mesh.vertices.insert(mesh.vertices.end(), {p.x, p.y, p.z});
+      if (normals) mesh.vertices.insert(mesh.vertices.end(), {n.x, n.y, n.z});
+      if (texcoords) mesh.vertices.insert(mesh.vertices.end(), {(c[0] + 1) / 2, (c[1] + 1) / 2});
+    }
+    const auto b = uint16_t(f * 4);
+    part.indices.insert(part.indices.end(), {b, uint16_t(b + 1), uint16_t(b + 2), b, uint16_t(b + 2), uint16_t(b + 3)});
+  }
+  const float box[6] = {-half, -half, -half, half, half, half};
+  std::copy(box, box + 6, part.box);
+  mesh.parts = {part};
+  return mesh;
+}
+
+Model cubeModel(const std::string& texture, bool normals) {
+  Model model;
+  model.meshes = {cubeMesh(1, normals, true)};
+  ModelMaterial material{"skin", {}};
+  if (!texture.empty()) material.textures.push_back({"diffuse", texture, "DIFFUSE", "CLAMP", "CLAMP"});
+  model.materials = {material};
+  ModelNode node;
+  node.id = "cube";
+  node.parts = {{"cube", "skin", {}}};
+  model.nodes = {node};
   return model;
 }
 

@@ -122,5 +122,12 @@ std::string writeK3t(const Model& model, const std::string& version);
 Model sampleModel();
 // One mesh of `vertices` positions in a row, triangles over them.
 Model gridModel(int vertices);
+// A cube of half-size `half` around the origin as part "cube" (four vertices
+// per face, wound counter-clockwise seen from outside), with normals and
+// texture coordinates when asked.
+ModelMesh cubeMesh(float half, bool normals, bool texcoords);
+// One node "cube" drawing that part with material "skin", whose diffuse
+// texture is `texture` (none when empty).
+Model cubeModel(const std::string& texture, bool normals);
 
 }  // namespace kite::test
