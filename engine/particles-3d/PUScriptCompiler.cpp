@@ -137,6 +137,25 @@ const std::string token[PU_TOKEN_COUNT] = {
     "scene_material_name", "scene_node_scale", "scene_node_position",
 };
 
+namespace {
+
+// Clones of the nodes, hung under owner.
+void compilerCloneList(const PUAbstractNodeList& from, PUAbstractNode* owner, PUAbstractNodeList* to) {
+  for (const PUAbstractNode* node : from) {
+    PUAbstractNode* copy = node->clone();
+    copy->parent = owner;
+    to->push_back(copy);
+  }
+}
+
+void compilerCopyBase(const PUAbstractNode& from, PUAbstractNode* to) {
+  to->sourceName = from.sourceName;
+  to->lineNumber = from.lineNumber;
+  to->kind = from.kind;
+}
+
+}  // namespace
+
 PUObjectAbstractNode::PUObjectAbstractNode(PUAbstractNode* ptr) : PUAbstractNode(ptr) { kind = ANT_OBJECT; }
 
 PUObjectAbstractNode::~PUObjectAbstractNode() {
@@ -146,23 +165,13 @@ PUObjectAbstractNode::~PUObjectAbstractNode() {
 
 PUAbstractNode* PUObjectAbstractNode::clone() const {
   auto* node = new PUObjectAbstractNode(parent);
-  node->sourceName = sourceName;
-  node->lineNumber = lineNumber;
-  node->kind = kind;
+  compilerCopyBase(*this, node);
   node->name = name;
   node->className = className;
   node->isAbstract = isAbstract;
   node->context = context;
-  for (const PUAbstractNode* child : children) {
-    PUAbstractNode* copy = child->clone();
-    copy->parent = node;
-    node->children.push_back(copy);
-  }
-  for (const PUAbstractNode* value : values) {
-    PUAbstractNode* copy = value->clone();
-    copy->parent = node;
-    node->values.push_back(copy);
-  }
+  compilerCloneList(children, node, &node->children);
+  compilerCloneList(values, node, &node->values);
   return node;
 }
 
@@ -174,15 +183,9 @@ PUPropertyAbstractNode::~PUPropertyAbstractNode() {
 
 PUAbstractNode* PUPropertyAbstractNode::clone() const {
   auto* node = new PUPropertyAbstractNode(parent);
-  node->sourceName = sourceName;
-  node->lineNumber = lineNumber;
-  node->kind = kind;
+  compilerCopyBase(*this, node);
   node->name = name;
-  for (const PUAbstractNode* value : values) {
-    PUAbstractNode* copy = value->clone();
-    copy->parent = node;
-    node->values.push_back(copy);
-  }
+  compilerCloneList(values, node, &node->values);
   return node;
 }
 
@@ -190,9 +193,7 @@ PUAtomAbstractNode::PUAtomAbstractNode(PUAbstractNode* ptr) : PUAbstractNode(ptr
 
 PUAbstractNode* PUAtomAbstractNode::clone() const {
   auto* node = new PUAtomAbstractNode(parent);
-  node->sourceName = sourceName;
-  node->lineNumber = lineNumber;
-  node->kind = kind;
+  compilerCopyBase(*this, node);
   node->value = value;
   return node;
 }

@@ -57,6 +57,16 @@ int parserOpenBlocks(const PUConcreteNode* node) {
 
 bool parserIsArgument(const PUScriptToken* token) { return token->kind == TID_WORD || token->kind == TID_QUOTE; }
 
+// Hangs the statement argument at index i under node, printing the message
+// (with the statement's line) when it is missing or of the wrong kind; false
+// when the list ended.
+bool parserTakeArgument(const PUScriptTokenList& tokens, size_t i, PUConcreteNode* node, const char* message) {
+  if (i >= tokens.size() || !parserIsArgument(tokens[i])) printf(message, node->lineNumber);
+  if (i >= tokens.size()) return false;
+  parserHang(parserMakeArgument(tokens[i]), node);
+  return true;
+}
+
 }  // namespace
 
 void PUScriptParser::parse(PUConcreteNodeList& nodes, const PUScriptTokenList& tokens) {
@@ -72,19 +82,9 @@ void PUScriptParser::parse(PUConcreteNodeList& nodes, const PUScriptTokenList& t
       if (token->kind == TID_WORD && token->text == "import") {
         PUConcreteNode* node = parserMakeNode(token, CNT_IMPORT, token->text);
         ++i;
-        if (i >= count || !parserIsArgument(tokens[i])) {
-          printf("Except,expected import target at line :%d,ScriptParser::parse", node->lineNumber);
-        }
-        if (i < count) {
-          parserHang(parserMakeArgument(tokens[i]), node);
+        if (parserTakeArgument(tokens, i, node, "Except,expected import target at line :%u,ScriptParser::parse")) {
           i += 2;  // the token after the target is not read
-          if (i >= count || !parserIsArgument(tokens[i])) {
-            printf("expected import source at line :%d,ScriptParser::parse", node->lineNumber);
-          }
-          if (i < count) {
-            parserHang(parserMakeArgument(tokens[i]), node);
-            ++i;
-          }
+          if (parserTakeArgument(tokens, i, node, "expected import source at line :%u,ScriptParser::parse")) ++i;
         }
         parserInsert(node, parent, nodes);
         continue;
@@ -96,13 +96,7 @@ void PUScriptParser::parse(PUConcreteNodeList& nodes, const PUScriptTokenList& t
         if (i < count) {
           parserHang(parserMakeNode(tokens[i], CNT_VARIABLE, tokens[i]->text), node);
           ++i;
-          if (i >= count || !parserIsArgument(tokens[i])) {
-            printf("expected variable value at line %d ScriptParser::parse\n", node->lineNumber);
-          }
-          if (i < count) {
-            parserHang(parserMakeArgument(tokens[i]), node);
-            ++i;
-          }
+          if (parserTakeArgument(tokens, i, node, "expected variable value at line %u ScriptParser::parse\n")) ++i;
         }
         parserInsert(node, parent, nodes);
         continue;
@@ -144,7 +138,7 @@ void PUScriptParser::parse(PUConcreteNodeList& nodes, const PUScriptTokenList& t
         size_t j = i + 1;
         while (j < count && tokens[j]->kind == TID_NEWLINE) ++j;
         if (j >= count || !parserIsArgument(tokens[j])) {
-          printf("expected object identifier at line %d ScriptParser::parse\n", node->lineNumber);
+          printf("expected object identifier at line %u ScriptParser::parse\n", node->lineNumber);
         }
         while (j < count && parserIsArgument(tokens[j])) {
           PUConcreteNodeType type = tokens[j]->kind == TID_WORD ? CNT_WORD : CNT_QUOTE;
