@@ -67,6 +67,17 @@ bool parserTakeArgument(const PUScriptTokenList& tokens, size_t i, PUConcreteNod
   return true;
 }
 
+// Hangs a "}" node under owner (at top level without one); the new current parent.
+PUConcreteNode* parserCloseBlock(const PUScriptToken* token, PUConcreteNode* owner, PUConcreteNodeList& nodes) {
+  PUConcreteNode* node = parserMakeNode(token, CNT_RBRACE, token->text);
+  if (!owner) {
+    nodes.push_back(node);
+    return nullptr;
+  }
+  parserHang(node, owner);
+  return owner->parent;
+}
+
 }  // namespace
 
 void PUScriptParser::parse(PUConcreteNodeList& nodes, const PUScriptTokenList& tokens) {
@@ -107,15 +118,7 @@ void PUScriptParser::parse(PUConcreteNodeList& nodes, const PUScriptTokenList& t
         parent = node;
         state = OBJECT;
       } else if (token->kind == TID_RBRACE) {
-        PUConcreteNode* grand = parent ? parent->parent : nullptr;
-        PUConcreteNode* node = parserMakeNode(token, CNT_RBRACE, token->text);
-        if (grand) {
-          parserHang(node, grand);
-          parent = grand->parent;
-        } else {
-          nodes.push_back(node);
-          parent = nullptr;
-        }
+        parent = parserCloseBlock(token, parent ? parent->parent : nullptr, nodes);
       }
       ++i;
       continue;
@@ -180,14 +183,7 @@ void PUScriptParser::parse(PUConcreteNodeList& nodes, const PUScriptTokenList& t
       case TID_RBRACE: {
         PUConcreteNode* grand = parent ? parent->parent : nullptr;
         if (grand && grand->kind == CNT_LBRACE && grand->parent) grand = grand->parent;
-        PUConcreteNode* node = parserMakeNode(token, CNT_RBRACE, token->text);
-        if (grand) {
-          parserHang(node, grand);
-          parent = grand->parent;
-        } else {
-          nodes.push_back(node);
-          parent = nullptr;
-        }
+        parent = parserCloseBlock(token, grand, nodes);
         state = READY;
         ++i;
         break;

@@ -116,51 +116,46 @@ TEST(PUMaterialSystemTest, PassProperties) {
   PUMaterialCache* cache = PUMaterialCache::Instance();
   ASSERT_TRUE(cache->loadMaterials(dir.write("passes.material", kPassesScript)));
 
-  PUMaterial* defaults = cache->getMaterial("mat_defaults");
-  ASSERT_NE(defaults, nullptr);
-  EXPECT_TRUE(defaults->lightingEnabled);
-  EXPECT_EQ(defaults->ambient, Vec4(1, 1, 1, 1));
-  EXPECT_EQ(defaults->diffuse, Vec4(1, 1, 1, 1));
-  EXPECT_EQ(defaults->specular, Vec4(0, 0, 0, 0));
-  EXPECT_EQ(defaults->emissive, Vec4(0, 0, 0, 0));
-  EXPECT_EQ(defaults->specularPower, 0.0f);
-  EXPECT_EQ(defaults->sceneBlend.src, static_cast<uint32_t>(GL_ONE));
-  EXPECT_EQ(defaults->sceneBlend.dst, static_cast<uint32_t>(GL_ZERO));
-  EXPECT_TRUE(defaults->depthCheck);
-  EXPECT_TRUE(defaults->depthWriting);
-  EXPECT_EQ(defaults->textureName, "");
-  EXPECT_EQ(defaults->addressMode, static_cast<unsigned>(GL_CLAMP_TO_EDGE));
-
-  PUMaterial* props = cache->getMaterial("mat_props");
-  ASSERT_NE(props, nullptr);
-  EXPECT_FALSE(props->lightingEnabled);
-  EXPECT_EQ(props->ambient, Vec4(0.1f, 0.2f, 0.3f, 0.4f));
-  EXPECT_EQ(props->diffuse, Vec4(0.5f, 0.6f, 0.7f, 0.8f));
-  EXPECT_EQ(props->emissive, Vec4(1, 0, 0, 1));
-  EXPECT_EQ(props->specular, Vec4(0.1f, 0.2f, 0.3f, 0.0f));
-  EXPECT_EQ(props->specularPower, 0.0f);
-  EXPECT_FALSE(props->depthCheck);
-  EXPECT_FALSE(props->depthWriting);
-  EXPECT_EQ(props->textureName, "fire.png");
-  EXPECT_EQ(props->addressMode, static_cast<unsigned>(GL_REPEAT));
-
-  // Passes apply in order; a pass directly in the material is not read.
-  PUMaterial* later = cache->getMaterial("mat_later_pass");
-  ASSERT_NE(later, nullptr);
-  EXPECT_TRUE(later->lightingEnabled);
-  EXPECT_FALSE(later->depthCheck);
-  EXPECT_EQ(later->specular, Vec4(1, 2, 3, 4));
-  EXPECT_EQ(later->specularPower, 5.0f);
-  EXPECT_EQ(later->addressMode, static_cast<unsigned>(GL_MIRRORED_REPEAT));
-
-  // Values of the wrong form leave the fields as they were.
-  PUMaterial* odd = cache->getMaterial("mat_odd");
-  ASSERT_NE(odd, nullptr);
-  EXPECT_TRUE(odd->lightingEnabled);
-  EXPECT_EQ(odd->ambient, Vec4(1, 1, 1, 1));
-  EXPECT_EQ(odd->specular, Vec4(1, 0, 3, 0));
-  EXPECT_TRUE(odd->depthWriting);
-  EXPECT_EQ(odd->addressMode, static_cast<unsigned>(GL_CLAMP_TO_EDGE));
+  const struct {
+    const char* name;
+    bool lighting;
+    Vec4 ambient;
+    Vec4 diffuse;
+    Vec4 emissive;
+    Vec4 specular;
+    float specularPower;
+    bool depthCheck;
+    bool depthWriting;
+    const char* texture;
+    unsigned int addressMode;
+  } cases[] = {
+      {"mat_defaults", true, Vec4(1, 1, 1, 1), Vec4(1, 1, 1, 1), Vec4(0, 0, 0, 0), Vec4(0, 0, 0, 0), 0.0f, true, true,
+       "", GL_CLAMP_TO_EDGE},
+      {"mat_props", false, Vec4(0.1f, 0.2f, 0.3f, 0.4f), Vec4(0.5f, 0.6f, 0.7f, 0.8f), Vec4(1, 0, 0, 1),
+       Vec4(0.1f, 0.2f, 0.3f, 0.0f), 0.0f, false, false, "fire.png", GL_REPEAT},
+      // Passes apply in order; a pass directly in the material is not read.
+      {"mat_later_pass", true, Vec4(1, 1, 1, 1), Vec4(1, 1, 1, 1), Vec4(0, 0, 0, 0), Vec4(1, 2, 3, 4), 5.0f, false,
+       true, "", GL_MIRRORED_REPEAT},
+      // Values of the wrong form leave the fields as they were.
+      {"mat_odd", true, Vec4(1, 1, 1, 1), Vec4(1, 1, 1, 1), Vec4(0, 0, 0, 0), Vec4(1, 0, 3, 0), 0.0f, true, true, "",
+       GL_CLAMP_TO_EDGE},
+  };
+  for (const auto& c : cases) {
+    PUMaterial* material = cache->getMaterial(c.name);
+    ASSERT_NE(material, nullptr) << c.name;
+    EXPECT_EQ(material->lightingEnabled, c.lighting) << c.name;
+    EXPECT_EQ(material->ambient, c.ambient) << c.name;
+    EXPECT_EQ(material->diffuse, c.diffuse) << c.name;
+    EXPECT_EQ(material->emissive, c.emissive) << c.name;
+    EXPECT_EQ(material->specular, c.specular) << c.name;
+    EXPECT_EQ(material->specularPower, c.specularPower) << c.name;
+    EXPECT_EQ(material->depthCheck, c.depthCheck) << c.name;
+    EXPECT_EQ(material->depthWriting, c.depthWriting) << c.name;
+    EXPECT_EQ(material->textureName, c.texture) << c.name;
+    EXPECT_EQ(material->addressMode, c.addressMode) << c.name;
+    EXPECT_EQ(material->sceneBlend.src, static_cast<uint32_t>(GL_ONE)) << c.name;
+    EXPECT_EQ(material->sceneBlend.dst, static_cast<uint32_t>(GL_ZERO)) << c.name;
+  }
   test::clearPool();
 }
 
