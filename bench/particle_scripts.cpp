@@ -73,9 +73,9 @@ void BM_ParticleScriptCold(benchmark::State& state) {
     kite::PUScriptLexer().openLexer(text, path, &tokens);
     kite::PUConcreteNodeList concrete;
     kite::PUScriptParser().parse(concrete, tokens);
+    for (kite::PUScriptToken* token : tokens) delete token;
     benchmark::DoNotOptimize(compiler->compile(concrete, key));
     for (kite::PUConcreteNode* node : concrete) delete node;
-    for (kite::PUScriptToken* token : tokens) delete token;
   }
   state.counters["ns_per_line"] =
       benchmark::Counter(static_cast<double>(lines), benchmark::Counter::kIsIterationInvariantRate |

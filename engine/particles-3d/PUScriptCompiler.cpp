@@ -1,5 +1,6 @@
 #include "particles-3d/PUScriptCompiler.h"
 
+#include <utility>
 
 #include "foundation/FileUtils.h"
 #include "foundation/Log.h"
@@ -237,11 +238,12 @@ const PUAbstractNodeList* PUScriptCompiler::compile(const std::string& path, boo
   PUConcreteNodeList concreteNodes;
   PUScriptParser parser;
   parser.parse(concreteNodes, tokens);
+  // The tokens go before the compile: a smaller heap for the nodes it makes.
+  for (PUScriptToken* token : tokens) delete token;
+  tokens.clear();
 
   bool compiled = compile(concreteNodes, path);
-
   for (PUConcreteNode* node : concreteNodes) delete node;
-  for (PUScriptToken* token : tokens) delete token;
 
   return compiled ? &_compiledScripts[path] : nullptr;
 }
@@ -255,13 +257,9 @@ bool PUScriptCompiler::compile(const PUConcreteNodeList& nodes, const std::strin
   _nodes = nullptr;
   _current = nullptr;
 
-  auto existing = _compiledScripts.find(path);
-  if (existing != _compiledScripts.end()) {
-    deleteNodes(existing->second);
-    existing->second = std::move(compiled);
-  } else {
-    _compiledScripts.emplace(path, std::move(compiled));
-  }
+  PUAbstractNodeList& entry = _compiledScripts[path];
+  deleteNodes(entry);  // a replaced entry
+  entry = std::move(compiled);
   return true;
 }
 
