@@ -37,6 +37,7 @@ AREAS = [
     ("audio", 4),
     ("3d", 4),
     ("particles-tilemaps", 4),
+    ("particles-3d", 4.4),        # over 3d: techniques are 3D nodes
     ("editor-support/spine", 4),
     ("editor-support/studio", 4.5),  # over actions and particles: tween curves, particle displays
     ("network", 4),
