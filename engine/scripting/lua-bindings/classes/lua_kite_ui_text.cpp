@@ -193,13 +193,10 @@ const LuaClass& luaClassUiRichText() {
 
 }  // namespace kite
 
-#define KT_UI_TEXT_REGISTER(Class, table) \
-  int lua_register_kite_ui_##Class(lua_State* L) { return kite::luaRegisterClass(L, table); }
-
-KT_UI_TEXT_REGISTER(TextField, kite::luaClassUiTextField())
-KT_UI_TEXT_REGISTER(EditBox, kite::luaClassUiEditBox())
-KT_UI_TEXT_REGISTER(RichElement, kite::luaClassUiRichElement())
-KT_UI_TEXT_REGISTER(RichElementText, kite::luaClassUiRichElementText())
-KT_UI_TEXT_REGISTER(RichElementImage, kite::luaClassUiRichElementImage())
-KT_UI_TEXT_REGISTER(RichElementCustomNode, kite::luaClassUiRichElementCustomNode())
-KT_UI_TEXT_REGISTER(RichText, kite::luaClassUiRichText())
+KT_UI_REGISTER(TextField, kite::luaClassUiTextField())
+KT_UI_REGISTER(EditBox, kite::luaClassUiEditBox())
+KT_UI_REGISTER(RichElement, kite::luaClassUiRichElement())
+KT_UI_REGISTER(RichElementText, kite::luaClassUiRichElementText())
+KT_UI_REGISTER(RichElementImage, kite::luaClassUiRichElementImage())
+KT_UI_REGISTER(RichElementCustomNode, kite::luaClassUiRichElementCustomNode())
+KT_UI_REGISTER(RichText, kite::luaClassUiRichText())
