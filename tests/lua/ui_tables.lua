@@ -172,6 +172,17 @@ values("results", {
     {"layout switch yields the class", function() return ktui.Helper:changeLayoutSystemActiveState(true) end,
      ktui.Helper},
     {"Helper has no new", function() return rawget(debug.getregistry()["ktui.Helper"], "new") end, nil},
+    {"the 32 classes", function()
+        local missing = {}
+        for name in string.gmatch("Widget Layout RelativeBox AbstractCheckButton CheckBox TextAtlas TextBMFont " ..
+            "LoadingBar TextField Scale9Sprite RichElement RichElementCustomNode VBox Slider RadioButtonGroup " ..
+            "ScrollView ListView LayoutComponent Button LayoutParameter LinearLayoutParameter RadioButton ImageView " ..
+            "HBox RichElementText PageView Helper EditBox Text RichText RichElementImage RelativeLayoutParameter",
+            "%S+") do
+            if type(ktui[name]) ~= "table" then table.insert(missing, name) end
+        end
+        return table.concat(missing, " ")
+     end, ""},
     {"one component per node",
      function() return ktui.LayoutComponent:bindLayoutComponent(node) == ktui.LayoutComponent:bindLayoutComponent(node) end,
      true},
