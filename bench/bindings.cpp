@@ -3,11 +3,14 @@
 // identity, up the class chain), reads the same two numbers and makes the
 // same call. Also the toolkit's call on an object of a derived class (the
 // method found through the base, the receiver accepted as a subclass), and
-// the heap allocations per call.
+// the heap allocations per call. Then four ktui calls, 1M each, against bare
+// functions with the same conversions and call: a getter, a table-taking
+// setter, an overloaded setter and an object-returning getter.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <lua.hpp>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -16,6 +19,9 @@
 #include "scripting/lua-bindings/classes/lua_kite_Ref.h"
 #include "scripting/lua-bindings/manual/LuaBindingToolkit.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"
+#include "scripting/lua-bindings/manual/ui/lua_kite_ui_manual.h"
+#include "ui/Layout.h"
+#include "ui/LayoutParameter.h"
 
 namespace {
 
@@ -40,9 +46,10 @@ const kite::LuaClass& benchSpriteClass() {
   return table;
 }
 
-// Upvalue 1: the class's metatable.
-int bareSetPosition(lua_State* L) {
+// The receiver when its metatable is upvalue 1 or below it, else null.
+void* bareSelf(lua_State* L) {
   void* self = nullptr;
+  const int top = lua_gettop(L);
   if (lua_type(L, 1) == LUA_TUSERDATA && lua_getmetatable(L, 1)) {
     while (!lua_rawequal(L, -1, lua_upvalueindex(1))) {
       if (!lua_getmetatable(L, -1)) {
@@ -51,11 +58,17 @@ int bareSetPosition(lua_State* L) {
       }
       lua_remove(L, -2);
     }
-    if (lua_gettop(L) > 0 && lua_rawequal(L, -1, lua_upvalueindex(1))) {
+    if (lua_gettop(L) > top && lua_rawequal(L, -1, lua_upvalueindex(1))) {
       lua_pop(L, 1);
       self = *static_cast<void**>(lua_touserdata(L, 1));
     }
   }
+  return self;
+}
+
+// Upvalue 1: the class's metatable.
+int bareSetPosition(lua_State* L) {
+  void* self = bareSelf(L);
   if (!self) return luaL_error(L, "invalid 'self'");
   const int argc = lua_gettop(L) - 1;
   if (argc != 2) return luaL_error(L, "wrong number of arguments");
@@ -144,42 +157,160 @@ void BM_ToolkitSetPositionDerived(benchmark::State& state) {
 }
 BENCHMARK(BM_ToolkitSetPositionDerived)->Unit(benchmark::kMicrosecond);
 
-// The console report plus each toolkit time as a multiple of the bare one
+// ---- ktui calls ----
+
+template <class T>
+T* bareUiSelf(lua_State* L, int argc) {
+  void* self = bareSelf(L);
+  if (!self) luaL_error(L, "invalid 'self'");
+  if (lua_gettop(L) - 1 != argc) luaL_error(L, "wrong number of arguments");
+  return static_cast<T*>(static_cast<kite::Ref*>(self));
+}
+
+int bareIsEnabled(lua_State* L) {
+  tolua_pushboolean(L, bareUiSelf<kite::ui::Widget>(L, 0)->isEnabled());
+  return 1;
+}
+
+int bareSetPositionPercent(lua_State* L) {
+  auto* w = bareUiSelf<kite::ui::Widget>(L, 1);
+  kite::Vec2 v;
+  if (!kite::luaval_to_vec2(L, 2, &v, "ktui.Widget:setPositionPercent")) return luaL_error(L, "invalid arguments");
+  w->setPositionPercent(v);
+  lua_settop(L, 1);
+  return 1;
+}
+
+int bareSetBackGroundColor(lua_State* L) {
+  auto* layout = bareUiSelf<kite::ui::Layout>(L, 1);
+  kite::Color3B c;
+  if (!kite::luaval_to_color3b(L, 2, &c, "ktui.Layout:setBackGroundColor")) return luaL_error(L, "invalid arguments");
+  layout->setBackGroundColor(c);
+  lua_settop(L, 1);
+  return 1;
+}
+
+int bareGetLayoutParameter(lua_State* L) {
+  kite::luaPushObject(L, bareUiSelf<kite::ui::Widget>(L, 0)->getLayoutParameter(), typeid(kite::ui::LayoutParameter));
+  return 1;
+}
+
+// One ktui call, its bare twin (entered in the class table under bareName)
+// and the Lua expression that calls either (NAME stands for the method).
+struct UiBenchCase {
+  const char* luaType;
+  const char* method;
+  const char* bareName;
+  lua_CFunction bare;
+  const char* call;  // "w:NAME()"
+};
+
+const UiBenchCase kUiBenchCases[] = {
+    {"ktui.Widget", "isEnabled", "bareIsEnabled", bareIsEnabled, "w:NAME()"},
+    {"ktui.Widget", "setPositionPercent", "bareSetPositionPercent", bareSetPositionPercent, "w:NAME({x = 0.5, y = i})"},
+    {"ktui.Layout", "setBackGroundColor", "bareSetBackGroundColor", bareSetBackGroundColor, "w:NAME(c)"},
+    {"ktui.Widget", "getLayoutParameter", "bareGetLayoutParameter", bareGetLayoutParameter, "w:NAME()"},
+};
+
+// The ui module once, the bare twins in their class tables; w: a layout
+// (a widget too) holding a layout parameter, c: a colour table.
+lua_State* uiBenchState() {
+  static lua_State* L = nullptr;
+  if (L) return L;
+  kite::LuaStack* stack = kite::LuaEngine::getInstance()->getStack();
+  L = stack->getState();
+  register_ui_moudle(L);
+  for (const UiBenchCase& c : kUiBenchCases) {
+    luaL_getmetatable(L, c.luaType);
+    lua_pushstring(L, c.bareName);
+    lua_pushvalue(L, -2);
+    lua_pushcclosure(L, c.bare, 1);
+    lua_rawset(L, -3);
+    lua_pop(L, 1);
+  }
+  auto* layout = kite::ui::Layout::create();
+  layout->retain();
+  layout->setLayoutParameter(kite::ui::LinearLayoutParameter::create());
+  stack->pushObject(layout, "ktui.Layout");
+  lua_setglobal(L, "w");
+  luaL_dostring(L, "c = {r = 10, g = 20, b = 30}");
+  lua_settop(L, 0);
+  return L;
+}
+
+void runUiLoop(benchmark::State& state, const UiBenchCase& c, bool bare) {
+  lua_State* L = uiBenchState();
+  std::string call = c.call;
+  call.replace(call.find("NAME"), 4, bare ? c.bareName : c.method);
+  const std::string code =
+      std::string("return function() for i = 1, ") + std::to_string(CALLS) + " do " + call + " end end";
+  luaL_dostring(L, code.c_str());
+  const int loop = luaL_ref(L, LUA_REGISTRYINDEX);
+  for (auto _ : state) {
+    lua_rawgeti(L, LUA_REGISTRYINDEX, loop);
+    if (lua_pcall(L, 0, 0, 0) != 0) {
+      state.SkipWithError(lua_tostring(L, -1));
+      lua_pop(L, 1);
+      break;
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * CALLS);
+  luaL_unref(L, LUA_REGISTRYINDEX, loop);
+}
+
+// 1,000 loops of 1,000 calls: 1M calls per case.
+constexpr int UI_LOOPS = 1000;
+
+void registerUiBenchmarks() {
+  for (const UiBenchCase& c : kUiBenchCases) {
+    for (bool bare : {true, false}) {
+      const std::string name = std::string(bare ? "BM_UiBare/" : "BM_UiToolkit/") + c.method;
+      benchmark::RegisterBenchmark(name.c_str(), [&c, bare](benchmark::State& s) { runUiLoop(s, c, bare); })
+          ->Iterations(UI_LOOPS)
+          ->Unit(benchmark::kMicrosecond);
+    }
+  }
+}
+
+// The console report plus each toolkit time as a multiple of its bare twin's
 // (run with --benchmark_repetitions=N on a busy machine).
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
-      const std::string name = run.benchmark_name();
       if (run.run_type != Run::RT_Iteration) continue;
+      std::string name = run.benchmark_name();
+      name = name.substr(0, name.find("/iterations:"));
       // The fastest repetition: the one least disturbed by other work.
       const double ns = run.GetAdjustedCPUTime() * 1000.0 / CALLS;  // reported in microseconds
-      double& slot = name.find("Bare") != std::string::npos      ? _bare
-                     : name.find("Derived") != std::string::npos ? _derived
-                                                                 : _toolkit;
+      double& slot = _best[name];
       if (slot == 0 || ns < slot) slot = ns;
     }
     ConsoleReporter::ReportRuns(runs);
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    if (_bare <= 0) return;
-    std::printf("ns per call: bare %.1f, toolkit %.1f, toolkit on a derived object %.1f\n", _bare, _toolkit,
-                _derived);
-    std::printf("toolkit / bare: %.2fx, derived / bare: %.2fx (target <= 1.5x)\n", _toolkit / _bare,
-                _derived / _bare);
+    ratio("setPosition", "BM_BareSetPosition", "BM_ToolkitSetPosition");
+    ratio("setPosition on a derived object", "BM_BareSetPosition", "BM_ToolkitSetPositionDerived");
+    for (const UiBenchCase& c : kUiBenchCases)
+      ratio(c.method, std::string("BM_UiBare/") + c.method, std::string("BM_UiToolkit/") + c.method);
   }
 
  private:
-  double _bare = 0;
-  double _toolkit = 0;
-  double _derived = 0;
+  void ratio(const std::string& what, const std::string& bare, const std::string& toolkit) {
+    const double b = _best[bare], k = _best[toolkit];
+    if (b <= 0 || k <= 0) return;
+    std::printf("%s: bare %.1f ns, toolkit %.1f ns per call, toolkit / bare %.2fx (target <= 1.5x)\n", what.c_str(), b,
+                k, k / b);
+  }
+  std::map<std::string, double> _best;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
+  registerUiBenchmarks();
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();

@@ -77,17 +77,35 @@ RichText::~RichText() { _richElements.clear(); }
 
 bool RichText::init() { return Widget::init(); }
 
+namespace {
+
+// An element is laid out by its kind: one whose class is not that kind's
+// (a bare RichElement) has no kind.
+bool richElementHasKind(RichElement* element, const char* caller) {
+  bool kind = false;
+  switch (element->_type) {
+    case RichElement::Type::TEXT: kind = dynamic_cast<RichElementText*>(element) != nullptr; break;
+    case RichElement::Type::IMAGE: kind = dynamic_cast<RichElementImage*>(element) != nullptr; break;
+    case RichElement::Type::CUSTOM: kind = dynamic_cast<RichElementCustomNode*>(element) != nullptr; break;
+  }
+  if (!kind) KTLOG("RichText::%s: an element without a kind refused", caller);
+  return kind;
+}
+
+}  // namespace
+
 void RichText::insertElement(RichElement* element, int index) {
   if (!element || index < 0 || index > static_cast<int>(_richElements.size())) {
     KTLOG("RichText::insertElement: index %d outside 0 ... %zd refused", index, _richElements.size());
     return;
   }
+  if (!richElementHasKind(element, "insertElement")) return;
   _richElements.insert(index, element);
   _formatTextDirty = true;
 }
 
 void RichText::pushBackElement(RichElement* element) {
-  if (!element) return;
+  if (!element || !richElementHasKind(element, "pushBackElement")) return;
   _richElements.pushBack(element);
   _formatTextDirty = true;
 }

@@ -66,7 +66,9 @@ class RichText : public Widget {
   std::string getDescription() const override { return "RichText"; }
   bool init() override;
 
-  // Index in 0 ... count; outside it the element is refused with a log line.
+  // Index in 0 ... count; outside it the element is refused with a log line,
+  // as is (here and in pushBackElement) an element without a kind: a bare
+  // RichElement, whose class is none of the three kinds.
   void insertElement(RichElement* element, int index);
   void pushBackElement(RichElement* element);
   // Index in 0 ... count - 1; outside it nothing is removed (log line).

@@ -174,7 +174,8 @@ void VideoPlayer::setVisible(bool visible) {
 void VideoPlayer::onPlayEvent(int event) {
   kite::ui::KeepAlive keep(this);
   _isPlaying = event == static_cast<int>(EventType::PLAYING);
-  if (_videoEventCallback) _videoEventCallback(this, static_cast<EventType>(event));
+  // A copy: the listener may be replaced while it runs.
+  if (const ccVideoPlayerCallback callback = _videoEventCallback) callback(this, static_cast<EventType>(event));
 }
 
 kite::ui::Widget* VideoPlayer::createCloneInstance() { return VideoPlayer::create(); }

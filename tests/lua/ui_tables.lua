@@ -4,13 +4,21 @@
 -- pixel: 32 24 0 0 0 4
 -- A list insert past its end is refused with a log line.
 -- log: ListView::insertCustomItem: index 5 outside 0 ... 0 refused
+-- Rich text: positions outside its list and an element without a kind.
+-- log: RichText::insertElement: index 5 outside 0 ... 1 refused
+-- log: RichText::removeElement: index 7 outside the 1 elements refused
+-- log: RichText::pushBackElement: an element without a kind refused
+-- log: RichText::insertElement: an element without a kind refused
+-- An edit box given nil for its background takes no image and is not made.
+-- log: EditBox: no background, the box is not made
 
 -- ktui's class tables against the binding contract: dot against colon,
 -- overload order and the counts in the messages, defaults, opacities cut to
 -- 8 bits, most-derived types, nil refused where the engine needs an object,
 -- positions outside their list, and the hand-written entries in place.
 local t = require("testlib")
-if not t.has("ktui.Widget", "ktui.Layout", "ktui.Button", "ktui.ScrollView", "ktui.Helper") then
+if not t.has("ktui.Widget", "ktui.Layout", "ktui.Button", "ktui.ScrollView", "ktui.Helper", "ktui.RichText",
+             "ktui.EditBox", "ktexp.WebView", "ktexp.VideoPlayer") then
     t.skip("needs the ktui tables")
     return
 end
@@ -29,6 +37,11 @@ local sv, lv, pv = ktui.ScrollView:create(), ktui.ListView:create(), ktui.PageVi
 local slider = ktui.Slider:create()
 local param = ktui.LayoutParameter:create()
 local s9 = ktui.Scale9Sprite:create()
+local field = ktui.TextField:create()
+local rich = ktui.RichText:create()
+local box = ktui.EditBox:create({width = 40, height = 20}, "res/ship.png")
+local web, video = ktexp.WebView:create(), ktexp.VideoPlayer:create()
+local RED, SIZE = {r = 255}, {width = 40, height = 20}
 
 errors("counts and conversions", {
     {"member with an extra argument", function() w:isEnabled(1) end, f(MEMBER, "ktui.Widget:isEnabled", 1, 0)},
@@ -75,6 +88,25 @@ errors("counts and conversions", {
      f(OVERLOADED_STATIC, "ktui.HBox:create", 1, 0)},
     {"nine-slice create, two numbers", function() ktui.Scale9Sprite:create(1, 2) end,
      f(OVERLOADED_STATIC, "ktui.Scale9Sprite:create", 2, 1)},
+    {"placeholder colour, a number", function() field:setPlaceHolderColor(5) end,
+     f(MEMBER, "ktui.TextField:setPlaceHolderColor", 1, 1)},
+    {"text field create, two arguments", function() ktui.TextField:create("a", "b") end,
+     f(OVERLOADED_STATIC, "ktui.TextField:create", 2, 0)},
+    {"text element without its size", function() ktui.RichElementText:create(1, RED, 255, "a", "b") end,
+     f(STATIC, "ktui.RichElementText:create", 5, 6)},
+    {"image element, a number for the colour", function() ktui.RichElementImage:create(1, 5, 255, "a.png") end,
+     f(INVALID, "lua_kite_ui_RichElementImage_create")},
+    {"remove an empty table", function() rich:removeElement({}) end, f(MEMBER, "ktui.RichText:removeElement", 1, 1)},
+    {"keyboard record, a table", function() box:keyboardDidShow({}) end,
+     f(INVALID, "lua_kite_ui_EditBox_keyboardDidShow")},
+    {"keyboard record, none", function() box:keyboardWillHide() end, f(MEMBER, "ktui.EditBox:keyboardWillHide", 0, 1)},
+    {"edit box create, a size alone", function() ktui.EditBox:create(SIZE) end,
+     f(OVERLOADED_STATIC, "ktui.EditBox:create", 1, 2)},
+    {"web view callback getter with an argument", function() web:getOnJSCallback(1) end,
+     f(MEMBER, "ktexp.WebView:getOnJSCallback", 1, 0)},
+    {"html without its text", function() web:loadHTMLString() end, f(MEMBER, "ktexp.WebView:loadHTMLString", 0, 1)},
+    {"video create with an argument", function() ktexp.VideoPlayer:create(1) end,
+     f(STATIC, "ktexp.VideoPlayer:create", 1, 0)},
 })
 
 -- nil where the engine would use the object.
@@ -92,7 +124,24 @@ errors("nil refused", {
      f(MEMBER, "ktui.Scale9Sprite:initWithSpriteFrame", 1, 2)},
     {"bindLayoutComponent", function() ktui.LayoutComponent:bindLayoutComponent(nil) end,
      f(INVALID, "lua_kite_ui_LayoutComponent_bindLayoutComponent")},
+    {"pushBackElement", function() rich:pushBackElement(nil) end, f(INVALID, "lua_kite_ui_RichText_pushBackElement")},
+    {"insertElement", function() rich:insertElement(nil, 0) end, f(INVALID, "lua_kite_ui_RichText_insertElement")},
+    {"custom-node element init", function() ktui.RichElementCustomNode:new():init(1, RED, 255, nil) end,
+     f(INVALID, "lua_kite_ui_RichElementCustomNode_init")},
+    {"custom-node element create", function() ktui.RichElementCustomNode:create(1, RED, 255, nil) end,
+     f(INVALID, "lua_kite_ui_RichElementCustomNode_create")},
+    {"edit box's first sprite", function() ktui.EditBox:create(SIZE, nil, s9, s9) end,
+     f(OVERLOADED_STATIC, "ktui.EditBox:create", 4, 2)},
 })
+
+-- Rich text: two custom nodes laid out on one line take their element's
+-- colour and opacity (cut to 8 bits); removal by element and by position.
+local nodeA, nodeB = kt.Node:create(), kt.Node:create()
+local elementA = ktui.RichElementCustomNode:create(1, RED, 300, nodeA)
+rich:ignoreContentAdaptWithSize(true)
+rich:pushBackElement(elementA)
+rich:pushBackElement(ktui.RichElementCustomNode:create(2, {r = 1, g = 2, b = 3}, 256, nodeB))
+local unused = ktui.RichElementCustomNode:new()
 
 local sized = ktui.HBox:create({width = 100, height = 50})
 local node = kt.Node:create()
@@ -123,9 +172,57 @@ values("results", {
     {"layout switch yields the class", function() return ktui.Helper:changeLayoutSystemActiveState(true) end,
      ktui.Helper},
     {"Helper has no new", function() return rawget(debug.getregistry()["ktui.Helper"], "new") end, nil},
+    {"the 32 classes", function()
+        local missing = {}
+        for name in string.gmatch("Widget Layout RelativeBox AbstractCheckButton CheckBox TextAtlas TextBMFont " ..
+            "LoadingBar TextField Scale9Sprite RichElement RichElementCustomNode VBox Slider RadioButtonGroup " ..
+            "ScrollView ListView LayoutComponent Button LayoutParameter LinearLayoutParameter RadioButton ImageView " ..
+            "HBox RichElementText PageView Helper EditBox Text RichText RichElementImage RelativeLayoutParameter",
+            "%S+") do
+            if type(ktui[name]) ~= "table" then table.insert(missing, name) end
+        end
+        return table.concat(missing, " ")
+     end, ""},
     {"one component per node",
      function() return ktui.LayoutComponent:bindLayoutComponent(node) == ktui.LayoutComponent:bindLayoutComponent(node) end,
      true},
+    {"text field font size 20.7", function() return ktui.TextField:create("p", "Arial", 20.7):getFontSize() end, 20},
+    {"placeholder colour from r, g, b",
+     function() local c = field:setPlaceHolderColor({r = 255, g = 0, b = 0}):getPlaceHolderColor() return c.r + c.a end,
+     510},
+    {"createInstance of a text field", function() return tolua.type(ktui.TextField:createInstance()) end,
+     "ktui.TextField"},
+    {"text element", function() return tolua.type(ktui.RichElementText:create(1, RED, 255, "a", "Arial", 20)) end,
+     "ktui.RichElementText"},
+    {"elements laid out", function() return rich:formatText() == rich and nodeA:getParent() == rich end, true},
+    {"opacity 300", function() return nodeA:getOpacity() end, 44},
+    {"opacity 256", function() return nodeB:getOpacity() end, 0},
+    {"colour from r alone", function() local c = nodeA:getColor() return c.r * 65536 + c.g * 256 + c.b end,
+     255 * 65536},
+    {"remove by element", function() rich:removeElement(elementA):formatText() return nodeA:getParent() end, nil},
+    {"the other stays", function() return nodeB:getParent() == rich end, true},
+    {"insert past the end", function() rich:insertElement(elementA, 5):formatText() return nodeA:getParent() end, nil},
+    {"remove past the end", function() rich:removeElement(7):formatText() return nodeB:getParent() == rich end, true},
+    {"remove by position", function() rich:removeElement(0):formatText() return nodeB:getParent() end, nil},
+    {"elements without a kind refused", function()
+        local bare = ktui.RichElement:new()
+        return rich:pushBackElement(bare):insertElement(bare, 0):formatText() == rich
+     end, true},
+    {"edit box of an image", function() return tolua.type(box) end, "ktui.EditBox"},
+    {"edit box, texture type 1 (no such frame)", function() return ktui.EditBox:create(SIZE, "res/ship.png", 1) end,
+     nil},
+    {"edit box of a nine-slice",
+     function() return tolua.type(ktui.EditBox:create(SIZE, ktui.Scale9Sprite:create("res/ship.png"))) end,
+     "ktui.EditBox"},
+    {"nil background, the image list", function() return ktui.EditBox:new():initWithSizeAndBackgroundSprite(SIZE, nil) end,
+     false},
+    {"font colour from r, g, b", function() return box:setFontColor({r = 1, g = 2, b = 3}) end, box},
+    {"no handler", function() return box:getScriptEditBoxHandler() end, 0},
+    {"html alone", function() return web:loadHTMLString("<p>") end, web},
+    {"the callback getter yields the view", function() return web:getOnJSCallback() end, web},
+    {"video of its own type", function() return tolua.type(video) end, "ktexp.VideoPlayer"},
+    {"video URL", function() return video:setURL("http://127.0.0.1/a.mp4"):getURL() end, "http://127.0.0.1/a.mp4"},
+    {"video not playing", function() return video:isPlaying() end, false},
 })
 
 -- The hand-written listeners replaced the generated entries (their receiver
@@ -137,6 +234,22 @@ errors("hand-written entries", {
      "invalid 'self' in function 'tolua_kite_ui_ScrollView_addEventListener'"},
     {"generated getItems", function() ktui.ListView.getItems(1) end,
      "invalid 'self' in function 'lua_kite_ui_ListView_getItems'"},
+    {"text field", function() ktui.TextField.addEventListener(box, print) end,
+     "invalid 'self' in function 'tolua_kite_ui_TextField_addEventListener'"},
+    {"edit box handler", function() ktui.EditBox.registerScriptEditBoxHandler(field, print) end,
+     "invalid 'self' in function 'tolua_kite_ui_EditBox_registerScriptEditBoxHandler'"},
+    {"edit box handler, count", function() box:registerScriptEditBoxHandler() end,
+     "ktui.EditBox:registerScriptEditBoxHandler function of EditBox  has wrong number of arguments: 0, was expecting 1\n"},
+    {"edit box unregister, count", function() box:unregisterScriptEditBoxHandler(1) end,
+     "ktui.EditBox:unregisterScriptEditBoxHandler function of EditBox  has wrong number of arguments: 1, was expecting 0\n"},
+    {"web view callback on a video", function() ktexp.WebView.setOnDidFinishLoading(video, print) end,
+     "invalid 'self' in function 'tolua_kite_experimental_webview_WebView_setOnDidFinishLoading'"},
+    {"web view callback, count", function() web:setOnDidFailLoading() end,
+     "ktexp.WebView:setOnDidFailLoading has wrong number of arguments: 0, was expecting 1\n "},
+    {"video listener on nil", function() ktexp.VideoPlayer.addEventListener(nil, print) end,
+     "invalid 'self' in function 'tolua_kite_experimental_video_VideoPlayer_addEventListener'"},
+    {"video listener, count", function() video:addEventListener(print, print) end,
+     "ktexp.VideoPlayer:addEventListener has wrong number of arguments: 2, was expecting 1\n "},
 })
 
 t.done()

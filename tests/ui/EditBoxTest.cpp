@@ -10,6 +10,7 @@
 #include "platform/ios/GLViewImpl.h"
 #include "platform/ios/KTEAGLView.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"
+#include "scripting/lua-bindings/manual/ui/lua_kite_ui_manual.h"
 #include "support/LogCapture.h"
 #include "support/LuaEval.h"
 #include "text/Label.h"
@@ -150,6 +151,38 @@ TEST_F(EditBoxTest, EventsInOrderHoweverTheEditEnds) {
     if (lua) ScriptEngineManager::getInstance()->removeScriptEngine();
     lua = nullptr;
   }
+}
+
+// The script entry registerScriptEditBoxHandler: a function set from Lua
+// (in a coroutine that has ended) gets every event with the box; the one it
+// replaced is released.
+TEST_F(EditBoxTest, ScriptEntryHandlerGetsEveryEvent) {
+  EditBox* box = running(0, 300);
+  lua = LuaEngine::getInstance();
+  ScriptEngineManager::getInstance()->setScriptEngine(lua);
+  lua_State* L = lua->getStack()->getState();
+  register_ui_moudle(L);
+  lua->getStack()->pushObject(box, "ktui.EditBox");
+  lua_setglobal(L, "box");
+  ASSERT_EQ(luaL_dostring(L, R"(
+    seen, replaced = '', setmetatable({}, {__mode = 'k'})
+    local first = function() seen = 'first ' end
+    replaced[first] = true
+    box:registerScriptEditBoxHandler(first)
+    first = nil
+    coroutine.wrap(function()
+      box:registerScriptEditBoxHandler(function(name, b) seen = seen .. name .. (b == box and ' ' or '? ') end)
+    end)()
+    collectgarbage('collect')
+  )"),
+            0)
+      << lua_tostring(L, -1);
+  EXPECT_EQ(test::luaEvalToString(L, "next(replaced)"), "nil");
+  box->touchDownAction(box, Widget::TouchEventType::ENDED);
+  field(box)->type("ab");
+  field(box)->pressReturn();
+  EXPECT_EQ(seen(), "began changed ended return ");
+  luaL_dostring(L, "box = nil");
 }
 
 // Keyboard avoidance moves the view only for the box being edited (by the

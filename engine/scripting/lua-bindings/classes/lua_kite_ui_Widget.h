@@ -14,6 +14,11 @@ const LuaClass& luaClassUiWidget();
 const LuaClass& luaClassUiLayout();
 }  // namespace kite
 
+// Defines lua_register_kite_ui_<Class> over a class table (in a source that
+// includes the toolkit).
+#define KT_UI_REGISTER(Class, table) \
+  int lua_register_kite_ui_##Class(lua_State* L) { return kite::luaRegisterClass(L, table); }
+
 int lua_register_kite_ui_LayoutParameter(lua_State* L);
 int lua_register_kite_ui_LinearLayoutParameter(lua_State* L);
 int lua_register_kite_ui_RelativeLayoutParameter(lua_State* L);

@@ -320,9 +320,6 @@ const LuaClass& luaClassUiHelper() {
 
 }  // namespace kite
 
-#define KT_UI_REGISTER(Class, table) \
-  int lua_register_kite_ui_##Class(lua_State* L) { return kite::luaRegisterClass(L, table); }
-
 KT_UI_REGISTER(Button, kite::luaClassUiButton())
 KT_UI_REGISTER(AbstractCheckButton, kite::luaClassUiAbstractCheckButton())
 KT_UI_REGISTER(CheckBox, kite::luaClassUiCheckKind<kite::ui::CheckBox>("CheckBox"))

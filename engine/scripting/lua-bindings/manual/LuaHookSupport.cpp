@@ -77,14 +77,26 @@ LuaStack* luaStackFor(lua_State* L) {
   return same ? stack : nullptr;
 }
 
-LuaOneShotHandler::LuaOneShotHandler(lua_State* L, int handler) : _L(L), _handler(handler) {
+LuaHeldHandler::LuaHeldHandler(lua_State* L, int handler) : _L(L), _handler(handler) {
   if (LuaStack* stack = luaStackFor(L)) _L = stack->getState();
 }
 
 // Compared, never used, before it is known to be the engine's live state.
-LuaStack* LuaOneShotHandler::stack() const {
+LuaStack* LuaHeldHandler::stack() const {
   LuaStack* stack = luaCurrentStack();
   return stack && stack->getState() == _L ? stack : nullptr;
+}
+
+int LuaHeldHandler::call(const std::function<int(lua_State*)>& push) {
+  LuaStack* stack = _handler ? this->stack() : nullptr;
+  if (!stack) return 0;
+  return luaCallHandlerInPlace(stack, _handler, push(_L));
+}
+
+void LuaHeldHandler::release() {
+  if (!_handler) return;
+  if (LuaStack* stack = this->stack()) stack->removeScriptHandler(_handler);
+  _handler = 0;
 }
 
 void LuaOneShotHandler::run(const std::function<int(lua_State*)>& push) {
@@ -94,12 +106,6 @@ void LuaOneShotHandler::run(const std::function<int(lua_State*)>& push) {
   _handler = 0;
   luaCallHandlerInPlace(stack, handler, push(_L));
   stack->removeScriptHandler(handler);
-}
-
-void LuaOneShotHandler::release() {
-  if (!_handler) return;
-  if (LuaStack* stack = this->stack()) stack->removeScriptHandler(_handler);
-  _handler = 0;
 }
 
 namespace {

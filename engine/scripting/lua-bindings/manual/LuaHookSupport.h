@@ -88,24 +88,35 @@ LuaStack* luaCurrentStack();
 // the engine calls back).
 LuaStack* luaStackFor(lua_State* L);
 
-// A handler id for one call back into Lua: run() pushes what push leaves
-// (returning the count) and calls the function once, then releases the id;
-// an id never run is released with the last copy of the callback.
-class LuaOneShotHandler {
+// A handler id owned by a native callback: call() runs its function on the
+// engine's state it belongs to, as often as the engine asks; the id is
+// released with the last copy of the callback (hold it in a shared_ptr).
+class LuaHeldHandler {
  public:
-  // L may be a coroutine: the call runs on the engine's state it belongs to.
-  LuaOneShotHandler(lua_State* L, int handler);
-  ~LuaOneShotHandler() { release(); }
-  LuaOneShotHandler(const LuaOneShotHandler&) = delete;
-  LuaOneShotHandler& operator=(const LuaOneShotHandler&) = delete;
+  // L may be a coroutine: the calls run on the engine's state it belongs to.
+  LuaHeldHandler(lua_State* L, int handler);
+  ~LuaHeldHandler() { release(); }
+  LuaHeldHandler(const LuaHeldHandler&) = delete;
+  LuaHeldHandler& operator=(const LuaHeldHandler&) = delete;
 
-  void run(const std::function<int(lua_State*)>& push);
+  // Pushes what push leaves (returning the count) and calls the function;
+  // its result as an integer, 0 when nothing ran.
+  int call(const std::function<int(lua_State*)>& push);
 
- private:
+ protected:
   void release();
   LuaStack* stack() const;
   lua_State* _L;  // the engine's main state, or the foreign state given
   int _handler;
+};
+
+// A handler id for one call back into Lua: run() calls the function once,
+// then releases the id; an id never run is released with the last copy of
+// the callback.
+class LuaOneShotHandler : public LuaHeldHandler {
+ public:
+  using LuaHeldHandler::LuaHeldHandler;
+  void run(const std::function<int(lua_State*)>& push);
 };
 
 // Fills the Lua engine's reads of touches and acceleration samples.

@@ -7,18 +7,23 @@
 #include <string>
 
 #include "foundation/EventListenerFocus.h"
+#include "foundation/Log.h"
+#include "scripting/lua-bindings/classes/lua_kite_experimental_views.h"
 #include "scripting/lua-bindings/classes/lua_kite_ui.h"
 #include "scripting/lua-bindings/manual/LuaHookSupport.h"
 #include "scripting/lua-bindings/manual/LuaStack.h"
 #include "scripting/lua-bindings/manual/ScriptHandlerMgr.h"
+#include "scripting/lua-bindings/manual/ui/lua_kite_experimental_views_manual.h"
 #include "scripting/lua-bindings/manual/tolua_fix.h"
 #include "ui/CheckBox.h"
+#include "ui/EditBox.h"
 #include "ui/LayoutParameter.h"
 #include "ui/ListView.h"
 #include "ui/PageView.h"
 #include "ui/RadioButton.h"
 #include "ui/ScrollView.h"
 #include "ui/Slider.h"
+#include "ui/TextField.h"
 
 namespace kite {
 
@@ -79,6 +84,11 @@ const ListenerRow kListeners[] = {
      [](Ref* self, int h) {
        as<ui::Slider>(self)->addEventListener(
            [h](Ref* s, ui::Slider::EventType e) { handleUIEvent(h, s, {static_cast<int>(e)}); });
+     }},
+    {"ktui.TextField", "addEventListener", "TextField", "tolua_kite_ui_TextField_addEventListener",
+     [](Ref* self, int h) {
+       as<ui::TextField>(self)->addEventListener(
+           [h](Ref* s, ui::TextField::EventType e) { handleUIEvent(h, s, {static_cast<int>(e)}); });
      }},
     {"ktui.PageView", "addEventListener", "PageView", "tolua_kite_ui_PageView_addEventListener",
      [](Ref* self, int h) {
@@ -154,6 +164,27 @@ int getMargin(lua_State* L) {
     lua_rawset(L, -3);
   }
   return 1;
+}
+
+// ---- ktui.EditBox ----
+
+// The box holds the handler itself and releases the one it held before.
+constexpr const char* KT_EDITBOX_COUNT = "%s function of EditBox  has wrong number of arguments: %d, was expecting %d\n";
+
+int editBoxRegisterHandler(lua_State* L) {
+  auto* box = luaHookSelf<ui::EditBox>(L, "ktui.EditBox", "tolua_kite_ui_EditBox_registerScriptEditBoxHandler");
+  const int argc = luaMethodArgCount(L);
+  if (argc != 1) return luaL_error(L, KT_EDITBOX_COUNT, "ktui.EditBox:registerScriptEditBoxHandler", argc, 1);
+  box->registerScriptEditBoxHandler(toluafix_ref_function(L, 2, 0));
+  return 0;
+}
+
+int editBoxUnregisterHandler(lua_State* L) {
+  auto* box = luaHookSelf<ui::EditBox>(L, "ktui.EditBox", "tolua_kite_ui_EditBox_unregisterScriptEditBoxHandler");
+  const int argc = luaMethodArgCount(L);
+  if (argc != 0) return luaL_error(L, KT_EDITBOX_COUNT, "ktui.EditBox:unregisterScriptEditBoxHandler", argc, 0);
+  box->unregisterScriptEditBoxHandler();
+  return 0;
 }
 
 // ---- kt.EventListenerFocus ----
@@ -234,6 +265,9 @@ int register_all_kite_ui_manual(lua_State* L) {
   kite::addListenerEntries(L, std::make_integer_sequence<int, rows>{});
   kite::luaAddEntries(L, "ktui.LayoutParameter",
                       {{"setMargin", kite::luaGuarded<kite::setMargin>}, {"getMargin", kite::luaGuarded<kite::getMargin>}});
+  kite::luaAddEntries(L, "ktui.EditBox",
+                      {{"registerScriptEditBoxHandler", kite::luaGuarded<kite::editBoxRegisterHandler>},
+                       {"unregisterScriptEditBoxHandler", kite::luaGuarded<kite::editBoxUnregisterHandler>}});
   return 0;
 }
 
@@ -242,10 +276,16 @@ int register_ui_moudle(lua_State* L) {
   if (lua_istable(L, -1)) {
     register_all_kite_ui(L);
     register_all_kite_ui_manual(L);
+    register_all_kite_experimental_video(L);
+    register_all_kite_experimental_video_manual(L);
+    register_all_kite_experimental_webview(L);
+    register_all_kite_experimental_webview_manual(L);
     kite::luaAddEntries(L, "kt.EventListenerFocus",
                         {{"create", kite::luaGuarded<kite::focusCreate>},
                          {"registerScriptHandler", kite::luaGuarded<kite::focusRegisterScriptHandler>},
                          {"clone", kite::luaGuarded<kite::focusClone>}});
+  } else {
+    KTLOG("register_ui_moudle: the global table _G is not a table; nothing registered");
   }
   lua_pop(L, 1);
   return 1;
