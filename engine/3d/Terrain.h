@@ -152,7 +152,7 @@ class Terrain : public Node {
   };
 
   // Null when the chunk size or the height map is refused.
-  static Terrain* create(TerrainData& parameter, CrackFixedType fixedType = CrackFixedType::SKIRT);
+  static Terrain* create(TerrainData& parameter, CrackFixedType fixedType);
 
   bool initWithTerrainData(TerrainData& parameter, CrackFixedType fixedType);
   bool initHeightMap(const char* heightMap);
@@ -201,18 +201,16 @@ class Terrain : public Node {
   void onEnter() override;
   void cacheUniformAttribLocation();
 
-  // The chunk at [row][column]; null outside the grid.
+  // The grid's parts, for inspection. The chunk at [row][column]; null outside the grid.
   Chunk* getChunk(int row, int column) const;
   QuadTree* getQuadTree() const { return _quadRoot; }
   int getChunkRows() const { return _chunkRows; }
   int getChunkColumns() const { return _chunkColumns; }
-  const TerrainData& getTerrainData() const { return _terrainData; }
   CrackFixedType getCrackFixedType() const { return _crackFixedType; }
   const int* getSkirtVerticesOffset() const { return _skirtVerticesOffset; }
   const std::vector<TerrainVertexData>& getVertices() const { return _vertices; }
   size_t getLODIndexCacheSize() const { return _chunkLodIndicesSet.size(); }
   size_t getSkirtIndexCacheSize() const { return _chunkLodIndicesSkirtSet.size(); }
-  bool isCameraViewChanged() const { return _isCameraViewChanged; }
   float getLODDistance(int level) const { return _lodDistance[level]; }
 
  protected:

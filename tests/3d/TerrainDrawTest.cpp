@@ -84,7 +84,7 @@ TEST_F(TerrainDrawTest, SingleTextureCoversTheTerrainOnce) {
   d._detailMaps[0]._detailMapSrc = writeImage("halves.png", 2, 2, [](int x, int) {
     return x ? std::array<uint8_t, 4>{0, 0, 255, 255} : std::array<uint8_t, 4>{255, 0, 0, 255};
   });
-  Terrain* terrain = Terrain::create(d);
+  Terrain* terrain = Terrain::create(d, Fix::SKIRT);
   ASSERT_NE(terrain, nullptr);
   Node* root = scene(terrain);
   overhead(root);
@@ -120,7 +120,7 @@ TEST_F(TerrainDrawTest, AlphaMapBlendsFourDetailTextures) {
     d._detailMapAmount = c.amount;
     for (int i = 0; i < 4; ++i)
       d._detailMaps[i]._detailMapSrc = writeSolid("d" + std::to_string(i) + ".png", colours[i]);
-    Terrain* terrain = Terrain::create(d);
+    Terrain* terrain = Terrain::create(d, Fix::SKIRT);
     ASSERT_NE(terrain, nullptr);
     Node* root = scene(terrain);
     overhead(root);
@@ -139,7 +139,7 @@ TEST_F(TerrainDrawTest, AlphaMapBlendsFourDetailTextures) {
 // whole subtrees; with culling off every chunk draws.
 TEST_F(TerrainDrawTest, CullsRegionsOutsideTheView) {
   auto d = flat();
-  Terrain* terrain = Terrain::create(d);
+  Terrain* terrain = Terrain::create(d, Fix::SKIRT);
   ASSERT_NE(terrain, nullptr);
   Node* root = scene(terrain);
   Camera* eye = camera(root, Vec3(0, 2, -40), Vec3(0, 2, -80), Vec3(0, 1, 0));
@@ -173,7 +173,7 @@ TEST_F(TerrainDrawTest, CullsRegionsOutsideTheView) {
 // levels; a frame without a visiting camera keeps them too.
 TEST_F(TerrainDrawTest, MovingTerrainKeepsLevelsUntilTheCameraMoves) {
   auto d = flat();
-  Terrain* terrain = Terrain::create(d);
+  Terrain* terrain = Terrain::create(d, Fix::SKIRT);
   ASSERT_NE(terrain, nullptr);
   Node* root = scene(terrain);
   Camera* eye = overhead(root);
@@ -200,7 +200,7 @@ TEST_F(TerrainDrawTest, MovingTerrainKeepsLevelsUntilTheCameraMoves) {
 // draws every chunk, frame after frame.
 TEST_F(TerrainDrawTest, EachCameraPassRecomputesLevelsAndCulling) {
   auto d = flat();
-  Terrain* terrain = Terrain::create(d);
+  Terrain* terrain = Terrain::create(d, Fix::SKIRT);
   ASSERT_NE(terrain, nullptr);
   Node* root = scene(terrain);
   camera(root, Vec3(0, 2, -40), Vec3(0, 2, -80), Vec3(0, 1, 0), 1);

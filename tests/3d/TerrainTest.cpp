@@ -36,7 +36,7 @@ class TerrainTest : public TerrainFixture {};
 // linked to its neighbours, with one quad-tree leaf per chunk.
 TEST_F(TerrainTest, CutsTheMapIntoLinkedChunks) {
   auto d = data(writeMap("big.png", 513, 513, [](int x, int y) { return (x + y) % 256; }), 32, 0.1f);
-  Terrain* terrain = Terrain::create(d);
+  Terrain* terrain = Terrain::create(d, Terrain::CrackFixedType::SKIRT);
   ASSERT_NE(terrain, nullptr);
   EXPECT_EQ(terrain->getTerrainSize().width, 513);
   EXPECT_EQ(terrain->getChunkRows(), 16);
@@ -87,7 +87,7 @@ TEST_F(TerrainTest, ReadsTheFirstByteOfEachPixel) {
   for (const std::string& path : {greyPath, rgbPath, rgbaPath}) {
     SCOPED_TRACE(path);
     auto d = data(path, 8);
-    Terrain* terrain = Terrain::create(d);
+    Terrain* terrain = Terrain::create(d, Terrain::CrackFixedType::SKIRT);
     ASSERT_NE(terrain, nullptr);
     const std::pair<int, int> pixels[] = {{0, 0}, {16, 0}, {5, 9}, {16, 16}};
     for (auto [x, y] : pixels)
@@ -101,7 +101,7 @@ TEST_F(TerrainTest, ReadsTheFirstByteOfEachPixel) {
 // A map of constant 129 is flat: one height, upward normals, equal extremes.
 TEST_F(TerrainTest, ConstantMapIsFlat) {
   auto d = data(writeMap("flat.png", 33, 33, [](int, int) { return 129; }), 8, 0.5f, 6.0f);
-  Terrain* terrain = Terrain::create(d);
+  Terrain* terrain = Terrain::create(d, Terrain::CrackFixedType::SKIRT);
   ASSERT_NE(terrain, nullptr);
   const float h = heightOf(129, 6.0f);
   for (const auto& v : terrain->getVertices()) {
@@ -136,18 +136,18 @@ TEST_F(TerrainTest, RefusesShapesAndChunkSizesItCannotCut) {
     auto d = data(writeMap("shape.png", c.w, c.h, pattern), 8);
     d._chunkSize = Size(c.chunkW, c.chunkH);
     test::LogCapture log;
-    Terrain* terrain = Terrain::create(d);
+    Terrain* terrain = Terrain::create(d, Terrain::CrackFixedType::SKIRT);
     EXPECT_EQ(terrain != nullptr, c.accepted);
     EXPECT_EQ(log.contains("Terrain:"), !c.accepted);
   }
   Terrain::TerrainData blank;
-  EXPECT_EQ(Terrain::create(blank), nullptr);
+  EXPECT_EQ(Terrain::create(blank, Terrain::CrackFixedType::SKIRT), nullptr);
   auto missing = data(_dir.path() + "missing.png", 8);
-  EXPECT_EQ(Terrain::create(missing), nullptr);
+  EXPECT_EQ(Terrain::create(missing, Terrain::CrackFixedType::SKIRT), nullptr);
 
   // A one-chunk map is one leaf holding its chunk.
   auto one = data(writeMap("one.png", 9, 9, pattern), 8);
-  Terrain* terrain = Terrain::create(one);
+  Terrain* terrain = Terrain::create(one, Terrain::CrackFixedType::SKIRT);
   ASSERT_NE(terrain, nullptr);
   EXPECT_TRUE(terrain->getQuadTree()->_isTerminal);
   EXPECT_EQ(terrain->getQuadTree()->_chunk, terrain->getChunk(0, 0));
@@ -170,7 +170,7 @@ TEST_F(TerrainTest, RefusesCompressedMaps) {
   ASSERT_TRUE(test::writeFile(path, dds));
   auto d = data(path, 8);
   test::LogCapture log;
-  EXPECT_EQ(Terrain::create(d), nullptr);
+  EXPECT_EQ(Terrain::create(d, Terrain::CrackFixedType::SKIRT), nullptr);
   EXPECT_TRUE(log.contains("uncompressed"));
   setTextureCapabilities(saved);
 }
@@ -197,7 +197,7 @@ TEST_F(TerrainTest, HeightAtVerticesAndCellCentres) {
   for (int side : {32, 33}) {
     SCOPED_TRACE(side);
     auto d = data(writeMap("h.png", side, side, pattern), 8, 0.5f);
-    Terrain* terrain = Terrain::create(d);
+    Terrain* terrain = Terrain::create(d, Terrain::CrackFixedType::SKIRT);
     ASSERT_NE(terrain, nullptr);
     terrain->setScaleY(2.0f);
     const std::pair<int, int> vertices[] = {{0, 0}, {5, 3}, {12, 20}, {30, 30}};
@@ -225,7 +225,7 @@ TEST_F(TerrainTest, HeightAtVerticesAndCellCentres) {
 // terrain coordinate), the height is 0 with a zero normal.
 TEST_F(TerrainTest, OutsideAndDegenerateQueriesAnswerZero) {
   auto d = data(writeMap("o.png", 33, 33, [](int, int) { return 200; }), 8);
-  Terrain* terrain = Terrain::create(d);
+  Terrain* terrain = Terrain::create(d, Terrain::CrackFixedType::SKIRT);
   ASSERT_NE(terrain, nullptr);
   const float nan = std::numeric_limits<float>::quiet_NaN();
   struct Case {
@@ -246,7 +246,7 @@ TEST_F(TerrainTest, OutsideAndDegenerateQueriesAnswerZero) {
 // Terrain space counts pixels from the grid's corner.
 TEST_F(TerrainTest, ConvertsToTerrainSpace) {
   auto d = data(writeMap("s.png", 33, 33, pattern), 8, 0.25f);
-  Terrain* terrain = Terrain::create(d);
+  Terrain* terrain = Terrain::create(d, Terrain::CrackFixedType::SKIRT);
   ASSERT_NE(terrain, nullptr);
   const Vec2 corner = terrain->convertToTerrainSpace(Vec2(-33 * 0.25f / 2, -33 * 0.25f / 2));
   EXPECT_NEAR(corner.x, 0, 1e-5);
@@ -259,7 +259,7 @@ TEST_F(TerrainTest, ConvertsToTerrainSpace) {
 // Pixel queries clamp to the map, the normal's x + 1 and y + 1 included.
 TEST_F(TerrainTest, PixelQueriesClampToTheMap) {
   auto d = data(writeMap("c.png", 17, 17, pattern), 8);
-  Terrain* terrain = Terrain::create(d);
+  Terrain* terrain = Terrain::create(d, Terrain::CrackFixedType::SKIRT);
   ASSERT_NE(terrain, nullptr);
   EXPECT_EQ(terrain->getImageHeight(-5, 2), terrain->getImageHeight(0, 2));
   EXPECT_EQ(terrain->getImageHeight(20, 99), terrain->getImageHeight(16, 16));
@@ -275,7 +275,7 @@ TEST_F(TerrainTest, PixelQueriesClampToTheMap) {
 TEST_F(TerrainTest, ResetHeightMapRebuildsOrEmpties) {
   const std::string good = writeMap("g.png", 17, 17, [](int, int) { return 100; });
   auto d = data(good, 8);
-  Terrain* terrain = Terrain::create(d);
+  Terrain* terrain = Terrain::create(d, Terrain::CrackFixedType::SKIRT);
   ASSERT_NE(terrain, nullptr);
   const float skirtY = terrain->getChunk(0, 0)->_originalVertices[81]._position.y;
   EXPECT_FLOAT_EQ(skirtY, heightOf(100) - 8);
