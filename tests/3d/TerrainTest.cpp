@@ -175,6 +175,18 @@ TEST_F(TerrainTest, RefusesCompressedMaps) {
   setTextureCapabilities(saved);
 }
 
+// More than 256 chunks a side would overflow the chunk table (an
+// uncompressed grey TGA keeps the 4097 x 4097 map quick to decode).
+TEST_F(TerrainTest, RefusesMoreThan256ChunksASide) {
+  const int side = 4097;  // 512 chunks of 8
+  const std::string path = _dir.path() + "huge.tga";
+  ASSERT_TRUE(test::writeFile(path, test::encodeTga(3, side, side, 8, true, test::Bytes(size_t(side) * side, 128))));
+  auto d = data(path, 8);
+  test::LogCapture log;
+  EXPECT_EQ(Terrain::create(d, Terrain::CrackFixedType::SKIRT), nullptr);
+  EXPECT_TRUE(log.contains("at most 256 x 256 chunks"));
+}
+
 // On a 2^n map the last chunks repeat the last pixel row and column instead
 // of reading past the grid.
 TEST_F(TerrainTest, LastChunksOfPowerOfTwoMapRepeatTheEdge) {
