@@ -108,12 +108,17 @@ void bindTextureN(uint32_t textureUnit, uint32_t textureId, uint32_t textureType
   if (!isUsableUnit(textureUnit)) return;
   if (s_currentBoundTexture[textureUnit] == textureId) return;
   s_currentBoundTexture[textureUnit] = textureId;
+  activeTexture(textureUnit);
+  glBindTexture(textureType, textureId);
+}
+
+void activeTexture(uint32_t textureUnit) {
+  if (!isUsableUnit(textureUnit)) return;
   const uint32_t unit = GL_TEXTURE0 + textureUnit;
   if (s_activeTexture != unit) {
     s_activeTexture = unit;
     glActiveTexture(unit);
   }
-  glBindTexture(textureType, textureId);
 }
 
 void deleteTexture(uint32_t textureId) {

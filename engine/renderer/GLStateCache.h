@@ -28,6 +28,8 @@ void blendFunc(uint32_t sfactor, uint32_t dfactor);
 void bindTexture2D(uint32_t textureId);
 void bindTexture2DN(uint32_t textureUnit, uint32_t textureId);
 void bindTextureN(uint32_t textureUnit, uint32_t textureId, uint32_t textureType);
+// Makes the unit (0 for GL_TEXTURE0) the active one.
+void activeTexture(uint32_t textureUnit);
 void deleteTexture(uint32_t textureId);
 
 void bindVAO(uint32_t vaoId);
