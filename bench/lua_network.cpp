@@ -68,12 +68,15 @@ bool netBenchPump(lua_State* L, const char* expression) {
 
 double netBenchLuaMB(lua_State* L) { return lua_gc(L, LUA_GCCOUNT, 0) / 1024.0 + lua_gc(L, LUA_GCCOUNTB, 0) / 1048576.0; }
 
-// The Lua heap a value adds: measured with the collector stopped.
+// The Lua heap a value adds: measured with the collector stopped; the full
+// collection before it is left out of the time.
 struct NetBenchHeap {
-  explicit NetBenchHeap(lua_State* state) : L(state) {
+  NetBenchHeap(lua_State* state, benchmark::State& timing) : L(state) {
+    timing.PauseTiming();
     lua_gc(L, LUA_GCCOLLECT, 0);
     lua_gc(L, LUA_GCSTOP, 0);
     before = netBenchLuaMB(L);
+    timing.ResumeTiming();
   }
   double grown() const { return netBenchLuaMB(L) - before; }
   ~NetBenchHeap() { lua_gc(L, LUA_GCRESTART, 0); }
@@ -93,7 +96,7 @@ void BM_Push(benchmark::State& state) {
   const std::string bytes = netBenchBytes(size_t(state.range(0)) << 20);
   double mb = 0;
   for (auto _ : state) {
-    NetBenchHeap heap(L);
+    NetBenchHeap heap(L, state);
     Push(L, bytes);
     mb = heap.grown();
     lua_settop(L, 0);
@@ -125,7 +128,7 @@ void BM_XhrByteArrayResponse(benchmark::State& state) {
       state.SkipWithError("no response");
       break;
     }
-    NetBenchHeap heap(L);
+    NetBenchHeap heap(L, state);
     netBenchRun(L, "bytes = xhr.response");
     mb = heap.grown();
     netBenchRun(L, "bytes = nil xhr = nil");
@@ -147,7 +150,7 @@ void BM_WebSocketBinaryMessage(benchmark::State& state) {
   double mb = 0;
   if (!netBenchPump(L, "return opened")) state.SkipWithError("no connection");
   for (auto _ : state) {
-    NetBenchHeap heap(L);
+    NetBenchHeap heap(L, state);
     netBenchRun(L, "got = nil s:sendString(payload)");
     if (!netBenchPump(L, "return got ~= nil")) {
       state.SkipWithError("no echo");
