@@ -453,10 +453,6 @@ void addAccessor(lua_State* L, const char* key, const LuaClass& c, const LuaEntr
   lua_pop(L, 1);
 }
 
-}  // namespace
-
-namespace {
-
 // The registry's set of the Lua types whose classes are not reference counted.
 const char* const KT_LUA_UNCOUNTED_TYPES = "kite.uncounted_types";
 
