@@ -8,6 +8,7 @@
 #include "audio/AudioEngineThreadPool.h"
 #include "foundation/FileUtils.h"
 #include "foundation/Log.h"
+#include "foundation/ScriptSupport.h"
 #include "foundation/Utils.h"
 
 namespace kite {
@@ -63,6 +64,8 @@ void AudioEngine::end() {
   _audioEngineImpl = nullptr;
   // Callers may still hold the default profile: reset, not deleted.
   if (_defaultProfileHelper) *_defaultProfileHelper = ProfileHelper();
+  // The named records stay, but scripts let go of what they were handed.
+  for (auto& named : _audioPathProfileHelperMap) ScriptEngineManager::sendObjectGone(&named.second.profile);
 }
 
 int AudioEngine::play2d(const std::string& filePath, bool loop, float volume,

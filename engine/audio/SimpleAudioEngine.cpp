@@ -5,6 +5,7 @@
 
 #include "audio/SimpleAudioEnginePlatform.h"
 #include "foundation/FileUtils.h"
+#include "foundation/ScriptSupport.h"
 
 namespace KiteSound {
 
@@ -29,6 +30,7 @@ SimpleAudioEngine* SimpleAudioEngine::getInstance() {
 }
 
 void SimpleAudioEngine::end() {
+  kite::ScriptEngineManager::sendObjectGone(s_engine);
   delete s_engine;
   s_engine = nullptr;
   kite::SimpleAudioEngine::end();

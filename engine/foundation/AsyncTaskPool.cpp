@@ -4,6 +4,7 @@
 
 #include "foundation/Log.h"
 #include "foundation/Scheduler.h"
+#include "foundation/ScriptSupport.h"
 
 namespace kite {
 
@@ -18,6 +19,7 @@ AsyncTaskPool* AsyncTaskPool::getInstance() {
 }
 
 void AsyncTaskPool::destoryInstance() {
+  ScriptEngineManager::sendObjectGone(s_asyncTaskPool);
   delete s_asyncTaskPool;
   s_asyncTaskPool = nullptr;
 }

@@ -107,6 +107,11 @@ void ScriptEngineManager::setScriptEngine(ScriptEngineProtocol* scriptEngine) {
   _scriptEngine = scriptEngine;
 }
 
+void ScriptEngineManager::sendObjectGone(void* object) {
+  if (!object || !s_pSharedScriptEngineManager) return;
+  if (auto* engine = s_pSharedScriptEngineManager->getScriptEngine()) engine->removeScriptObjectByPointer(object);
+}
+
 void ScriptEngineManager::sendNodeEventToLua(Node* node, int action) {
   if (auto* engine = installedEngine("sendNodeEventToLua")) sendNodeEvent(engine, node, action);
 }

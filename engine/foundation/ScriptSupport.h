@@ -146,6 +146,9 @@ class ScriptEngineProtocol {
   virtual ~ScriptEngineProtocol() {}
   virtual ScriptType getScriptType() { return kScriptTypeNone; }
   virtual void removeScriptObjectByObject(Ref* obj) = 0;
+  // A native object that is not reference counted is about to be deleted
+  // (or is no longer handed out): script values that hold it let it go.
+  virtual void removeScriptObjectByPointer(void* /*object*/) {}
   virtual void removeScriptHandler(int /*handler*/) {}
   virtual int reallocateScriptHandler(int /*handler*/) { return 0; }
   virtual int executeString(const char* codes) = 0;
@@ -169,6 +172,10 @@ class ScriptEngineManager {
   ScriptEngineProtocol* getScriptEngine() { return _scriptEngine; }
   void setScriptEngine(ScriptEngineProtocol* scriptEngine);
   void removeScriptEngine();
+
+  // Tells the installed script engine, if any, that object (not reference
+  // counted) is about to be deleted; the owner calls it first.
+  static void sendObjectGone(void* object);
 
   // Node lifecycle events (0 enter, 1 exit, 2 enter transition finished,
   // 3 exit transition started, 4 cleanup) for the installed engine.

@@ -1,34 +1,13 @@
 #include "network/HttpAsynConnection.h"
 
-#include <openssl/pem.h>
-#include <openssl/x509.h>
 #include <strings.h>
 
-#include "foundation/Data.h"
-#include "foundation/FileUtils.h"
 #include "network/CurlSupport.h"
+#include "network/ServerTrust.h"
 
 namespace kite::network {
 
-std::string HttpAsynConnection::trustAnchor() const {
-  const std::string path = FileUtils::getInstance()->fullPathForFilename(sslFile + ".der");
-  if (path.empty()) return "";
-  const Data der = FileUtils::getInstance()->getDataFromFile(path);
-  if (der.isNull()) return "";
-  const unsigned char* p = der.getBytes();
-  X509* cert = d2i_X509(nullptr, &p, static_cast<long>(der.getSize()));
-  if (!cert) return "";
-  std::string pem;
-  BIO* bio = BIO_new(BIO_s_mem());
-  if (bio && PEM_write_bio_X509(bio, cert) == 1) {
-    char* text = nullptr;
-    const long n = BIO_get_mem_data(bio, &text);
-    if (n > 0) pem.assign(text, static_cast<size_t>(n));
-  }
-  BIO_free(bio);
-  X509_free(cert);
-  return pem;
-}
+std::string HttpAsynConnection::trustAnchor() const { return trustAnchorPem(sslFile); }
 
 void HttpAsynConnection::beginResponse(long code) {
   responseHeader.clear();

@@ -207,8 +207,7 @@ void HttpClient::processResponse(HttpResponse* response, char* message) {
 
   HttpAsynConnection connection;
   connection.srcURL = url;
-  const std::string caFile = getSSLVerification();
-  if (!caFile.empty()) connection.sslFile = caFile.substr(0, caFile.rfind('.'));
+  connection.sslFile = serverTrustName();
   connection.startRequest(r);
 
   if (!connection.connError.empty()) {

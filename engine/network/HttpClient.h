@@ -8,6 +8,7 @@
 
 #include "network/HttpRequest.h"
 #include "network/HttpResponse.h"
+#include "network/ServerTrust.h"
 
 namespace kite {
 class Scheduler;
@@ -31,10 +32,10 @@ class HttpClient {
   // when the client goes. An empty name turns them off.
   void enableCookies(const char* cookieFile);
   // The DER certificate in the resources that server trust is anchored to
-  // ("server.der" or "server"); empty: the system's anchors.
-
-  void setSSLVerification(const std::string& caFile) { _sslCaFilename.set(caFile); }
-  std::string getSSLVerification() { return _sslCaFilename.get(); }
+  // ("server.der" or "server"); empty: the system's anchors. One setting
+  // for the engine's TLS clients, WebSocket connections included.
+  void setSSLVerification(const std::string& caFile) { setServerTrustCertificate(caFile); }
+  std::string getSSLVerification() { return getServerTrustCertificate(); }
   std::string getCookieFilename() { return _cookieFilename.get(); }
   HttpCookie* getCookie() const { return _cookie; }
 
@@ -73,7 +74,6 @@ class HttpClient {
   Setting<int> _timeoutForConnect{30};
   Setting<size_t> _maxResponseSize{64u << 20};
   Setting<std::string> _cookieFilename{""};
-  Setting<std::string> _sslCaFilename{""};
   int _threadCount = 1;
   std::mutex _threadCountMutex;
   Scheduler* _scheduler = nullptr;

@@ -11,6 +11,7 @@
 #include "foundation/Log.h"
 #include "foundation/Ref.h"
 #include "foundation/Scheduler.h"
+#include "network/ServerTrust.h"
 
 namespace kite::network {
 
@@ -186,6 +187,11 @@ bool WebSocket::init(const Delegate& delegate, const std::string& url, const std
   _path = a.path;
   _SSLConnection = a.secure ? 1 : 0;
   _delegate = const_cast<Delegate*>(&delegate);
+  const std::string trustName = a.secure ? serverTrustName() : std::string();
+  if (!trustName.empty()) {
+    _trustAnchor = trustAnchorPem(trustName);
+    _trustRefused = _trustAnchor.empty();
+  }
 
   std::vector<std::string> names;
   if (protocols) names = *protocols;
@@ -254,6 +260,11 @@ void WebSocket::onSubThreadStarted() {
   static std::once_flag quiet;
   std::call_once(quiet, [] { lws_set_log_level(LLL_ERR, nullptr); });
 
+  if (_trustRefused) {
+    kite::log("WebSocket: the certificate for %s is missing or unreadable; the server is not trusted", _host.c_str());
+    onConnectionError();
+    return;
+  }
   lws_context_creation_info info;
   std::memset(&info, 0, sizeof info);
   info.port = CONTEXT_PORT_NO_LISTEN;
@@ -262,6 +273,10 @@ void WebSocket::onSubThreadStarted() {
   info.uid = -1;
   info.user = this;
   info.options = LWS_SERVER_OPTION_DO_SSL_GLOBAL_INIT;
+  if (!_trustAnchor.empty()) {
+    info.client_ssl_ca_mem = _trustAnchor.data();
+    info.client_ssl_ca_mem_len = static_cast<unsigned int>(_trustAnchor.size());
+  }
   struct lws_context* context = lws_create_context(&info);
   if (!context) {
     kite::log("WebSocket: the connection context for %s cannot be made", _host.c_str());

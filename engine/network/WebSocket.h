@@ -99,6 +99,8 @@ class WebSocket {
   std::mutex _contextMutex;
   Delegate* _delegate = nullptr;
   int _SSLConnection = 0;
+  std::string _trustAnchor;   // PEM: the only anchor of a wss peer; empty: the system's
+  bool _trustRefused = false;  // the anchor file is missing: the peer is rejected unasked
   struct lws_protocols* _wsProtocols = nullptr;
   std::string _joinedProtocols;
   std::atomic<size_t> _maxMessageSize{KT_DEFAULT_MAX_MESSAGE_SIZE};

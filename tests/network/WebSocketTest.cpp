@@ -4,7 +4,9 @@
 #include <memory>
 
 #include "network/NetworkFixture.h"
+#include "network/ServerTrust.h"
 #include "network/WebSocket.h"
+#include "servers/TestTls.h"
 #include "servers/WebSocketTestServer.h"
 
 namespace kite::test {
@@ -180,6 +182,39 @@ TEST_F(WebSocketTest, FailedConnectionsReportErrorThenClose) {
     EXPECT_EQ(r.events, (std::vector<std::string>{"error", "close"})) << url;
   }
   EXPECT_TRUE(tls.handshakes().empty());
+}
+
+// With the engine's server trust anchored to the test certificate a wss
+// peer is accepted and echoes; an anchor file that is missing rejects it
+// before any handshake.
+TEST_F(WebSocketTest, WssTrustFollowsTheServerTrustSetting) {
+  WebSocketTestServer tls;
+  ASSERT_TRUE(tls.start(true));
+  const std::string der = dir.write("server.der", testCertificateDer());
+  const struct {
+    std::string anchor;
+    std::vector<std::string> events;
+  } cases[] = {
+      {der, {"open", "message", "close"}},
+      {dir.path() + "absent.der", {"error", "close"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.anchor);
+    network::setServerTrustCertificate(c.anchor);
+    Recorder r;
+    WebSocket ws;
+    ASSERT_TRUE(ws.init(r, tls.url("/")));
+    ASSERT_TRUE(pumpUntil([&] { return r.count("open") == 1 || r.count("close") == 1; }));
+    if (r.count("open")) {
+      ws.send("over tls");
+      ASSERT_TRUE(pumpUntil([&] { return r.count("message") == 1; }));
+      EXPECT_EQ(r.messages, (std::vector<std::string>{"over tls"}));
+      ws.close();
+    }
+    EXPECT_EQ(r.events, c.events);
+  }
+  network::setServerTrustCertificate("");
+  EXPECT_EQ(tls.handshakes().size(), 1u);
 }
 
 // A received message above the limit closes the socket with an error.

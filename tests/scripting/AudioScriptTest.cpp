@@ -101,3 +101,20 @@ TEST_F(AudioScriptTest, FinishCallbackReleasedWithoutACall) {
   for (int i = 0; i < 5; ++i) Director::getInstance()->getScheduler()->update(0.05f);
   EXPECT_EQ(eval("#calls"), "0");
 }
+
+// AudioEngine::end from C++: a named profile kept from getProfile reads as no
+// object, while the default profile, a profile made by new and the engine's
+// record of the name stay.
+TEST_F(AudioScriptTest, NamedProfileValuesEmptiedByEnd) {
+  ASSERT_EQ(run("own = ktexp.AudioProfile:new() own.name = 'fx' own.maxInstances = 3\n"
+                "ktexp.AudioEngine:play2d('" + beep + "', false, 1, own) kept = ktexp.AudioEngine:getProfile('fx')\n"
+                "assert(kept.maxInstances == 3) default = ktexp.AudioEngine:getDefaultProfile()"),
+            "");
+  AudioEngine::end();
+  EXPECT_NE(run("return kept.maxInstances").find("invalid 'self' in function "
+                                                 "'lua_kite_audioengine_AudioProfile_get_maxInstances'"),
+            std::string::npos);
+  EXPECT_EQ(run("assert(own.name == 'fx' and default.maxInstances == 0)\n"
+                "assert(ktexp.AudioEngine:getProfile('fx').maxInstances == 3)"),
+            "");
+}

@@ -9,9 +9,11 @@
 #include "scripting/ScriptTablesFixture.h"
 #include "scripting/lua-bindings/manual/network/lua_web_socket.h"
 #include "servers/HttpTestServer.h"
+#include "servers/TestTls.h"
 #include "servers/WebSocketTestServer.h"
 #include "support/FramePump.h"
 #include "support/LogCapture.h"
+#include "support/TempDir.h"
 
 using namespace kite;
 
@@ -195,6 +197,32 @@ TEST_F(NetworkScriptTest, WebSocketErrorAndCollector) {
   ASSERT_EQ(run("dropped = nil collectgarbage() collectgarbage()"), "");
   for (int i = 0; i < 3; ++i) frame();
   EXPECT_EQ(eval("#calls"), "1");
+}
+
+// wss with peer verification: trusted through the engine's server-trust
+// setting it opens and echoes; without it the certificate is refused and the
+// script's error handler runs, then its close handler.
+TEST_F(NetworkScriptTest, WssTrustedAndUntrusted) {
+  test::WebSocketTestServer tls;
+  ASSERT_TRUE(tls.start(true));
+  test::TempDir dir;
+  network::HttpClient::getInstance()->setSSLVerification(dir.write("server.der", test::testCertificateDer()));
+  const std::string handlers = "for k, name in ipairs({'open', 'message', 'close', 'error'}) do\n"
+                               "  s:registerScriptHandler(recorder(name), k - 1) end";
+  ASSERT_EQ(run("s = kt.WebSocket:create('" + tls.url("/") + "') " + handlers), "");
+  ASSERT_TRUE(pumpUntil("#calls == 1"));
+  ASSERT_EQ(eval("calls[1][1]"), "open");
+  ASSERT_EQ(run("s:sendString('secure') s:sendString('\\0\\1')"), "");
+  ASSERT_TRUE(pumpUntil("#calls == 3"));
+  EXPECT_EQ(eval("calls[2][2] == 'secure' and calls[3][2][1] == 0 and calls[3][2][2] == 1"), "true");
+  ASSERT_EQ(run("s:close() s = nil collectgarbage()"), "");
+
+  network::HttpClient::getInstance()->setSSLVerification("");
+  ASSERT_EQ(run("calls = {} s = kt.WebSocket:create('" + tls.url("/") + "') " + handlers), "");
+  ASSERT_TRUE(pumpUntil("#calls == 2"));
+  EXPECT_EQ(eval("calls[1][1] == 'error' and calls[1][2] == '' and calls[2][1] == 'close'"), "true");
+  EXPECT_EQ(tls.handshakes().size(), 1u);
+  ASSERT_EQ(run("s = nil collectgarbage()"), "");
 }
 
 // The protocol array is offered in order; wrong arguments report the function.

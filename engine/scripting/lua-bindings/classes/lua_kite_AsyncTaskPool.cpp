@@ -19,37 +19,15 @@ const LuaClass& luaClassAsyncTaskPool() {
                                     .constructor<>()
                                     .member("stopTasks", &P::stopTasks)
                                     .statics("getInstance", &P::getInstance)
+                                    // The pool tells scripts before it goes: old values empty.
+                                    .statics("destoryInstance", &P::destoryInstance)
                                     .build();
   return table;
 }
-
-namespace {
-
-const char* const KT_POOL_TYPE = "kt.AsyncTaskPool";
-
-// destoryInstance(): empties the shared pool's Lua value before the pool
-// goes, so a kept value raises instead of reaching freed memory; returns
-// the class table.
-int destroySharedPool(lua_State* L) {
-  const int argc = lua_gettop(L) - 1;
-  if (argc != 0) {
-    return luaL_error(L, "%s has wrong number of arguments: %d, was expecting %d\n ",
-                      "kt.AsyncTaskPool:destoryInstance", argc, 0);
-  }
-  AsyncTaskPool* shared = AsyncTaskPool::getInstance();
-  if (shared) toluafix_clear_userdata(L, shared, KT_POOL_TYPE);
-  AsyncTaskPool::destoryInstance();
-  lua_settop(L, 1);
-  return 1;
-}
-
-}  // namespace
 
 }  // namespace kite
 
 int lua_register_kite_AsyncTaskPool(lua_State* L) {
   using namespace kite;
-  luaRegisterClass(L, luaClassAsyncTaskPool());
-  luaAddEntries(L, KT_POOL_TYPE, {{"destoryInstance", luaGuarded<destroySharedPool>}});
-  return 1;
+  return luaRegisterClass(L, luaClassAsyncTaskPool());
 }

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "audio/AudioEngine.h"
-#include "audio/SimpleAudioEngine.h"
 #include "scripting/lua-bindings/classes/lua_kite_audioengine.h"
 #include "scripting/lua-bindings/manual/LuaHookSupport.h"
 #include "scripting/lua-bindings/manual/lua_kite_audioengine_manual.h"
@@ -88,19 +87,6 @@ int audioSetFinishCallback(lua_State* L) {
   return 0;
 }
 
-// destroyInstance(): empties the Lua value of the instance before the engine
-// deletes it, so later calls through it raise the receiver error.
-int audioDestroySimpleEngine(lua_State* L) {
-  const int argc = lua_gettop(L) - 1;
-  if (argc != 0)
-    return luaL_error(L, "%s has wrong number of arguments: %d, was expecting %d\n ", "kt.SimpleAudioEngine:end", argc,
-                      0);
-  toluafix_clear_userdata(L, KiteSound::SimpleAudioEngine::getInstance(), "kt.SimpleAudioEngine");
-  KiteSound::SimpleAudioEngine::end();
-  lua_settop(L, 1);
-  return 1;
-}
-
 void addAudioEngineHooks(lua_State* L) {
   lua_pushstring(L, kProfileType);
   lua_rawget(L, LUA_REGISTRYINDEX);
@@ -131,8 +117,6 @@ int register_kitesound_module(lua_State* L) {
   lua_getglobal(L, "_G");
   if (lua_istable(L, -1)) {
     register_all_kite_sound(L);
-    kite::luaAddEntries(L, "kt.SimpleAudioEngine",
-                        {{"destroyInstance", kite::luaGuarded<kite::audioDestroySimpleEngine>}});
   }
   lua_pop(L, 1);
   return 1;

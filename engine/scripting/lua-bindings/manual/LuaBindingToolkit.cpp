@@ -10,6 +10,7 @@
 #include "foundation/Vec3.h"
 #include "foundation/Vec4.h"
 #include "scripting/lua-bindings/manual/tolua_ext.h"
+#include "scripting/lua-bindings/manual/tolua_fix.h"
 
 extern "C" {
 #include "lauxlib.h"
@@ -194,8 +195,9 @@ LuaClass& LuaClass::operator=(LuaClass&&) noexcept = default;
 LuaClass::~LuaClass() = default;
 
 LuaClassBuilderBase::LuaClassBuilderBase(const LuaUnit& unit, const char* name, const LuaClass* base,
-                                         const char* baseType, const char* typeName)
+                                         const char* baseType, const char* typeName, bool counted)
     : _class(new LuaClass) {
+  _class->counted = counted;
   _class->unit = unit;
   _class->name = name;
   _class->luaType = std::string(unit.typePrefix) + name;
@@ -451,7 +453,43 @@ void addAccessor(lua_State* L, const char* key, const LuaClass& c, const LuaEntr
   lua_pop(L, 1);
 }
 
+// The registry's set of the Lua types whose classes are not reference counted.
+const char* const KT_LUA_UNCOUNTED_TYPES = "kite.uncounted_types";
+
+void pushUncountedTypes(lua_State* L) {
+  lua_pushstring(L, KT_LUA_UNCOUNTED_TYPES);
+  lua_rawget(L, LUA_REGISTRYINDEX);
+  if (lua_istable(L, -1)) return;
+  lua_pop(L, 1);
+  lua_newtable(L);
+  lua_pushstring(L, KT_LUA_UNCOUNTED_TYPES);
+  lua_pushvalue(L, -2);
+  lua_rawset(L, LUA_REGISTRYINDEX);
+}
+
+void noteUncounted(lua_State* L, const std::string& luaType) {
+  pushUncountedTypes(L);
+  lua_pushstring(L, luaType.c_str());
+  lua_pushboolean(L, 1);
+  lua_rawset(L, -3);
+  lua_pop(L, 1);
+}
+
 }  // namespace
+
+int luaForgetObject(lua_State* L, void* object) {
+  if (!L || !object) return 0;
+  const int top = lua_gettop(L);
+  pushUncountedTypes(L);
+  int emptied = 0;
+  lua_pushnil(L);
+  while (lua_next(L, -2)) {
+    lua_pop(L, 1);
+    if (toluafix_clear_userdata(L, object, lua_tostring(L, -1)) == 0) ++emptied;
+  }
+  lua_settop(L, top);
+  return emptied;
+}
 
 int luaRegisterClass(lua_State* L, const LuaClass& c) {
   if (c.base && !registered(L, c.base->luaType)) luaRegisterClass(L, *c.base);
@@ -473,6 +511,7 @@ int luaRegisterClass(lua_State* L, const LuaClass& c) {
   }
   tolua_endmodule(L);
   if (!open) luaEndModule(L, c.unit);
+  if (!c.counted) noteUncounted(L, c.luaType);
   g_luaType[c.typeName] = c.luaType;
   g_typeCast[c.name] = c.luaType;
   return 1;

@@ -732,6 +732,7 @@ class LuaClass {
   const LuaClass* base = nullptr;  // registered first where this state lacks it
   std::string baseType;            // base's Lua type; "" (or a type not registered): no base
   std::string typeName;            // run-time type name of the engine class
+  bool counted = true;             // false: its owner tells scripts before deleting one
   lua_CFunction collector = nullptr;
   std::vector<std::unique_ptr<LuaEntry>> entries;  // in registration order
 
@@ -753,6 +754,13 @@ inline void luaEndModuleKt(lua_State* L) { luaEndModule(L, KT_LUA_UNIT_KT); }
 // not seen them; returns 1.
 int luaRegisterClass(lua_State* L, const LuaClass& c);
 
+// Empties every Lua value that holds object as a class that is not
+// reference counted (registered in this state): later calls through it
+// raise the receiver error. Run on the engine's notice before it deletes
+// such an object (ScriptEngineManager::sendObjectGone); returns the number
+// of values emptied.
+int luaForgetObject(lua_State* L, void* object);
+
 // The native function behind every entry (upvalue 1: the entry, 2: the
 // class's metatable); the two behind a field, called with (object, key) and
 // (object, value).
@@ -770,7 +778,7 @@ int luaCollectObject(lua_State* L) {
 class LuaClassBuilderBase {
  protected:
   LuaClassBuilderBase(const LuaUnit& unit, const char* name, const LuaClass* base, const char* baseType,
-                      const char* typeName);
+                      const char* typeName, bool counted);
   ~LuaClassBuilderBase();
   LuaClassBuilderBase(const LuaClassBuilderBase&) = delete;
   LuaClassBuilderBase& operator=(const LuaClassBuilderBase&) = delete;
@@ -803,9 +811,9 @@ class LuaClassBuilder : private LuaClassBuilderBase {
       : LuaClassBuilder(KT_LUA_UNIT_KT, name, base) {}
   LuaClassBuilder(const char* name, LuaNamedBase base) : LuaClassBuilder(KT_LUA_UNIT_KT, name, base) {}
   LuaClassBuilder(const LuaUnit& unit, const char* name, const LuaClass* base = nullptr)
-      : LuaClassBuilderBase(unit, name, base, nullptr, typeid(C).name()) {}
+      : LuaClassBuilderBase(unit, name, base, nullptr, typeid(C).name(), std::is_base_of<Ref, C>::value) {}
   LuaClassBuilder(const LuaUnit& unit, const char* name, LuaNamedBase base)
-      : LuaClassBuilderBase(unit, name, nullptr, base.luaType, typeid(C).name()) {}
+      : LuaClassBuilderBase(unit, name, nullptr, base.luaType, typeid(C).name(), std::is_base_of<Ref, C>::value) {}
 
   // The constructor of parameters A, the trailing ones defaulting to the
   // values given: constructor<const char*, const char*>(nullptr).

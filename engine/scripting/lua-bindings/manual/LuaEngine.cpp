@@ -63,6 +63,8 @@ void LuaEngine::removeScriptObjectByObject(Ref* object) {
   ScriptHandlerMgr::getInstance()->removeObjectAllHandlers(object);
 }
 
+void LuaEngine::removeScriptObjectByPointer(void* object) { _stack->removeScriptObjectByPointer(object); }
+
 void LuaEngine::removeScriptHandler(int handler) { _stack->removeScriptHandler(handler); }
 
 int LuaEngine::reallocateScriptHandler(int handler) {

@@ -78,6 +78,7 @@ class LuaEngine : public ScriptEngineProtocol {
 
   ScriptType getScriptType() override { return kScriptTypeLua; }
   void removeScriptObjectByObject(Ref* object) override;
+  void removeScriptObjectByPointer(void* object) override;
   void removeScriptHandler(int handler) override;
   int reallocateScriptHandler(int handler) override;
   int executeString(const char* codes) override;

@@ -11,6 +11,7 @@
 #include "foundation/Log.h"
 #include "scripting/lua-bindings/classes/lua_kite_auto.h"
 #include "scripting/lua-bindings/classes/lua_kite_experimental.h"
+#include "scripting/lua-bindings/manual/LuaBindingToolkit.h"
 #include "scripting/lua-bindings/manual/LuaOpenGL.h"
 #include "scripting/lua-bindings/manual/Lua_loader.h"
 #include "scripting/lua-bindings/manual/ScriptHandlerMgr.h"
@@ -176,6 +177,8 @@ int LuaStack::reload(const char* moduleFileName) {
 void LuaStack::removeScriptObjectByObject(Ref* object) {
   toluafix_remove_ktobject_by_refid(_state, object->_luaID);
 }
+
+void LuaStack::removeScriptObjectByPointer(void* object) { luaForgetObject(_state, object); }
 
 void LuaStack::removeScriptHandler(int handler) { toluafix_remove_function_by_refid(_state, handler); }
 

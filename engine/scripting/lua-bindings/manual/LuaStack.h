@@ -31,6 +31,8 @@ class LuaStack : public Ref {
   virtual void addLuaLoader(lua_CFunction func);
   virtual int reload(const char* moduleFileName);
   virtual void removeScriptObjectByObject(Ref* object);
+  // Empties every value of a class that is not reference counted holding object.
+  virtual void removeScriptObjectByPointer(void* object);
   virtual void removeScriptHandler(int handler);
   virtual int reallocateScriptHandler(int handler);
   virtual int executeString(const char* codes);

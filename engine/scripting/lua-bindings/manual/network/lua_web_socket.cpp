@@ -1,12 +1,10 @@
 #include "scripting/lua-bindings/manual/network/lua_web_socket.h"
 
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "foundation/LegacyArray.h"
 #include "foundation/LegacyString.h"
-#include "foundation/StringUtils.h"
 #include "scripting/lua-bindings/manual/LuaBindingToolkit.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"
 #include "scripting/lua-bindings/manual/LuaHookSupport.h"
@@ -47,8 +45,11 @@ void LuaWebSocket::onMessage(WebSocket* ws, const WebSocket::Data& data) {
   auto* engine = dynamic_cast<LuaEngine*>(ScriptEngineManager::getInstance()->getScriptEngine());
   LuaStack* stack = engine ? engine->getStack() : nullptr;
   if (!stack) return;
-  if (data.isBinary) luaPushByteArray(stack->getState(), data.bytes, size_t(data.len));
-  else stack->pushString(data.bytes, int(data.len));
+  if (data.isBinary) {
+    if (!luaPushByteArray(stack->getState(), data.bytes, size_t(data.len))) return;
+  } else {
+    stack->pushString(data.bytes, int(data.len));
+  }
   stack->executeFunctionByHandler(handler, 1);
   stack->clean();
 }
@@ -136,10 +137,8 @@ int wsSendString(lua_State* L) {
   size_t len = 0;
   lua_pushvalue(L, 2);  // a number converts on a copy
   const char* data = lua_tolstring(L, -1, &len);
-  const auto* bytes = reinterpret_cast<const unsigned char*>(data);
-  const unsigned char* cursor = bytes;
-  if (std::strlen(data) == len && isLegalUTF8String(&cursor, bytes + len)) ws->send(std::string(data, len));
-  else ws->send(bytes, static_cast<unsigned int>(len));
+  if (luaIsTextMessage(data, len)) ws->send(std::string(data, len));
+  else ws->send(reinterpret_cast<const unsigned char*>(data), static_cast<unsigned int>(len));
   lua_pop(L, 1);
   return 0;
 }

@@ -1,7 +1,6 @@
 #include "scripting/lua-bindings/manual/network/lua_xml_http_request.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
 #include <cstring>
 
@@ -22,8 +21,6 @@ using network::HttpRequest;
 using network::HttpResponse;
 
 namespace {
-
-std::atomic<size_t> s_xhrMaxByteArraySize{16u << 20};
 
 std::string xhrLower(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
@@ -106,9 +103,6 @@ const std::string* LuaMinXmlHttpRequest::getResponseHeader(const std::string& na
   auto found = _httpHeader.find(name);
   return found == _httpHeader.end() ? nullptr : &found->second;
 }
-
-void LuaMinXmlHttpRequest::setMaxByteArraySize(size_t bytes) { s_xhrMaxByteArraySize = bytes; }
-size_t LuaMinXmlHttpRequest::getMaxByteArraySize() { return s_xhrMaxByteArraySize; }
 
 void LuaMinXmlHttpRequest::_setHttpRequestHeader() {
   std::vector<std::string> lines;
@@ -356,12 +350,7 @@ int xhrGetResponse(lua_State* L) {
   const bool done = xhr->getReadyState() == 4 && !xhr->hasError();
   if (type == LuaMinXmlHttpRequest::ResponseType::ARRAY_BUFFER) {
     if (!done) return 0;
-    if (body.size() > LuaMinXmlHttpRequest::getMaxByteArraySize()) {
-      log("XMLHttpRequest: a body of %zu bytes is too large for a byte array", body.size());
-      return 0;
-    }
-    luaPushByteArray(L, body.data(), body.size());
-    return 1;
+    return luaPushByteArray(L, body.data(), body.size()) ? 1 : 0;
   }
   if (type == LuaMinXmlHttpRequest::ResponseType::JSON && !done) return 0;
   lua_pushlstring(L, body.data(), body.size());

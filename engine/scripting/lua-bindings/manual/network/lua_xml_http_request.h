@@ -62,10 +62,6 @@ class LuaMinXmlHttpRequest : public Ref {
   const std::string& getUrl() const { return _url; }
   const std::string& getMethod() const { return _method; }
 
-  // The most bytes "response" hands out as an array (16 MiB).
-  static void setMaxByteArraySize(size_t bytes);
-  static size_t getMaxByteArraySize();
-
   void _setHttpRequestHeader();
   void _sendRequest();
   void _gotHeader(std::string line);
