@@ -52,23 +52,18 @@ bool PhysicsShape::finishInit(const PhysicsMaterial& material) {
   return true;
 }
 
-void PhysicsShape::setMass(float mass) {
-  if (mass < 0) return;
+void PhysicsShape::replaceOnBody(float* field, float value, void (PhysicsBody::*add)(float)) {
+  if (value < 0) return;
   if (_body) {
-    _body->addMass(-_mass);
-    _body->addMass(mass);
+    (_body->*add)(-*field);
+    (_body->*add)(value);
   }
-  _mass = mass;
+  *field = value;
 }
 
-void PhysicsShape::setMoment(float moment) {
-  if (moment < 0) return;
-  if (_body) {
-    _body->addMoment(-_moment);
-    _body->addMoment(moment);
-  }
-  _moment = moment;
-}
+void PhysicsShape::setMass(float mass) { replaceOnBody(&_mass, mass, &PhysicsBody::addMass); }
+
+void PhysicsShape::setMoment(float moment) { replaceOnBody(&_moment, moment, &PhysicsBody::addMoment); }
 
 void PhysicsShape::setDensity(float density) {
   if (density < 0) return;

@@ -92,6 +92,8 @@ class PhysicsShape : public Ref {
   friend class PhysicsBody;
   PhysicsShape();
   void addShape(cpShape* shape);
+  // Swaps the field's old share on the body for the new value (negatives ignored).
+  void replaceOnBody(float* field, float value, void (PhysicsBody::*add)(float));
   // The common last step of every kind's init.
   bool finishInit(const PhysicsMaterial& material);
   // The scale factors a kind multiplies its unscaled geometry by; false when

@@ -215,6 +215,31 @@ TEST_F(PhysicsWorldTest, ShapesOfBodiesInAWorld) {
   floor->setDynamic(false);
   EXPECT_FALSE(inSpace(floor));
   for (auto* s : floor->getFirstShape()->getShapes()) EXPECT_TRUE(cpSpaceContainsShape(world->getSpace(), s));
+  // A shape given to a static body already in the world collides at once too.
+  auto* more = PhysicsShapeEdgeSegment::create(Vec2(0, 0), Vec2(1, 0));
+  floor->addShape(more);
+  EXPECT_TRUE(cpSpaceContainsShape(world->getSpace(), more->getShapes().front()));
+}
+
+// A dynamic body of infinite mass (an edge on a dynamic body) is not moved
+// by what hits it, nor by forces.
+TEST_F(PhysicsWorldTest, InfiniteMassIsNotPushed) {
+  world->setGravity(Vec2::ZERO);
+  Node* wallNode = Node::create();
+  PhysicsBody* wall = PhysicsBody::create();
+  wall->addShape(PhysicsShapeEdgeSegment::create(Vec2(0, -10), Vec2(0, 10)));
+  wallNode->setPhysicsBody(wall);
+  scene->addChild(wallNode);
+  ASSERT_TRUE(wall->isDynamic());
+  EXPECT_EQ(wall->getMass(), PHYSICS_INFINITY);
+  PhysicsBody* ball = dropBody(Vec2(-5, 0));
+  world->update(0, false);
+  ball->setVelocity(Vec2(50, 0));
+  wall->applyForce(Vec2(1000, 0));
+  for (int i = 0; i < 30; ++i) world->update(1.0f / 60, false);
+  EXPECT_LT(ball->getVelocity().x, 1);  // stopped or bounced
+  EXPECT_LT(wall->getVelocity().length(), 1e-6);
+  EXPECT_LT(wall->getPosition().length(), 1e-6);
 }
 
 // Changes made while the space is locked (inside a step) wait: here a
