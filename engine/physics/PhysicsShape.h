@@ -218,7 +218,7 @@ class PhysicsShapeEdgePolygon : public PhysicsShapeEdges {
 class PhysicsShapeEdgeBox : public PhysicsShapeEdgePolygon {
  public:
   static PhysicsShapeEdgeBox* create(const Size& size, const PhysicsMaterial& material = PHYSICSSHAPE_MATERIAL_DEFAULT,
-                                     float border = 0.0f, const Vec2& offset = Vec2::ZERO);
+                                     float border = 1.0f, const Vec2& offset = Vec2::ZERO);
   Vec2 getOffset() override { return getCenter(); }
 };
 
