@@ -30,6 +30,9 @@ find_program(KITE_FLATC flatc REQUIRED)
 
 find_path(UTHASH_INCLUDE_DIR uthash.h REQUIRED)
 find_path(RAPIDJSON_INCLUDE_DIR rapidjson/document.h REQUIRED)
+# Chipmunk 7 ships no pkg-config file.
+find_path(CHIPMUNK_INCLUDE_DIR chipmunk/chipmunk.h REQUIRED)
+find_library(CHIPMUNK_LIBRARY chipmunk REQUIRED)
 
 # Debian builds tolua++ as a static archive for Lua 5.1; it is linked against
 # LuaJIT only (never liblua5.1), with LuaJIT's headers first.

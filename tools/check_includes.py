@@ -41,6 +41,7 @@ AREAS = [
     ("editor-support/spine", 4),
     ("editor-support/studio", 4.5),  # over actions and particles: tween curves, particle displays
     ("network", 4),
+    ("physics", 4),
     ("app", 5),
     ("ui", 6),
     ("extensions", 6.5),          # over ui: its controls use the nine-slice sprite

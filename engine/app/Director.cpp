@@ -32,6 +32,7 @@
 #include "nodes/Scene.h"
 #include "nodes/SpriteFrameCache.h"
 #include "nodes/StatsDisplay.h"
+#include "physics/PhysicsWorld.h"
 #include "platform/ios/Application.h"
 #include "platform/ios/GLView.h"
 #include "renderer/Configuration.h"
@@ -101,6 +102,8 @@ bool Director::init() {
   _scheduler->scheduleUpdate(_actionManager, Scheduler::PRIORITY_SYSTEM, false);
 
   _eventDispatcher = new EventDispatcher();
+  // Nodes and scenes reach the 2D physics through its hooks.
+  PhysicsWorld::installNodeHooks();
   // A selected label item zooms with a scale action.
   MenuItemLabel::setZoomActionMaker(
       [](float duration, float scale) -> Action* { return ScaleTo::create(duration, scale); });

@@ -14,6 +14,7 @@
 #include "nodes/Component.h"
 #include "nodes/NamePattern.h"
 #include "nodes/NodeEventTree.h"
+#include "nodes/PhysicsHooks.h"
 #include "nodes/Scene.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
@@ -63,6 +64,13 @@ Node* Node::create() {
 }
 
 Node::~Node() {
+  if (_physicsBody) {
+    PhysicsHooks* hooks = PhysicsHooks::get();
+    hooks->removeBodyFromWorld(_physicsBody);
+    hooks->setBodyNode(_physicsBody, nullptr);
+    hooks->releaseBody(_physicsBody);
+    _physicsBody = nullptr;
+  }
   if (_updateScriptHandler) {
     if (auto* engine = ScriptEngineManager::getInstance()->getScriptEngine())
       engine->removeScriptHandler(_updateScriptHandler);
@@ -113,7 +121,11 @@ void Node::setGlobalZOrder(float globalZOrder) {
 // ---------------------------------------------------------------- geometry
 
 void Node::raisePhysicsRefresh() {
-  // No physics world is attached to any node yet; the refresh has no one to ask.
+  if (_physicsWorld && _physicsBodyAssociatedWith > 0) PhysicsHooks::get()->setWorldTransformDirty(_physicsWorld, true);
+}
+
+void Node::addPhysicsBodyCount(int delta) {
+  for (Node* node = this; node; node = node->_parent) node->_physicsBodyAssociatedWith += delta;
 }
 
 void Node::setScaleX(float scaleX) {
@@ -357,8 +369,7 @@ void Node::addChildHelper(Node* child, int localZOrder, int tag, const std::stri
   child->setOrderOfArrival(s_globalOrderOfArrival++);
 
   // Physics bookkeeping: the counts climb to the top of the tree.
-  for (Node* node = this; node; node = node->_parent)
-    node->_physicsBodyAssociatedWith += child->_physicsBodyAssociatedWith;
+  if (child->_physicsBodyAssociatedWith) addPhysicsBodyCount(child->_physicsBodyAssociatedWith);
   Node* top = this;
   while (top->_parent) top = top->_parent;
   if (auto* scene = dynamic_cast<Scene*>(top)) scene->addChildToPhysicsWorld(child);
@@ -431,6 +442,7 @@ void Node::removeAllChildrenWithCleanup(bool cleanup) {
       child->onExit();
     }
     child->removeFromPhysicsWorld();
+    if (child->_physicsBodyAssociatedWith) addPhysicsBodyCount(-child->_physicsBodyAssociatedWith);
     if (cleanup) child->cleanup();
     child->setParent(nullptr);
   }
@@ -444,6 +456,7 @@ void Node::detachChild(Node* child, ssize_t index, bool doCleanup) {
     child->onExit();
   }
   child->removeFromPhysicsWorld();
+  if (child->_physicsBodyAssociatedWith && child->_parent == this) addPhysicsBodyCount(-child->_physicsBodyAssociatedWith);
   if (doCleanup) child->cleanup();
   child->setParent(nullptr);
   if (index >= _children.size() || _children.at(index) != child) index = _children.getIndex(child);
@@ -617,6 +630,8 @@ bool Node::isVisitableByVisitingCamera() const {
 }
 
 uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFlags) {
+  if (_physicsBody && _physicsWorld && _updateTransformFromPhysics)
+    updateTransformFromPhysics(parentTransform, parentFlags);
   if (_usingNormalizedPosition && _parent && ((parentFlags & FLAGS_CONTENT_SIZE_DIRTY) || _normalizedPositionDirty)) {
     const Size& size = _parent->getContentSize();
     _position.x = _normalizedPosition.x * size.width;
@@ -1074,9 +1089,51 @@ void Node::removeAllComponents() {
 
 // ----------------------------------------------------------------- physics
 
+void Node::setPhysicsBody(PhysicsBody* body) {
+  if (body == _physicsBody) return;
+  PhysicsHooks* hooks = PhysicsHooks::get();
+  if (!hooks) return;  // no body exists before the physics installs its hooks
+  if (body) {
+    hooks->retainBody(body);  // the new body is held before its old node lets go
+    if (Node* owner = hooks->getBodyNode(body)) owner->setPhysicsBody(nullptr);
+  }
+  if (PhysicsBody* old = _physicsBody) {
+    _physicsBody = nullptr;
+    hooks->removeBodyFromWorld(old);
+    hooks->setBodyNode(old, nullptr);
+    hooks->releaseBody(old);
+    addPhysicsBodyCount(-1);
+  }
+  if (!body) return;
+  _physicsBody = body;
+  hooks->setBodyNode(body, this);
+  _physicsScaleStartX = _scaleX;
+  _physicsScaleStartY = _scaleY;
+  _physicsRotationOffset = _rotationZ_X;
+  addPhysicsBodyCount(1);
+  Node* top = this;
+  while (top->_parent) top = top->_parent;
+  auto* scene = dynamic_cast<Scene*>(top);
+  if (scene && scene->getPhysicsWorld()) {
+    _physicsWorld = scene->getPhysicsWorld();
+    _physicsTransformDirty = true;
+    hooks->addBodyToWorld(_physicsWorld, body);
+  }
+}
+
 void Node::removeFromPhysicsWorld() {
-  // No body can be attached yet; the walk keeps the shape of the call.
+  if (_physicsBody) PhysicsHooks::get()->removeBodyFromWorld(_physicsBody);
+  _physicsWorld = nullptr;
   for (auto* child : _children) child->removeFromPhysicsWorld();
+}
+
+void Node::attachPhysicsWorld(PhysicsWorld* world) {
+  _physicsWorld = world;
+  if (_physicsBody && world) {
+    _physicsTransformDirty = true;
+    PhysicsHooks::get()->addBodyToWorld(world, _physicsBody);
+  }
+  for (auto* child : _children) child->attachPhysicsWorld(world);
 }
 
 void Node::updatePhysicsBodyTransform(const Mat4& parentTransform, uint32_t parentFlags, float parentScaleX,
@@ -1087,7 +1144,31 @@ void Node::updatePhysicsBodyTransform(const Mat4& parentTransform, uint32_t pare
   float scaleX = parentScaleX * _scaleX;
   float scaleY = parentScaleY * _scaleY;
   if (_parent) _physicsRotation = _parent->_physicsRotation + _rotationZ_X;
-  for (auto* child : _children) child->updatePhysicsBodyTransform(_modelViewTransform, flags, scaleX, scaleY);
+  if (_physicsBody && ((flags & FLAGS_DIRTY_MASK) || _physicsTransformDirty)) {
+    _physicsTransformDirty = false;
+    Vec3 world;
+    parentTransform.transformVector(_position.x, _position.y, 0.0f, 1.0f, &world);
+    PhysicsHooks::get()->pushBodyTransform(_physicsBody, Vec2(world.x, world.y), scaleX / _physicsScaleStartX,
+                                           scaleY / _physicsScaleStartY, _physicsRotation - _physicsRotationOffset);
+  }
+  // Subtrees without a body have nothing to push.
+  for (auto* child : _children)
+    if (child->_physicsBodyAssociatedWith > 0)
+      child->updatePhysicsBodyTransform(_modelViewTransform, flags, scaleX, scaleY);
+}
+
+void Node::updateTransformFromPhysics(const Mat4& /*parentTransform*/, uint32_t parentFlags) {
+  PhysicsHooks* hooks = PhysicsHooks::get();
+  const bool dirty = hooks->isWorldTransformDirty(_physicsWorld);
+  const Vec2 position = hooks->getBodyPosition(_physicsBody);
+  if (parentFlags || position != hooks->getBodyRecordedPosition(_physicsBody)) {
+    hooks->setBodyRecordedPosition(_physicsBody, position);
+    setPosition(_parent ? _parent->convertToNodeSpace(position) : position);
+  }
+  // The inverse of the push: the rotation at attachment and the parents' kept.
+  const float parentRotation = _parent ? _parent->_physicsRotation : 0.0f;
+  setRotation(hooks->getBodyRotation(_physicsBody) + _physicsRotationOffset - parentRotation);
+  hooks->setWorldTransformDirty(_physicsWorld, dirty);
 }
 
 // --------------------------------------------------------- colour, opacity

@@ -280,11 +280,19 @@ class Node : public Ref {
   virtual bool removeComponent(Component* component);
   virtual void removeAllComponents();
 
-  // Physics: inert until a physics world exists; the subtree still walks.
+  // Physics: a body set on the node follows it into the world of the scene
+  // above it; nothing runs per node while no world exists.
   PhysicsBody* getPhysicsBody() const { return _physicsBody; }
+  void setPhysicsBody(PhysicsBody* body);
   void removeFromPhysicsWorld();
+  // Before a step: the node's placement into its body, then the children's.
   virtual void updatePhysicsBodyTransform(const Mat4& parentTransform, uint32_t parentFlags, float parentScaleX,
                                           float parentScaleY);
+  // After a step, from the visit: the body's position and rotation into the node.
+  virtual void updateTransformFromPhysics(const Mat4& parentTransform, uint32_t parentFlags);
+  // Records the world in the subtree and hands it the bodies found there;
+  // null forgets it.
+  void attachPhysicsWorld(PhysicsWorld* world);
 
   // Colour and opacity, optionally cascading to the children.
   virtual uint8_t getOpacity() const { return _realOpacity; }
@@ -339,6 +347,7 @@ class Node : public Ref {
   void updateRotation3D();
   void raiseTransformFlags() { _transformUpdated = _transformDirty = _inverseDirty = true; }
   void raisePhysicsRefresh();
+  void addPhysicsBodyCount(int delta);
 
   Rect _messageRect;
   float _rotationX = 0.0f;

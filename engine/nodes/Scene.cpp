@@ -6,8 +6,10 @@
 #include "app/Director.h"
 #include "foundation/EventDispatcher.h"
 #include "foundation/EventListenerCustom.h"
+#include "foundation/Log.h"
 #include "foundation/Mat4.h"
 #include "nodes/Camera.h"
+#include "nodes/PhysicsHooks.h"
 #include "renderer/Renderer.h"
 
 namespace kite {
@@ -46,7 +48,24 @@ Scene* Scene::createWithSize(const Size& size) {
   return nullptr;
 }
 
+Scene* Scene::createWithPhysics() {
+  auto* scene = new (std::nothrow) Scene();
+  if (scene && scene->initWithPhysics()) {
+    scene->autorelease();
+    return scene;
+  }
+  delete scene;
+  return nullptr;
+}
+
 Scene::~Scene() {
+  if (_physicsWorld) {
+    // Nodes that outlive the scene forget the world before it goes.
+    PhysicsWorld* world = _physicsWorld;
+    attachPhysicsWorld(nullptr);
+    _physicsWorld = nullptr;
+    PhysicsHooks::get()->deleteWorld(world);
+  }
   if (_event) {
     if (_eventDispatcher) _eventDispatcher->removeEventListener(_event);
     _event->release();
@@ -60,6 +79,22 @@ bool Scene::init() {
 
 bool Scene::initWithSize(const Size& size) {
   setContentSize(size);
+  return true;
+}
+
+bool Scene::initWithPhysics() {
+  setContentSize(_director->getWinSize());
+  PhysicsHooks* hooks = PhysicsHooks::get();
+  if (!hooks) {
+    log("Scene: no physics is built in");
+    return false;
+  }
+  _physicsWorld = hooks->createWorld(*this);
+  if (!_physicsWorld) {
+    log("Scene: the physics world cannot be made");
+    return false;
+  }
+  attachPhysicsWorld(_physicsWorld);
   return true;
 }
 
@@ -124,9 +159,13 @@ void Scene::render(Renderer* renderer) {
   Camera::setVisitingCamera(nullptr);
 }
 
-void Scene::stepPhysicsAndNavigation(float /*deltaTime*/) {}
+void Scene::stepPhysicsAndNavigation(float deltaTime) {
+  if (_physicsWorld) PhysicsHooks::get()->stepWorld(_physicsWorld, deltaTime);
+}
 
-void Scene::addChildToPhysicsWorld(Node* /*child*/) {}
+void Scene::addChildToPhysicsWorld(Node* child) {
+  if (_physicsWorld && child) child->attachPhysicsWorld(_physicsWorld);
+}
 
 void Scene::onProjectionChanged(EventCustom* /*event*/) {
   if (_defaultCamera) _defaultCamera->initDefault();

@@ -20,11 +20,14 @@ class Scene : public Node {
  public:
   static Scene* create();
   static Scene* createWithSize(const Size& size);
+  // A window-sized scene with a 2D physics world, which it owns.
+  static Scene* createWithPhysics();
 
   Scene();
   ~Scene() override;
   bool init() override;
   bool initWithSize(const Size& size);
+  bool initWithPhysics();
 
   std::string getDescription() const override;
 
@@ -47,7 +50,8 @@ class Scene : public Node {
   // nothing to step while no world is attached.
   virtual void stepPhysicsAndNavigation(float deltaTime);
 
-  // No physics world is attached yet: offering a subtree does nothing.
+  // Null for a scene made without physics. A subtree offered to a scene
+  // with a world records it and hands it its bodies.
   PhysicsWorld* getPhysicsWorld() const { return _physicsWorld; }
   void addChildToPhysicsWorld(Node* child);
 
