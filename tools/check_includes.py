@@ -38,7 +38,7 @@ AREAS = [
     ("3d", 4),
     ("particles-tilemaps", 4),
     ("editor-support/spine", 4),
-    ("editor-support/studio", 4.5),  # over actions and particles: tween curves, particle displays
+    ("editor-support/studio", 6.7),  # over actions, particles, audio and ui: its layout readers build widgets
     ("network", 4),
     ("app", 5),
     ("ui", 6),

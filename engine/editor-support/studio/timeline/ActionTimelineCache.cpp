@@ -2,6 +2,7 @@
 
 #include "editor-support/studio/DictionaryHelper.h"
 #include "editor-support/studio/StudioLayoutBuffer.h"
+#include "editor-support/studio/StudioLayout_generated.h"
 #include "foundation/FileUtils.h"
 #include "foundation/Log.h"
 
@@ -117,17 +118,8 @@ Timeline* ActionTimelineCache::loadTimeline(const rapidjson::Value& json) {
 
 ActionTimeline* ActionTimelineCache::loadAnimationActionWithFlatBuffersFile(const std::string& fileName) {
   if (ActionTimeline* cached = _animationActions.at(fileName)) return cached;
-  auto* files = kite::FileUtils::getInstance();
-  const std::string fullPath = files->fullPathForFilename(fileName);
-  if (fullPath.empty() || !files->isFileExist(fullPath)) {
-    kite::log("timeline %s: no such file", fileName.c_str());
-    return nullptr;
-  }
-  if (files->getFileSize(fullPath) > KT_MAX_LAYOUT_BYTES) {
-    kite::log("timeline %s: file above the size limit", fileName.c_str());
-    return nullptr;
-  }
-  kite::Data data = files->getDataFromFile(fullPath);
+  kite::Data data = readLayoutFile(fileName, "timeline");
+  if (data.isNull()) return nullptr;
   ActionTimeline* action = createActionWithDataBuffer(data, fileName);
   if (action) _animationActions.insert(fileName, action);
   return action;
