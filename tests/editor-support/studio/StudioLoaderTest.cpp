@@ -332,6 +332,17 @@ TEST_F(StudioLoaderTest, ProjectNodeCycles) {
   Node* back = child(pong, "toPing");
   ASSERT_NE(back, nullptr);
   EXPECT_EQ(back->getChildrenCount(), 0);
+
+  // A chain of distinct files stops at 32 files being loaded.
+  for (int i = 0; i < 40; ++i)
+    dir.write("chain" + std::to_string(i) + ".ksb",
+              projectLayout("chain" + std::to_string(i + 1) + ".ksb", true, 1, "link", 1));
+  log.clear();
+  Node* link = StudioLoader::createNode("chain0.ksb");
+  int depth = 0;
+  while ((link = child(link, "link"))) ++depth;
+  EXPECT_EQ(depth, 32);  // the 32nd link is the refused one, a plain node
+  EXPECT_TRUE(log.contains("nested more than 32 deep"));
 }
 
 // "SimpleAudio" nodes carry an audio component with the file, loop and name,
