@@ -1,6 +1,8 @@
 // Studio layout loading: createNode on in-memory ".ksb" buffers of 100, 1,000
-// and 10,000 plain nodes (time per node should stay flat across sizes), and the
-// verifier alone on the same buffers (its share of the load).
+// and 10,000 plain nodes, ten children a node (time per node should stay flat
+// across sizes), and the verifier alone on the same buffers (its share of the
+// load). Each addChild under a node with cascading colour and opacity walks the
+// parent's subtree, so the deeper trees cost somewhat more per node.
 #include <benchmark/benchmark.h>
 #include <tinyxml2.h>
 
@@ -67,7 +69,9 @@ void BM_LayoutCreateNode(benchmark::State& state) {
     kite::Node* root = kite::StudioLoader::createNode(layout.data(), nullptr);
     benchmark::DoNotOptimize(root);
     if (!root) state.SkipWithError("layout not built");
+    state.PauseTiming();  // freeing the tree is not part of the load
     kite::PoolManager::getInstance()->getCurrentPool()->clear();
+    state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * layout.nodes());
 }

@@ -1,5 +1,6 @@
 #include "editor-support/studio/StudioLayoutBuffer.h"
 
+#include <string_view>
 #include <unordered_map>
 
 #include "editor-support/studio/StudioLayout_generated.h"
@@ -18,10 +19,10 @@ bool layoutOptionsCheck(flatbuffers::Verifier& verifier, const schema::OptionsDa
   return reinterpret_cast<const T*>(data)->Verify(verifier);
 }
 
-// The options table of every class the loaders know; other classes keep the
-// bare table the schema already checked.
-const std::unordered_map<std::string, OptionsCheck>& layoutOptionsChecks() {
-  static const std::unordered_map<std::string, OptionsCheck> checks = {
+// The options table of every class the loaders know, older names included;
+// other classes keep the bare table the schema already checked.
+const std::unordered_map<std::string_view, OptionsCheck>& layoutOptionsChecks() {
+  static const std::unordered_map<std::string_view, OptionsCheck> checks = {
       {"Node", &layoutOptionsCheck<schema::WidgetOptions>},
       {"Widget", &layoutOptionsCheck<schema::WidgetOptions>},
       {"SingleNode", &layoutOptionsCheck<schema::SingleNodeOptions>},
@@ -51,6 +52,12 @@ const std::unordered_map<std::string, OptionsCheck>& layoutOptionsChecks() {
       {"Particle3D", &layoutOptionsCheck<schema::Particle3DOptions>},
       {"UserCamera", &layoutOptionsCheck<schema::UserCameraOptions>},
       {"GameNode3D", &layoutOptionsCheck<schema::GameNode3DOptions>},
+      {"Panel", &layoutOptionsCheck<schema::PanelOptions>},
+      {"TextArea", &layoutOptionsCheck<schema::TextOptions>},
+      {"TextButton", &layoutOptionsCheck<schema::ButtonOptions>},
+      {"Label", &layoutOptionsCheck<schema::TextOptions>},
+      {"LabelAtlas", &layoutOptionsCheck<schema::TextAtlasOptions>},
+      {"LabelBMFont", &layoutOptionsCheck<schema::TextBMFontOptions>},
   };
   return checks;
 }
@@ -59,7 +66,7 @@ bool layoutOptionsAs(flatbuffers::Verifier& verifier, const flatbuffers::String*
                      const schema::OptionsData* data) {
   if (!className || className->size() == 0) return true;
   const auto& checks = layoutOptionsChecks();
-  auto it = checks.find(currentClassName(className->str()));
+  auto it = checks.find(std::string_view(className->c_str(), className->size()));
   return it == checks.end() || it->second(verifier, data);
 }
 
