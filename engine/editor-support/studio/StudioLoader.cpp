@@ -186,7 +186,8 @@ Node* StudioLoader::projectNode(const sc::NodeTree* tree, const Callback& callba
     Data data = kitestudio::readLayoutFile(fileName, "project node", &fullPath);
     kitestudio::LayoutNesting nesting(fullPath);
     if (!data.isNull() && nesting.entered()) {
-      node = createNode(data, callback);
+      node = nodeWithFlatBuffersData(data, callback, fileName);
+      closeHandlerScope(node);
       if (node) {
         action = kitestudio::timeline::ActionTimelineCache::getInstance()->loadAnimationWithDataBuffer(data, fileName);
         if (action) action = action->clone();

@@ -282,7 +282,9 @@ TEST_F(StudioLoaderTest, ProjectNodes) {
     float speed;
     bool nested;
   } cases[] = {{"inner.ksb", true, 2.5f, true}, {"inner.ksb", false, 0, true}, {"missing.ksb", true, 1, false},
-               {"", true, 1, false}};
+               {"", true, 1, false}, {"broken.ksb", true, 1, false}};
+  dir.write("broken.ksb", "not a layout buffer at all");
+  kite::test::LogCapture log;
   std::vector<kitestudio::timeline::ActionTimeline*> actions;
   for (const Case& c : cases) {
     const std::string file = dir.write("outer.ksb", projectLayout(c.file, c.withSpeed, c.speed, "outer", 12));
@@ -303,6 +305,7 @@ TEST_F(StudioLoaderTest, ProjectNodes) {
     EXPECT_EQ(action->getCurrentFrame(), 0);
     actions.push_back(action);
   }
+  EXPECT_TRUE(log.contains("layout broken.ksb: not a valid layout buffer"));
   ASSERT_EQ(actions.size(), 2u);
   EXPECT_NE(actions[0], actions[1]);
   auto* prototype = timeline::ActionTimelineCache::getInstance()->getLoadedActions().at("inner.ksb");
