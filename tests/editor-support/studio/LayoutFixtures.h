@@ -101,8 +101,8 @@ inline std::string layoutWithoutAction() {
   return bytesOf(b);
 }
 
-// The common node settings; `structs` false leaves every struct out and
-// `scalars` false every scalar, as a file the converter never wrote would.
+// The common node settings; `structs` false leaves every struct out, as a file
+// the converter never wrote would (scalars at their defaults are never written).
 struct NodeSettings {
   std::string name;
   int actionTag = 0, zOrder = 0, tag = 0;
@@ -175,7 +175,7 @@ inline std::string finishLayout(fb::FlatBufferBuilder& b, fb::Offset<sc::NodeTre
 // "layout_plain.ksb": a root with every setting changed from its start value
 // (name "root", action tag 7, skew 10/20, z order 3, hidden, alpha 128, tag 42,
 // position 11/12, scale 2/3, anchor 0.25/1, colour 10/20/30, size 40x50, custom
-// property "user"); its children "bare" (no structs, no scalars) and "layout" (a
+// property "user"); its children "bare" (no structs, default scalars) and "layout" (a
 // layout component with edges "LeftEdge" and "TopEdge").
 inline std::string layoutPlain(const std::vector<std::string>& textures = {}) {
   fb::FlatBufferBuilder b;
