@@ -39,7 +39,7 @@ AREAS = [
     ("particles-tilemaps", 4),
     ("particles-3d", 4.4),        # over 3d: techniques are 3D nodes
     ("editor-support/spine", 4),
-    ("editor-support/studio", 4.5),  # over actions and particles: tween curves, particle displays
+    ("editor-support/studio", 6.7),  # over actions, particles, audio and ui: its layout readers build widgets
     ("network", 4),
     ("physics", 4),
     ("app", 5),

@@ -41,7 +41,9 @@ void ComExtensionData::onRemove() {
   _timelineData = nullptr;
 }
 
-void ComExtensionData::onExit() { onRemove(); }
+// The data stays while the owner is off the stage, so a node that enters again
+// keeps its action tag; it goes with the component.
+void ComExtensionData::onExit() {}
 
 void ComExtensionData::setActionTag(int actionTag) {
   if (_timelineData) _timelineData->setActionTag(actionTag);

@@ -2,6 +2,7 @@
 
 #include "editor-support/studio/DictionaryHelper.h"
 #include "editor-support/studio/StudioLayoutBuffer.h"
+#include "editor-support/studio/StudioLayoutFields.h"
 #include "foundation/FileUtils.h"
 #include "foundation/Log.h"
 
@@ -117,17 +118,8 @@ Timeline* ActionTimelineCache::loadTimeline(const rapidjson::Value& json) {
 
 ActionTimeline* ActionTimelineCache::loadAnimationActionWithFlatBuffersFile(const std::string& fileName) {
   if (ActionTimeline* cached = _animationActions.at(fileName)) return cached;
-  auto* files = kite::FileUtils::getInstance();
-  const std::string fullPath = files->fullPathForFilename(fileName);
-  if (fullPath.empty() || !files->isFileExist(fullPath)) {
-    kite::log("timeline %s: no such file", fileName.c_str());
-    return nullptr;
-  }
-  if (files->getFileSize(fullPath) > KT_MAX_LAYOUT_BYTES) {
-    kite::log("timeline %s: file above the size limit", fileName.c_str());
-    return nullptr;
-  }
-  kite::Data data = files->getDataFromFile(fullPath);
+  kite::Data data = readLayoutFile(fileName, "timeline");
+  if (data.isNull()) return nullptr;
   ActionTimeline* action = createActionWithDataBuffer(data, fileName);
   if (action) _animationActions.insert(fileName, action);
   return action;
@@ -154,7 +146,7 @@ ActionTimeline* ActionTimelineCache::createActionWithDataBuffer(const kite::Data
   action->setTimeSpeed(nodeAction->speed());
   if (const auto* infos = root->animationList()) {
     for (const schema::AnimationInfo* info : *infos) {
-      std::string name = info->name() ? info->name()->str() : std::string();
+      std::string name = field::text(info->name());
       action->addAnimationInfo(AnimationInfo(name, info->startIndex(), info->endIndex()));
     }
   }
@@ -166,7 +158,7 @@ ActionTimeline* ActionTimelineCache::createActionWithDataBuffer(const kite::Data
 }
 
 Timeline* ActionTimelineCache::loadTimelineWithFlatBuffers(const schema::TimeLine* options) {
-  const std::string property = options->property() ? options->property()->str() : std::string();
+  const std::string property = field::text(options->property());
   if (property.empty()) return nullptr;
 
   Timeline* timeline = Timeline::create();
@@ -280,8 +272,8 @@ Frame* ActionTimelineCache::loadTextureFrameWithFlatBuffers(const schema::Textur
   std::string name;
   if (const schema::ResourceData* file = options->textureFile()) {
     auto* files = kite::FileUtils::getInstance();
-    const std::string path = file->path() ? file->path()->str() : std::string();
-    const std::string plist = file->plistFile() ? file->plistFile()->str() : std::string();
+    const std::string path = field::text(file->path());
+    const std::string plist = field::text(file->plistFile());
     if (file->resourceType() == 0) {
       if (!path.empty() && files->isFileExist(path)) name = files->fullPathForFilename(path);
     } else if (file->resourceType() == 1) {
@@ -322,7 +314,7 @@ Frame* ActionTimelineCache::loadInnerActionFrameWithFlatBuffers(const schema::In
   frame->setInnerActionType(options->innerActionType());
   frame->setSingleFrameIndex(options->singleFrameIndex());
   frame->setEnterWithName(true);
-  frame->setAnimationName(options->currentAnimationName() ? options->currentAnimationName()->str() : "");
+  frame->setAnimationName(field::text(options->currentAnimationName()));
   setCommon(frame, options);
   loadEasingDataWithFlatBuffers(frame, options->easingData());
   return frame;

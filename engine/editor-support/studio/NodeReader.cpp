@@ -1,0 +1,250 @@
+#include "editor-support/studio/NodeReader.h"
+
+#include <tinyxml2.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "editor-support/studio/ComExtensionData.h"
+#include "editor-support/studio/StudioLayoutFields.h"
+#include "editor-support/studio/StudioLayoutKeys.h"
+#include "nodes/Node.h"
+#include "ui/LayoutComponent.h"
+
+namespace kitestudio {
+
+namespace {
+
+bool nodeReaderFlag(const char* value) { return std::strcmp(value, "True") == 0; }
+
+using HEdge = kite::ui::LayoutComponent::HorizontalEdge;
+using VEdge = kite::ui::LayoutComponent::VerticalEdge;
+
+HEdge nodeReaderHorizontalEdge(const std::string& text) {
+  if (text == Layout_LeftEdge) return HEdge::Left;
+  if (text == Layout_RightEdge) return HEdge::Right;
+  if (text == Layout_BothEdge) return HEdge::Center;
+  return HEdge::None;
+}
+
+VEdge nodeReaderVerticalEdge(const std::string& text) {
+  if (text == Layout_TopEdge) return VEdge::Top;
+  if (text == Layout_BottomEdge) return VEdge::Bottom;
+  if (text == Layout_BothEdge) return VEdge::Center;
+  return VEdge::None;
+}
+
+const schema::WidgetOptions* widgetOptions(const flatbuffers::Table* table) {
+  return reinterpret_cast<const schema::WidgetOptions*>(table);
+}
+
+}  // namespace
+
+kite::ObjectFactory::TInfo NodeReader::__Type("NodeReader", &NodeReader::createInstance);
+
+NodeReader* NodeReader::getInstance() {
+  static NodeReader* instance = new (std::nothrow) NodeReader();
+  return instance;
+}
+
+kite::Ref* NodeReader::createInstance() { return getInstance(); }
+
+flatbuffers::Offset<flatbuffers::Table> NodeReader::createOptionsWithFlatBuffers(const tinyxml2::XMLElement* objectData,
+                                                                                 flatbuffers::FlatBufferBuilder* builder) {
+  std::string name, customProperty, frameEvent, horizontalEdge, verticalEdge;
+  int32_t actionTag = 0;
+  float rotationSkewX = 0, rotationSkewY = 0;
+  bool flipX = false, flipY = false, visible = true, touchEnabled = false;
+  int zOrder = 0, tag = 0;
+  uint8_t alpha = 255;
+  bool positionXPercentEnabled = false, positionYPercentEnabled = false;
+  bool percentWidthEnabled = false, percentHeightEnabled = false;
+  bool stretchWidthEnabled = false, stretchHeightEnabled = false;
+  float leftMargin = 0, rightMargin = 0, topMargin = 0, bottomMargin = 0;
+
+  for (const tinyxml2::XMLAttribute* a = objectData->FirstAttribute(); a; a = a->Next()) {
+    const std::string attribute = a->Name();
+    const char* value = a->Value();
+    if (attribute == "Name") name = value;
+    else if (attribute == "ActionTag") actionTag = static_cast<int32_t>(std::atol(value));
+    else if (attribute == "RotationSkewX") rotationSkewX = static_cast<float>(std::atof(value));
+    else if (attribute == "RotationSkewY") rotationSkewY = static_cast<float>(std::atof(value));
+    else if (attribute == "FlipX") flipX = nodeReaderFlag(value);
+    else if (attribute == "FlipY") flipY = nodeReaderFlag(value);
+    else if (attribute == "ZOrder") zOrder = std::atoi(value);
+    else if (attribute == "VisibleForFrame") visible = nodeReaderFlag(value);
+    else if (attribute == "Alpha") alpha = static_cast<uint8_t>(std::atoi(value));
+    else if (attribute == "Tag") tag = std::atoi(value);
+    else if (attribute == "TouchEnable") touchEnabled = nodeReaderFlag(value);
+    else if (attribute == "UserData") customProperty = value;
+    else if (attribute == "FrameEvent") frameEvent = value;
+    else if (attribute == Layout_PositionPercentXEnabled) positionXPercentEnabled = nodeReaderFlag(value);
+    else if (attribute == Layout_PositionPercentYEnabled) positionYPercentEnabled = nodeReaderFlag(value);
+    else if (attribute == Layout_PercentWidthEnable) percentWidthEnabled = nodeReaderFlag(value);
+    else if (attribute == Layout_PercentHeightEnable) percentHeightEnabled = nodeReaderFlag(value);
+    else if (attribute == Layout_StretchWidthEnable) stretchWidthEnabled = nodeReaderFlag(value);
+    else if (attribute == Layout_StretchHeightEnable) stretchHeightEnabled = nodeReaderFlag(value);
+    else if (attribute == Layout_HorizontalEdge) horizontalEdge = value;
+    else if (attribute == Layout_VerticalEdge) verticalEdge = value;
+    else if (attribute == Layout_LeftMargin) leftMargin = static_cast<float>(std::atof(value));
+    else if (attribute == Layout_RightMargin) rightMargin = static_cast<float>(std::atof(value));
+    else if (attribute == Layout_TopMargin) topMargin = static_cast<float>(std::atof(value));
+    else if (attribute == Layout_BottomMargin) bottomMargin = static_cast<float>(std::atof(value));
+  }
+
+  schema::Position position(0, 0);
+  schema::Scale scale(1, 1);
+  schema::AnchorPoint anchorPoint(0, 0);
+  schema::Color color(255, 255, 255, 255);
+  schema::FlatSize size(0, 0);
+  float positionPercentX = 0, positionPercentY = 0, percentWidth = 0, percentHeight = 0;
+
+  // The float attributes of a child element, 0 when absent.
+  auto pair = [](const tinyxml2::XMLElement* e, const char* first, const char* second, float& x, float& y) {
+    x = static_cast<float>(std::atof(e->Attribute(first) ? e->Attribute(first) : ""));
+    y = static_cast<float>(std::atof(e->Attribute(second) ? e->Attribute(second) : ""));
+  };
+  for (const tinyxml2::XMLElement* child = objectData->FirstChildElement(); child;
+       child = child->NextSiblingElement()) {
+    const std::string element = child->Name();
+    float x = 0, y = 0;
+    if (element == "Position") {
+      pair(child, "X", "Y", x, y);
+      position = schema::Position(x, y);
+    } else if (element == "Scale") {
+      const char* sx = child->Attribute("ScaleX");
+      const char* sy = child->Attribute("ScaleY");
+      scale = schema::Scale(sx ? static_cast<float>(std::atof(sx)) : 1.0f, sy ? static_cast<float>(std::atof(sy)) : 1.0f);
+    } else if (element == "AnchorPoint") {
+      pair(child, "ScaleX", "ScaleY", x, y);
+      anchorPoint = schema::AnchorPoint(x, y);
+    } else if (element == "CColor") {
+      auto byte = [child](const char* key) {
+        const char* v = child->Attribute(key);
+        return static_cast<uint8_t>(v ? std::atoi(v) : 255);
+      };
+      color = schema::Color(byte("A"), byte("R"), byte("G"), byte("B"));
+    } else if (element == "Size") {
+      pair(child, "X", "Y", x, y);
+      size = schema::FlatSize(x, y);
+    } else if (element == "PrePosition") {
+      pair(child, "X", "Y", positionPercentX, positionPercentY);
+    } else if (element == "PreSize") {
+      pair(child, "X", "Y", percentWidth, percentHeight);
+    }
+  }
+
+  auto horizontal = builder->CreateString(horizontalEdge);
+  auto vertical = builder->CreateString(verticalEdge);
+  auto layoutComponent = schema::CreateLayoutComponentTable(
+      *builder, positionXPercentEnabled, positionYPercentEnabled, positionPercentX, positionPercentY,
+      percentWidthEnabled, percentHeightEnabled, percentWidth, percentHeight, stretchWidthEnabled,
+      stretchHeightEnabled, horizontal, vertical, leftMargin, rightMargin, topMargin, bottomMargin);
+  auto nameOffset = builder->CreateString(name);
+  auto frameEventOffset = builder->CreateString(frameEvent);
+  auto customPropertyOffset = builder->CreateString(customProperty);
+  schema::RotationSkew rotationSkew(rotationSkewX, rotationSkewY);
+  auto options = schema::CreateWidgetOptions(*builder, nameOffset, actionTag, &rotationSkew, zOrder, visible, alpha,
+                                             tag, &position, &scale, &anchorPoint, &color, &size, flipX, flipY,
+                                             false, touchEnabled, frameEventOffset, customPropertyOffset, 0, 0,
+                                             layoutComponent);
+  return flatbuffers::Offset<flatbuffers::Table>(options.o);
+}
+
+void NodeReader::setPropsWithFlatBuffers(kite::Node* node, const flatbuffers::Table* nodeOptions) {
+  const schema::WidgetOptions* options = widgetOptions(nodeOptions);
+  if (!node || !options) return;
+  node->setName(field::text(options->name()));
+  node->setPosition(field::position(options->position()));
+  const kite::Vec2 scale = field::scale(options->scale());
+  if (scale.x != 1) node->setScaleX(scale.x);
+  if (scale.y != 1) node->setScaleY(scale.y);
+  const kite::Vec2 skew = field::rotationSkew(options->rotationSkew());
+  if (skew.x != 0) node->setRotationSkewX(skew.x);
+  if (skew.y != 0) node->setRotationSkewY(skew.y);
+  const kite::Vec2 anchor = field::anchorPoint(options->anchorPoint());
+  if (anchor.x != 0.5f || anchor.y != 0.5f) node->setAnchorPoint(anchor);
+  if (options->zOrder() != 0) node->setLocalZOrder(options->zOrder());
+  if (!options->visible()) node->setVisible(false);
+  node->setContentSize(field::size(options->size()));
+  if (options->alpha() != 255) node->setOpacity(options->alpha());
+  const kite::Color4B color = field::color(options->color());
+  node->setColor(kite::Color3B(color.r, color.g, color.b));
+  node->setTag(options->tag());
+
+  if (ComExtensionData* extension = ComExtensionData::create()) {
+    extension->setCustomProperty(field::text(options->customProperty()));
+    extension->setActionTag(options->actionTag());
+    if (node->getComponent(ComExtensionData::COMPONENT_NAME)) node->removeComponent(ComExtensionData::COMPONENT_NAME);
+    node->addComponent(extension);
+  }
+
+  node->setCascadeColorEnabled(true);
+  node->setCascadeOpacityEnabled(true);
+  setLayoutComponentPropsWithFlatBuffers(node, nodeOptions);
+}
+
+void NodeReader::setLayoutComponentPropsWithFlatBuffers(kite::Node* node, const flatbuffers::Table* nodeOptions) {
+  const schema::WidgetOptions* options = widgetOptions(nodeOptions);
+  const schema::LayoutComponentTable* table = options ? options->layoutComponent() : nullptr;
+  if (!node || !table) return;
+  kite::ui::LayoutComponent* layout = kite::ui::LayoutComponent::bindLayoutComponent(node);
+  if (!layout) return;
+  layout->setPositionPercentXEnabled(table->positionPercentXEnabled());
+  layout->setPositionPercentYEnabled(table->positionPercentYEnabled());
+  layout->setPositionPercentX(table->positionPercentX());
+  layout->setPositionPercentY(table->positionPercentY());
+  layout->setPercentWidthEnabled(table->percentWidthEnabled());
+  layout->setPercentHeightEnabled(table->percentHeightEnabled());
+  layout->setPercentWidth(table->percentWidth());
+  layout->setPercentHeight(table->percentHeight());
+  layout->setStretchWidthEnabled(table->stretchWidthEnabled());
+  layout->setStretchHeightEnabled(table->stretchHeightEnabled());
+  layout->setHorizontalEdge(nodeReaderHorizontalEdge(field::text(table->horizontalEdge())));
+  layout->setVerticalEdge(nodeReaderVerticalEdge(field::text(table->verticalEdge())));
+  layout->setTopMargin(table->topMargin());
+  layout->setBottomMargin(table->bottomMargin());
+  layout->setLeftMargin(table->leftMargin());
+  layout->setRightMargin(table->rightMargin());
+}
+
+kite::Node* NodeReader::createNodeWithFlatBuffers(const flatbuffers::Table* nodeOptions) {
+  kite::Node* node = kite::Node::create();
+  if (node) setPropsWithFlatBuffers(node, nodeOptions);
+  return node;
+}
+
+// SingleNodeReader
+
+kite::ObjectFactory::TInfo SingleNodeReader::__Type("SingleNodeReader", &SingleNodeReader::createInstance);
+
+SingleNodeReader* SingleNodeReader::getInstance() {
+  static SingleNodeReader* instance = new (std::nothrow) SingleNodeReader();
+  return instance;
+}
+
+kite::Ref* SingleNodeReader::createInstance() { return getInstance(); }
+
+flatbuffers::Offset<flatbuffers::Table> SingleNodeReader::createOptionsWithFlatBuffers(
+    const tinyxml2::XMLElement* objectData, flatbuffers::FlatBufferBuilder* builder) {
+  auto nodeOptions = NodeReader::getInstance()->createOptionsWithFlatBuffers(objectData, builder);
+  auto options = schema::CreateSingleNodeOptions(*builder, flatbuffers::Offset<schema::WidgetOptions>(nodeOptions.o));
+  return flatbuffers::Offset<flatbuffers::Table>(options.o);
+}
+
+void SingleNodeReader::setPropsWithFlatBuffers(kite::Node* node, const flatbuffers::Table* options) {
+  const auto* single = reinterpret_cast<const schema::SingleNodeOptions*>(options);
+  if (!single) return;
+  NodeReader::getInstance()->setPropsWithFlatBuffers(node,
+                                                     reinterpret_cast<const flatbuffers::Table*>(single->nodeOptions()));
+}
+
+kite::Node* SingleNodeReader::createNodeWithFlatBuffers(const flatbuffers::Table* options) {
+  kite::Node* node = kite::Node::create();
+  if (node) setPropsWithFlatBuffers(node, options);
+  return node;
+}
+
+}  // namespace kitestudio

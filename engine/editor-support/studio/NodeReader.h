@@ -1,0 +1,38 @@
+// The reader of plain nodes; the readers of the other non-widget kinds apply
+// its settings to their own node first.
+#pragma once
+
+#include "editor-support/studio/NodeReaderProtocol.h"
+#include "foundation/ObjectFactory.h"
+#include "foundation/Ref.h"
+
+namespace kitestudio {
+
+class NodeReader : public kite::Ref, public NodeReaderProtocol {
+ public:
+  static NodeReader* getInstance();
+  static kite::Ref* createInstance();
+  static kite::ObjectFactory::TInfo __Type;
+
+  flatbuffers::Offset<flatbuffers::Table> createOptionsWithFlatBuffers(const tinyxml2::XMLElement* objectData,
+                                                                       flatbuffers::FlatBufferBuilder* builder) override;
+  // `nodeOptions` is a WidgetOptions table.
+  void setPropsWithFlatBuffers(kite::Node* node, const flatbuffers::Table* nodeOptions) override;
+  void setLayoutComponentPropsWithFlatBuffers(kite::Node* node, const flatbuffers::Table* nodeOptions);
+  kite::Node* createNodeWithFlatBuffers(const flatbuffers::Table* nodeOptions) override;
+};
+
+// "SingleNode": the node settings wrapped in a one-field table.
+class SingleNodeReader : public kite::Ref, public NodeReaderProtocol {
+ public:
+  static SingleNodeReader* getInstance();
+  static kite::Ref* createInstance();
+  static kite::ObjectFactory::TInfo __Type;
+
+  flatbuffers::Offset<flatbuffers::Table> createOptionsWithFlatBuffers(const tinyxml2::XMLElement* objectData,
+                                                                       flatbuffers::FlatBufferBuilder* builder) override;
+  void setPropsWithFlatBuffers(kite::Node* node, const flatbuffers::Table* options) override;
+  kite::Node* createNodeWithFlatBuffers(const flatbuffers::Table* options) override;
+};
+
+}  // namespace kitestudio

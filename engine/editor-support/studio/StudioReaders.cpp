@@ -1,0 +1,22 @@
+#include "editor-support/studio/StudioReaders.h"
+
+#include "editor-support/studio/ComExtensionData.h"
+#include "editor-support/studio/NodeReader.h"
+#include "foundation/ObjectFactory.h"
+
+namespace kitestudio {
+
+void registerStudioReaders() {
+  kite::ObjectFactory* factory = kite::ObjectFactory::getInstance();
+  auto add = [factory](const char* name, kite::ObjectFactory::Instance create) {
+    kite::ObjectFactory::TInfo info;
+    info._class = name;
+    info._fun = create;
+    factory->registerType(info);
+  };
+  add("NodeReader", &NodeReader::createInstance);
+  add("SingleNodeReader", &SingleNodeReader::createInstance);
+  add("ComExtensionData", &ComExtensionData::createInstance);
+}
+
+}  // namespace kitestudio
