@@ -11,6 +11,10 @@
 
 namespace kite::bench {
 
+// The drawing benchmarks' view size.
+constexpr int kViewWidth = 960;
+constexpr int kViewHeight = 640;
+
 // Null (and the benchmark skipped) without a context or a complete target.
 inline test::OffscreenTarget* openHeadlessTarget(benchmark::State& state, int width, int height) {
   host::GLContext* context = test::glTestContext();

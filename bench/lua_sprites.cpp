@@ -30,8 +30,8 @@ namespace {
 
 using namespace kite;
 
-constexpr int kWidth = 960;
-constexpr int kHeight = 640;
+constexpr int kSpritesWidth = 960;
+constexpr int kSpritesHeight = 640;
 constexpr double kFixedStep = 1.0 / 60.0;
 
 const char* const kScene = R"(
@@ -74,13 +74,13 @@ void BM_LuaSpritesFrame(benchmark::State& state) {
     state.SkipWithError("no headless GL context");
     return;
   }
-  test::OffscreenTarget target(kWidth, kHeight);
+  test::OffscreenTarget target(kSpritesWidth, kSpritesHeight);
   if (!target.isComplete()) {
     state.SkipWithError("no off-screen frame buffer");
     return;
   }
   Director* director = Director::getInstance();
-  director->setOpenGLView(test::TestGLView::create(kWidth, kHeight));
+  director->setOpenGLView(test::TestGLView::create(kSpritesWidth, kSpritesHeight));
 
   // an opaque square texture of the asked side, one name per side
   const int side = static_cast<int>(state.range(1));
@@ -96,8 +96,8 @@ void BM_LuaSpritesFrame(benchmark::State& state) {
   lua_State* L = engine->getStack()->getState();
   Scene* scene = nullptr;
   if (luaL_loadstring(L, kScene) == 0) {
-    lua_pushnumber(L, kWidth);
-    lua_pushnumber(L, kHeight);
+    lua_pushnumber(L, kSpritesWidth);
+    lua_pushnumber(L, kSpritesHeight);
     if (lua_pcall(L, 2, 0, 0) == 0) {
       lua_getglobal(L, "build");
       lua_pushnumber(L, static_cast<lua_Number>(state.range(0)));

@@ -25,8 +25,8 @@ using namespace kitestudio::timeline;
 constexpr int kTimelines = 500;
 
 // One root with 500 tagged children, one position timeline each.
-struct Scene {
-  explicit Scene(int frames) {
+struct TimelineScene {
+  explicit TimelineScene(int frames) {
     root = Node::create();
     root->retain();
     action = ActionTimeline::create();
@@ -52,7 +52,7 @@ struct Scene {
     action->gotoFrameAndPlay(0, true);
     PoolManager::getInstance()->getCurrentPool()->clear();
   }
-  ~Scene() {
+  ~TimelineScene() {
     action->stop();
     action->release();
     root->release();
@@ -62,7 +62,7 @@ struct Scene {
 };
 
 void BM_TimelineTick(benchmark::State& state) {
-  Scene scene(static_cast<int>(state.range(0)));
+  TimelineScene scene(static_cast<int>(state.range(0)));
   for (int i = 0; i < 120; ++i) scene.action->step(1 / 60.0f);
   long allocations = 0;
   int64_t ticks = 0;
@@ -80,7 +80,7 @@ BENCHMARK(BM_TimelineTick)->Arg(20)->Arg(200)->Arg(2000)->Unit(benchmark::kMicro
 
 void BM_TimelineGoto(benchmark::State& state) {
   const int frames = static_cast<int>(state.range(0));
-  Scene scene(frames);
+  TimelineScene scene(frames);
   const auto& timelines = scene.action->getTimelines();
   int target = 0;
   for (auto _ : state) {

@@ -88,8 +88,6 @@ void BM_PerChildRatios(benchmark::State& state) {
 }
 BENCHMARK(BM_PerChildRatios)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-constexpr int kWidth = 960;
-constexpr int kHeight = 640;
 
 // Ten clipped layouts side by side, each with a background and an oversized child.
 struct ClippedBoard {
@@ -97,7 +95,7 @@ struct ClippedBoard {
   test::OffscreenTarget* target = nullptr;
 
   bool build(benchmark::State& state, Layout::ClippingType type) {
-    target = bench::openHeadlessTarget(state, kWidth, kHeight);
+    target = bench::openHeadlessTarget(state, bench::kViewWidth, bench::kViewHeight);
     if (!target) return false;
     root = Node::create();
     root->retain();
@@ -155,8 +153,8 @@ void BM_ClippedFrames(benchmark::State& state) {
   }
   state.counters["stencil_ms"] = stencil;
   state.counters["scissor_ms"] = scissor;
-  std::printf("layout clipping, 10 layouts at %d x %d: stencil %.3f ms, scissor %.3f ms per frame (%.2fx)\n", kWidth,
-              kHeight, stencil, scissor, scissor > 0 ? stencil / scissor : 0.0);
+  std::printf("layout clipping, 10 layouts at %d x %d: stencil %.3f ms, scissor %.3f ms per frame (%.2fx)\n", bench::kViewWidth,
+              bench::kViewHeight, stencil, scissor, scissor > 0 ? stencil / scissor : 0.0);
 }
 BENCHMARK(BM_ClippedFrames)->Iterations(1)->Unit(benchmark::kMillisecond);
 

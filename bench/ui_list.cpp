@@ -25,8 +25,6 @@ namespace {
 
 using namespace kite;
 
-constexpr int kWidth = 960;
-constexpr int kHeight = 640;
 constexpr float kScrollStep = 7.0f;
 const char* const kButtonImage = "/bench/button.png";
 
@@ -52,12 +50,12 @@ void addButtonImage() {
 
 DraggedList* buildList(int items) {
   auto* list = DraggedList::create();
-  list->setContentSize(Size(kWidth, kHeight));
+  list->setContentSize(Size(bench::kViewWidth, bench::kViewHeight));
   list->setItemsMargin(4);
   for (int i = 0; i < items; ++i) {
     auto* button = ui::Button::create(kButtonImage);
     button->ignoreContentAdaptWithSize(false);
-    button->setContentSize(Size(kWidth - 20, 40));
+    button->setContentSize(Size(bench::kViewWidth - 20, 40));
     list->pushBackCustomItem(button);
   }
   return list;
@@ -76,7 +74,7 @@ double refreshMs(ui::ListView* list) {
 }
 
 void BM_ListScrollFrame(benchmark::State& state) {
-  test::OffscreenTarget* target = bench::openHeadlessTarget(state, kWidth, kHeight);
+  test::OffscreenTarget* target = bench::openHeadlessTarget(state, bench::kViewWidth, bench::kViewHeight);
   if (!target) return;
   addButtonImage();
   const int items = static_cast<int>(state.range(0));
@@ -128,7 +126,7 @@ void BM_RefreshViewPerItem(benchmark::State& state) {
     list->release();
     return ms * 1e6 / items;
   };
-  test::OffscreenTarget* target = bench::openHeadlessTarget(state, kWidth, kHeight);
+  test::OffscreenTarget* target = bench::openHeadlessTarget(state, bench::kViewWidth, bench::kViewHeight);
   if (!target) return;
   addButtonImage();
   double at1000 = 0, at10000 = 0;

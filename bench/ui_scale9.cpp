@@ -24,8 +24,6 @@ namespace {
 
 using namespace kite;
 
-constexpr int kWidth = 960;
-constexpr int kHeight = 640;
 constexpr int kCount = 1000;
 
 // The sprites under one root, entered and laid out once.
@@ -35,7 +33,7 @@ struct Board {
   test::OffscreenTarget* target = nullptr;
 
   bool build(benchmark::State& state) {
-    target = bench::openHeadlessTarget(state, kWidth, kHeight);
+    target = bench::openHeadlessTarget(state, bench::kViewWidth, bench::kViewHeight);
     if (!target) return false;
     Director* director = Director::getInstance();
 
@@ -51,7 +49,7 @@ struct Board {
     for (int i = 0; i < kCount; ++i) {
       auto* s = ui::Scale9Sprite::createWithSpriteFrame(frame, Rect(10, 10, 12, 12));
       s->setContentSize(Size(40.0f + i % 50, 30.0f + i % 20));
-      s->setPosition(static_cast<float>((i * 37) % kWidth), static_cast<float>((i * 91) % kHeight));
+      s->setPosition(static_cast<float>((i * 37) % bench::kViewWidth), static_cast<float>((i * 91) % bench::kViewHeight));
       root->addChild(s);
       sprites.push_back(s);
     }

@@ -11,9 +11,15 @@ if(KITE_SANITIZE STREQUAL "thread")
   target_link_options(kite_options INTERFACE -fsanitize=thread)
 elseif(KITE_SANITIZE)
   set(KITE_THREAD_TESTS OFF)
-  # float-cast-overflow is not part of "undefined".
-  target_compile_options(kite_options INTERFACE -fsanitize=address,undefined,float-cast-overflow
-    -fno-omit-frame-pointer -fno-sanitize-recover=undefined,float-cast-overflow)
+  # float-cast-overflow is not part of "undefined". Test code (targets with
+  # KITE_TEST_CODE set) is assertions over the engine: it builds uninstrumented,
+  # which halves its compile time, while the engine and game code it calls stay
+  # checked and every binary links the runtimes.
+  set(kite_checked "$<NOT:$<BOOL:$<TARGET_PROPERTY:KITE_TEST_CODE>>>")
+  target_compile_options(kite_options INTERFACE
+    $<${kite_checked}:-fsanitize=address,undefined,float-cast-overflow>
+    -fno-omit-frame-pointer
+    $<${kite_checked}:-fno-sanitize-recover=undefined,float-cast-overflow>)
   target_link_options(kite_options INTERFACE -fsanitize=address,undefined,float-cast-overflow)
 else()
   set(KITE_THREAD_TESTS OFF)
@@ -115,6 +121,7 @@ endfunction()
 
 # kite_test_options(target): the compile settings of test code.
 function(kite_test_options target)
+  set_target_properties(${target} PROPERTIES KITE_TEST_CODE ON)
   # Test code is assertions: it builds unoptimised (the sanitizers see every
   # access); the engine it tests keeps the configuration's level.
   target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O0>)
