@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -254,15 +255,20 @@ TEST_F(AssetsManagerTest, WorkerHoldsTheManager) {
   held.body = package;
   held.holdAfter = 10;
   server.serve("/pkg/patch4/3-4.zip", held);
+  // The callbacks die with the manager: the token shows when it is gone.
+  auto token = std::make_shared<int>(0);
+  const std::weak_ptr<int> alive = token;
   AssetsManager* m = AssetsManager::create(
       server.url("/pkg").c_str(), server.url("/version").c_str(), storage.c_str(),
-      [this](int code) { errors.push_back(code); }, nullptr, [this] { ++successes; });
+      [this](int code) { errors.push_back(code); }, nullptr, [this, token] { ++successes; });
+  token.reset();
   m->update();
   server.waitUntilHolding();
   clearPool();  // the last outside hold
   server.release();
   ASSERT_TRUE(waitForEnd());
   EXPECT_EQ(successes, 1);
+  EXPECT_TRUE(pumpUntil([&] { return alive.expired(); }));
   EXPECT_EQ(readAll(storage + "b.txt"), "b4");
 }
 
