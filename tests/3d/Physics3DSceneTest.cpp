@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "3d/physics3d/Physics3DComponent.h"
+#include "3d/physics3d/Physics3DConstraint.h"
 #include "3d/physics3d/Physics3DDebugDrawer.h"
 #include "3d/physics3d/Physics3DObject.h"
 #include "3d/physics3d/Physics3DWorld.h"
@@ -114,6 +115,37 @@ TEST_F(Physics3DSceneTest, ComponentCopiesTransformsBothWays) {
   body = box->worldTransform();
   EXPECT_NEAR(body.m[12], 11, 1e-4f);
   for (float v : body.m) EXPECT_TRUE(std::isfinite(v));
+}
+
+// A running scene holding bodies, a constraint, a collider and components
+// is replaced and torn down with all of them (ASan checks the frees).
+TEST_F(Physics3DSceneTest, SceneTearsDownWithEverythingInIt) {
+  Scene* scene = Scene::createWithPhysics();
+  ASSERT_NE(scene, nullptr);
+  Physics3DWorld* world = scene->getPhysics3DWorld();
+  world->setDebugDrawEnable(true);
+  Physics3DRigidBody* a = physics3DSceneBody(1, physics3DSceneAt(0, 3, 0));
+  Physics3DRigidBody* b = physics3DSceneBody(1, physics3DSceneAt(2, 3, 0));
+  world->addPhysics3DObject(a);
+  world->addPhysics3DObject(b);
+  world->addPhysics3DConstraint(Physics3DPointToPointConstraint::create(a, b, Vec3(1, 0, 0), Vec3(-1, 0, 0)));
+  Physics3DColliderDes des;
+  des.shape = Physics3DShape::createSphere(2);
+  des.originalTransform = physics3DSceneAt(1, 3, 0);
+  world->addPhysics3DObject(Physics3DCollider::create(&des));
+  int contacts = 0;
+  a->setCollisionCallback([&](const Physics3DCollisionInfo&) { ++contacts; });
+  for (Physics3DRigidBody* body : {a, b}) {
+    Node* node = Node::create();
+    node->addComponent(Physics3DComponent::create(body));
+    scene->addChild(node);
+  }
+  auto* director = Director::getInstance();
+  director->runWithScene(scene);
+  for (int frame = 0; frame < 3; ++frame) director->mainLoop();
+  EXPECT_EQ(world->getComponents().size(), 2u);
+  director->replaceScene(Scene::create());
+  for (int frame = 0; frame < 2; ++frame) director->mainLoop();
 }
 
 // The debug lines' buffer starts at 512 vertices and doubles as lines come.
