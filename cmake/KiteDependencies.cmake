@@ -33,6 +33,13 @@ find_path(RAPIDJSON_INCLUDE_DIR rapidjson/document.h REQUIRED)
 # Chipmunk 7 ships no pkg-config file.
 find_path(CHIPMUNK_INCLUDE_DIR chipmunk/chipmunk.h REQUIRED)
 find_library(CHIPMUNK_LIBRARY chipmunk REQUIRED)
+# Bullet (single precision) and Recast/Detour: Recast ships no pkg-config file.
+pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
+find_path(RECAST_INCLUDE_DIR recastnavigation/DetourNavMesh.h REQUIRED)
+foreach(kite_recast_lib Detour DetourCrowd DetourTileCache DebugUtils Recast)
+  find_library(RECAST_${kite_recast_lib}_LIBRARY ${kite_recast_lib} REQUIRED)
+  list(APPEND RECAST_LIBRARIES ${RECAST_${kite_recast_lib}_LIBRARY})
+endforeach()
 
 # Debian builds tolua++ as a static archive for Lua 5.1; it is linked against
 # LuaJIT only (never liblua5.1), with LuaJIT's headers first.

@@ -10,6 +10,7 @@
 #include "foundation/Mat4.h"
 #include "nodes/Camera.h"
 #include "nodes/PhysicsHooks.h"
+#include "nodes/Scene3DHooks.h"
 #include "renderer/Renderer.h"
 
 namespace kite {
@@ -59,6 +60,9 @@ Scene* Scene::createWithPhysics() {
 }
 
 Scene::~Scene() {
+  if (_physics3DWorld) Scene3DHooks::get()->releasePhysics3DWorld(_physics3DWorld);
+  _physics3DWorld = nullptr;
+  KT_SAFE_RELEASE_NULL(_physics3dDebugCamera);
   if (_physicsWorld) {
     // Nodes that outlive the scene forget the world before it goes.
     PhysicsWorld* world = _physicsWorld;
@@ -95,7 +99,19 @@ bool Scene::initWithPhysics() {
     return false;
   }
   attachPhysicsWorld(_physicsWorld);
+  Scene3DHooks* hooks3D = Scene3DHooks::get();
+  _physics3DWorld = hooks3D ? hooks3D->createPhysics3DWorld() : nullptr;
+  if (!_physics3DWorld) {
+    log("Scene: the 3D physics world cannot be made");
+    return false;
+  }
   return true;
+}
+
+void Scene::setPhysics3DDebugCamera(Camera* camera) {
+  KT_SAFE_RETAIN(camera);
+  KT_SAFE_RELEASE(_physics3dDebugCamera);
+  _physics3dDebugCamera = camera;
 }
 
 std::string Scene::getDescription() const {
@@ -155,12 +171,22 @@ void Scene::render(Renderer* renderer) {
     renderer->render();
     director->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
   }
+  if (_physics3DWorld && Scene3DHooks::get()->isPhysics3DDebugDrawEnabled(_physics3DWorld)) {
+    Camera* camera = _physics3dDebugCamera ? _physics3dDebugCamera : _defaultCamera;
+    Camera::setVisitingCamera(camera);
+    director->pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
+    director->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION, camera->getViewProjectionMatrix());
+    Scene3DHooks::get()->debugDrawPhysics3DWorld(_physics3DWorld, renderer);
+    renderer->render();
+    director->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
+  }
   if (outer) _rendering = false;
   Camera::setVisitingCamera(nullptr);
 }
 
 void Scene::stepPhysicsAndNavigation(float deltaTime) {
   if (_physicsWorld) PhysicsHooks::get()->stepWorld(_physicsWorld, deltaTime);
+  if (_physics3DWorld) Scene3DHooks::get()->stepPhysics3DWorld(_physics3DWorld, deltaTime);
 }
 
 void Scene::addChildToPhysicsWorld(Node* child) {

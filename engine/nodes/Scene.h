@@ -13,6 +13,7 @@ class BaseLight;
 class Camera;
 class EventCustom;
 class EventListenerCustom;
+class Physics3DWorld;
 class PhysicsWorld;
 class Renderer;
 
@@ -20,7 +21,7 @@ class Scene : public Node {
  public:
   static Scene* create();
   static Scene* createWithSize(const Size& size);
-  // A window-sized scene with a 2D physics world, which it owns.
+  // A window-sized scene with a 2D and a 3D physics world, which it owns.
   static Scene* createWithPhysics();
 
   Scene();
@@ -54,6 +55,10 @@ class Scene : public Node {
   // with a world records it and hands it its bodies.
   PhysicsWorld* getPhysicsWorld() const { return _physicsWorld; }
   void addChildToPhysicsWorld(Node* child);
+  Physics3DWorld* getPhysics3DWorld() const { return _physics3DWorld; }
+  // The camera whose view the 3D world's debug lines are drawn in; null
+  // means the default camera. Retained.
+  void setPhysics3DDebugCamera(Camera* camera);
 
   // Refreshes the default camera after the projection changed.
   void onProjectionChanged(EventCustom* event);
@@ -67,6 +72,8 @@ class Scene : public Node {
   EventListenerCustom* _event = nullptr;
   std::vector<BaseLight*> _lights;  // not retained
   PhysicsWorld* _physicsWorld = nullptr;
+  Physics3DWorld* _physics3DWorld = nullptr;  // retained
+  Camera* _physics3dDebugCamera = nullptr;    // retained
   // The cameras render() walks, kept so a frame need not allocate; a nested
   // render of the same scene walks a copy of its own.
   std::vector<Camera*> _renderingCameras;
