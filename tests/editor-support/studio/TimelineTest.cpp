@@ -109,6 +109,62 @@ TEST_F(TimelineTest, SearchAndWalk) {
   Timeline::create()->stepToFrame(3);
 }
 
+// Jumps into long lists land on the last frame at or before the target, across
+// the search's blocks of 16 and runs of one index.
+TEST_F(TimelineTest, JumpsIntoLongLists) {
+  std::vector<unsigned> spaced;  // 0, 5, ..., 195
+  for (unsigned i = 0; i < 40; ++i) spaced.push_back(i * 5);
+  std::vector<unsigned> runs = spaced;  // positions 15 to 17 all at 80
+  runs[15] = runs[16] = runs[17] = 80;
+  struct Case {
+    const std::vector<unsigned>* indices;
+    int target;
+    int position;
+    unsigned interval;
+  };
+  const std::vector<Case> cases = {
+      {&spaced, 0, 0, 5},    {&spaced, 4, 0, 5},   {&spaced, 79, 15, 5},  {&spaced, 80, 16, 5},
+      {&spaced, 84, 16, 5},  {&spaced, 159, 31, 5}, {&spaced, 160, 32, 5}, {&spaced, 194, 38, 5},
+      {&spaced, 195, 39, 0}, {&spaced, 300, 39, 0}, {&runs, 79, 14, 10},   {&runs, 80, 17, 10},
+      {&runs, 89, 17, 10},   {&runs, 90, 18, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "target " << c.target << (c.indices == &runs ? " with runs" : ""));
+    Timeline* timeline = Timeline::create();
+    for (unsigned index : *c.indices) timeline->addFrame(ProbeFrame::create(index, "f", log));
+    timeline->gotoFrame(c.target);
+    EXPECT_EQ(timeline->getCurrentKeyFrame(), timeline->getFrames().at(c.position));
+    EXPECT_EQ(timeline->getInterval(), c.interval);
+  }
+}
+
+// Searches follow frames added, inserted, removed or given a new index after adding.
+TEST_F(TimelineTest, SearchesFollowChanges) {
+  Timeline* timeline = track({{0, "a"}, {10, "b"}});
+  Frame* last = timeline->getFrames().at(1);
+  last->setFrameIndex(20);
+  timeline->gotoFrame(15);
+  EXPECT_EQ(timeline->getCurrentKeyFrameIndex(), 0u);
+  EXPECT_EQ(timeline->getInterval(), 20u);
+  auto* middle = ProbeFrame::create(10, "m", log);
+  timeline->insertFrame(middle, 1);
+  timeline->gotoFrame(15);
+  EXPECT_EQ(timeline->getCurrentKeyFrame(), middle);
+  EXPECT_EQ(timeline->getInterval(), 10u);
+  timeline->removeFrame(middle);
+  timeline->gotoFrame(15);
+  EXPECT_EQ(timeline->getCurrentKeyFrameIndex(), 0u);
+  EXPECT_EQ(timeline->getInterval(), 20u);
+  // Steps see a new index and an added last frame too.
+  last->setFrameIndex(30);
+  timeline->stepToFrame(25);
+  EXPECT_EQ(timeline->getCurrentKeyFrameIndex(), 0u);
+  timeline->addFrame(ProbeFrame::create(40, "c", log));
+  timeline->stepToFrame(35);
+  EXPECT_EQ(timeline->getCurrentKeyFrame(), last);
+  EXPECT_EQ(timeline->getInterval(), 10u);
+}
+
 // Frames know their timeline while they belong to it; clones copy frames and the tag only.
 TEST_F(TimelineTest, FramesAndClone) {
   Timeline* timeline = track({{0, "a"}, {10, "b"}});

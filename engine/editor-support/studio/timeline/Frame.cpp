@@ -34,6 +34,11 @@ uint8_t toByte(float value) {
 
 const std::string InnerActionFrame::AnimationAllName = "-- ALL --";
 
+void Frame::setFrameIndex(unsigned int frameIndex) {
+  _frameIndex = frameIndex;
+  if (_timeline) _timeline->frameIndicesChanged();
+}
+
 void Frame::apply(float percent) {
   if (!_tween) return;
   if (_tweenType != kite::tweenfunc::Linear && _tweenType != kite::tweenfunc::TWEEN_EASING_MAX)

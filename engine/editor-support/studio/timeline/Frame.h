@@ -25,7 +25,7 @@ class Frame : public kite::Ref {
  public:
   ~Frame() override = default;
 
-  virtual void setFrameIndex(unsigned int frameIndex) { _frameIndex = frameIndex; }
+  virtual void setFrameIndex(unsigned int frameIndex);
   virtual unsigned int getFrameIndex() const { return _frameIndex; }
   virtual void setTimeline(Timeline* timeline) { _timeline = timeline; }
   virtual Timeline* getTimeline() const { return _timeline; }

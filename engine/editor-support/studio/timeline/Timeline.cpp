@@ -1,5 +1,6 @@
 #include "editor-support/studio/timeline/Timeline.h"
 
+#include <algorithm>
 #include <new>
 
 #include "nodes/Node.h"
@@ -33,16 +34,19 @@ void Timeline::stepToFrame(int frameIndex) {
 void Timeline::addFrame(Frame* frame) {
   _frames.pushBack(frame);
   frame->setTimeline(this);
+  frameIndicesChanged();
 }
 
 void Timeline::insertFrame(Frame* frame, int index) {
   _frames.insert(index, frame);
   frame->setTimeline(this);
+  frameIndicesChanged();
 }
 
 void Timeline::removeFrame(Frame* frame) {
   frame->retain();
   _frames.eraseObject(frame);
+  frameIndicesChanged();
   frame->setTimeline(nullptr);
   if (_currentKeyFrame == frame) _currentKeyFrame = nullptr;
   frame->release();
@@ -70,10 +74,53 @@ void Timeline::apply(unsigned int frameIndex) {
   _currentKeyFrame->apply(percent);
 }
 
+const std::vector<unsigned int>& Timeline::frameIndices() {
+  if (_frameIndicesStale) {
+    _frameIndices.clear();
+    _frameIndices.reserve(_frames.size());
+    for (Frame* frame : _frames) _frameIndices.push_back(frame->getFrameIndex());
+    _firstFrameIndex = _frameIndices.empty() ? 0 : _frameIndices.front();
+    _lastFrameIndex = _frameIndices.empty() ? 0 : _frameIndices.back();
+    _frameIndicesAscending = std::is_sorted(_frameIndices.begin(), _frameIndices.end());
+    _frameIndexBlocks.clear();
+    for (size_t i = 0; i < _frameIndices.size(); i += KT_FRAME_INDEX_BLOCK) _frameIndexBlocks.push_back(_frameIndices[i]);
+    _frameIndicesStale = false;
+  }
+  return _frameIndices;
+}
+
+// The position p with idx(p) <= frameIndex < idx(p + 1), for idx(0) <= frameIndex < idx(n - 1).
+int Timeline::searchFramePosition(unsigned int frameIndex) const {
+  const std::vector<unsigned int>& idx = _frameIndices;
+  const int length = static_cast<int>(idx.size());
+  if (_frameIndicesAscending) {
+    // The last position at or before frameIndex: its block, then inside the block.
+    const auto block = std::upper_bound(_frameIndexBlocks.begin(), _frameIndexBlocks.end(), frameIndex);
+    const auto begin = idx.begin() + (block - _frameIndexBlocks.begin() - 1) * KT_FRAME_INDEX_BLOCK;
+    const auto end = idx.end() - begin > KT_FRAME_INDEX_BLOCK ? begin + KT_FRAME_INDEX_BLOCK : idx.end();
+    return static_cast<int>(std::upper_bound(begin, end, frameIndex) - idx.begin()) - 1;
+  }
+  int low = 0;
+  int high = length - 1;
+  int mid = 0;
+  while (low <= high) {
+    mid = (low + high) / 2;
+    const unsigned int at = idx[static_cast<size_t>(mid)];
+    if (mid + 1 < length && at <= frameIndex && frameIndex < idx[static_cast<size_t>(mid) + 1]) break;
+    if (at > frameIndex)
+      high = mid - 1;
+    else
+      low = mid + 1;
+  }
+  // Frames out of order can end the search on the last position.
+  return mid + 1 >= length ? length - 2 : mid;
+}
+
 void Timeline::binarySearchKeyFrame(unsigned int frameIndex) {
-  const int length = static_cast<int>(_frames.size());
-  const unsigned int first = _frames.at(0)->getFrameIndex();
-  const unsigned int last = _frames.at(length - 1)->getFrameIndex();
+  const std::vector<unsigned int>& idx = frameIndices();
+  const int length = static_cast<int>(idx.size());
+  const unsigned int first = _firstFrameIndex;
+  const unsigned int last = _lastFrameIndex;
   Frame* from = nullptr;
   Frame* to = nullptr;
   bool needEnter = false;
@@ -91,28 +138,13 @@ void Timeline::binarySearchKeyFrame(unsigned int frameIndex) {
     _currentKeyFrameIndex = last;
     _betweenDuration = 0;
   } else {
-    int low = 0;
-    int high = length - 1;
-    int mid = 0;
-    while (low <= high) {
-      mid = (low + high) / 2;
-      if (mid + 1 < length && _frames.at(mid)->getFrameIndex() <= frameIndex &&
-          frameIndex < _frames.at(mid + 1)->getFrameIndex())
-        break;
-      if (_frames.at(mid)->getFrameIndex() > frameIndex)
-        high = mid - 1;
-      else
-        low = mid + 1;
-    }
-    // Frames out of order can end the search on the last position.
-    if (mid + 1 >= length) mid = length - 2;
-    _fromIndex = mid;
-    _toIndex = mid + 1;
+    _fromIndex = searchFramePosition(frameIndex);
+    _toIndex = _fromIndex + 1;
     from = _frames.at(_fromIndex);
     to = _frames.at(_toIndex);
     needEnter = _fromIndex == 0 && _currentKeyFrameIndex < first;
-    _currentKeyFrameIndex = from->getFrameIndex();
-    _betweenDuration = to->getFrameIndex() - from->getFrameIndex();
+    _currentKeyFrameIndex = idx[static_cast<size_t>(_fromIndex)];
+    _betweenDuration = idx[static_cast<size_t>(_toIndex)] - _currentKeyFrameIndex;
   }
 
   if (needEnter || _currentKeyFrame != from) {
@@ -124,9 +156,10 @@ void Timeline::binarySearchKeyFrame(unsigned int frameIndex) {
 void Timeline::updateCurrentKeyFrame(unsigned int frameIndex) {
   if (frameIndex >= _currentKeyFrameIndex && frameIndex < _currentKeyFrameIndex + _betweenDuration) return;
 
-  const int length = static_cast<int>(_frames.size());
-  const unsigned int first = _frames.at(0)->getFrameIndex();
-  const unsigned int last = _frames.at(length - 1)->getFrameIndex();
+  const std::vector<unsigned int>& idx = frameIndices();
+  const int length = static_cast<int>(idx.size());
+  const unsigned int first = _firstFrameIndex;
+  const unsigned int last = _lastFrameIndex;
 
   if (frameIndex < first) {
     _currentKeyFrameIndex = 0;
@@ -140,21 +173,20 @@ void Timeline::updateCurrentKeyFrame(unsigned int frameIndex) {
     frameIndex = last;
   }
 
-  Frame* from = nullptr;
-  Frame* to = nullptr;
   // At most one full turn: frames out of order cannot make the walk endless.
   for (int guard = 0; guard <= length; ++guard) {
     _fromIndex = _toIndex;
-    from = _frames.at(_fromIndex);
-    _currentKeyFrameIndex = from->getFrameIndex();
+    _currentKeyFrameIndex = idx[static_cast<size_t>(_fromIndex)];
     _toIndex = _fromIndex + 1 < length ? _fromIndex + 1 : 0;
-    to = _frames.at(_toIndex);
-    if (frameIndex == from->getFrameIndex()) break;
-    if (frameIndex > from->getFrameIndex() && frameIndex < to->getFrameIndex()) break;
-    if (from->isEnterWhenPassed()) from->onEnter(to, static_cast<int>(from->getFrameIndex()));
+    const unsigned int next = idx[static_cast<size_t>(_toIndex)];
+    if (frameIndex == _currentKeyFrameIndex) break;
+    if (frameIndex > _currentKeyFrameIndex && frameIndex < next) break;
+    Frame* passed = _frames.at(_fromIndex);
+    if (passed->isEnterWhenPassed()) passed->onEnter(_frames.at(_toIndex), static_cast<int>(_currentKeyFrameIndex));
   }
 
-  if (_fromIndex == length - 1) to = from;
+  Frame* from = _frames.at(_fromIndex);
+  Frame* to = _fromIndex == length - 1 ? from : _frames.at(_toIndex);
   _betweenDuration = to->getFrameIndex() - from->getFrameIndex();
   _currentKeyFrame = from;
   _currentKeyFrame->onEnter(to, static_cast<int>(frameIndex));

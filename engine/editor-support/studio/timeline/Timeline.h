@@ -1,6 +1,9 @@
 // The key frames of one animated property of one node.
 #pragma once
 
+#include <cstddef>
+#include <vector>
+
 #include "editor-support/studio/timeline/Frame.h"
 #include "foundation/Vector.h"
 
@@ -39,11 +42,22 @@ class Timeline : public kite::Ref {
   unsigned int getInterval() const { return _betweenDuration; }
 
  protected:
+  friend class Frame;
+
   Timeline() = default;
 
   virtual void apply(unsigned int frameIndex);
   virtual void binarySearchKeyFrame(unsigned int frameIndex);
   virtual void updateCurrentKeyFrame(unsigned int frameIndex);
+
+  // The searches read key-frame indices from one contiguous copy instead of
+  // visiting every frame object; any change to the list or to a frame's index
+  // marks the copy stale and the next search rebuilds it. In ascending lists a
+  // jump first searches every 16th index, then one block of 16.
+  void frameIndicesChanged() { _frameIndicesStale = true; }
+  const std::vector<unsigned int>& frameIndices();
+  int searchFramePosition(unsigned int frameIndex) const;
+  static constexpr std::ptrdiff_t KT_FRAME_INDEX_BLOCK = 16;
 
   kite::Vector<Frame*> _frames;
   Frame* _currentKeyFrame = nullptr;  // not retained
@@ -54,6 +68,12 @@ class Timeline : public kite::Ref {
   int _actionTag = 0;
   ActionTimeline* _actionTimeline = nullptr;  // not retained
   kite::Node* _node = nullptr;                // retained
+  std::vector<unsigned int> _frameIndices;
+  std::vector<unsigned int> _frameIndexBlocks;  // every 16th of _frameIndices
+  unsigned int _firstFrameIndex = 0;
+  unsigned int _lastFrameIndex = 0;
+  bool _frameIndicesStale = true;
+  bool _frameIndicesAscending = true;
 };
 
 }  // namespace timeline
