@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,7 +33,9 @@ class ProbeFrame : public Frame {
   }
   void onEnter(Frame* next, int current) override {
     _log->push_back("enter " + _label + " " + static_cast<ProbeFrame*>(next)->_label + " " + std::to_string(current));
+    if (_onEnter) _onEnter();
   }
+  std::function<void()> _onEnter;
   Frame* clone() override { return create(_frameIndex, _label, _log, _enterWhenPassed); }
 
  protected:
@@ -163,6 +167,26 @@ TEST_F(TimelineTest, SearchesFollowChanges) {
   timeline->stepToFrame(35);
   EXPECT_EQ(timeline->getCurrentKeyFrame(), last);
   EXPECT_EQ(timeline->getInterval(), 10u);
+}
+
+// A passed frame whose callback removes frames (itself too) ends the walk; the
+// key frame is searched afresh in the list left, and later steps go on from it.
+TEST_F(TimelineTest, CallbackRemovingFramesEndsTheWalk) {
+  Timeline* timeline = track({{0, "a"}, {10, "b"}, {20, "c"}, {30, "d"}, {40, "e"}}, true);
+  auto* b = static_cast<ProbeFrame*>(timeline->getFrames().at(1));
+  b->_onEnter = [timeline] {
+    const auto frames = timeline->getFrames();
+    for (ssize_t i = frames.size() - 1; i >= 1; --i) timeline->removeFrame(frames.at(i));
+  };
+  timeline->stepToFrame(0);
+  timeline->stepToFrame(35);
+  ASSERT_EQ(timeline->getFrames().size(), 1);
+  EXPECT_EQ(timeline->getCurrentKeyFrame(), timeline->getFrames().at(0));
+  EXPECT_EQ(std::count(log->begin(), log->end(), "enter b c 10"), 1);
+  timeline->stepToFrame(36);  // the walk state fits the shorter list
+  timeline->addFrame(ProbeFrame::create(50, "f", log));
+  timeline->stepToFrame(55);
+  EXPECT_EQ(timeline->getCurrentKeyFrameIndex(), 50u);
 }
 
 // Frames know their timeline while they belong to it; clones copy frames and the tag only.

@@ -173,6 +173,7 @@ void Timeline::updateCurrentKeyFrame(unsigned int frameIndex) {
     frameIndex = last;
   }
 
+  if (_toIndex >= length) _toIndex = 0;  // frames were removed since the last step
   // At most one full turn: frames out of order cannot make the walk endless.
   for (int guard = 0; guard <= length; ++guard) {
     _fromIndex = _toIndex;
@@ -182,7 +183,16 @@ void Timeline::updateCurrentKeyFrame(unsigned int frameIndex) {
     if (frameIndex == _currentKeyFrameIndex) break;
     if (frameIndex > _currentKeyFrameIndex && frameIndex < next) break;
     Frame* passed = _frames.at(_fromIndex);
-    if (passed->isEnterWhenPassed()) passed->onEnter(_frames.at(_toIndex), static_cast<int>(_currentKeyFrameIndex));
+    if (!passed->isEnterWhenPassed()) continue;
+    passed->retain();  // its callback may remove it
+    passed->onEnter(_frames.at(_toIndex), static_cast<int>(_currentKeyFrameIndex));
+    passed->release();
+    // A callback that changed the frame list ends the walk: the key frame is searched afresh.
+    if (_frameIndicesStale) {
+      _currentKeyFrame = nullptr;
+      if (!_frames.empty()) binarySearchKeyFrame(frameIndex);
+      return;
+    }
   }
 
   Frame* from = _frames.at(_fromIndex);
