@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "particles-3d/PUDynamicAttribute.h"
+
 #include "particles-3d/PUParticle3D.h"
 #include "particles-3d/ParticleSystem3D.h"
 
@@ -13,8 +15,13 @@ class PUParticleSystem3D;
 
 class PUEmitter : public Particle3DEmitter {
  public:
-  PUEmitter() = default;
-  ~PUEmitter() override = default;
+  static const Vec3 DEFAULT_DIRECTION;
+  static const Vec4 DEFAULT_COLOUR;
+  static const Vec4 DEFAULT_START_COLOUR_RANGE;
+  static const Vec4 DEFAULT_END_COLOUR_RANGE;
+
+  PUEmitter();
+  ~PUEmitter() override;
 
   virtual void notifyStart();
   virtual void notifyStop() {}
@@ -25,15 +32,51 @@ class PUEmitter : public Particle3DEmitter {
   virtual void unPrepare();
   virtual void preUpdateEmitter(float /*deltaTime*/) {}
   virtual void postUpdateEmitter(float deltaTime);
-  virtual unsigned short calculateRequestedParticles(float /*timeElapsed*/) { return 0; }
+  virtual unsigned short calculateRequestedParticles(float timeElapsed);
   // Autoreleased.
   virtual PUEmitter* clone() = 0;
   virtual void copyAttributesTo(PUEmitter* emitter);
-  virtual void initParticleForEmission(PUParticle3D* /*particle*/) {}
+  virtual void initParticlePosition(PUParticle3D* particle);
+  virtual void initParticleDirection(PUParticle3D* particle);
+  virtual void initParticleOrientation(PUParticle3D* particle);
+  virtual void initParticleVelocity(PUParticle3D* particle);
+  virtual void initParticleMass(PUParticle3D* particle);
+  virtual void initParticleColor(PUParticle3D* particle);
+  virtual void initParticleTextureCoords(PUParticle3D* particle);
+  virtual float initParticleTimeToLive();
+  virtual void initParticleDimensions(PUParticle3D* particle);
+  virtual void initParticleForEmission(PUParticle3D* particle);
 
   void setEnabled(bool enabled);
   bool makeParticleLocal(PUParticle3D* particle);
-  bool isEmitterDone() const { return !_isEnabled; }
+  bool isEmitterDone() const { return !_isEnabled && !_dynRepeatDelaySet; }
+
+  void setForceEmission(bool forceEmission);
+  void setAutoDirection(bool autoDirection) { _autoDirection = autoDirection; }
+  void setParticleColor(const Vec4& color) { _particleColor = color; }
+  void setParticleColorRangeStart(const Vec4& color);
+  void setParticleColorRangeEnd(const Vec4& color);
+  void setParticleTextureCoords(unsigned short coords) { _particleTextureCoords = coords; }
+  void setParticleTextureCoordsRangeStart(unsigned short coords);
+  void setParticleTextureCoordsRangeEnd(unsigned short coords);
+  void setParticleOrientation(const Quaternion& orientation) { _particleOrientation = orientation; }
+  void setParticleOrientationRangeStart(const Quaternion& orientation);
+  void setParticleOrientationRangeEnd(const Quaternion& orientation);
+  void setParticleDirection(const Vec3& direction);
+  const Vec3& getParticleDirection() const { return _particleDirection; }
+
+  // Each setter deletes the attribute it replaces and owns the new one.
+  void setDynEmissionRate(PUDynamicAttribute* dyn);
+  void setDynTotalTimeToLive(PUDynamicAttribute* dyn);
+  void setDynParticleMass(PUDynamicAttribute* dyn);
+  void setDynAngle(PUDynamicAttribute* dyn);
+  void setDynVelocity(PUDynamicAttribute* dyn);
+  void setDynDuration(PUDynamicAttribute* dyn);
+  void setDynRepeatDelay(PUDynamicAttribute* dyn);
+  void setDynParticleAllDimensions(PUDynamicAttribute* dyn);
+  void setDynParticleWidth(PUDynamicAttribute* dyn);
+  void setDynParticleHeight(PUDynamicAttribute* dyn);
+  void setDynParticleDepth(PUDynamicAttribute* dyn);
 
   const std::string& getName() const { return _name; }
   void setName(const std::string& name) { _name = name; }
@@ -71,6 +114,55 @@ class PUEmitter : public Particle3DEmitter {
   PUParticle3D::ParticleType _emitsType = PUParticle3D::VISUAL;
   Ref* _emitsEntity = nullptr;  // not retained
   bool _isMarkedForEmission = false;
+
+  Vec3 _particleDirection = DEFAULT_DIRECTION;
+  Vec3 _originalParticleDirection = DEFAULT_DIRECTION;
+  Quaternion _particleOrientation;
+  Quaternion _particleOrientationRangeStart;
+  Quaternion _particleOrientationRangeEnd;
+  bool _particleOrientationRangeSet = false;
+  PUDynamicAttribute* _dynAngle;
+  PUDynamicAttribute* _dynEmissionRate;
+  PUDynamicAttribute* _dynTotalTimeToLive;
+  PUDynamicAttribute* _dynParticleMass;
+  PUDynamicAttribute* _dynVelocity;
+  PUDynamicAttribute* _dynDuration;
+  PUDynamicAttribute* _dynRepeatDelay;
+  PUDynamicAttribute* _dynParticleAllDimensions;
+  bool _dynParticleAllDimensionsSet = false;
+  PUDynamicAttribute* _dynParticleWidth;
+  bool _dynParticleWidthSet = false;
+  PUDynamicAttribute* _dynParticleHeight;
+  bool _dynParticleHeightSet = false;
+  PUDynamicAttribute* _dynParticleDepth;
+  bool _dynParticleDepthSet = false;
+  Vec3 _upVector;
+  float _remainder = 0.0f;
+  PUDynamicAttributeHelper _dynamicAttributeHelper;
+  float _durationRemain = 0.0f;
+  bool _dynDurationSet = false;
+  float _repeatDelayRemain = 0.0f;
+  bool _dynRepeatDelaySet = false;
+  bool _autoDirection = false;
+  bool _forceEmission = false;
+  bool _originalForceEmission = false;
+  bool _forceEmissionExecuted = false;
+  bool _originalForceEmissionExecuted = false;
+  Vec4 _particleColor = DEFAULT_COLOUR;
+  Vec4 _particleColorRangeStart = DEFAULT_START_COLOUR_RANGE;
+  Vec4 _particleColorRangeEnd = DEFAULT_END_COLOUR_RANGE;
+  bool _particleColorRangeSet = false;
+  unsigned short _particleTextureCoords = 0;
+  unsigned short _particleTextureCoordsRangeStart = 0;
+  unsigned short _particleTextureCoordsRangeEnd = 0;
+  bool _particleTextureCoordsRangeSet = false;
+
+ private:
+  float dynValue(PUDynamicAttribute* dyn, float defaultValue);
+  void replaceDyn(PUDynamicAttribute** slot, PUDynamicAttribute* dyn);
+  void generateAngle(float& angle);
+  // The duration and repeat-delay timers for the current enabled state.
+  void applyEnabledTimers();
 };
 
 }  // namespace kite
