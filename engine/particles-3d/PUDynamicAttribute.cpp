@@ -138,23 +138,14 @@ bool PUDynamicAttributeTranslator::translate(PUScriptCompiler* compiler, PUAbstr
     _dynamicAttribute = new PUDynamicAttributeFixed();
   }
 
-  for (PUAbstractNode* child : object->children) {
-    if (child->kind == ANT_OBJECT) {
-      processNode(compiler, child);
-      continue;
-    }
-    if (child->kind != ANT_PROPERTY) {
-      errorUnexpectedToken(compiler, child);
-      continue;
-    }
-    auto* prop = static_cast<PUPropertyAbstractNode*>(child);
+  translateChildren(compiler, object, [&](PUPropertyAbstractNode* prop) {
     const std::string& name = prop->name;
     float number = 0.0f;
     auto readReal = [&]() {
       return passValidateProperty(compiler, prop, name, VAL_REAL) && getFloat(*prop->values.front(), &number);
     };
     if (name == token[TOKEN_MIN] || name == token[TOKEN_MAX]) {
-      if (!random || !readReal()) continue;
+      if (!random || !readReal()) return;
       if (name == token[TOKEN_MIN]) {
         random->setMin(number);
       } else {
@@ -178,14 +169,14 @@ bool PUDynamicAttributeTranslator::translate(PUScriptCompiler* compiler, PUAbstr
       std::string word;
       if (!oscillate || !passValidateProperty(compiler, prop, name, VAL_STRING) ||
           !getString(*prop->values.front(), &word)) {
-        continue;
+        return;
       }
       if (word == token[TOKEN_SINE]) oscillate->setOscillationType(PUDynamicAttributeOscillate::SINE);
       if (word == token[TOKEN_SQUARE]) oscillate->setOscillationType(PUDynamicAttributeOscillate::SQUARE);
     } else {
       errorUnexpectedProperty(compiler, prop);
     }
-  }
+  });
 
   object->context = _dynamicAttribute;
   return true;

@@ -1,4 +1,5 @@
-// Applies a top-level object of a particle script to the system being loaded.
+// Applies a top-level object of a particle script to the system being
+// loaded, and turns each "technique" block into a child technique.
 #pragma once
 
 #include "particles-3d/PUScriptTranslator.h"
@@ -17,6 +18,14 @@ class PUParticleSystem3DTranslator : public PUScriptTranslator {
 
  private:
   PUParticleSystem3D* _system = nullptr;  // not owned
+};
+
+class PUTechniqueTranslator : public PUScriptTranslator {
+ public:
+  bool translate(PUScriptCompiler* compiler, PUAbstractNode* node) override;
+
+ private:
+  PUParticleSystem3D* _system = nullptr;  // owned by the node tree it joined
 };
 
 }  // namespace kite

@@ -179,4 +179,17 @@ void PUScriptTranslator::processNode(PUScriptCompiler* compiler, PUAbstractNode*
   }
 }
 
+void PUScriptTranslator::translateChildren(PUScriptCompiler* compiler, PUObjectAbstractNode* object,
+                                           const std::function<void(PUPropertyAbstractNode*)>& property) {
+  for (PUAbstractNode* child : object->children) {
+    if (child->kind == ANT_OBJECT) {
+      processNode(compiler, child);
+    } else if (child->kind == ANT_PROPERTY) {
+      property(static_cast<PUPropertyAbstractNode*>(child));
+    } else {
+      errorUnexpectedToken(compiler, child);
+    }
+  }
+}
+
 }  // namespace kite

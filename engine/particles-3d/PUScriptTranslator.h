@@ -2,6 +2,7 @@
 // value-kind validation and the dispatch of nested objects.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "foundation/Quaternion.h"
@@ -70,6 +71,11 @@ class PUScriptTranslator {
 
   // Hands a non-abstract object node to the translator the manager picks for it.
   void processNode(PUScriptCompiler* compiler, PUAbstractNode* node);
+
+  // The children of a section in order: objects to processNode, properties to
+  // the callback, anything else to errorUnexpectedToken.
+  void translateChildren(PUScriptCompiler* compiler, PUObjectAbstractNode* object,
+                         const std::function<void(PUPropertyAbstractNode*)>& property);
 };
 
 }  // namespace kite

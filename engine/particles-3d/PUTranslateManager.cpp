@@ -14,6 +14,7 @@ PUTranslateManager::PUTranslateManager() {
   auto system = std::make_unique<PUParticleSystem3DTranslator>();
   _systemTranslator = system.get();
   _translators[SECTION_SYSTEM] = std::move(system);
+  _translators[SECTION_TECHNIQUE] = std::make_unique<PUTechniqueTranslator>();
   auto material = std::make_unique<KTPUMaterialTranslator>();
   _materialTranslator = material.get();
   _translators[SECTION_MATERIAL] = std::move(material);
