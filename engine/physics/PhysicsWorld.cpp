@@ -6,8 +6,10 @@
 
 #include "foundation/Log.h"
 #include "nodes/PhysicsHooks.h"
+#include "foundation/EventDispatcher.h"
 #include "nodes/Scene.h"
 #include "physics/PhysicsAdapter.h"
+#include "physics/PhysicsContact.h"
 
 namespace kite {
 
@@ -51,6 +53,85 @@ bool physicsWorldFinite(const char* what, float value) {
 
 }  // namespace
 
+// The library's collision handler: the contact of a pair lives in its
+// arbiter's user data from begin to separate.
+class PhysicsWorldCallback {
+ public:
+  // One record per running query, so a query started from a callback has
+  // its own stop flag.
+  struct RayCastCallbackInfo {
+    PhysicsWorld* world;
+    const PhysicsRayCastCallbackFunc* func;
+    Vec2 p1, p2;
+    void* data;
+    bool continues;
+  };
+  struct QueryCallbackInfo {
+    PhysicsWorld* world;
+    const PhysicsQueryRectCallbackFunc* func;
+    void* data;
+    bool continues;
+  };
+
+  static void rayCastCallbackFunc(cpShape* s, cpVect, cpVect normal, cpFloat alpha, void* data) {
+    auto* info = static_cast<RayCastCallbackInfo*>(data);
+    if (!info->continues) return;
+    PhysicsShape* shape = PhysicsShape::getShape(s);
+    if (!shape) return;
+    PhysicsRayCastInfo hit;
+    hit.shape = shape;
+    hit.start = info->p1;
+    hit.end = info->p2;
+    hit.fraction = float(alpha);
+    hit.contact = Vec2(info->p1.x + (info->p2.x - info->p1.x) * hit.fraction,
+                       info->p1.y + (info->p2.y - info->p1.y) * hit.fraction);
+    hit.normal = PhysicsAdapter::toVec2(normal);
+    info->continues = (*info->func)(*info->world, hit, info->data);
+  }
+  static void queryRectCallbackFunc(cpShape* s, void* data) {
+    auto* info = static_cast<QueryCallbackInfo*>(data);
+    if (!info->continues) return;
+    if (PhysicsShape* shape = PhysicsShape::getShape(s))
+      info->continues = (*info->func)(*info->world, *shape, info->data);
+  }
+  static void queryPointFunc(cpShape* s, cpVect, cpFloat, cpVect, void* data) { queryRectCallbackFunc(s, data); }
+  static void getShapesAtPointFunc(cpShape* s, cpVect, cpFloat, cpVect, void* data) {
+    if (PhysicsShape* shape = PhysicsShape::getShape(s)) static_cast<Vector<PhysicsShape*>*>(data)->pushBack(shape);
+  }
+
+  static cpBool collisionBeginCallbackFunc(cpArbiter* arb, cpSpace*, cpDataPointer data) {
+    CP_ARBITER_GET_SHAPES(arb, a, b);
+    PhysicsShape* shapeA = PhysicsShape::getShape(a);
+    PhysicsShape* shapeB = PhysicsShape::getShape(b);
+    if (!shapeA || !shapeB) return cpFalse;
+    PhysicsContact* contact = PhysicsContact::construct(shapeA, shapeB);
+    if (!contact) {
+      log("PhysicsWorld: no contact could be made; the pair passes through");
+      return cpFalse;
+    }
+    cpArbiterSetUserData(arb, contact);
+    contact->_contactInfo = arb;
+    return static_cast<PhysicsWorld*>(data)->collisionBeginCallback(*contact);
+  }
+  static cpBool collisionPreSolveCallbackFunc(cpArbiter* arb, cpSpace*, cpDataPointer data) {
+    auto* contact = static_cast<PhysicsContact*>(cpArbiterGetUserData(arb));
+    if (!contact) return cpFalse;
+    return static_cast<PhysicsWorld*>(data)->collisionPreSolveCallback(*contact);
+  }
+  static void collisionPostSolveCallbackFunc(cpArbiter* arb, cpSpace*, cpDataPointer data) {
+    auto* contact = static_cast<PhysicsContact*>(cpArbiterGetUserData(arb));
+    if (contact) static_cast<PhysicsWorld*>(data)->collisionPostSolveCallback(*contact);
+  }
+  static void collisionSeparateCallbackFunc(cpArbiter* arb, cpSpace*, cpDataPointer data) {
+    auto* contact = static_cast<PhysicsContact*>(cpArbiterGetUserData(arb));
+    if (!contact) return;
+    static_cast<PhysicsWorld*>(data)->collisionSeparateCallback(*contact);
+    // A cached arbiter may begin again later: it must not find this one.
+    cpArbiterSetUserData(arb, nullptr);
+    delete contact;
+  }
+};
+
 void PhysicsWorld::installNodeHooks() {
   static PhysicsWorldNodeHooks hooks;
   PhysicsHooks::install(&hooks);
@@ -73,6 +154,10 @@ bool PhysicsWorld::init(Scene& scene) {
   // The contact callbacks find the world in the handler's data.
   cpCollisionHandler* handler = cpSpaceAddDefaultCollisionHandler(_cpSpace);
   handler->userData = this;
+  handler->beginFunc = PhysicsWorldCallback::collisionBeginCallbackFunc;
+  handler->preSolveFunc = PhysicsWorldCallback::collisionPreSolveCallbackFunc;
+  handler->postSolveFunc = PhysicsWorldCallback::collisionPostSolveCallbackFunc;
+  handler->separateFunc = PhysicsWorldCallback::collisionSeparateCallbackFunc;
   return true;
 }
 
@@ -151,6 +236,100 @@ void PhysicsWorld::update(float delta, bool userCall) {
     }
   }
   if (_debugDrawMask != DEBUGDRAW_NONE) debugDraw();
+}
+
+// ------------------------------------------------------------ contacts
+
+void PhysicsWorld::dispatchContact(PhysicsContact& contact, int code) {
+  contact._eventCode = PhysicsContact::EventCode(code);
+  contact._world = this;
+  if (EventDispatcher* dispatcher = _scene->getEventDispatcher()) dispatcher->dispatchEvent(&contact);
+}
+
+bool PhysicsWorld::collisionBeginCallback(PhysicsContact& contact) {
+  PhysicsShape* a = contact.getShapeA();
+  PhysicsShape* b = contact.getShapeB();
+  contact._notificationEnable = (a->getCategoryBitmask() & b->getContactTestBitmask()) != 0 &&
+                                (a->getContactTestBitmask() & b->getCategoryBitmask()) != 0;
+  bool collides;
+  if (a->getGroup() != 0 && a->getGroup() == b->getGroup())
+    collides = a->getGroup() > 0;
+  else
+    collides = (a->getCategoryBitmask() & b->getCollisionBitmask()) != 0 &&
+               (b->getCategoryBitmask() & a->getCollisionBitmask()) != 0;
+  if (contact._notificationEnable) dispatchContact(contact, int(PhysicsContact::EventCode::BEGIN));
+  if (!collides) return false;
+  const bool result = contact._result;
+  contact._result = true;
+  return result;
+}
+
+bool PhysicsWorld::collisionPreSolveCallback(PhysicsContact& contact) {
+  if (!contact._notificationEnable) return true;
+  dispatchContact(contact, int(PhysicsContact::EventCode::PRESOLVE));
+  const bool result = contact._result;
+  contact._result = true;
+  return result;
+}
+
+void PhysicsWorld::collisionPostSolveCallback(PhysicsContact& contact) {
+  if (contact._notificationEnable) dispatchContact(contact, int(PhysicsContact::EventCode::POSTSOLVE));
+}
+
+void PhysicsWorld::collisionSeparateCallback(PhysicsContact& contact) {
+  if (contact._notificationEnable) dispatchContact(contact, int(PhysicsContact::EventCode::SEPARATE));
+}
+
+// ------------------------------------------------------------- queries
+
+bool PhysicsWorld::startQuery(bool hasCallback, const Vec2* points, int count) {
+  if (!hasCallback) return false;
+  for (int i = 0; i < count; ++i)
+    if (!physicsWorldFinite("query x", points[i].x) || !physicsWorldFinite("query y", points[i].y)) return false;
+  if (!_delayAddBodies.empty() || !_delayRemoveBodies.empty()) {
+    _scene->updatePhysicsBodyTransform(_scene->getNodeToParentTransform(), 0, 1.0f, 1.0f);
+    updateBodies();
+  }
+  return true;
+}
+
+void PhysicsWorld::rayCast(const PhysicsRayCastCallbackFunc& func, const Vec2& point1, const Vec2& point2,
+                           void* data) {
+  const Vec2 points[] = {point1, point2};
+  if (!startQuery(bool(func), points, 2)) return;
+  PhysicsWorldCallback::RayCastCallbackInfo info{this, &func, point1, point2, data, true};
+  cpSpaceSegmentQuery(_cpSpace, PhysicsAdapter::toCp(point1), PhysicsAdapter::toCp(point2), 0, CP_SHAPE_FILTER_ALL,
+                      PhysicsWorldCallback::rayCastCallbackFunc, &info);
+}
+
+void PhysicsWorld::queryRect(const PhysicsQueryRectCallbackFunc& func, const Rect& rect, void* data) {
+  const Vec2 points[] = {rect.origin, Vec2(rect.size.width, rect.size.height)};
+  if (!startQuery(bool(func), points, 2)) return;
+  PhysicsWorldCallback::QueryCallbackInfo info{this, &func, data, true};
+  const cpBB box = cpBBNew(rect.origin.x, rect.origin.y, rect.origin.x + rect.size.width,
+                           rect.origin.y + rect.size.height);
+  cpSpaceBBQuery(_cpSpace, box, CP_SHAPE_FILTER_ALL, PhysicsWorldCallback::queryRectCallbackFunc, &info);
+}
+
+void PhysicsWorld::queryPoint(const PhysicsQueryPointCallbackFunc& func, const Vec2& point, void* data) {
+  if (!startQuery(bool(func), &point, 1)) return;
+  PhysicsWorldCallback::QueryCallbackInfo info{this, &func, data, true};
+  cpSpacePointQuery(_cpSpace, PhysicsAdapter::toCp(point), 0, CP_SHAPE_FILTER_ALL, PhysicsWorldCallback::queryPointFunc,
+                    &info);
+}
+
+Vector<PhysicsShape*> PhysicsWorld::getShapes(const Vec2& point) const {
+  Vector<PhysicsShape*> shapes;
+  if (!PhysicsAdapter::isFinite(point)) return shapes;
+  cpSpacePointQuery(_cpSpace, PhysicsAdapter::toCp(point), 0, CP_SHAPE_FILTER_ALL,
+                    PhysicsWorldCallback::getShapesAtPointFunc, &shapes);
+  return shapes;
+}
+
+PhysicsShape* PhysicsWorld::getShape(const Vec2& point) const {
+  if (!PhysicsAdapter::isFinite(point)) return nullptr;
+  cpShape* shape = cpSpacePointQueryNearest(_cpSpace, PhysicsAdapter::toCp(point), 0, CP_SHAPE_FILTER_ALL, nullptr);
+  return shape ? PhysicsShape::getShape(shape) : nullptr;
 }
 
 // -------------------------------------------------------------- bodies

@@ -2,6 +2,9 @@
 // the frame step, and the changes that wait while the space is locked.
 #pragma once
 
+#include <functional>
+
+#include "foundation/Geometry.h"
 #include "foundation/Vec2.h"
 #include "foundation/Vector.h"
 #include "physics/PhysicsBody.h"
@@ -10,7 +13,25 @@ struct cpSpace;
 
 namespace kite {
 
+class PhysicsContact;
+class PhysicsWorldCallback;
 class Scene;
+
+// One hit of a ray cast.
+struct PhysicsRayCastInfo {
+  PhysicsShape* shape = nullptr;
+  Vec2 start;
+  Vec2 end;
+  Vec2 contact;  // start + (end - start) * fraction
+  Vec2 normal;
+  float fraction = 0.0f;
+  void* data = nullptr;  // always null: the caller's data is the third argument
+};
+
+// Each query callback answers true to go on and false to stop.
+using PhysicsRayCastCallbackFunc = std::function<bool(PhysicsWorld&, const PhysicsRayCastInfo&, void*)>;
+using PhysicsQueryRectCallbackFunc = std::function<bool(PhysicsWorld&, PhysicsShape&, void*)>;
+using PhysicsQueryPointCallbackFunc = PhysicsQueryRectCallbackFunc;
 
 class PhysicsWorld {
  public:
@@ -33,6 +54,12 @@ class PhysicsWorld {
   virtual void removeShape(PhysicsShape* shape);
   virtual void update(float delta, bool userCall = false);
   virtual void debugDraw() {}
+  // Called inside the library step; begin and pre-solve answer whether the
+  // pair collides.
+  virtual bool collisionBeginCallback(PhysicsContact& contact);
+  virtual bool collisionPreSolveCallback(PhysicsContact& contact);
+  virtual void collisionPostSolveCallback(PhysicsContact& contact);
+  virtual void collisionSeparateCallback(PhysicsContact& contact);
   virtual void doAddBody(PhysicsBody* body);
   virtual void doRemoveBody(PhysicsBody* body);
   virtual void addBodyOrDelay(PhysicsBody* body);
@@ -52,6 +79,15 @@ class PhysicsWorld {
   void setAutoStep(bool autoStep) { _autoStep = autoStep; }
   void step(float delta);
 
+  // Bodies waiting to be added or removed settle first; non-finite input
+  // is refused with a log line.
+  void rayCast(const PhysicsRayCastCallbackFunc& func, const Vec2& point1, const Vec2& point2, void* data);
+  void queryRect(const PhysicsQueryRectCallbackFunc& func, const Rect& rect, void* data);
+  void queryPoint(const PhysicsQueryPointCallbackFunc& func, const Vec2& point, void* data);
+  // The shapes containing the point, and the nearest of them (or null).
+  Vector<PhysicsShape*> getShapes(const Vec2& point) const;
+  PhysicsShape* getShape(const Vec2& point) const;
+
   Scene& getScene() const { return *_scene; }
   const Vector<PhysicsBody*>& getAllBodies() const { return _bodies; }
   PhysicsBody* getBody(int tag) const;
@@ -64,9 +100,15 @@ class PhysicsWorld {
   cpSpace* getSpace() const { return _cpSpace; }
 
  protected:
+  friend class PhysicsWorldCallback;
+
   PhysicsWorld() = default;
   bool init(Scene& scene);
   void stepSpace(float delta);
+  // What every query does first; false when there is nothing to ask.
+  bool startQuery(bool hasCallback, const Vec2* points, int count);
+  // Sets the code and world and hands the contact to the scene's listeners.
+  void dispatchContact(PhysicsContact& contact, int code);
 
   Vec2 _gravity = Vec2(0.0f, -98.0f);
   float _speed = 1.0f;
