@@ -84,14 +84,20 @@ Vec2 PhysicsContactPostSolve::getSurfaceVelocity() const {
 EventListenerPhysicsContact::EventListenerPhysicsContact() = default;
 EventListenerPhysicsContact::~EventListenerPhysicsContact() = default;
 
-EventListenerPhysicsContact* EventListenerPhysicsContact::create() {
-  auto* listener = new (std::nothrow) EventListenerPhysicsContact();
+template <typename T, typename Store>
+T* EventListenerPhysicsContact::make(Store store) {
+  auto* listener = new (std::nothrow) T();
   if (listener && listener->init()) {
+    store(listener);
     listener->autorelease();
     return listener;
   }
   delete listener;
   return nullptr;
+}
+
+EventListenerPhysicsContact* EventListenerPhysicsContact::create() {
+  return make<EventListenerPhysicsContact>([](EventListenerPhysicsContact*) {});
 }
 
 bool EventListenerPhysicsContact::init() {
@@ -153,15 +159,10 @@ EventListenerPhysicsContact* EventListenerPhysicsContact::clone() { return copyC
 
 EventListenerPhysicsContactWithBodies* EventListenerPhysicsContactWithBodies::create(PhysicsBody* bodyA,
                                                                                      PhysicsBody* bodyB) {
-  auto* listener = new (std::nothrow) EventListenerPhysicsContactWithBodies();
-  if (listener && listener->init()) {
+  return make<EventListenerPhysicsContactWithBodies>([&](EventListenerPhysicsContactWithBodies* listener) {
     listener->_a = bodyA;
     listener->_b = bodyB;
-    listener->autorelease();
-    return listener;
-  }
-  delete listener;
-  return nullptr;
+  });
 }
 
 bool EventListenerPhysicsContactWithBodies::hitTest(PhysicsShape* shapeA, PhysicsShape* shapeB) {
@@ -177,15 +178,10 @@ EventListenerPhysicsContactWithBodies* EventListenerPhysicsContactWithBodies::cl
 
 EventListenerPhysicsContactWithShapes* EventListenerPhysicsContactWithShapes::create(PhysicsShape* shapeA,
                                                                                      PhysicsShape* shapeB) {
-  auto* listener = new (std::nothrow) EventListenerPhysicsContactWithShapes();
-  if (listener && listener->init()) {
+  return make<EventListenerPhysicsContactWithShapes>([&](EventListenerPhysicsContactWithShapes* listener) {
     listener->_a = shapeA;
     listener->_b = shapeB;
-    listener->autorelease();
-    return listener;
-  }
-  delete listener;
-  return nullptr;
+  });
 }
 
 bool EventListenerPhysicsContactWithShapes::hitTest(PhysicsShape* shapeA, PhysicsShape* shapeB) {
@@ -197,14 +193,9 @@ EventListenerPhysicsContactWithShapes* EventListenerPhysicsContactWithShapes::cl
 }
 
 EventListenerPhysicsContactWithGroup* EventListenerPhysicsContactWithGroup::create(int group) {
-  auto* listener = new (std::nothrow) EventListenerPhysicsContactWithGroup();
-  if (listener && listener->init()) {
+  return make<EventListenerPhysicsContactWithGroup>([&](EventListenerPhysicsContactWithGroup* listener) {
     listener->_group = group;
-    listener->autorelease();
-    return listener;
-  }
-  delete listener;
-  return nullptr;
+  });
 }
 
 bool EventListenerPhysicsContactWithGroup::hitTest(PhysicsShape* shapeA, PhysicsShape* shapeB) {

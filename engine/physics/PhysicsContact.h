@@ -116,6 +116,9 @@ class EventListenerPhysicsContact : public EventListenerCustom {
   EventListenerPhysicsContact();
   bool init();
   void onEvent(EventCustom* event);
+  // A new listener of a kind, initialised, given its fields, autoreleased.
+  template <typename T, typename Store>
+  static T* make(Store store);
   // Copies the four callbacks into a fresh listener (released on failure).
   template <typename T>
   T* copyCallbacksTo(T* listener) const;

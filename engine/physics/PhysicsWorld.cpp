@@ -1,5 +1,6 @@
 #include "physics/PhysicsWorld.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <new>
@@ -10,6 +11,7 @@
 #include "nodes/Scene.h"
 #include "physics/PhysicsAdapter.h"
 #include "physics/PhysicsContact.h"
+#include "physics/PhysicsJoint.h"
 
 namespace kite {
 
@@ -162,6 +164,10 @@ bool PhysicsWorld::init(Scene& scene) {
 }
 
 PhysicsWorld::~PhysicsWorld() {
+  removeAllJoints(true);
+  // Joints still waiting stay with their bodies.
+  for (PhysicsJoint* joint : _delayAddJoints) joint->_listedWorld = nullptr;
+  _delayAddJoints.clear();
   removeAllBodies();
   // Removals that waited for a lock leave the space before it goes.
   updateBodies();
@@ -220,6 +226,7 @@ void PhysicsWorld::update(float delta, bool userCall) {
   } else if (!_delayRemoveBodies.empty()) {
     updateBodies();
   }
+  if (!_delayAddJoints.empty() || !_delayRemoveJoints.empty()) updateJoints();
   if (delta < FLT_EPSILON) return;
 
   if (userCall) {
@@ -249,6 +256,17 @@ void PhysicsWorld::dispatchContact(PhysicsContact& contact, int code) {
 bool PhysicsWorld::collisionBeginCallback(PhysicsContact& contact) {
   PhysicsShape* a = contact.getShapeA();
   PhysicsShape* b = contact.getShapeB();
+  if (PhysicsBody* bodyA = a->getBody()) {
+    const std::vector<PhysicsJoint*> joints = bodyA->getJoints();
+    for (PhysicsJoint* joint : joints) {
+      if (joint->isCollisionEnabled() || std::find(_joints.begin(), _joints.end(), joint) == _joints.end()) continue;
+      PhysicsBody* other = joint->getBodyA() == bodyA ? joint->getBodyB() : joint->getBodyA();
+      if (other == b->getBody()) {
+        contact._notificationEnable = false;
+        return false;
+      }
+    }
+  }
   contact._notificationEnable = (a->getCategoryBitmask() & b->getContactTestBitmask()) != 0 &&
                                 (a->getContactTestBitmask() & b->getCategoryBitmask()) != 0;
   bool collides;
@@ -355,6 +373,10 @@ void PhysicsWorld::addBodyOrDelay(PhysicsBody* body) {
 void PhysicsWorld::removeBody(PhysicsBody* body) {
   if (!body || body->_world != this) return;
   body->retain();  // alive until its world pointer is cleared
+  // Joints live here are destroyed; the others stay linked to the body, so
+  // its destructor still deletes them.
+  const std::vector<PhysicsJoint*> joints = body->getJoints();
+  for (PhysicsJoint* joint : joints) removeJoint(joint, true);
   removeBodyOrDelay(body);
   body->_world = nullptr;
   _bodies.eraseObject(body);
@@ -393,6 +415,89 @@ void PhysicsWorld::updateBodies() {
   Vector<PhysicsBody*> removes = std::move(_delayRemoveBodies);
   _delayRemoveBodies.clear();
   for (auto* body : removes) doRemoveBody(body);
+}
+
+// -------------------------------------------------------------- joints
+
+namespace {
+void physicsJointErase(std::vector<PhysicsJoint*>& list, PhysicsJoint* joint) {
+  list.erase(std::remove(list.begin(), list.end(), joint), list.end());
+}
+bool physicsJointListed(const std::vector<PhysicsJoint*>& list, PhysicsJoint* joint) {
+  return std::find(list.begin(), list.end(), joint) != list.end();
+}
+}  // namespace
+
+void PhysicsWorld::addJoint(PhysicsJoint* joint) {
+  if (!joint) return;
+  if (joint->_world && joint->_world != this) joint->removeFormWorld();
+  // One world's lists at a time.
+  if (joint->_listedWorld && joint->_listedWorld != this) joint->_listedWorld->forgetJoint(joint);
+  joint->_listedWorld = this;
+  if (physicsJointListed(_delayRemoveJoints, joint)) {
+    physicsJointErase(_delayRemoveJoints, joint);
+    return;
+  }
+  if (!physicsJointListed(_delayAddJoints, joint)) _delayAddJoints.push_back(joint);
+}
+
+void PhysicsWorld::removeJoint(PhysicsJoint* joint, bool destroy) {
+  if (!joint) return;
+  // A joint live elsewhere or in no world is not this world's to touch.
+  if (joint->_world != this && !physicsJointListed(_delayAddJoints, joint)) return;
+  joint->_destroyMark = destroy;
+  if (!cpSpaceIsLocked(_cpSpace)) {
+    doRemoveJoint(joint);
+  } else if (physicsJointListed(_delayAddJoints, joint)) {
+    physicsJointErase(_delayAddJoints, joint);
+    if (joint->_world != this) joint->_listedWorld = nullptr;
+  } else if (!physicsJointListed(_delayRemoveJoints, joint)) {
+    _delayRemoveJoints.push_back(joint);
+  }
+}
+
+void PhysicsWorld::removeAllJoints(bool destroy) {
+  const std::vector<PhysicsJoint*> joints = _joints;
+  for (PhysicsJoint* joint : joints) removeJoint(joint, destroy);
+}
+
+void PhysicsWorld::updateJoints() {
+  if (cpSpaceIsLocked(_cpSpace)) return;
+  std::vector<PhysicsJoint*> adds = std::move(_delayAddJoints);
+  _delayAddJoints.clear();
+  for (PhysicsJoint* joint : adds) {
+    joint->_world = this;
+    if (joint->initJoint()) {
+      _joints.push_back(joint);
+    } else {
+      log("PhysicsWorld: a joint's constraints could not be made; the joint is deleted");
+      joint->_world = nullptr;
+      joint->_listedWorld = nullptr;
+      delete joint;
+    }
+  }
+  std::vector<PhysicsJoint*> removes = std::move(_delayRemoveJoints);
+  _delayRemoveJoints.clear();
+  for (PhysicsJoint* joint : removes) doRemoveJoint(joint);
+}
+
+void PhysicsWorld::doRemoveJoint(PhysicsJoint* joint) {
+  for (cpConstraint* constraint : joint->getConstraints())
+    if (cpSpaceContainsConstraint(_cpSpace, constraint)) cpSpaceRemoveConstraint(_cpSpace, constraint);
+  physicsJointErase(_joints, joint);
+  physicsJointErase(_delayAddJoints, joint);
+  joint->_world = nullptr;
+  if (joint->_listedWorld == this) joint->_listedWorld = nullptr;
+  joint->unlinkBodies();
+  if (joint->_destroyMark) delete joint;
+}
+
+void PhysicsWorld::forgetJoint(PhysicsJoint* joint) {
+  physicsJointErase(_joints, joint);
+  physicsJointErase(_delayAddJoints, joint);
+  physicsJointErase(_delayRemoveJoints, joint);
+  if (joint->_world == this) joint->_world = nullptr;
+  joint->_listedWorld = nullptr;
 }
 
 void PhysicsWorld::doAddBody(PhysicsBody* body) {

@@ -14,6 +14,7 @@ struct cpSpace;
 namespace kite {
 
 class PhysicsContact;
+class PhysicsJoint;
 class PhysicsWorldCallback;
 class Scene;
 
@@ -46,6 +47,10 @@ class PhysicsWorld {
   // Lets the node tree reach the physics (the director does it at start-up).
   static void installNodeHooks();
 
+  // Joints wait for the next update; removal with destroy deletes them.
+  virtual void addJoint(PhysicsJoint* joint);
+  virtual void removeJoint(PhysicsJoint* joint, bool destroy = true);
+  virtual void removeAllJoints(bool destroy = true);
   virtual void removeBody(PhysicsBody* body);
   virtual void removeBody(int tag);
   virtual void removeAllBodies();
@@ -65,6 +70,8 @@ class PhysicsWorld {
   virtual void addBodyOrDelay(PhysicsBody* body);
   virtual void removeBodyOrDelay(PhysicsBody* body);
   virtual void updateBodies();
+  virtual void doRemoveJoint(PhysicsJoint* joint);
+  virtual void updateJoints();
   virtual ~PhysicsWorld();
 
   const Vec2& getGravity() const { return _gravity; }
@@ -90,6 +97,7 @@ class PhysicsWorld {
 
   Scene& getScene() const { return *_scene; }
   const Vector<PhysicsBody*>& getAllBodies() const { return _bodies; }
+  const std::vector<PhysicsJoint*>& getAllJoints() const { return _joints; }
   PhysicsBody* getBody(int tag) const;
   int getDebugDrawMask() const { return _debugDrawMask; }
   void setDebugDrawMask(int mask) { _debugDrawMask = mask; }
@@ -101,10 +109,13 @@ class PhysicsWorld {
 
  protected:
   friend class PhysicsWorldCallback;
+  friend class PhysicsJoint;
 
   PhysicsWorld() = default;
   bool init(Scene& scene);
   void stepSpace(float delta);
+  // Drops a joint that is being deleted from every list of this world.
+  void forgetJoint(PhysicsJoint* joint);
   // What every query does first; false when there is nothing to ask.
   bool startQuery(bool hasCallback, const Vec2* points, int count);
   // Sets the code and world and hands the contact to the scene's listeners.
@@ -124,6 +135,9 @@ class PhysicsWorld {
   int _debugDrawMask = DEBUGDRAW_NONE;
   Vector<PhysicsBody*> _delayAddBodies;
   Vector<PhysicsBody*> _delayRemoveBodies;
+  std::vector<PhysicsJoint*> _joints;
+  std::vector<PhysicsJoint*> _delayAddJoints;
+  std::vector<PhysicsJoint*> _delayRemoveJoints;
 };
 
 }  // namespace kite

@@ -6,10 +6,8 @@
 #include <limits>
 
 #include "foundation/EventDispatcher.h"
-#include "nodes/NodeFixture.h"
-#include "nodes/Scene.h"
-#include "physics/PhysicsWorld.h"
-#include "support/ClearPool.h"
+#include "physics/PhysicsFixture.h"
+#include "physics/PhysicsJoint.h"
 #include "support/LogCapture.h"
 
 namespace kite {
@@ -19,27 +17,18 @@ struct ContactCounts {
   int begin = 0, pre = 0, post = 0, separate = 0;
 };
 
-class PhysicsContactTest : public test::NodeTest {
+class PhysicsContactTest : public test::PhysicsSceneTest {
  protected:
-  void SetUp() override { newScene(); }
-  void TearDown() override {
-    dropScene();
-    test::clearPool();
-    test::NodeTest::TearDown();
-  }
-  void newScene() {
-    scene = Scene::createWithPhysics();
-    ASSERT_NE(scene, nullptr);
-    scene->retain();
-    world = scene->getPhysicsWorld();
+  void newScene() override {
+    PhysicsSceneTest::newScene();
     world->setGravity(Vec2(0, -500));
     dispatcher = scene->getEventDispatcher();
     ASSERT_NE(dispatcher, nullptr);
     dispatcher->setEnabled(true);  // as once the director has a view
   }
-  void dropScene() {
+  void dropScene() override {
     dispatcher->removeCustomEventListeners(PHYSICSCONTACT_EVENT_NAME);
-    scene->release();
+    PhysicsSceneTest::dropScene();
   }
   PhysicsBody* addBody(PhysicsBody* body, const Vec2& at) {
     Node* node = Node::create();
@@ -76,8 +65,6 @@ class PhysicsContactTest : public test::NodeTest {
   }
   bool ballRests() const { return ball->getPosition().y > 5; }
 
-  Scene* scene = nullptr;
-  PhysicsWorld* world = nullptr;
   EventDispatcher* dispatcher = nullptr;
   PhysicsBody* floor = nullptr;
   PhysicsBody* ball = nullptr;
@@ -127,6 +114,27 @@ TEST_F(PhysicsContactTest, FilteringAndAnswersDecidePairs) {
     EXPECT_EQ(counts.post > 0, c.reported && c.collides);
     // A pair that passed through has separated, and says so when reported.
     EXPECT_EQ(counts.separate, c.reported && !c.collides ? 1 : 0);
+  }
+}
+
+// A live joint with collision off keeps its bodies' shapes apart and
+// unreported; the same joint not yet live does not.
+TEST_F(PhysicsContactTest, JointsWithCollisionOff) {
+  for (bool live : {true, false}) {
+    SCOPED_TRACE(live ? "live" : "waiting");
+    dropScene();
+    newScene();
+    dropBallOnFloor();
+    ball->getFirstShape()->setContactTestBitmask(-1);
+    floor->getFirstShape()->setContactTestBitmask(-1);
+    PhysicsJoint* joint = PhysicsJointMotor::construct(ball, floor, 0);
+    joint->setCollisionEnable(false);
+    if (live) world->addJoint(joint);
+    ContactCounts counts;
+    countingListener(&counts);
+    run(90);
+    EXPECT_EQ(ballRests(), !live);
+    EXPECT_EQ(counts.begin, live ? 0 : 1);
   }
 }
 

@@ -4,27 +4,16 @@
 #include <limits>
 #include <vector>
 
-#include "nodes/NodeFixture.h"
-#include "nodes/Scene.h"
-#include "physics/PhysicsWorld.h"
-#include "support/ClearPool.h"
+#include "physics/PhysicsFixture.h"
 
 namespace kite {
 namespace {
 
-class PhysicsQueryTest : public test::NodeTest {
+class PhysicsQueryTest : public test::PhysicsSceneTest {
  protected:
   void SetUp() override {
-    scene = Scene::createWithPhysics();
-    ASSERT_NE(scene, nullptr);
-    scene->retain();
-    world = scene->getPhysicsWorld();
+    PhysicsSceneTest::SetUp();
     world->setGravity(Vec2::ZERO);
-  }
-  void TearDown() override {
-    scene->release();
-    test::clearPool();
-    test::NodeTest::TearDown();
   }
   // A static body on a node at `at`, added to the scene (it waits for the
   // next update or query).
@@ -36,9 +25,6 @@ class PhysicsQueryTest : public test::NodeTest {
     scene->addChild(node);
     return body->getFirstShape();
   }
-
-  Scene* scene = nullptr;
-  PhysicsWorld* world = nullptr;
 };
 
 // A hit a quarter along the ray, found before any update settled the body.
