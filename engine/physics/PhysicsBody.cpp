@@ -1,5 +1,7 @@
 #include "physics/PhysicsBody.h"
 
+#include "physics/PhysicsJoint.h"
+
 #include <algorithm>
 #include <cmath>
 #include <new>
@@ -50,6 +52,10 @@ PhysicsBody::PhysicsBody()
     : _velocityLimit(PHYSICS_INFINITY), _angularVelocityLimit(PHYSICS_INFINITY) {}
 
 PhysicsBody::~PhysicsBody() {
+  // The joints go first: each leaves the other body and any world listing it.
+  std::vector<PhysicsJoint*> joints = std::move(_joints);
+  _joints.clear();
+  for (PhysicsJoint* joint : joints) delete joint;
   if (_cpBody) {
     if (cpSpace* space = cpBodyGetSpace(_cpBody))
       if (!cpSpaceIsLocked(space)) cpSpaceRemoveBody(space, _cpBody);

@@ -2,6 +2,8 @@
 // bookkeeping, velocity, forces, damping and limits, set on a node.
 #pragma once
 
+#include <vector>
+
 #include "foundation/Vector.h"
 #include "physics/PhysicsShape.h"
 
@@ -10,6 +12,7 @@ struct cpBody;
 namespace kite {
 
 class Node;
+class PhysicsJoint;
 class PhysicsWorld;
 
 extern const PhysicsMaterial PHYSICSBODY_MATERIAL_DEFAULT;
@@ -124,11 +127,14 @@ class PhysicsBody : public Ref {
   void update(float delta);
 
   cpBody* getCPBody() const { return _cpBody; }
+  // Every joint with this body as one of its two; deleted with the body.
+  const std::vector<PhysicsJoint*>& getJoints() const { return _joints; }
   // The space the body's shapes are in (set while the world has it in), else null.
   cpSpace* getLibrarySpace() const { return _librarySpace; }
 
  protected:
   friend class PhysicsWorld;
+  friend class PhysicsJoint;
 
   PhysicsBody();
   bool init(double mass, double moment);
@@ -146,6 +152,7 @@ class PhysicsBody : public Ref {
 
   Node* _node = nullptr;  // not retained
   Vector<PhysicsShape*> _shapes;
+  std::vector<PhysicsJoint*> _joints;
   PhysicsWorld* _world = nullptr;
   cpBody* _cpBody = nullptr;
   cpSpace* _librarySpace = nullptr;

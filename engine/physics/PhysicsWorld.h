@@ -2,6 +2,9 @@
 // the frame step, and the changes that wait while the space is locked.
 #pragma once
 
+#include <functional>
+
+#include "foundation/Geometry.h"
 #include "foundation/Vec2.h"
 #include "foundation/Vector.h"
 #include "physics/PhysicsBody.h"
@@ -10,7 +13,26 @@ struct cpSpace;
 
 namespace kite {
 
+class PhysicsContact;
+class PhysicsJoint;
+class PhysicsWorldCallback;
 class Scene;
+
+// One hit of a ray cast.
+struct PhysicsRayCastInfo {
+  PhysicsShape* shape = nullptr;
+  Vec2 start;
+  Vec2 end;
+  Vec2 contact;  // start + (end - start) * fraction
+  Vec2 normal;
+  float fraction = 0.0f;
+  void* data = nullptr;  // always null: the caller's data is the third argument
+};
+
+// Each query callback answers true to go on and false to stop.
+using PhysicsRayCastCallbackFunc = std::function<bool(PhysicsWorld&, const PhysicsRayCastInfo&, void*)>;
+using PhysicsQueryRectCallbackFunc = std::function<bool(PhysicsWorld&, PhysicsShape&, void*)>;
+using PhysicsQueryPointCallbackFunc = PhysicsQueryRectCallbackFunc;
 
 class PhysicsWorld {
  public:
@@ -25,6 +47,10 @@ class PhysicsWorld {
   // Lets the node tree reach the physics (the director does it at start-up).
   static void installNodeHooks();
 
+  // Joints wait for the next update; removal with destroy deletes them.
+  virtual void addJoint(PhysicsJoint* joint);
+  virtual void removeJoint(PhysicsJoint* joint, bool destroy = true);
+  virtual void removeAllJoints(bool destroy = true);
   virtual void removeBody(PhysicsBody* body);
   virtual void removeBody(int tag);
   virtual void removeAllBodies();
@@ -33,11 +59,19 @@ class PhysicsWorld {
   virtual void removeShape(PhysicsShape* shape);
   virtual void update(float delta, bool userCall = false);
   virtual void debugDraw() {}
+  // Called inside the library step; begin and pre-solve answer whether the
+  // pair collides.
+  virtual bool collisionBeginCallback(PhysicsContact& contact);
+  virtual bool collisionPreSolveCallback(PhysicsContact& contact);
+  virtual void collisionPostSolveCallback(PhysicsContact& contact);
+  virtual void collisionSeparateCallback(PhysicsContact& contact);
   virtual void doAddBody(PhysicsBody* body);
   virtual void doRemoveBody(PhysicsBody* body);
   virtual void addBodyOrDelay(PhysicsBody* body);
   virtual void removeBodyOrDelay(PhysicsBody* body);
   virtual void updateBodies();
+  virtual void doRemoveJoint(PhysicsJoint* joint);
+  virtual void updateJoints();
   virtual ~PhysicsWorld();
 
   const Vec2& getGravity() const { return _gravity; }
@@ -52,8 +86,18 @@ class PhysicsWorld {
   void setAutoStep(bool autoStep) { _autoStep = autoStep; }
   void step(float delta);
 
+  // Bodies waiting to be added or removed settle first; non-finite input
+  // is refused with a log line.
+  void rayCast(const PhysicsRayCastCallbackFunc& func, const Vec2& point1, const Vec2& point2, void* data);
+  void queryRect(const PhysicsQueryRectCallbackFunc& func, const Rect& rect, void* data);
+  void queryPoint(const PhysicsQueryPointCallbackFunc& func, const Vec2& point, void* data);
+  // The shapes containing the point, and the nearest of them (or null).
+  Vector<PhysicsShape*> getShapes(const Vec2& point) const;
+  PhysicsShape* getShape(const Vec2& point) const;
+
   Scene& getScene() const { return *_scene; }
   const Vector<PhysicsBody*>& getAllBodies() const { return _bodies; }
+  const std::vector<PhysicsJoint*>& getAllJoints() const { return _joints; }
   PhysicsBody* getBody(int tag) const;
   int getDebugDrawMask() const { return _debugDrawMask; }
   void setDebugDrawMask(int mask) { _debugDrawMask = mask; }
@@ -64,9 +108,18 @@ class PhysicsWorld {
   cpSpace* getSpace() const { return _cpSpace; }
 
  protected:
+  friend class PhysicsWorldCallback;
+  friend class PhysicsJoint;
+
   PhysicsWorld() = default;
   bool init(Scene& scene);
   void stepSpace(float delta);
+  // Drops a joint that is being deleted from every list of this world.
+  void forgetJoint(PhysicsJoint* joint);
+  // What every query does first; false when there is nothing to ask.
+  bool startQuery(bool hasCallback, const Vec2* points, int count);
+  // Sets the code and world and hands the contact to the scene's listeners.
+  void dispatchContact(PhysicsContact& contact, int code);
 
   Vec2 _gravity = Vec2(0.0f, -98.0f);
   float _speed = 1.0f;
@@ -82,6 +135,9 @@ class PhysicsWorld {
   int _debugDrawMask = DEBUGDRAW_NONE;
   Vector<PhysicsBody*> _delayAddBodies;
   Vector<PhysicsBody*> _delayRemoveBodies;
+  std::vector<PhysicsJoint*> _joints;
+  std::vector<PhysicsJoint*> _delayAddJoints;
+  std::vector<PhysicsJoint*> _delayRemoveJoints;
 };
 
 }  // namespace kite
