@@ -35,7 +35,7 @@ AREAS = [
     ("text", 4),
     ("actions", 4),
     ("audio", 4),
-    ("3d", 4),
+    ("3d", 4.2),                  # over actions: Animate3D is an interval action
     ("particles-tilemaps", 4),
     ("particles-3d", 4.4),        # over 3d: techniques are 3D nodes
     ("editor-support/spine", 4),

@@ -175,8 +175,6 @@ void CameraBackgroundColorBrush::setColor(const Color4F& color) {
 
 // ---------------------------------------------------------------- sky box
 
-namespace {
-
 const float kSkyboxVertices[8 * 3] = {
     1, -1, 1,  1, 1, 1,  -1, 1, 1,  -1, -1, 1,
     1, -1, -1, 1, 1, -1, -1, 1, -1, -1, -1, -1,
@@ -190,8 +188,6 @@ const unsigned char kSkyboxIndices[36] = {
     2, 6, 5, 2, 5, 1,  // up
     3, 0, 4, 3, 4, 7,  // down
 };
-
-}  // namespace
 
 CameraBackgroundSkyBoxBrush::CameraBackgroundSkyBoxBrush() = default;
 

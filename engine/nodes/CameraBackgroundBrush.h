@@ -17,6 +17,11 @@ class CameraBackgroundSkyBoxBrush;
 class GLProgramState;
 class TextureCube;
 
+// The sky-box cube (also drawn by Skybox): eight corners at +-1, three floats
+// each, and twelve triangles as byte indices, two per face.
+extern const float kSkyboxVertices[8 * 3];
+extern const unsigned char kSkyboxIndices[36];
+
 class CameraBackgroundBrush : public Ref {
  public:
   enum class BrushType : int32_t { NONE = 0, DEPTH = 1, COLOR = 2, SKYBOX = 3 };

@@ -378,36 +378,7 @@ TEST_F(Sprite3DTest, WorldBoxRecomputesOnlyOnChange) {
 // their bone, and skins the palette cannot hold refusing the model.
 TEST_F(Sprite3DTest, SkinnedStripAndAttachNodes) {
   dir.write("red.png", solidPng(255, 0, 0));
-  auto strip = [](int extraBones) {
-    Model model;
-    test::ModelMesh mesh;
-    mesh.attributes = {{3, "GL_FLOAT", "VERTEX_ATTRIB_POSITION"},
-                       {2, "GL_FLOAT", "VERTEX_ATTRIB_TEX_COORD"},
-                       {4, "GL_FLOAT", "VERTEX_ATTRIB_BLEND_WEIGHT"},
-                       {4, "GL_FLOAT", "VERTEX_ATTRIB_BLEND_INDEX"}};
-    const float xy[4][2] = {{-1, 0}, {1, 0}, {1, 2}, {-1, 2}};
-    for (int i = 0; i < 4; ++i)
-      mesh.vertices.insert(mesh.vertices.end(),
-                           {xy[i][0], xy[i][1], 0, 0, 0, 1, 0, 0, 0, i < 2 ? 0.0f : 1.0f, 0, 0, 0});
-    mesh.parts = {{"strip", {0, 1, 2, 0, 2, 3}, {-1, 0, 0, 1, 2, 0}}};
-    model.meshes = {mesh};
-    model.materials = {{"skin", {{"d", "red.png", "DIFFUSE", "CLAMP", "CLAMP"}}}};
-    ModelNode root;
-    root.id = "root";
-    root.skeleton = true;
-    ModelNode tip;
-    tip.id = "tip";
-    tip.skeleton = true;
-    tip.transform = sprite3DTranslation(0, 1, 0);
-    root.children = {tip};
-    ModelNode body;
-    body.id = "body";
-    test::ModelNodePart part{"strip", "skin", {{"root", Mat4()}, {"tip", sprite3DTranslation(0, -1, 0)}}};
-    for (int i = 0; i < extraBones; ++i) part.bones.push_back({"root", Mat4()});
-    body.parts = {part};
-    model.nodes = {root, body};
-    return model;
-  };
+  auto strip = [](int extraBones) { return test::stripModel("red.png", extraBones); };
   Sprite3D* sprite = Sprite3D::create(putK3t("strip.k3t", strip(0)));
   ASSERT_NE(sprite, nullptr);
   ASSERT_EQ(sprite->getMeshCount(), 1);

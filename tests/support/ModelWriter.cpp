@@ -673,4 +673,35 @@ Model cubeModel(const std::string& texture, bool normals) {
   return model;
 }
 
+Model stripModel(const std::string& texture, int extraBones) {
+  Model model;
+  ModelMesh mesh;
+  mesh.attributes = {{3, "GL_FLOAT", "VERTEX_ATTRIB_POSITION"},
+                     {2, "GL_FLOAT", "VERTEX_ATTRIB_TEX_COORD"},
+                     {4, "GL_FLOAT", "VERTEX_ATTRIB_BLEND_WEIGHT"},
+                     {4, "GL_FLOAT", "VERTEX_ATTRIB_BLEND_INDEX"}};
+  const float xy[4][2] = {{-1, 0}, {1, 0}, {1, 2}, {-1, 2}};
+  for (int i = 0; i < 4; ++i)
+    mesh.vertices.insert(mesh.vertices.end(),
+                         {xy[i][0], xy[i][1], 0, 0, 0, 1, 0, 0, 0, i < 2 ? 0.0f : 1.0f, 0, 0, 0});
+  mesh.parts = {{"strip", {0, 1, 2, 0, 2, 3}, {-1, 0, 0, 1, 2, 0}}};
+  model.meshes = {mesh};
+  model.materials = {{"skin", {{"d", texture, "DIFFUSE", "CLAMP", "CLAMP"}}}};
+  ModelNode root;
+  root.id = "root";
+  root.skeleton = true;
+  ModelNode tip;
+  tip.id = "tip";
+  tip.skeleton = true;
+  tip.transform = translation(0, 1, 0);
+  root.children = {tip};
+  ModelNode body;
+  body.id = "body";
+  ModelNodePart part{"strip", "skin", {{"root", Mat4()}, {"tip", translation(0, -1, 0)}}};
+  for (int i = 0; i < extraBones; ++i) part.bones.push_back({"root", Mat4()});
+  body.parts = {part};
+  model.nodes = {root, body};
+  return model;
+}
+
 }  // namespace kite::test

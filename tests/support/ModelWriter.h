@@ -129,5 +129,10 @@ ModelMesh cubeMesh(float half, bool normals, bool texcoords);
 // One node "cube" drawing that part with material "skin", whose diffuse
 // texture is `texture` (none when empty).
 Model cubeModel(const std::string& texture, bool normals);
+// A two-bone skinned strip: a quad from (-1, 0) to (1, 2) at z 0 whose lower
+// edge follows bone "root" and upper edge bone "tip" (rest: one unit above
+// the root), under node "body" with material "skin" (diffuse `texture`);
+// `extraBones` more skin bones name "root" again.
+Model stripModel(const std::string& texture, int extraBones = 0);
 
 }  // namespace kite::test
