@@ -8,7 +8,6 @@
 #include "foundation/Vec4.h"
 #include "nodes/Camera.h"
 #include "nodes/CameraBackgroundBrush.h"
-#include "renderer/Configuration.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramState.h"
@@ -79,34 +78,10 @@ bool Skybox::init() {
   return true;
 }
 
-void Skybox::deleteBuffers() {
-  if (_vertexBufferId) glDeleteBuffers(1, &_vertexBufferId);
-  if (_indexBufferId) glDeleteBuffers(1, &_indexBufferId);
-  _vertexBufferId = _indexBufferId = 0;
-  if (_vertexArray) {
-    glDeleteVertexArraysOES(1, &_vertexArray);
-    GL::bindVAO(0);
-    _vertexArray = 0;
-  }
-}
+void Skybox::deleteBuffers() { deleteSkyboxBuffers(_vertexArray, _vertexBufferId, _indexBufferId); }
 
 void Skybox::initBuffers() {
-  const bool vao = Configuration::getInstance()->supportsShareableVAO();
-  if (vao) {
-    glGenVertexArraysOES(1, &_vertexArray);
-    GL::bindVAO(_vertexArray);
-  }
-  glGenBuffers(1, &_vertexBufferId);
-  glBindBuffer(GL_ARRAY_BUFFER, _vertexBufferId);
-  glBufferData(GL_ARRAY_BUFFER, sizeof(kSkyboxVertices), kSkyboxVertices, GL_STATIC_DRAW);
-  glGenBuffers(1, &_indexBufferId);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _indexBufferId);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(kSkyboxIndices), kSkyboxIndices, GL_STATIC_DRAW);
-  if (vao) {
-    glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_POSITION);
-    _glProgramState->applyAttributes(false);
-    GL::bindVAO(0);
-  }
+  createSkyboxBuffers(_glProgramState, _vertexArray, _vertexBufferId, _indexBufferId);
 }
 
 void Skybox::reload() {

@@ -191,16 +191,40 @@ const unsigned char kSkyboxIndices[36] = {
 
 CameraBackgroundSkyBoxBrush::CameraBackgroundSkyBoxBrush() = default;
 
-CameraBackgroundSkyBoxBrush::~CameraBackgroundSkyBoxBrush() {
-  KT_SAFE_RELEASE(_texture);
-  if (_vertexBuffer) glDeleteBuffers(1, &_vertexBuffer);
-  if (_indexBuffer) glDeleteBuffers(1, &_indexBuffer);
-  _vertexBuffer = _indexBuffer = 0;
-  if (_vao) {
-    glDeleteVertexArraysOES(1, &_vao);
+void createSkyboxBuffers(GLProgramState* state, unsigned int& vertexArray, unsigned int& vertexBuffer,
+                         unsigned int& indexBuffer) {
+  const bool vao = supportsVAO();
+  if (vao) {
+    glGenVertexArraysOES(1, &vertexArray);
+    GL::bindVAO(vertexArray);
+  }
+  glGenBuffers(1, &vertexBuffer);
+  glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+  glBufferData(GL_ARRAY_BUFFER, sizeof(kSkyboxVertices), kSkyboxVertices, GL_STATIC_DRAW);
+  glGenBuffers(1, &indexBuffer);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(kSkyboxIndices), kSkyboxIndices, GL_STATIC_DRAW);
+  if (vao) {
+    glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_POSITION);
+    state->applyAttributes(false);
     GL::bindVAO(0);
   }
-  _vao = 0;
+}
+
+void deleteSkyboxBuffers(unsigned int& vertexArray, unsigned int& vertexBuffer, unsigned int& indexBuffer) {
+  if (vertexBuffer) glDeleteBuffers(1, &vertexBuffer);
+  if (indexBuffer) glDeleteBuffers(1, &indexBuffer);
+  vertexBuffer = indexBuffer = 0;
+  if (vertexArray) {
+    glDeleteVertexArraysOES(1, &vertexArray);
+    GL::bindVAO(0);
+  }
+  vertexArray = 0;
+}
+
+CameraBackgroundSkyBoxBrush::~CameraBackgroundSkyBoxBrush() {
+  KT_SAFE_RELEASE(_texture);
+  deleteSkyboxBuffers(_vao, _vertexBuffer, _indexBuffer);
 }
 
 CameraBackgroundSkyBoxBrush* CameraBackgroundSkyBoxBrush::create(
@@ -253,33 +277,8 @@ bool CameraBackgroundSkyBoxBrush::init() {
 }
 
 void CameraBackgroundSkyBoxBrush::initBuffer() {
-  const bool vao = supportsVAO();
-  if (_vertexBuffer) glDeleteBuffers(1, &_vertexBuffer);
-  if (_indexBuffer) glDeleteBuffers(1, &_indexBuffer);
-  _vertexBuffer = _indexBuffer = 0;
-  if (_vao) {
-    glDeleteVertexArraysOES(1, &_vao);
-    GL::bindVAO(0);
-    _vao = 0;
-  }
-
-  if (vao) {
-    glGenVertexArraysOES(1, &_vao);
-    GL::bindVAO(_vao);
-  }
-
-  glGenBuffers(1, &_vertexBuffer);
-  glBindBuffer(GL_ARRAY_BUFFER, _vertexBuffer);
-  glBufferData(GL_ARRAY_BUFFER, sizeof(kSkyboxVertices), kSkyboxVertices, GL_STATIC_DRAW);
-  glGenBuffers(1, &_indexBuffer);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _indexBuffer);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(kSkyboxIndices), kSkyboxIndices, GL_STATIC_DRAW);
-
-  if (vao) {
-    glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_POSITION);
-    _glProgramState->applyAttributes(false);
-    GL::bindVAO(0);
-  }
+  deleteSkyboxBuffers(_vao, _vertexBuffer, _indexBuffer);
+  createSkyboxBuffers(_glProgramState, _vao, _vertexBuffer, _indexBuffer);
 }
 
 void CameraBackgroundSkyBoxBrush::setTexture(TextureCube* texture) {

@@ -22,6 +22,14 @@ class TextureCube;
 extern const float kSkyboxVertices[8 * 3];
 extern const unsigned char kSkyboxIndices[36];
 
+// The cube's GL objects, shared by the brush and Skybox: a vertex and an index
+// buffer of the tables above, and a vertex array holding them with the state's
+// attributes when the driver shares vertex arrays. Delete frees the names that
+// are not 0 and zeroes them.
+void createSkyboxBuffers(GLProgramState* state, unsigned int& vertexArray, unsigned int& vertexBuffer,
+                         unsigned int& indexBuffer);
+void deleteSkyboxBuffers(unsigned int& vertexArray, unsigned int& vertexBuffer, unsigned int& indexBuffer);
+
 class CameraBackgroundBrush : public Ref {
  public:
   enum class BrushType : int32_t { NONE = 0, DEPTH = 1, COLOR = 2, SKYBOX = 3 };
