@@ -25,7 +25,6 @@ std::string plist(const Entries& entries) {
   for (const auto& [key, value] : entries) out += "<key>" + key + "</key>" + value + "\n";
   return out + "</dict></plist>\n";
 }
-std::string real(float v) { return "<real>" + std::to_string(v) + "</real>"; }
 std::string str(const std::string& v) { return "<string>" + v + "</string>"; }
 
 // A 2x2 opaque RGBA PNG.
