@@ -7,6 +7,8 @@
 #include <cstring>
 #include <limits>
 
+#include "foundation/Log.h"
+
 namespace kite {
 
 int ktNextPOT(int x) {
@@ -43,6 +45,15 @@ int32_t truncateToInt32(double value) {
   if (value >= 2147483647.0) return std::numeric_limits<int32_t>::max();
   if (value <= -2147483648.0) return std::numeric_limits<int32_t>::min();
   return static_cast<int32_t>(value);
+}
+
+bool fontSizeFromFile(double size, const std::string& source, float* out) {
+  if (!(size >= kMinFileFontSize && size <= kMaxFileFontSize)) {
+    log("%s: font size %g refused (1 to 1024 points)", source.c_str(), size);
+    return false;
+  }
+  if (out) *out = static_cast<float>(size);
+  return true;
 }
 
 double gettime() {

@@ -22,6 +22,11 @@ double atof(const char* text);
 double gettime();
 // Truncates toward zero; values outside the 32-bit range saturate, NaN gives 0.
 int32_t truncateToInt32(double value);
+// A font size read from a file is used only within 1 to 1,024 points: true with
+// the size in `out`; otherwise one log line naming `source`, false, `out` kept.
+constexpr double kMinFileFontSize = 1.0;
+constexpr double kMaxFileFontSize = 1024.0;
+bool fontSizeFromFile(double size, const std::string& source, float* out);
 int64_t getTimeInMilliseconds();
 
 // The time of day the director's frame clock reads (0 on success, -1 on

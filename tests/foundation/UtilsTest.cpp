@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <thread>
 
@@ -8,6 +9,7 @@
 #include "foundation/Ref.h"
 #include "foundation/StringUtils.h"
 #include "foundation/Utils.h"
+#include "support/LogCapture.h"
 
 using namespace kite;
 
@@ -27,6 +29,18 @@ TEST(Utils, NextPOT) {
                                           {8, 8},   {1025, 2048},  {1 << 30, 1 << 30},
                                           {(1 << 30) + 1, 0}, {0x7fffffff, 0}};
   for (const auto& c : cases) EXPECT_EQ(ktNextPOT(c.in), c.out) << c.in;
+}
+
+TEST(Utils, FontSizeFromFileKeepsOneToTenTwentyFourPoints) {
+  struct Case { double in; bool ok; } cases[] = {{1, true}, {24.5, true}, {1024, true}, {0.99, false},
+                                                 {1024.5, false}, {-3, false}, {NAN, false}, {INFINITY, false}};
+  for (const auto& c : cases) {
+    test::LogCapture log;
+    float size = 7;
+    EXPECT_EQ(utils::fontSizeFromFile(c.in, "a.json", &size), c.ok) << c.in;
+    EXPECT_FLOAT_EQ(size, c.ok ? static_cast<float>(c.in) : 7.f) << c.in;
+    EXPECT_EQ(log.contains("a.json: font size"), !c.ok) << c.in;
+  }
 }
 
 TEST(Utils, TimeAndVersion) {

@@ -4,7 +4,7 @@
 
 #include "editor-support/studio/ComAudio.h"
 #include "editor-support/studio/ComAudioReader.h"
-#include "editor-support/studio/LayoutNesting.h"
+#include "foundation/FileNesting.h"
 #include "editor-support/studio/NodeReaderProtocol.h"
 #include "editor-support/studio/ProjectNodeReader.h"
 #include "editor-support/studio/StudioLayoutBuffer.h"
@@ -103,7 +103,7 @@ Node* StudioLoader::nodeWithFlatBuffersFile(const std::string& filename, const C
   std::string fullPath;
   Data data = kitestudio::readLayoutFile(filename, "layout", &fullPath);
   if (data.isNull()) return nullptr;
-  kitestudio::LayoutNesting nesting(fullPath);
+  kite::FileNesting nesting(fullPath);
   if (!nesting.entered()) return nullptr;
   return nodeWithFlatBuffersData(data, callback, filename);
 }
@@ -184,7 +184,7 @@ Node* StudioLoader::projectNode(const sc::NodeTree* tree, const Callback& callba
   if (!fileName.empty() && files->isFileExist(fileName)) {
     std::string fullPath;
     Data data = kitestudio::readLayoutFile(fileName, "project node", &fullPath);
-    kitestudio::LayoutNesting nesting(fullPath);
+    kite::FileNesting nesting(fullPath);
     if (!data.isNull() && nesting.entered()) {
       node = nodeWithFlatBuffersData(data, callback, fileName);
       closeHandlerScope(node);
