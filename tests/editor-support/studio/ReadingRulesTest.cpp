@@ -101,7 +101,7 @@ TEST(ReadingRulesTest, TreeDepthLimitLogsOnce) {
   EXPECT_TRUE(log.contains("walk.xml"));
 }
 
-std::string nested(int depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+std::string readingRulesNested(int depth) { return std::string(depth, '[') + std::string(depth, ']'); }
 
 // JSON parses iteratively within the depth limit; deeper, malformed or
 // trailing text is refused with a line naming the source, leaving null.
@@ -112,9 +112,9 @@ TEST(ReadingRulesTest, ParseJson) {
   } cases[] = {{R"({"a": [1, {"b": "c"}]})", true},
                {"\xEF\xBB\xBF{\"bom\": true}", true},
                {"  [1]  \n", true},
-               {nested(KT_MAX_TREE_DEPTH), true},
-               {nested(KT_MAX_TREE_DEPTH + 1), false},
-               {nested(200000), false},
+               {readingRulesNested(KT_MAX_TREE_DEPTH), true},
+               {readingRulesNested(KT_MAX_TREE_DEPTH + 1), false},
+               {readingRulesNested(200000), false},
                {R"({"a": )", false},
                {"", false},
                {R"({"a": 1} x)", false},

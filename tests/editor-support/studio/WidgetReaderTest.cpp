@@ -75,8 +75,27 @@ class WidgetReaderTest : public kite::test::NodeTest {
   WidgetReader* reader = WidgetReader::getInstance();
 };
 
-bool sizeIs(const kite::Size& size, float width, float height) {
+bool widgetReaderSizeIs(const kite::Size& size, float width, float height) {
   return size.width == width && size.height == height;
+}
+
+// The common keys as both dictionaries of the pass tests give them.
+void widgetReaderExpectCommonKeys(Widget* w) {
+  EXPECT_EQ(w->getSizeType(), Widget::SizeType::PERCENT);
+  EXPECT_EQ(w->getPositionType(), Widget::PositionType::PERCENT);
+  EXPECT_EQ(w->getSizePercent(), kite::Vec2(0.5f, 0.25f));
+  EXPECT_EQ(w->getPositionPercent(), kite::Vec2(0.1f, 0.2f));
+  EXPECT_TRUE(widgetReaderSizeIs(w->getContentSize(), 30, 40));
+  EXPECT_EQ(w->getTag(), 7);
+  EXPECT_EQ(w->getActionTag(), 99);
+  EXPECT_TRUE(w->isTouchEnabled());
+  EXPECT_EQ(w->getName(), "hero");
+  EXPECT_EQ(w->getPosition(), kite::Vec2(10, -5));
+  EXPECT_FLOAT_EQ(w->getScaleX(), 2);
+  EXPECT_FLOAT_EQ(w->getScaleY(), 3);
+  EXPECT_FLOAT_EQ(w->getRotation(), 45);
+  EXPECT_FALSE(w->isVisible());
+  EXPECT_EQ(w->getLocalZOrder(), 4);
 }
 
 // The JSON pass sets every common key; the colour pass then colour, opacity,
@@ -90,21 +109,7 @@ TEST_F(WidgetReaderTest, JsonPassesSetCommonKeys) {
     "anchorPointX": 0.25, "anchorPointY": 0.75, "flipX": true, "flipY": false})");
   Widget* w = widget();
   reader->setPropsFromJsonDictionary(w, options);
-  EXPECT_EQ(w->getSizeType(), Widget::SizeType::PERCENT);
-  EXPECT_EQ(w->getPositionType(), Widget::PositionType::PERCENT);
-  EXPECT_EQ(w->getSizePercent(), kite::Vec2(0.5f, 0.25f));
-  EXPECT_EQ(w->getPositionPercent(), kite::Vec2(0.1f, 0.2f));
-  EXPECT_TRUE(sizeIs(w->getContentSize(), 30, 40));
-  EXPECT_EQ(w->getTag(), 7);
-  EXPECT_EQ(w->getActionTag(), 99);
-  EXPECT_TRUE(w->isTouchEnabled());
-  EXPECT_EQ(w->getName(), "hero");
-  EXPECT_EQ(w->getPosition(), kite::Vec2(10, -5));
-  EXPECT_FLOAT_EQ(w->getScaleX(), 2);
-  EXPECT_FLOAT_EQ(w->getScaleY(), 3);
-  EXPECT_FLOAT_EQ(w->getRotation(), 45);
-  EXPECT_FALSE(w->isVisible());
-  EXPECT_EQ(w->getLocalZOrder(), 4);
+  widgetReaderExpectCommonKeys(w);
   // The JSON pass leaves colour, opacity, anchor and flips to the colour pass.
   EXPECT_EQ(w->getOpacity(), 255);
   EXPECT_FALSE(w->isFlippedX());
@@ -129,7 +134,7 @@ TEST_F(WidgetReaderTest, JsonDefaultsAndWrongKinds) {
          EXPECT_EQ(w->getName(), "default");
          EXPECT_FLOAT_EQ(w->getScaleX(), 1);
          EXPECT_TRUE(w->isVisible());
-         EXPECT_TRUE(sizeIs(w->getContentSize(), 0, 0));
+         EXPECT_TRUE(widgetReaderSizeIs(w->getContentSize(), 0, 0));
          EXPECT_EQ(w->getColor(), kite::Color3B(255, 255, 255));
          EXPECT_EQ(w->getLayoutParameter(), nullptr);
        }},
@@ -149,9 +154,9 @@ TEST_F(WidgetReaderTest, JsonDefaultsAndWrongKinds) {
          EXPECT_EQ(w->getOpacity(), 255);
        }},
       {R"({"adaptScreen": true, "width": 5, "height": 5})",
-       [](Widget* w) { EXPECT_TRUE(sizeIs(w->getContentSize(), 960, 640)); }},
+       [](Widget* w) { EXPECT_TRUE(widgetReaderSizeIs(w->getContentSize(), 960, 640)); }},
       {R"({"adaptScreen": false, "width": 5, "height": 6})",
-       [](Widget* w) { EXPECT_TRUE(sizeIs(w->getContentSize(), 5, 6)); }},
+       [](Widget* w) { EXPECT_TRUE(widgetReaderSizeIs(w->getContentSize(), 5, 6)); }},
       {R"({"tag": 3e10, "ZOrder": 1.9})",
        [](Widget* w) {
          EXPECT_EQ(w->getTag(), 0);  // outside 32 bits: the default
@@ -234,32 +239,24 @@ TEST_F(WidgetReaderTest, JsonResourcePath) {
   }
 }
 
-// The binary pass: the keys of this reader's own table, with "1" the only true.
-TEST_F(WidgetReaderTest, BinaryPassOwnKeys) {
-  BinaryDoc doc(R"({"ignoreSize": "0", "sizeType": "1", "positionType": "1", "sizePercentX": "0.5",
+// A binary widget node with every key of the widget reader's own pass and a few
+// of the derived walks.
+const char* const kWidgetReaderBinary = R"({"ignoreSize": "0", "sizeType": "1", "positionType": "1", "sizePercentX": "0.5",
       "sizePercentY": "0.25", "positionPercentX": "0.1", "positionPercentY": "0.2", "width": "30",
       "height": "40", "tag": "7", "actiontag": "99", "touchAble": "1", "name": "hero", "x": "10",
       "y": "-5", "scaleX": "2", "scaleY": "3", "rotation": "45", "visible": "true", "ZOrder": "4",
       "opacity": "10", "colorR": "1", "flipX": "1", "anchorPointX": "1", "unknown": "1",
       "layoutParameter": {"type": "2", "relativeName": "me", "relativeToName": "you", "align": "5",
-                          "gravity": "3", "marginLeft": "1", "marginDown": "4"}})");
+                          "gravity": "3", "marginLeft": "1", "marginDown": "4"}})";
+
+// The binary pass: the keys of this reader's own table, with "1" the only true.
+TEST_F(WidgetReaderTest, BinaryPassOwnKeys) {
+  BinaryDoc doc(kWidgetReaderBinary);
   Widget* w = widget();
   w->setOpacity(200);
   w->setAnchorPoint(kite::Vec2(0.5f, 0.5f));
   reader->setPropsFromBinary(w, &doc.loader, doc.root());
-  EXPECT_EQ(w->getSizeType(), Widget::SizeType::PERCENT);
-  EXPECT_EQ(w->getSizePercent(), kite::Vec2(0.5f, 0.25f));
-  EXPECT_EQ(w->getPositionPercent(), kite::Vec2(0.1f, 0.2f));
-  EXPECT_TRUE(sizeIs(w->getContentSize(), 30, 40));
-  EXPECT_EQ(w->getTag(), 7);
-  EXPECT_EQ(w->getActionTag(), 99);
-  EXPECT_TRUE(w->isTouchEnabled());
-  EXPECT_EQ(w->getName(), "hero");
-  EXPECT_EQ(w->getPosition(), kite::Vec2(10, -5));
-  EXPECT_FLOAT_EQ(w->getScaleY(), 3);
-  EXPECT_FLOAT_EQ(w->getRotation(), 45);
-  EXPECT_FALSE(w->isVisible());  // "true" is not "1"
-  EXPECT_EQ(w->getLocalZOrder(), 4);
+  widgetReaderExpectCommonKeys(w);  // "visible" is "true", which is not "1"
   // Opacity, colour, flips and anchor belong to the derived readers' walks.
   EXPECT_EQ(w->getOpacity(), 200);
   EXPECT_EQ(w->getColor(), kite::Color3B(255, 255, 255));
@@ -307,13 +304,13 @@ TEST_F(WidgetReaderTest, BinaryEmptyNodeStillBeginsAndEnds) {
   EXPECT_EQ(w->getOpacity(), 100);
   EXPECT_EQ(w->getPosition(), kite::Vec2(4, 5));
   EXPECT_EQ(w->getAnchorPoint(), kite::Vec2(0.25f, 1));
-  EXPECT_TRUE(sizeIs(w->getContentSize(), 0, 0));
+  EXPECT_TRUE(widgetReaderSizeIs(w->getContentSize(), 0, 0));
 
   Widget* ignoring = widget();
   ignoring->setContentSize(kite::Size(8, 9));
   ignoring->ignoreContentAdaptWithSize(true);
   reader->setPropsFromBinary(ignoring, &doc.loader, doc.root());
-  EXPECT_TRUE(sizeIs(ignoring->getContentSize(), 8, 9));
+  EXPECT_TRUE(widgetReaderSizeIs(ignoring->getContentSize(), 8, 9));
 }
 
 // Each binary pass starts from the constructor's sizes: a second widget without
@@ -323,16 +320,16 @@ TEST_F(WidgetReaderTest, BinaryRecordDoesNotCarryOver) {
   BinaryDoc second(R"({"name": "second"})");
   Widget* a = sizedWidget();
   reader->setPropsFromBinary(a, &first.loader, first.root());
-  EXPECT_TRUE(sizeIs(a->getContentSize(), 30, 40));
+  EXPECT_TRUE(widgetReaderSizeIs(a->getContentSize(), 30, 40));
   Widget* b = sizedWidget();
   reader->setPropsFromBinary(b, &second.loader, second.root());
-  EXPECT_TRUE(sizeIs(b->getContentSize(), 0, 0));
+  EXPECT_TRUE(widgetReaderSizeIs(b->getContentSize(), 0, 0));
   EXPECT_EQ(b->getSizePercent(), kite::Vec2(0, 0));
   EXPECT_EQ(b->getPositionPercent(), kite::Vec2(0, 0));
   // The same keys read again give the same widget.
   Widget* c = sizedWidget();
   reader->setPropsFromBinary(c, &first.loader, first.root());
-  EXPECT_TRUE(sizeIs(c->getContentSize(), 30, 40));
+  EXPECT_TRUE(widgetReaderSizeIs(c->getContentSize(), 30, 40));
 }
 
 // A derived walk tests the full set: opacity, colour (low 8 bits), flips and
@@ -402,12 +399,12 @@ TEST_F(WidgetReaderTest, XmlToWidgetOptions) {
   EXPECT_EQ(log.lines().size(), 1u);
 }
 
-const flatbuffers::Table* asTable(const void* options) { return reinterpret_cast<const flatbuffers::Table*>(options); }
+const flatbuffers::Table* widgetReaderTable(const void* options) { return reinterpret_cast<const flatbuffers::Table*>(options); }
 
-struct BuiltOptions {
-  explicit BuiltOptions(const kitestudio::test::NodeSettings& settings) {
+struct WidgetReaderOptions {
+  explicit WidgetReaderOptions(const kitestudio::test::NodeSettings& settings) {
     builder.Finish(kitestudio::test::widgetOptions(builder, settings));
-    table = asTable(flatbuffers::GetRoot<sc::WidgetOptions>(builder.GetBufferPointer()));
+    table = widgetReaderTable(flatbuffers::GetRoot<sc::WidgetOptions>(builder.GetBufferPointer()));
   }
   flatbuffers::FlatBufferBuilder builder;
   const flatbuffers::Table* table = nullptr;
@@ -432,7 +429,7 @@ TEST_F(WidgetReaderTest, TableToWidget) {
   s.customProperty = "custom";
   s.callBackType = "Click";
   s.callBackName = "onAnything";
-  BuiltOptions built(s);
+  WidgetReaderOptions built(s);
   auto* w = dynamic_cast<Widget*>(reader->createNodeWithFlatBuffers(built.table));
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(w->getName(), "panel");
@@ -448,7 +445,7 @@ TEST_F(WidgetReaderTest, TableToWidget) {
   EXPECT_FLOAT_EQ(w->getRotationSkewY(), 30);
   EXPECT_EQ(w->getAnchorPoint(), kite::Vec2(0.5f, 1));
   EXPECT_EQ(w->getColor(), kite::Color3B(1, 2, 3));
-  EXPECT_TRUE(sizeIs(w->getContentSize(), 50, 60));
+  EXPECT_TRUE(widgetReaderSizeIs(w->getContentSize(), 50, 60));
   EXPECT_EQ(w->getCallbackType(), "Click");
   EXPECT_EQ(w->getCallbackName(), "onAnything");
   EXPECT_TRUE(w->isCascadeColorEnabled());
@@ -470,8 +467,8 @@ TEST_F(WidgetReaderTest, TableToWidget) {
   options.add_size(&size);
   options.add_ignoreSize(true);
   again.Finish(options.Finish());
-  reader->setPropsWithFlatBuffers(w, asTable(flatbuffers::GetRoot<sc::WidgetOptions>(again.GetBufferPointer())));
-  EXPECT_TRUE(sizeIs(w->getContentSize(), 50, 60));  // ignoreSize true changes nothing
+  reader->setPropsWithFlatBuffers(w, widgetReaderTable(flatbuffers::GetRoot<sc::WidgetOptions>(again.GetBufferPointer())));
+  EXPECT_TRUE(widgetReaderSizeIs(w->getContentSize(), 50, 60));  // ignoreSize true changes nothing
   auto* second = dynamic_cast<ComExtensionData*>(w->getComponent(ComExtensionData::COMPONENT_NAME));
   ASSERT_NE(second, nullptr);
   EXPECT_EQ(second->getCustomProperty(), "second");
@@ -483,7 +480,7 @@ TEST_F(WidgetReaderTest, TableToWidget) {
 TEST_F(WidgetReaderTest, TableWithoutStructs) {
   kitestudio::test::NodeSettings s;
   s.structs = false;
-  BuiltOptions built(s);
+  WidgetReaderOptions built(s);
   Widget* w = widget();
   w->setScale(3);
   w->setColor(kite::Color3B(1, 2, 3));
@@ -491,7 +488,7 @@ TEST_F(WidgetReaderTest, TableWithoutStructs) {
   EXPECT_FLOAT_EQ(w->getScaleX(), 1);
   EXPECT_EQ(w->getColor(), kite::Color3B(255, 255, 255));
   EXPECT_EQ(w->getAnchorPoint(), kite::Vec2(0, 0));
-  EXPECT_TRUE(sizeIs(w->getContentSize(), 0, 0));
+  EXPECT_TRUE(widgetReaderSizeIs(w->getContentSize(), 0, 0));
   EXPECT_EQ(w->getCallbackType(), "");
 }
 
@@ -516,7 +513,7 @@ TEST_F(WidgetReaderTest, TableLayoutComponentOrder) {
     s.layoutComponent = true;  // percent X on, percent width on, stretch height on
     s.horizontalEdge = c.horizontal;
     s.verticalEdge = c.vertical;
-    BuiltOptions built(s);
+    WidgetReaderOptions built(s);
     Widget* w = widget();
     reader->setPropsWithFlatBuffers(w, built.table);
     auto* layout = dynamic_cast<LayoutComponent*>(w->getComponent(LayoutComponent::NAME));
@@ -535,7 +532,7 @@ TEST_F(WidgetReaderTest, TableLayoutComponentOrder) {
 TEST_F(WidgetReaderTest, TableRefusesNonWidgets) {
   kitestudio::test::NodeSettings s;
   s.name = "w";
-  BuiltOptions built(s);
+  WidgetReaderOptions built(s);
   kite::test::LogCapture log;
   kite::Node* node = kite::Node::create();
   reader->setPropsWithFlatBuffers(node, built.table);
@@ -568,10 +565,17 @@ TEST_F(WidgetReaderTest, LayoutWidgetNodes) {
   EXPECT_EQ(loaded->getActionTag(), 3);
   auto* inner = dynamic_cast<Widget*>(loaded->getChildByName("child"));
   ASSERT_NE(inner, nullptr);
-  EXPECT_TRUE(sizeIs(inner->getContentSize(), 5, 6));
+  EXPECT_TRUE(widgetReaderSizeIs(inner->getContentSize(), 5, 6));
   auto* layout = dynamic_cast<LayoutComponent*>(inner->getComponent(LayoutComponent::NAME));
   ASSERT_NE(layout, nullptr);
   EXPECT_EQ(layout->getHorizontalEdge(), LayoutComponent::HorizontalEdge::Right);
+}
+
+// Writes the widget seed of the binary JSON fuzz target (run by hand from the
+// source root).
+TEST(WidgetReaderSeeds, DISABLED_WriteFuzzSeeds) {
+  ASSERT_TRUE(kite::test::writeFile("tests/fuzz/corpus/studio_loader/bjson_widget.ksb",
+                                    kite::test::binaryJson(kWidgetReaderBinary).file()));
 }
 
 // "WidgetReader" is registered and found as a node reader.
