@@ -61,17 +61,20 @@ TEST_F(NodeLoadersTest, Library) {
   own->registerNodeLoader("KTSprite", second);
   EXPECT_EQ(second->getReferenceCount(), 1u);
   EXPECT_NE(own->getNodeLoader("KTSprite"), second);
-  own->registerNodeLoader("Mine", second);
-  EXPECT_EQ(second->getReferenceCount(), 2u);
-  own->purge(false);
-  EXPECT_EQ(second->getReferenceCount(), 2u);
-  EXPECT_EQ(own->getNodeLoader("Mine"), nullptr);
-  own->registerNodeLoader("Mine", second);
-  own->purge(true);
-  EXPECT_EQ(second->getReferenceCount(), 2u);  // the purge(false) reference stays with us
-  second->release();
-  second->release();
   own->release();
+
+  auto* bare = new NodeLoaderLibrary();
+  bare->registerNodeLoader("Mine", second);
+  EXPECT_EQ(second->getReferenceCount(), 2u);
+  bare->purge(false);  // forgets without releasing
+  EXPECT_EQ(second->getReferenceCount(), 2u);
+  EXPECT_EQ(bare->getNodeLoader("Mine"), nullptr);
+  second->release();
+  bare->registerNodeLoader("Mine", second);
+  bare->purge(true);
+  EXPECT_EQ(second->getReferenceCount(), 1u);
+  bare->release();
+  second->release();
 }
 
 // Each class name makes its node class; menus start with no size and nine-slice
