@@ -8,6 +8,7 @@
 #include "editor-support/builder/KTBFile.h"
 #include "editor-support/builder/NodeLoaders.h"
 #include "nodes/Node.h"
+#include "support/ImageFixtures.h"
 #include "support/TempDir.h"
 
 namespace kitebuilder::test {
@@ -110,6 +111,24 @@ TEST_F(KTBReaderTest, EveryTruncationIsRefused) {
       EXPECT_NE(log.lines()[0].find("at byte"), std::string::npos) << log.lines()[0];
     }
     for (size_t size = 1; size < 4; ++size) EXPECT_EQ(readDocument(bytes.substr(0, size)), nullptr);
+    kite::test::clearPool();
+  }
+}
+
+// The fuzz seeds read as documents, and every cut of them is refused.
+TEST_F(KTBReaderTest, FuzzSeedsReadAndTheirCutsAreRefused) {
+  for (const char* name : {"minimal.ktbi", "layers.ktbi", "script.ktbi", "scroll.ktbi"}) {
+    kite::test::Bytes seed = kite::test::readFile(kite::test::fixturePath(std::string("../fuzz/corpus/ktbi/") + name));
+    ASSERT_FALSE(seed.empty()) << name;
+    std::string bytes(seed.begin(), seed.end());
+    auto* reader = new KTBReader(NodeLoaderLibrary::getInstance());
+    reader->autorelease();
+    Node* root = readDocument(bytes, reader);
+    ASSERT_NE(root, nullptr) << name;
+    reader->getAnimationManager()->getDocumentOutletNodes().clear();
+    reader->getAnimationManager()->getDocumentCallbackNodes().clear();
+    for (size_t size = 0; size < bytes.size(); ++size)
+      EXPECT_EQ(readDocument(bytes.substr(0, size)), nullptr) << name << " cut at " << size;
     kite::test::clearPool();
   }
 }
