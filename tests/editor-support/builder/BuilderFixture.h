@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "editor-support/builder/KTBReader.h"
-#include "editor-support/builder/KtbiWriter.h"
+#include "support/KtbiWriter.h"
 #include "editor-support/builder/NodeLoader.h"
 #include "editor-support/builder/NodeLoaderLibrary.h"
 #include "foundation/Data.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "editor-support/builder/KTBStream.h"
-#include "editor-support/builder/KtbiWriter.h"
+#include "support/KtbiWriter.h"
 
 namespace kitebuilder {
 namespace {

@@ -1,4 +1,4 @@
-#include "editor-support/builder/KtbiWriter.h"
+#include "support/KtbiWriter.h"
 
 #include <cmath>
 #include <cstring>
