@@ -1,5 +1,6 @@
 #include "editor-support/builder/KTBReader.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "app/Director.h"
@@ -33,6 +34,17 @@ class AnimatedPropsScope {
  private:
   std::set<std::string>*& _slot;
 };
+
+// Appends the (name, node) pairs of a nested reader's lists, when it has both.
+void appendPairs(std::vector<std::string>& names, kite::Vector<kite::Node*>& nodes,
+                 const std::vector<std::string>& fromNames, const kite::Vector<kite::Node*>& fromNodes) {
+  if (fromNames.empty() || fromNodes.empty()) return;
+  size_t pairs = std::min(fromNames.size(), size_t(fromNodes.size()));
+  for (size_t i = 0; i < pairs; ++i) {
+    names.push_back(fromNames[i]);
+    nodes.pushBack(fromNodes.at(ssize_t(i)));
+  }
+}
 
 kite::ValueVector toValues(const std::vector<std::string>& names) {
   kite::ValueVector values;
@@ -233,46 +245,42 @@ bool KTBReader::readSequences() {
   return !_stream.failed();
 }
 
-bool KTBReader::readCallbackKeyframesForSeq(KTBSequence* seq) {
-  int count = readCount("callback key frame count past the end of the data");
-  if (count == 0) return !_stream.failed();
+KTBSequenceProperty* KTBReader::readChannel(const std::function<kite::Value()>& readEntry) {
+  int count = readCount("key frame count past the end of the data");
+  if (count == 0) return nullptr;
   auto* channel = new KTBSequenceProperty();
+  channel->autorelease();
   for (int i = 0; i < count && !_stream.failed(); ++i) {
-    float time = readFloat();
-    std::string name = readCachedString();
-    int targetType = readInt(false);
     auto* keyframe = new KTBKeyframe();
-    keyframe->setTime(time);
-    keyframe->setValue(kite::Value(kite::ValueVector{kite::Value(name), kite::Value(targetType)}));
-    if (_jsControlled)
-      _animationManager->getKeyframeCallbacks().emplace_back(std::to_string(targetType) + ":" + name);
+    keyframe->setTime(readFloat());
+    keyframe->setValue(readEntry());
     channel->getKeyframes().pushBack(keyframe);
     keyframe->release();
   }
-  seq->setCallbackChannel(channel);
-  channel->release();
+  return channel;
+}
+
+bool KTBReader::readCallbackKeyframesForSeq(KTBSequence* seq) {
+  KTBSequenceProperty* channel = readChannel([this] {
+    std::string name = readCachedString();
+    int targetType = readInt(false);
+    if (_jsControlled)
+      _animationManager->getKeyframeCallbacks().emplace_back(std::to_string(targetType) + ":" + name);
+    return kite::Value(kite::ValueVector{kite::Value(name), kite::Value(targetType)});
+  });
+  if (channel) seq->setCallbackChannel(channel);
   return !_stream.failed();
 }
 
 bool KTBReader::readSoundKeyframesForSeq(KTBSequence* seq) {
-  int count = readCount("sound key frame count past the end of the data");
-  if (count == 0) return !_stream.failed();
-  auto* channel = new KTBSequenceProperty();
-  for (int i = 0; i < count && !_stream.failed(); ++i) {
-    float time = readFloat();
+  KTBSequenceProperty* channel = readChannel([this] {
     std::string file = readCachedString();
     float pitch = readFloat();
     float pan = readFloat();
     float gain = readFloat();
-    auto* keyframe = new KTBKeyframe();
-    keyframe->setTime(time);
-    keyframe->setValue(kite::Value(
-        kite::ValueVector{kite::Value(file), kite::Value(pitch), kite::Value(pan), kite::Value(gain)}));
-    channel->getKeyframes().pushBack(keyframe);
-    keyframe->release();
-  }
-  seq->setSoundChannel(channel);
-  channel->release();
+    return kite::Value(kite::ValueVector{kite::Value(file), kite::Value(pitch), kite::Value(pan), kite::Value(gain)});
+  });
+  if (channel) seq->setSoundChannel(channel);
   return !_stream.failed();
 }
 
@@ -504,20 +512,8 @@ kite::Node* KTBReader::readEmbeddedDocument(const std::string& fileName, kite::N
 
   kite::Node* root = nested->readFileWithCleanUp(false, _animationManagers);
   if (_jsControlled && nested->_jsControlled && !nested->_owner) {
-    if (!nested->_ownerCallbackNames.empty() && !nested->_ownerCallbackNodes.empty()) {
-      size_t pairs = std::min(nested->_ownerCallbackNames.size(), size_t(nested->_ownerCallbackNodes.size()));
-      for (size_t i = 0; i < pairs; ++i) {
-        _ownerCallbackNames.push_back(nested->_ownerCallbackNames[i]);
-        _ownerCallbackNodes.pushBack(nested->_ownerCallbackNodes.at(ssize_t(i)));
-      }
-    }
-    if (!nested->_ownerOutletNames.empty() && !nested->_ownerOutletNodes.empty()) {
-      size_t pairs = std::min(nested->_ownerOutletNames.size(), size_t(nested->_ownerOutletNodes.size()));
-      for (size_t i = 0; i < pairs; ++i) {
-        _ownerOutletNames.push_back(nested->_ownerOutletNames[i]);
-        _ownerOutletNodes.pushBack(nested->_ownerOutletNodes.at(ssize_t(i)));
-      }
-    }
+    appendPairs(_ownerCallbackNames, _ownerCallbackNodes, nested->_ownerCallbackNames, nested->_ownerCallbackNodes);
+    appendPairs(_ownerOutletNames, _ownerOutletNodes, nested->_ownerOutletNames, nested->_ownerOutletNodes);
   }
   return root;
 }

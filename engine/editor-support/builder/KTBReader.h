@@ -4,6 +4,7 @@
 // manager per document; embedded documents are read by nested readers.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -173,6 +174,8 @@ class KTBReader : public kite::Ref {
 
  private:
   kite::Node* readNodeGraphChecked(kite::Node* parent);
+  // A callback or sound channel: count, then per key frame its time and the entry `readEntry` reads.
+  KTBSequenceProperty* readChannel(const std::function<kite::Value()>& readEntry);
   void setOwner(kite::Ref* owner);
   // Logs a failed read once (file and byte offset) and gives null.
   kite::Node* failedRead();
