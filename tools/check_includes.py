@@ -45,6 +45,7 @@ AREAS = [
     ("app", 5),
     ("ui", 6),
     ("extensions", 6.5),          # over ui: its controls use the nine-slice sprite
+    ("editor-support/builder", 6.6),  # over extensions: its loaders build scroll views and control buttons
     ("scripting", 7),
 ]
 

@@ -1,0 +1,47 @@
+// Builder documents from untrusted bytes: read into a node tree through the
+// shared loader library.
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+
+#include "app/Director.h"
+#include "editor-support/builder/KTBAnimationManager.h"
+#include "editor-support/builder/KTBReader.h"
+#include "editor-support/builder/NodeLoaderLibrary.h"
+#include "foundation/AutoreleasePool.h"
+#include "foundation/Data.h"
+#include "nodes/Node.h"
+#include "platform/host/GLContext.h"
+#include "renderer/Configuration.h"
+
+namespace {
+
+// Counts the tree and empties the managers' node lists, which hold nodes of
+// the tree that holds the managers (a script binder empties them after binding).
+size_t ktbiFuzzWalk(kite::Node* node) {
+  if (auto* manager = dynamic_cast<kitebuilder::KTBAnimationManager*>(node->getUserObject())) {
+    manager->getDocumentOutletNodes().clear();
+    manager->getDocumentCallbackNodes().clear();
+  }
+  size_t count = 1;
+  for (kite::Node* child : node->getChildren()) count += ktbiFuzzWalk(child);
+  return count;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static std::unique_ptr<kite::host::GLContext> context = [] {
+    auto made = kite::host::GLContext::createHeadless();
+    if (made) kite::Configuration::getInstance()->gatherGPUInfo();
+    return made;
+  }();
+  auto bytes = std::make_shared<kite::Data>();
+  bytes->copy(data, static_cast<int64_t>(size));
+  auto* reader = new kitebuilder::KTBReader(kitebuilder::NodeLoaderLibrary::getInstance());
+  kite::Node* root = reader->readNodeGraphFromData(bytes, nullptr, kite::Size(480, 320));
+  if (root && ktbiFuzzWalk(root) > 10000000) abort();  // keeps the walk
+  reader->release();
+  kite::PoolManager::getInstance()->getCurrentPool()->clear();
+  return 0;
+}
