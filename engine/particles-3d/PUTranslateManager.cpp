@@ -1,5 +1,6 @@
 #include "particles-3d/PUTranslateManager.h"
 
+#include "particles-3d/PUEmitterTranslator.h"
 #include "particles-3d/PUMaterialSystem.h"
 #include "particles-3d/PUParticleSystem3DTranslator.h"
 
@@ -15,6 +16,7 @@ PUTranslateManager::PUTranslateManager() {
   _systemTranslator = system.get();
   _translators[SECTION_SYSTEM] = std::move(system);
   _translators[SECTION_TECHNIQUE] = std::make_unique<PUTechniqueTranslator>();
+  _translators[SECTION_EMITTER] = std::make_unique<PUEmitterTranslator>();
   auto material = std::make_unique<KTPUMaterialTranslator>();
   _materialTranslator = material.get();
   _translators[SECTION_MATERIAL] = std::move(material);
