@@ -244,6 +244,29 @@ TEST_F(PUShapeEmittersTest, LineIncrements) {
   }
 }
 
+// Box and sphere points turn with the technique; a line keeps its end in world axes.
+TEST_F(PUShapeEmittersTest, FollowTechniqueTurn) {
+  PUParticleSystem3D* technique = PUParticleSystem3D::create();
+  technique->setRotation3D(Vec3(0, 0, 90));
+  KTPUBoxEmitter* box = KTPUBoxEmitter::create();
+  box->setWidth(10);
+  technique->addEmitter(box);
+  float widest = 0.0f;
+  for (const PUParticle3D& p : emitParticles(box, 200)) {
+    EXPECT_LE(std::fabs(p.position.y), 5.0f + 1e-3f);
+    widest = std::fmax(widest, std::fabs(p.position.x));
+  }
+  EXPECT_GT(widest, 5.0f);
+
+  PULineEmitter* line = PULineEmitter::create();
+  line->setEnd(Vec3(100, 0, 0));
+  technique->addEmitter(line);
+  for (const PUParticle3D& p : emitParticles(line, 50)) {
+    EXPECT_NEAR(p.position.y, 0.0f, 1e-3f);
+    EXPECT_GE(p.position.x, -1e-3f);
+  }
+}
+
 // A copy keeps the shape's own settings.
 TEST_F(PUShapeEmittersTest, ClonesKeepShape) {
   KTPUBoxEmitter* box = KTPUBoxEmitter::create();
