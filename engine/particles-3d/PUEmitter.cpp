@@ -23,7 +23,7 @@ PUDynamicAttribute* puEmitterFixed(float value) {
 }
 
 // A fraction in [0, 1) from rand().
-float puEmitterRandUnit() { return static_cast<float>(rand()) * (1.0f / 2147483648.0f); }
+float puEmitterRandUnit() { return PUUtil::randomUnit(); }
 
 // A fraction in [0, 1) from the engine's shared generator.
 float puEmitterEngineUnit() {
@@ -378,6 +378,11 @@ void PUEmitter::postUpdateEmitter(float) {
   getDerivedPosition();
   _latestPositionDiff = _derivedPosition - _latestPosition;
   _latestPosition = _derivedPosition;
+}
+
+Quaternion PUEmitter::techniqueOrientation() {
+  PUParticleSystem3D* system = getSystem();
+  return system ? system->getDerivedOrientation() : Quaternion::identity();
 }
 
 const Vec3& PUEmitter::getDerivedPosition() {

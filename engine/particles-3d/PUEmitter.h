@@ -157,10 +157,14 @@ class PUEmitter : public Particle3DEmitter {
   unsigned short _particleTextureCoordsRangeEnd = 0;
   bool _particleTextureCoordsRangeSet = false;
 
+  // The spread angle in radians for one particle.
+  void generateAngle(float& angle);
+  // The technique's derived orientation; identity without a technique.
+  Quaternion techniqueOrientation();
+
  private:
   float dynValue(PUDynamicAttribute* dyn, float defaultValue);
   void replaceDyn(PUDynamicAttribute** slot, PUDynamicAttribute* dyn);
-  void generateAngle(float& angle);
   // The duration and repeat-delay timers for the current enabled state.
   void applyEnabledTimers();
 };

@@ -20,6 +20,11 @@ class PURender : public Particle3DRender {
   const std::string& getRenderType() const { return _renderType; }
   void setRenderType(const std::string& type) { _renderType = type; }
 
+  void copyAttributesTo(PURender* render) {
+    Particle3DRender::copyAttributesTo(render);
+    if (render) render->_renderType = _renderType;
+  }
+
   bool rotateWithSystem = false;
 
  protected:

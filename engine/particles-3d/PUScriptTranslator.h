@@ -3,7 +3,9 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <string>
+#include <utility>
 
 #include "foundation/Quaternion.h"
 #include "foundation/Vec2.h"
@@ -26,6 +28,18 @@ enum PUValueKind {
   VAL_COLOURVALUE,
   VAL_QUATERNION,
 };
+
+// The value paired with the keyword-table slot that holds word; false for a word in no pair.
+template <typename T>
+bool puKeywordValue(const std::string& word, std::initializer_list<std::pair<int, T>> pairs, T* value) {
+  for (const auto& pair : pairs) {
+    if (word == token[pair.first]) {
+      *value = pair.second;
+      return true;
+    }
+  }
+  return false;
+}
 
 class PUScriptTranslator {
  public:

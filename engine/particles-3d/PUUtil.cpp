@@ -30,9 +30,11 @@ Vec3 PUUtil::perpendicular(const Vec3& v) {
   return result;
 }
 
+float PUUtil::randomUnit() { return static_cast<float>(rand()) * (1.0f / 2147483648.0f); }
+
 Vec3 PUUtil::randomDeviant(const Vec3& direction, float angle, const Vec3& up) {
   Vec3 newUp = (up.x == 0.0f && up.y == 0.0f && up.z == 0.0f) ? perpendicular(direction) : up;
-  const float r = static_cast<float>(rand()) * (1.0f / 2147483648.0f);
+  const float r = randomUnit();
   newUp = utilTurn(newUp, direction, r * 2.0f * static_cast<float>(M_PI));
   return utilTurn(direction, newUp, angle);
 }

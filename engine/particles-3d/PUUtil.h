@@ -12,6 +12,8 @@ class PUUtil {
   // direction turned by angle (radians) away from itself in a random plane
   // through it; up (0, 0, 0) picks a perpendicular. Draws from rand().
   static Vec3 randomDeviant(const Vec3& direction, float angle, const Vec3& up = Vec3(0.0f, 0.0f, 0.0f));
+  // A fraction in [0, 1) from rand().
+  static float randomUnit();
 };
 
 }  // namespace kite

@@ -113,6 +113,35 @@ TEST(PUEmitterTest, Ranges) {
   EXPECT_EQ(cells, (std::set<int>{2, 3, 4, 5}));
 }
 
+// Own dimensions from the flags set, scaled per axis; an axis whose flag is off is passed as 0,
+// which leaves the record's size on that axis.
+TEST(PUEmitterTest, DimensionFlags) {
+  struct Case {
+    const char* what;
+    void (PUEmitter::*set)(PUDynamicAttribute*);
+    Vec3 want;
+  } cases[] = {
+      {"all", &PUEmitter::setDynParticleAllDimensions, Vec3(4, 8, 12)},
+      {"width", &PUEmitter::setDynParticleWidth, Vec3(4, 1, 1)},
+      {"height", &PUEmitter::setDynParticleHeight, Vec3(1, 8, 1)},
+      {"depth", &PUEmitter::setDynParticleDepth, Vec3(1, 1, 12)},
+  };
+  for (const Case& c : cases) {
+    BaseEmitter emitter;
+    emitter.notifyRescaled(Vec3(1, 2, 3));
+    (emitter.*c.set)(fixedValue(4.0f));
+    PUParticle3D p;
+    emitter.initParticleForEmission(&p);
+    EXPECT_TRUE(p.ownDimensions) << c.what;
+    EXPECT_EQ(Vec3(p.width, p.height, p.depth), c.want) << c.what;
+  }
+  // Without flags the record keeps the technique's sizes and no own dimensions.
+  BaseEmitter plain;
+  PUParticle3D p;
+  plain.initParticleForEmission(&p);
+  EXPECT_FALSE(p.ownDimensions);
+}
+
 // A copy has its own attributes and the same settings.
 TEST(PUEmitterTest, Copy) {
   BaseEmitter emitter;

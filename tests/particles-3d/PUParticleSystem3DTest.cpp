@@ -1,9 +1,11 @@
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "../nodes/NodeFixture.h"
+#include "foundation/FileUtils.h"
 #include "particles-3d/PUEmitter.h"
 #include "particles-3d/PUMaterialSystem.h"
 #include "particles-3d/PUObserver.h"
@@ -379,6 +381,50 @@ TEST_F(PUParticleSystem3DTest, LoadsScript) {
   ASSERT_NE(unnamed, nullptr);
   EXPECT_EQ(unnamed->getChildrenCount(), 0);
   EXPECT_TRUE(log.contains("without a name"));
+}
+
+}  // namespace
+}  // namespace kite
+
+namespace kite {
+namespace {
+
+// The materials folder beside the script's folder is read once per run: materials added to it
+// later stay unknown; a script one folder below the resource root reads the root's "materials".
+TEST(PUParticleSystem3DMaterialsTest, FolderReadOncePerRun) {
+  test::TempDir dir;
+  const std::string technique = "system s\n{\n  technique t\n  {\n    material %s\n  }\n}\n";
+  auto script = [&](const std::string& path, const char* material) {
+    char text[128];
+    snprintf(text, sizeof(text), technique.c_str(), material);
+    return dir.write(path, text);
+  };
+  auto blendOf = [](PUParticleSystem3D* fx) {
+    EXPECT_NE(fx, nullptr);
+    if (!fx || fx->getChildrenCount() != 1) return 0u;
+    return static_cast<unsigned int>(static_cast<PUParticleSystem3D*>(fx->getChildren().at(0))->getBlendFunc().src);
+  };
+  const std::string addBlend =
+      "material %s\n{\n  technique\n  {\n    pass\n    {\n      scene_blend add\n    }\n  }\n}\n";
+  auto material = [&](const std::string& path, const char* name) {
+    char text[160];
+    snprintf(text, sizeof(text), addBlend.c_str(), name);
+    dir.write(path, text);
+  };
+
+  material("a/b/materials/first.material", "once_first");
+  EXPECT_EQ(blendOf(PUParticleSystem3D::create(script("a/b/scripts/fire.pu", "once_first"))), 1u);
+  material("a/b/materials/second.material", "once_second");
+  EXPECT_EQ(blendOf(PUParticleSystem3D::create(script("a/b/scripts/smoke.pu", "once_second"))), 0x302u);
+
+  FileUtils* files = FileUtils::getInstance();
+  const std::vector<std::string> saved = files->getSearchPaths();
+  files->addSearchPath(dir.path() + "res/", true);
+  material("res/materials/root.material", "once_root");
+  script("res/particles/fire.pu", "once_root");
+  EXPECT_EQ(blendOf(PUParticleSystem3D::create("particles/fire.pu")), 1u);
+  files->setSearchPaths(saved);
+  test::clearPool();
 }
 
 }  // namespace

@@ -1,0 +1,85 @@
+// Script-driven 3D particles: one frame of a technique with a box emitter
+// (update plus the billboard geometry built on the processor) at 500 and
+// 5,000 live particles (ns per particle should stay within 1.2x; a warm frame
+// allocates nothing), and 10,000 emissions with spread angles 0 and 20.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "AllocationCounter.h"
+#include "HeadlessTarget.h"
+#include "foundation/AutoreleasePool.h"
+#include "particles-3d/PUDynamicAttribute.h"
+#include "particles-3d/PUParticle3D.h"
+#include "particles-3d/PUParticle3DQuadRender.h"
+#include "particles-3d/PUParticleSystem3D.h"
+#include "particles-3d/PUShapeEmitters.h"
+
+namespace {
+
+using namespace kite;
+
+PUDynamicAttribute* particles3dFixed(float value) {
+  auto* dyn = new PUDynamicAttributeFixed();
+  dyn->setValue(value);
+  return dyn;
+}
+
+// range(0) live particles that stay alive through the run.
+void BM_Particles3DBoxFrame(benchmark::State& state) {
+  if (!bench::glReady(state)) return;
+  std::srand(1);
+  const int count = static_cast<int>(state.range(0));
+  PUParticleSystem3D* system = PUParticleSystem3D::create();
+  system->retain();
+  PUParticleSystem3D* technique = PUParticleSystem3D::create();
+  technique->setParticleQuota(count);
+  system->addChild(technique);
+  KTPUBoxEmitter* emitter = KTPUBoxEmitter::create();
+  emitter->setDynEmissionRate(particles3dFixed(1e6f));
+  emitter->setDynTotalTimeToLive(particles3dFixed(1e6f));
+  emitter->setDynVelocity(particles3dFixed(5.0f));
+  technique->addEmitter(emitter);
+  PUParticle3DQuadRender* render = PUParticle3DQuadRender::create();
+  technique->setRender(render);
+  system->startParticleSystem();
+  auto frame = [&] {
+    technique->update(1 / 60.0f);
+    render->render(nullptr, Mat4::IDENTITY, technique);
+  };
+  for (int i = 0; i < 3; ++i) frame();
+  const long before = bench::g_allocations.load();
+  for (auto _ : state) {
+    frame();
+    benchmark::ClobberMemory();
+  }
+  state.counters["allocations_per_frame"] =
+      double(bench::g_allocations.load() - before) / double(std::max<int64_t>(1, state.iterations()));
+  state.counters["alive"] = technique->getAliveParticleCount();
+  state.counters["ns_per_particle"] = benchmark::Counter(double(count) * double(state.iterations()),
+                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  system->release();
+  PoolManager::getInstance()->getCurrentPool()->clear();
+}
+BENCHMARK(BM_Particles3DBoxFrame)->Arg(500)->Arg(5000)->Unit(benchmark::kMicrosecond);
+
+// 10,000 particles initialised by a point emitter with spread angle range(0) degrees.
+void BM_Particles3DEmissions(benchmark::State& state) {
+  std::srand(1);
+  PUPointEmitter* emitter = PUPointEmitter::create();
+  emitter->retain();
+  emitter->setDynAngle(particles3dFixed(static_cast<float>(state.range(0))));
+  PUParticle3D particle;
+  for (auto _ : state) {
+    for (int i = 0; i < 10000; ++i) emitter->initParticleForEmission(&particle);
+    benchmark::DoNotOptimize(particle.direction);
+  }
+  state.counters["ns_per_emission"] = benchmark::Counter(10000.0 * double(state.iterations()),
+                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  emitter->release();
+  PoolManager::getInstance()->getCurrentPool()->clear();
+}
+BENCHMARK(BM_Particles3DEmissions)->Arg(0)->Arg(20)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

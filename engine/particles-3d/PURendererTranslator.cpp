@@ -1,0 +1,144 @@
+#include "particles-3d/PURendererTranslator.h"
+
+#include "particles-3d/PUMaterialSystem.h"
+#include "particles-3d/PUParticle3DQuadRender.h"
+#include "particles-3d/PUParticleSystem3D.h"
+
+namespace kite {
+
+namespace {
+
+// Keyword slots of the billboard properties and their values.
+enum PURendererWord {
+  PU_RENDERER_TEXTURE_COORDS_ROWS = 78,
+  PU_RENDERER_TEXTURE_COORDS_COLUMNS = 80,
+  PU_RENDERER_BILLBOARD_TYPE = 152,
+  PU_RENDERER_BILLBOARD_ORIGIN = 153,
+  PU_RENDERER_BILLBOARD_ROTATION_TYPE = 154,
+  PU_RENDERER_COMMON_DIRECTION = 155,
+  PU_RENDERER_COMMON_UP_VECTOR = 156,
+  PU_RENDERER_POINT = 40,
+  PU_RENDERER_ORIENTED_COMMON = 159,
+  PU_RENDERER_ORIENTED_SELF = 160,
+  PU_RENDERER_ORIENTED_SHAPE = 161,
+  PU_RENDERER_PERPENDICULAR_COMMON = 162,
+  PU_RENDERER_PERPENDICULAR_SELF = 163,
+  PU_RENDERER_TOP_LEFT = 164,
+  PU_RENDERER_TOP_CENTER = 165,
+  PU_RENDERER_TOP_RIGHT = 166,
+  PU_RENDERER_CENTER_LEFT = 167,
+  PU_RENDERER_CENTER_RIGHT = 168,
+  PU_RENDERER_CENTER = 169,
+  PU_RENDERER_BOTTOM_LEFT = 170,
+  PU_RENDERER_BOTTOM_CENTER = 171,
+  PU_RENDERER_BOTTOM_RIGHT = 172,
+  PU_RENDERER_VERTEX = 41,
+  PU_RENDERER_TEXCOORD = 173,
+};
+
+const char* const PU_RENDERER_BILLBOARD = "Billboard";
+
+// The folder of the textures: beside the script's folder when the path has one above it.
+std::string puRendererTextureFolder(const std::string& scriptPath) {
+  const size_t last = scriptPath.rfind('/');
+  if (last == std::string::npos || last == 0) return "textures/";
+  const size_t secondLast = scriptPath.rfind('/', last - 1);
+  if (secondLast == std::string::npos) return "textures/";
+  return scriptPath.substr(0, secondLast + 1) + "textures/";
+}
+
+}  // namespace
+
+bool PURendererTranslator::translate(PUScriptCompiler* compiler, PUAbstractNode* node) {
+  _render = nullptr;
+  if (!node || node->kind != ANT_OBJECT) return false;
+  auto* object = static_cast<PUObjectAbstractNode*>(node);
+  auto* technique = object->parent ? dynamic_cast<PUParticleSystem3D*>(object->parent->context) : nullptr;
+  if (!technique) {
+    object->context = nullptr;
+    return true;
+  }
+  PUMaterial* material = PUMaterialCache::Instance()->getMaterial(technique->getMaterialName());
+  const std::string texturePath =
+      material ? puRendererTextureFolder(object->sourceName) + material->textureName : std::string();
+
+  PUParticle3DQuadRender* billboard = nullptr;
+  if (object->name == PU_RENDERER_BILLBOARD) _render = billboard = PUParticle3DQuadRender::create(texturePath);
+
+  for (PUAbstractNode* child : object->children) {
+    if (child->kind != ANT_PROPERTY || !billboard) continue;
+    auto* prop = static_cast<PUPropertyAbstractNode*>(child);
+    const std::string& name = prop->name;
+    std::string word;
+    auto readWord = [&]() {
+      return passValidateProperty(compiler, prop, name, VAL_STRING) && getString(*prop->values.front(), &word);
+    };
+    Vec3 vector;
+    auto readVector = [&]() {
+      return passValidateProperty(compiler, prop, name, VAL_VECTOR3) &&
+             getVector3(prop->values.begin(), prop->values.end(), &vector);
+    };
+    unsigned int count = 0;
+    auto readCount = [&]() {
+      return passValidateProperty(compiler, prop, name, VAL_UINT) && getUInt(*prop->values.front(), &count);
+    };
+    if (name == token[PU_RENDERER_BILLBOARD_TYPE]) {
+      PUParticle3DQuadRender::Type type;
+      if (readWord() && puKeywordValue<PUParticle3DQuadRender::Type>(
+                            word,
+                            {{PU_RENDERER_POINT, PUParticle3DQuadRender::POINT},
+                             {PU_RENDERER_ORIENTED_COMMON, PUParticle3DQuadRender::ORIENTED_COMMON},
+                             {PU_RENDERER_ORIENTED_SELF, PUParticle3DQuadRender::ORIENTED_SELF},
+                             {PU_RENDERER_ORIENTED_SHAPE, PUParticle3DQuadRender::ORIENTED_SHAPE},
+                             {PU_RENDERER_PERPENDICULAR_COMMON, PUParticle3DQuadRender::PERPENDICULAR_COMMON},
+                             {PU_RENDERER_PERPENDICULAR_SELF, PUParticle3DQuadRender::PERPENDICULAR_SELF}},
+                            &type))
+        billboard->setType(type);
+    } else if (name == token[PU_RENDERER_BILLBOARD_ORIGIN]) {
+      PUParticle3DQuadRender::Origin origin;
+      if (readWord() && puKeywordValue<PUParticle3DQuadRender::Origin>(
+                            word,
+                            {{PU_RENDERER_TOP_LEFT, PUParticle3DQuadRender::TOP_LEFT},
+                             {PU_RENDERER_TOP_CENTER, PUParticle3DQuadRender::TOP_CENTER},
+                             {PU_RENDERER_TOP_RIGHT, PUParticle3DQuadRender::TOP_RIGHT},
+                             {PU_RENDERER_CENTER_LEFT, PUParticle3DQuadRender::CENTER_LEFT},
+                             {PU_RENDERER_CENTER, PUParticle3DQuadRender::CENTER},
+                             {PU_RENDERER_CENTER_RIGHT, PUParticle3DQuadRender::CENTER_RIGHT},
+                             {PU_RENDERER_BOTTOM_LEFT, PUParticle3DQuadRender::BOTTOM_LEFT},
+                             {PU_RENDERER_BOTTOM_CENTER, PUParticle3DQuadRender::BOTTOM_CENTER},
+                             {PU_RENDERER_BOTTOM_RIGHT, PUParticle3DQuadRender::BOTTOM_RIGHT}},
+                            &origin))
+        billboard->setOrigin(origin);
+    } else if (name == token[PU_RENDERER_BILLBOARD_ROTATION_TYPE]) {
+      PUParticle3DQuadRender::RotateType rotate;
+      if (readWord() && puKeywordValue<PUParticle3DQuadRender::RotateType>(
+                            word,
+                            {{PU_RENDERER_VERTEX, PUParticle3DQuadRender::VERTEX},
+                             {PU_RENDERER_TEXCOORD, PUParticle3DQuadRender::TEXCOORD}},
+                            &rotate))
+        billboard->setRotateType(rotate);
+    } else if (name == token[PU_RENDERER_COMMON_DIRECTION]) {
+      if (readVector()) billboard->setCommonDirection(vector);
+    } else if (name == token[PU_RENDERER_COMMON_UP_VECTOR]) {
+      if (readVector()) billboard->setCommonUpVector(vector);
+    } else if (name == token[PU_RENDERER_TEXTURE_COORDS_ROWS]) {
+      if (readCount()) billboard->setTextureCoordsRows(static_cast<unsigned short>(count));
+    } else if (name == token[PU_RENDERER_TEXTURE_COORDS_COLUMNS]) {
+      if (readCount()) billboard->setTextureCoordsColumns(static_cast<unsigned short>(count));
+    }
+  }
+
+  if (_render) {
+    if (material) {
+      _render->setDepthTest(material->depthCheck);
+      _render->setDepthWrite(material->depthWriting);
+      _render->setBlendFunc(material->sceneBlend);
+      _render->setRenderType(object->name);
+    }
+    technique->setRender(_render);
+  }
+  object->context = _render;
+  return true;
+}
+
+}  // namespace kite
