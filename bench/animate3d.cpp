@@ -4,7 +4,6 @@
 // starting an animation on 100 or 1,000 sprites (time per start flat).
 #include <benchmark/benchmark.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,12 +17,10 @@
 #include "foundation/AutoreleasePool.h"
 #include "nodes/ActionManager.h"
 #include "nodes/Scene.h"
-#include "platform/host/GLContext.h"
-#include "support/GLTestContext.h"
 #include "support/ModelWriter.h"
 #include "support/TempDir.h"
-#include "support/TestGLView.h"
 #include "AllocationCounter.h"
+#include "HeadlessTarget.h"
 
 namespace {
 
@@ -98,31 +95,34 @@ const std::string& animate3DModelPath() {
   return path;
 }
 
-// The director on a small off-screen target; false when there is no GL.
-bool animate3DStart(benchmark::State& state, std::unique_ptr<test::OffscreenTarget>& target) {
-  host::GLContext* context = test::glTestContext();
-  if (!context || !context->makeCurrent()) {
-    state.SkipWithError("no headless GL context");
-    return false;
-  }
-  target = std::make_unique<test::OffscreenTarget>(64, 64);
-  if (!target->isComplete()) {
-    state.SkipWithError("no off-screen frame buffer");
-    return false;
-  }
-  Director::getInstance()->setOpenGLView(test::TestGLView::create(64, 64));
-  return true;
-}
+// count chain sprites in a running scene on a 64 x 64 target, and their
+// animation; not ready (the benchmark skipped) without GL or when the model
+// does not load.
+struct Animate3DBenchScene {
+  test::OffscreenTarget* target = nullptr;
+  std::vector<Sprite3D*> sprites;
+  Animation3D* animation = nullptr;
 
-void animate3DStop() {
-  Director* director = Director::getInstance();
-  director->end();
-  director->mainLoop();
-  PoolManager::getInstance()->getCurrentPool()->clear();
-}
+  Animate3DBenchScene(benchmark::State& state, int count) {
+    target = bench::openHeadlessTarget(state, 64, 64);
+    if (!target) return;
+    sprites = animate3DSprites(state, count);
+    animation = sprites.empty() ? nullptr : Animation3D::create(animate3DModelPath(), "wave");
+    if (!sprites.empty() && !animation) state.SkipWithError("the animation did not load");
+    if (animation) animation->retain();
+  }
+  ~Animate3DBenchScene() {
+    for (Sprite3D* sprite : sprites) sprite->stopAllActions();
+    if (animation) animation->release();
+    bench::closeHeadlessTarget(target);
+    PoolManager::getInstance()->getCurrentPool()->clear();
+  }
+  bool ready() const { return animation != nullptr; }
 
-// count chain sprites in a running scene; empty when the model does not load.
-std::vector<Sprite3D*> animate3DSprites(benchmark::State& state, int count) {
+  static std::vector<Sprite3D*> animate3DSprites(benchmark::State& state, int count);
+};
+
+std::vector<Sprite3D*> Animate3DBenchScene::animate3DSprites(benchmark::State& state, int count) {
   std::vector<Sprite3D*> sprites;
   auto* scene = Scene::create();
   for (int i = 0; i < count; ++i) {
@@ -140,17 +140,11 @@ std::vector<Sprite3D*> animate3DSprites(benchmark::State& state, int count) {
 }
 
 void BM_Animate3DFrame(benchmark::State& state) {
-  std::unique_ptr<test::OffscreenTarget> target;
-  if (!animate3DStart(state, target)) return;
   const int count = int(state.range(0));
-  std::vector<Sprite3D*> sprites = animate3DSprites(state, count);
-  Animation3D* animation = Animation3D::create(animate3DModelPath(), "wave");
-  if (sprites.empty() || !animation) {
-    if (!animation) state.SkipWithError("the animation did not load");
-    animate3DStop();
-    return;
-  }
-  for (Sprite3D* sprite : sprites) sprite->runAction(RepeatForever::create(Animate3D::create(animation)));
+  Animate3DBenchScene scene(state, count);
+  if (!scene.ready()) return;
+  const std::vector<Sprite3D*>& sprites = scene.sprites;
+  for (Sprite3D* sprite : sprites) sprite->runAction(RepeatForever::create(Animate3D::create(scene.animation)));
   ActionManager* actions = Director::getInstance()->getActionManager();
   auto frame = [&] {
     actions->update(1.0f / 60);
@@ -170,25 +164,16 @@ void BM_Animate3DFrame(benchmark::State& state) {
   state.counters["bone"] = benchmark::Counter(double(count * kAnimate3DBones),
                                               benchmark::Counter::kIsIterationInvariantRate |
                                                   benchmark::Counter::kInvert);
-  for (Sprite3D* sprite : sprites) sprite->stopAllActions();
-  animate3DStop();
 }
 BENCHMARK(BM_Animate3DFrame)->Arg(10)->Arg(30)->Arg(100)->Unit(benchmark::kMicrosecond);
 
 void BM_Animate3DStart(benchmark::State& state) {
-  std::unique_ptr<test::OffscreenTarget> target;
-  if (!animate3DStart(state, target)) return;
   const int count = int(state.range(0));
-  std::vector<Sprite3D*> sprites = animate3DSprites(state, count);
-  Animation3D* animation = Animation3D::create(animate3DModelPath(), "wave");
-  if (sprites.empty() || !animation) {
-    if (!animation) state.SkipWithError("the animation did not load");
-    animate3DStop();
-    return;
-  }
-  animation->retain();
+  Animate3DBenchScene scene(state, count);
+  if (!scene.ready()) return;
+  const std::vector<Sprite3D*>& sprites = scene.sprites;
   for (auto _ : state) {
-    for (Sprite3D* sprite : sprites) sprite->runAction(Animate3D::create(animation));
+    for (Sprite3D* sprite : sprites) sprite->runAction(Animate3D::create(scene.animation));
     state.PauseTiming();
     for (Sprite3D* sprite : sprites) sprite->stopAllActions();
     PoolManager::getInstance()->getCurrentPool()->clear();
@@ -196,8 +181,6 @@ void BM_Animate3DStart(benchmark::State& state) {
   }
   state.counters["start"] = benchmark::Counter(
       double(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-  animation->release();
-  animate3DStop();
 }
 BENCHMARK(BM_Animate3DStart)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 

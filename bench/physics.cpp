@@ -121,6 +121,8 @@ struct PhysicsBenchRestingRow {
       listener = EventListenerPhysicsContact::create();
       listener->onBegin = [](PhysicsContact&) { return true; };
       listener->onPreSolve = [this](PhysicsContact&, PhysicsContactPreSolve&) { return ++preSolves, true; };
+      // Without a view the director leaves its dispatcher off.
+      scene->getEventDispatcher()->setEnabled(true);
       scene->getEventDispatcher()->addEventListenerWithFixedPriority(listener, 1);
     }
     world->update(0, false);

@@ -94,25 +94,33 @@ void PhysicsDebugDraw::drawShape(PhysicsShape& shape) {
 }
 
 void PhysicsDebugDraw::drawJoint(PhysicsJoint& joint) {
+  // The kinds drawn at their two anchors, with a line between them or not.
+  struct AnchoredKind {
+    cpBool (*is)(const cpConstraint*);
+    cpVect (*anchorA)(const cpConstraint*);
+    cpVect (*anchorB)(const cpConstraint*);
+    bool line;
+  };
+  static const AnchoredKind kAnchored[] = {
+      {cpConstraintIsPinJoint, cpPinJointGetAnchorA, cpPinJointGetAnchorB, true},
+      {cpConstraintIsSlideJoint, cpSlideJointGetAnchorA, cpSlideJointGetAnchorB, true},
+      {cpConstraintIsDampedSpring, cpDampedSpringGetAnchorA, cpDampedSpringGetAnchorB, true},
+      {cpConstraintIsPivotJoint, cpPivotJointGetAnchorA, cpPivotJointGetAnchorB, false},
+  };
   for (cpConstraint* c : joint.getConstraints()) {
     cpBody* a = cpConstraintGetBodyA(c);
     cpBody* b = cpConstraintGetBodyB(c);
-    if (cpConstraintIsPinJoint(c)) {
-      debugDrawAnchors(*_drawNode, debugWorldPoint(a, cpPinJointGetAnchorA(c)),
-                       debugWorldPoint(b, cpPinJointGetAnchorB(c)), true);
-    } else if (cpConstraintIsSlideJoint(c)) {
-      debugDrawAnchors(*_drawNode, debugWorldPoint(a, cpSlideJointGetAnchorA(c)),
-                       debugWorldPoint(b, cpSlideJointGetAnchorB(c)), true);
-    } else if (cpConstraintIsDampedSpring(c)) {
-      debugDrawAnchors(*_drawNode, debugWorldPoint(a, cpDampedSpringGetAnchorA(c)),
-                       debugWorldPoint(b, cpDampedSpringGetAnchorB(c)), true);
-    } else if (cpConstraintIsPivotJoint(c)) {
-      debugDrawAnchors(*_drawNode, debugWorldPoint(a, cpPivotJointGetAnchorA(c)),
-                       debugWorldPoint(b, cpPivotJointGetAnchorB(c)), false);
-    } else if (cpConstraintIsGrooveJoint(c)) {
+    if (cpConstraintIsGrooveJoint(c)) {
       _drawNode->drawSegment(debugWorldPoint(a, cpGrooveJointGetGrooveA(c)),
                              debugWorldPoint(a, cpGrooveJointGetGrooveB(c)), 1.0f, kDebugJointLine);
       _drawNode->drawDot(debugWorldPoint(b, cpGrooveJointGetAnchorB(c)), kDebugDotRadius, kDebugJointPoint);
+      continue;
+    }
+    for (const AnchoredKind& kind : kAnchored) {
+      if (!kind.is(c)) continue;
+      debugDrawAnchors(*_drawNode, debugWorldPoint(a, kind.anchorA(c)), debugWorldPoint(b, kind.anchorB(c)),
+                       kind.line);
+      break;
     }
   }
 }

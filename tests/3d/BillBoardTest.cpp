@@ -123,11 +123,7 @@ TEST_F(BillBoardTest, SortedByDepthUnderATurnedCamera) {
   // With a 60 degree view, 4 units at distance 20 cover 11 px and 12 units
   // at distance 40 cover 16.6 px, around the middle of the view.
   const test::Pixel red{255, 0, 0, 255}, blue{0, 0, 255, 255}, clear{0, 0, 0, 255};
-  struct Probe {
-    int x, y;
-    test::Pixel want;
-    const char* what;
-  } probes[] = {
+  expectPixels({
       {32, 32, red, "the near billboard in front"},
       {36, 32, red, "the near one's full width"},
       {27, 32, red, "the near one's full width, left"},
@@ -136,8 +132,7 @@ TEST_F(BillBoardTest, SortedByDepthUnderATurnedCamera) {
       {32, 39, blue, "the far one above"},
       {42, 32, clear, "beside both"},
       {32, 43, clear, "above both"},
-  };
-  for (const Probe& p : probes) EXPECT_TRUE(pixelIs(p.x, p.y, p.want)) << p.what;
+  });
 }
 
 }  // namespace

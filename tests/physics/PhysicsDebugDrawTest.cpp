@@ -79,11 +79,7 @@ TEST_F(PhysicsDebugDrawTest, OutlinesShapes) {
   world->addJoint(PhysicsJointDistance::construct(circle, box, Vec2(), Vec2()));
   outline(PhysicsWorld::DEBUGDRAW_SHAPE);
 
-  struct Probe {
-    int x, y;
-    Pixel want;
-    const char* what;
-  } probes[] = {
+  expectPixels({
       {14, 48, kDebugFill, "the circle's inside"},
       {21, 48, kDebugOutline, "the circle's point at angle 0"},
       {25, 48, kDebugGrey, "right of the circle"},
@@ -96,8 +92,7 @@ TEST_F(PhysicsDebugDrawTest, OutlinesShapes) {
       {32, 13, kDebugGrey, "beside it"},
       {32, 24, kDebugOutline, "a segment of radius 3"},
       {32, 27, kDebugGrey, "beside it"},
-  };
-  for (const Probe& p : probes) EXPECT_TRUE(pixelIs(p.x, p.y, p.want)) << p.what;
+  });
   EXPECT_EQ(countPixels(kDebugLine), 0);
   EXPECT_EQ(countPixels(kDebugPoint), 0);
 }
@@ -157,11 +152,7 @@ TEST_F(PhysicsDebugDrawTest, OutlinesJoints) {
   world->debugDraw();
   nextFrame();
 
-  struct Probe {
-    int x, y;
-    Pixel want;
-    const char* what;
-  } probes[] = {
+  expectPixels({
       {32, 50, kDebugLine, "the distance joint's line"},
       {10, 50, kDebugPoint, "its first anchor"},
       {54, 50, kDebugPoint, "its second anchor, on a disabled body"},
@@ -175,8 +166,7 @@ TEST_F(PhysicsDebugDrawTest, OutlinesJoints) {
       {32, 30, kDebugGrey, "the grooved body itself"},
       {32, 6, kDebugGrey, "between the geared bodies"},
       {10, 6, kDebugGrey, "a geared body: shapes are not drawn"},
-  };
-  for (const Probe& p : probes) EXPECT_TRUE(pixelIs(p.x, p.y, p.want)) << p.what;
+  });
 }
 
 // The mask as the world's update reads it: the contact bit alone clears and
