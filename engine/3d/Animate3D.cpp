@@ -179,17 +179,26 @@ void Animate3D::bindCurves(Node* target) {
     skeleton = sprite->getSkeleton();
     if (!skeleton) return;
   }
-  for (const auto& entry : _animation->getBoneCurves()) {
-    const std::string& name = entry.first;
-    Animation3D::Curve* curve = entry.second;
-    if (skeleton) {
-      if (Bone3D* bone = skeleton->getBoneByName(name)) {
-        _boneCurves[bone] = curve;
-        continue;
-      }
+  const auto& curves = _animation->getBoneCurves();
+  _boneCurves.reserve(curves.size());
+  if (skeleton) {
+    // Each bone asks for its name once; the first bone of a name takes the curve.
+    for (ssize_t i = 0; i < skeleton->getBoneCount(); ++i) {
+      Bone3D* bone = skeleton->getBoneByIndex(unsigned(i));
+      Animation3D::Curve* curve = _animation->getBoneCurveByName(bone->getName());
+      if (!curve) continue;
+      const bool taken = std::any_of(_boneCurves.begin(), _boneCurves.end(),
+                                     [curve](const auto& entry) { return entry.second == curve; });
+      if (!taken) _boneCurves.emplace_back(bone, curve);
     }
+    if (_boneCurves.size() == curves.size()) return;
+  }
+  // The curves no bone took move nodes of the subtree.
+  for (const auto& entry : curves) {
+    const std::string& name = entry.first;
+    if (skeleton && skeleton->getBoneByName(name)) continue;
     Node* node = target->getName() == name ? target : findChildByNameRecursively(target, name);
-    if (node && curve) _nodeCurves[node] = curve;
+    if (node && entry.second) _nodeCurves.emplace_back(node, entry.second);
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "3d/Animation3D.h"
@@ -94,8 +95,9 @@ class Animate3D : public ActionInterval {
   EvaluateType _roteEvaluate = EvaluateType::INT_QUAT_SLERP;
   EvaluateType _scaleEvaluate = EvaluateType::INT_LINEAR;
   Animate3DQuality _quality = Animate3DQuality::QUALITY_HIGH;
-  std::unordered_map<Bone3D*, Animation3D::Curve*> _boneCurves;
-  std::unordered_map<Node*, Animation3D::Curve*> _nodeCurves;
+  // One entry per curve name, so bones and nodes appear once each.
+  std::vector<std::pair<Bone3D*, Animation3D::Curve*>> _boneCurves;
+  std::vector<std::pair<Node*, Animation3D::Curve*>> _nodeCurves;
   std::unordered_map<int, ValueMap> _keyFrameUserInfos;
   std::unordered_map<int, EventCustom*> _keyFrameEvent;
   std::unordered_map<int, Animate3DDisplayedEventInfo> _displayedEventInfo;

@@ -1,5 +1,7 @@
 #include "physics/PhysicsAdapter.h"
 
+#include <chipmunk/chipmunk_structs.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -60,6 +62,32 @@ Vec2 PhysicsAdapter::centroid(const Vec2* points, int count) {
 cpBody* PhysicsAdapter::sharedStaticBody() {
   static cpBody* body = cpBodyNewStatic();
   return body;
+}
+
+PhysicsAdapter::ShapeKind PhysicsAdapter::shapeKind(const cpShape* shape) {
+  switch (shape->klass->type) {
+    case CP_CIRCLE_SHAPE:
+      return ShapeKind::CIRCLE;
+    case CP_SEGMENT_SHAPE:
+      return ShapeKind::SEGMENT;
+    default:
+      return ShapeKind::POLYGON;
+  }
+}
+
+void PhysicsAdapter::segmentWorldEnds(const cpShape* shape, Vec2* a, Vec2* b) {
+  const auto* segment = reinterpret_cast<const cpSegmentShape*>(shape);
+  *a = toVec2(segment->ta);
+  *b = toVec2(segment->tb);
+}
+
+std::vector<Vec2> PhysicsAdapter::polygonWorldVertices(const cpShape* shape) {
+  // The transformed planes come first; each starts at its vertex.
+  const auto* poly = reinterpret_cast<const cpPolyShape*>(shape);
+  std::vector<Vec2> vertices;
+  vertices.reserve(size_t(poly->count));
+  for (int i = 0; i < poly->count; ++i) vertices.push_back(toVec2(poly->planes[i].v0));
+  return vertices;
 }
 
 }  // namespace kite

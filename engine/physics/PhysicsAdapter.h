@@ -32,6 +32,13 @@ class PhysicsAdapter {
 
   // The static body every shape sits on while it belongs to no body.
   static cpBody* sharedStaticBody();
+
+  // A library shape's kind, and the world geometry the library computed at
+  // its last update of the shape.
+  enum class ShapeKind { CIRCLE, SEGMENT, POLYGON };
+  static ShapeKind shapeKind(const cpShape* shape);
+  static void segmentWorldEnds(const cpShape* shape, Vec2* a, Vec2* b);
+  static std::vector<Vec2> polygonWorldVertices(const cpShape* shape);
 };
 
 }  // namespace kite

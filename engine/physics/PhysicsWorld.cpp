@@ -11,6 +11,7 @@
 #include "nodes/Scene.h"
 #include "physics/PhysicsAdapter.h"
 #include "physics/PhysicsContact.h"
+#include "physics/PhysicsDebugDraw.h"
 #include "physics/PhysicsJoint.h"
 
 namespace kite {
@@ -173,6 +174,7 @@ PhysicsWorld::~PhysicsWorld() {
   updateBodies();
   _delayAddBodies.clear();
   if (_cpSpace) cpSpaceFree(_cpSpace);
+  delete _debugDraw;
 }
 
 void PhysicsWorld::setGravity(const Vec2& gravity) {
@@ -243,6 +245,29 @@ void PhysicsWorld::update(float delta, bool userCall) {
     }
   }
   if (_debugDrawMask != DEBUGDRAW_NONE) debugDraw();
+}
+
+// ---------------------------------------------------------- debug draw
+
+void PhysicsWorld::setDebugDrawMask(int mask) {
+  if (mask == DEBUGDRAW_NONE) {
+    delete _debugDraw;
+    _debugDraw = nullptr;
+  }
+  _debugDrawMask = mask;
+}
+
+void PhysicsWorld::debugDraw() {
+  if (!_debugDraw) _debugDraw = PhysicsDebugDraw::construct(*this);
+  if (!_debugDraw || _bodies.empty()) return;
+  if (!_debugDraw->begin()) return;
+  if (_debugDrawMask & DEBUGDRAW_SHAPE)
+    for (PhysicsBody* body : _bodies)
+      if (body->isEnabled())
+        for (PhysicsShape* shape : body->getShapes()) _debugDraw->drawShape(*shape);
+  if (_debugDrawMask & DEBUGDRAW_JOINT)
+    for (PhysicsJoint* joint : _joints) _debugDraw->drawJoint(*joint);
+  _debugDraw->end();
 }
 
 // ------------------------------------------------------------ contacts

@@ -14,6 +14,7 @@ struct cpSpace;
 namespace kite {
 
 class PhysicsContact;
+class PhysicsDebugDraw;
 class PhysicsJoint;
 class PhysicsWorldCallback;
 class Scene;
@@ -58,7 +59,8 @@ class PhysicsWorld {
   virtual void addShape(PhysicsShape* shape);
   virtual void removeShape(PhysicsShape* shape);
   virtual void update(float delta, bool userCall = false);
-  virtual void debugDraw() {}
+  // Outlines the shapes and joints the mask asks for into the drawer's node.
+  virtual void debugDraw();
   // Called inside the library step; begin and pre-solve answer whether the
   // pair collides.
   virtual bool collisionBeginCallback(PhysicsContact& contact);
@@ -100,7 +102,9 @@ class PhysicsWorld {
   const std::vector<PhysicsJoint*>& getAllJoints() const { return _joints; }
   PhysicsBody* getBody(int tag) const;
   int getDebugDrawMask() const { return _debugDrawMask; }
-  void setDebugDrawMask(int mask) { _debugDrawMask = mask; }
+  // 0 deletes the drawer and its draw node; it is made again on demand.
+  void setDebugDrawMask(int mask);
+  PhysicsDebugDraw* getDebugDraw() const { return _debugDraw; }
 
   // Set by the node tree when a node with a body (or above one) moves.
   bool isBodyTransformDirty() const { return _updateBodyTransform; }
@@ -133,6 +137,7 @@ class PhysicsWorld {
   Scene* _scene = nullptr;
   bool _autoStep = true;
   int _debugDrawMask = DEBUGDRAW_NONE;
+  PhysicsDebugDraw* _debugDraw = nullptr;
   Vector<PhysicsBody*> _delayAddBodies;
   Vector<PhysicsBody*> _delayRemoveBodies;
   std::vector<PhysicsJoint*> _joints;

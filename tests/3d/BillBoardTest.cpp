@@ -99,5 +99,41 @@ TEST_F(BillBoardTest, DrawsWithChildrenInOrder) {
   EXPECT_FALSE(pixelIs(20, 20, test::Pixel{255, 0, 0, 255}));  // outside
 }
 
+// Under the view camera turned 45 degrees about y, two billboards straight
+// ahead face it as squares of their full size, and the nearer one, queued
+// first, is drawn last: transparent 3D commands go back to front.
+TEST_F(BillBoardTest, SortedByDepthUnderATurnedCamera) {
+  BillBoard* nearBoard = BillBoard::create(solid("red.png", 255, 0, 0));
+  BillBoard* farBoard = BillBoard::create(solid("blue.png", 0, 0, 255));
+  ASSERT_NE(nearBoard, nullptr);
+  ASSERT_NE(farBoard, nullptr);
+  farBoard->setScale(3);
+  Node* content = Node::create();
+  content->addChild(nearBoard);
+  content->addChild(farBoard);
+  drawFrame(content);
+  Camera* camera = Camera::getDefaultCamera();
+  camera->setRotation3D(Vec3(0, 45, 0));
+  const Vec3 eye = camera->getPosition3D();
+  const Vec3 ahead(-std::sqrt(0.5f), 0, -std::sqrt(0.5f));
+  nearBoard->setPosition3D(eye + ahead * 20);
+  farBoard->setPosition3D(eye + ahead * 40);
+  nextFrame();
+
+  // With a 60 degree view, 4 units at distance 20 cover 11 px and 12 units
+  // at distance 40 cover 16.6 px, around the middle of the view.
+  const test::Pixel red{255, 0, 0, 255}, blue{0, 0, 255, 255}, clear{0, 0, 0, 255};
+  expectPixels({
+      {32, 32, red, "the near billboard in front"},
+      {36, 32, red, "the near one's full width"},
+      {27, 32, red, "the near one's full width, left"},
+      {39, 32, blue, "the far one around it"},
+      {25, 32, blue, "the far one around it, left"},
+      {32, 39, blue, "the far one above"},
+      {42, 32, clear, "beside both"},
+      {32, 43, clear, "above both"},
+  });
+}
+
 }  // namespace
 }  // namespace kite

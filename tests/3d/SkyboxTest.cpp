@@ -4,11 +4,14 @@
 #include <vector>
 
 #include "3d/Skybox.h"
+#include "3d/Sprite3D.h"
 #include "nodes/Camera.h"
 #include "nodes/RenderFixture.h"
 #include "renderer/Configuration.h"
+#include "renderer/Renderer.h"
 #include "renderer/TextureCube.h"
 #include "support/ImageFixtures.h"
+#include "support/ModelWriter.h"
 #include "support/TempDir.h"
 
 namespace kite {
@@ -23,17 +26,20 @@ const Pixel kSkyboxFaces[6] = {{255, 0, 0, 255},   {0, 255, 0, 255},   {0, 0, 25
 class SkyboxTest : public test::FrameTest {
  protected:
   void TearDown() override {
+    Camera::setVisitingCamera(nullptr);
     Configuration::getInstance()->gatherGPUInfo();
     test::FrameTest::TearDown();
   }
+  // A 2 x 2 image of one colour.
+  std::string solid(const std::string& name, const Pixel& colour) {
+    test::Bytes rows;
+    for (int i = 0; i < 4; ++i) rows.insert(rows.end(), {colour[0], colour[1], colour[2]});
+    const test::Bytes png = test::encodePng(2, 2, 2, 8, rows);
+    return dir.write(name, std::string(png.begin(), png.end()));
+  }
   std::vector<std::string> faces() {
     std::vector<std::string> names;
-    for (int f = 0; f < 6; ++f) {
-      test::Bytes rows;
-      for (int i = 0; i < 4; ++i) rows.insert(rows.end(), {kSkyboxFaces[f][0], kSkyboxFaces[f][1], kSkyboxFaces[f][2]});
-      const test::Bytes png = test::encodePng(2, 2, 2, 8, rows);
-      names.push_back(dir.write("face" + std::to_string(f) + ".png", std::string(png.begin(), png.end())));
-    }
+    for (int f = 0; f < 6; ++f) names.push_back(solid("face" + std::to_string(f) + ".png", kSkyboxFaces[f]));
     return names;
   }
   Skybox* sky() {
@@ -98,6 +104,58 @@ TEST_F(SkyboxTest, TintTextureAndReload) {
   EXPECT_EQ(bare->getTexture(), nullptr);
   bare->release();
   texture->release();
+}
+
+// An opaque red cube in the middle of the view hides the sky where it
+// covers it, whether its command runs before or after the sky box's.
+TEST_F(SkyboxTest, OpaqueCubeStaysInFront) {
+  solid("red.png", {255, 0, 0, 255});
+  const test::Bytes k3b = test::writeK3b(test::cubeModel("red.png", false), 0, 9);
+  const std::string cube = dir.write("cube.k3b", std::string(k3b.begin(), k3b.end()));
+  for (bool skyFirst : {true, false}) {
+    Skybox* box = sky();
+    Sprite3D* solidCube = Sprite3D::create(cube);
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(solidCube, nullptr);
+    solidCube->setPosition3D(Vec3(32, 32, 0));
+    solidCube->setScale(8);
+    Node* content = Node::create();
+    content->addChild(skyFirst ? static_cast<Node*>(box) : solidCube);
+    content->addChild(skyFirst ? static_cast<Node*>(solidCube) : box);
+    drawFrame(content);
+    EXPECT_TRUE(pixelIs(kSize / 2, kSize / 2, {255, 0, 0, 255})) << "the cube, sky first " << skyFirst;
+    // The sky beside it, where the 2 x 2 faces show their own colour unfiltered.
+    EXPECT_TRUE(pixelIs(18, 32, kSkyboxFaces[5])) << "the sky left of it, sky first " << skyFirst;
+    EXPECT_TRUE(pixelIs(32, 46, kSkyboxFaces[5])) << "the sky above it, sky first " << skyFirst;
+  }
+}
+
+// With no camera visiting, the sky box queues nothing, and a command queued
+// under a camera that is gone when it runs draws nothing.
+TEST_F(SkyboxTest, NoVisitingCameraDrawsNothing) {
+  Skybox* box = sky();
+  ASSERT_NE(box, nullptr);
+  box->retain();
+  drawFrame(Node::create());
+  const Pixel empty = target->pixel(kSize / 2, kSize / 2);
+  ASSERT_NE(empty, kSkyboxFaces[5]);
+  Renderer* renderer = Director::getInstance()->getRenderer();
+
+  Camera::setVisitingCamera(nullptr);
+  const size_t queued = renderer->getQueuedCommandCount();
+  box->visit(renderer, Mat4::IDENTITY, Node::FLAGS_TRANSFORM_DIRTY);
+  EXPECT_EQ(renderer->getQueuedCommandCount(), queued);
+
+  Camera::setVisitingCamera(Camera::getDefaultCamera());
+  box->visit(renderer, Mat4::IDENTITY, Node::FLAGS_TRANSFORM_DIRTY);
+  EXPECT_EQ(renderer->getQueuedCommandCount(), queued + 1);
+  Camera::setVisitingCamera(nullptr);
+  renderer->clearDrawStats();
+  renderer->render();
+  renderer->clean();
+  EXPECT_EQ(renderer->getDrawnBatches(), 0);
+  EXPECT_EQ(target->pixel(kSize / 2, kSize / 2), empty);
+  box->release();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <initializer_list>
 #include <memory>
 
 #include "app/Director.h"
@@ -57,6 +58,15 @@ class FrameTest : public GLRenderTest {
         return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is " << int(got[0]) << ","
                                              << int(got[1]) << "," << int(got[2]) << "," << int(got[3]);
     return ::testing::AssertionSuccess();
+  }
+  // A place that must show a colour, and what is seen there.
+  struct PixelProbe {
+    int x, y;
+    Pixel want;
+    const char* what;
+  };
+  void expectPixels(std::initializer_list<PixelProbe> probes) const {
+    for (const PixelProbe& p : probes) EXPECT_TRUE(pixelIs(p.x, p.y, p.want)) << p.what;
   }
 
   std::unique_ptr<OffscreenTarget> target;
