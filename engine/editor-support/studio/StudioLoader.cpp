@@ -4,7 +4,7 @@
 
 #include "editor-support/studio/ComAudio.h"
 #include "editor-support/studio/ComAudioReader.h"
-#include "foundation/FileNesting.h"
+#include "editor-support/studio/FlatBuffersSerialize.h"
 #include "editor-support/studio/NodeReaderProtocol.h"
 #include "editor-support/studio/ProjectNodeReader.h"
 #include "editor-support/studio/StudioLayoutBuffer.h"
@@ -12,6 +12,7 @@
 #include "editor-support/studio/StudioReaders.h"
 #include "editor-support/studio/WidgetCallBackHandlerProtocol.h"
 #include "editor-support/studio/timeline/ActionTimelineCache.h"
+#include "foundation/FileNesting.h"
 #include "foundation/FileUtils.h"
 #include "foundation/Log.h"
 #include "foundation/ObjectFactory.h"
@@ -153,23 +154,25 @@ Node* StudioLoader::nodeWithFlatBuffers(const sc::NodeTree* tree, const Callback
   }
   if (!node) return nullptr;
 
-  auto* pageView = dynamic_cast<ui::PageView*>(node);
-  auto* listView = pageView ? nullptr : dynamic_cast<ui::ListView*>(node);
   if (const auto* children = tree->children()) {
     for (const sc::NodeTree* childTree : *children) {
       Node* child = nodeWithFlatBuffers(childTree, callback);
       if (!child) continue;
-      if (pageView) {
-        if (auto* page = dynamic_cast<ui::Layout*>(child)) pageView->addPage(page);
-      } else if (listView) {
-        if (auto* item = dynamic_cast<ui::Widget*>(child)) listView->pushBackCustomItem(item);
-      } else {
-        node->addChild(child);
-      }
+      placeChild(node, child);
       if (callback) callback(child);
     }
   }
   return node;
+}
+
+void StudioLoader::placeChild(Node* parent, Node* child) {
+  if (auto* pageView = dynamic_cast<ui::PageView*>(parent)) {
+    if (auto* page = dynamic_cast<ui::Layout*>(child)) pageView->addPage(page);
+  } else if (auto* listView = dynamic_cast<ui::ListView*>(parent)) {
+    if (auto* item = dynamic_cast<ui::Widget*>(child)) listView->pushBackCustomItem(item);
+  } else {
+    parent->addChild(child);
+  }
 }
 
 // A nested layout: the file is built as its own root, takes the project
@@ -194,6 +197,13 @@ Node* StudioLoader::projectNode(const sc::NodeTree* tree, const Callback& callba
       }
     }
   }
+  return finishProjectNode(node, action, tree);
+}
+
+Node* StudioLoader::finishProjectNode(Node* node, kitestudio::timeline::ActionTimeline* action,
+                                      const sc::NodeTree* tree) {
+  const flatbuffers::Table* table = studioLoaderOptions(tree);
+  const auto* options = reinterpret_cast<const sc::ProjectNodeOptions*>(table);
   if (!node) node = Node::create();
   if (!node) return nullptr;
   kitestudio::ProjectNodeReader::getInstance()->setPropsWithFlatBuffers(node, table);
@@ -203,6 +213,65 @@ Node* StudioLoader::projectNode(const sc::NodeTree* tree, const Callback& callba
     action->gotoFrameAndPause(0);
   }
   return node;
+}
+
+Node* StudioLoader::createNodeWithFlatBuffersForSimulator(const std::string& filename) {
+  kite::FileNesting nesting(FileUtils::getInstance()->fullPathForFilename(filename));
+  if (!nesting.entered()) return nullptr;
+  kitestudio::SimulatorConversion conversion(filename);
+  const sc::StudioParseBinary* root = conversion.root();
+  Node* node = nullptr;
+  if (root) {
+    if (const auto* textures = root->textures()) {
+      for (const flatbuffers::String* plist : *textures)
+        SpriteFrameCache::getInstance()->addSpriteFramesWithFile(plist->str());
+    }
+    node = nodeWithFlatBuffersForSimulator(root->nodeTree());
+  }
+  _rootNode = nullptr;
+  return node;
+}
+
+Node* StudioLoader::nodeWithFlatBuffersForSimulator(const sc::NodeTree* tree) {
+  if (!tree) return nullptr;
+  const std::string className = kitestudio::field::text(tree->classname());
+  Node* node = nullptr;
+  if (className == "ProjectNode") {
+    node = simulatorProjectNode(tree);
+  } else if (className == "SimpleAudio") {
+    node = audioNode(tree);
+  } else {
+    const std::string readerName = getGUIClassName(className) + "Reader";
+    auto* reader = dynamic_cast<kitestudio::NodeReaderProtocol*>(ObjectFactory::getInstance()->createObject(readerName));
+    if (!reader) {
+      log("editor layout: no reader %s, node left out", readerName.c_str());
+      return nullptr;
+    }
+    node = reader->createNodeWithFlatBuffers(studioLoaderOptions(tree));
+    if (auto* widget = dynamic_cast<ui::Widget*>(node))
+      bindCallback(widget->getCallbackName(), widget->getCallbackType(), widget, _rootNode);
+    if (node && !_rootNode) _rootNode = node;
+  }
+  if (!node) return nullptr;
+  if (const auto* children = tree->children()) {
+    for (const sc::NodeTree* childTree : *children)
+      if (Node* child = nodeWithFlatBuffersForSimulator(childTree)) placeChild(node, child);
+  }
+  return node;
+}
+
+// The nested editor file is converted and built on its own, with a new
+// action of its own.
+Node* StudioLoader::simulatorProjectNode(const sc::NodeTree* tree) {
+  const auto* options = reinterpret_cast<const sc::ProjectNodeOptions*>(studioLoaderOptions(tree));
+  const std::string fileName = kitestudio::field::text(options ? options->fileName() : nullptr);
+  Node* node = nullptr;
+  kitestudio::timeline::ActionTimeline* action = nullptr;
+  if (!fileName.empty() && FileUtils::getInstance()->isFileExist(fileName)) {
+    node = createNodeWithFlatBuffersForSimulator(fileName);
+    if (node) action = kitestudio::timeline::ActionTimelineCache::getInstance()->createActionWithFlatBuffersForSimulator(fileName);
+  }
+  return finishProjectNode(node, action, tree);
 }
 
 Node* StudioLoader::audioNode(const sc::NodeTree* tree) {
