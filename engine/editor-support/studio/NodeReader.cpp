@@ -8,8 +8,10 @@
 #include <string>
 
 #include "editor-support/studio/ComExtensionData.h"
+#include "editor-support/studio/ReadingRules.h"
 #include "editor-support/studio/StudioLayoutFields.h"
 #include "editor-support/studio/StudioLayoutKeys.h"
+#include "foundation/Log.h"
 #include "nodes/Node.h"
 #include "ui/LayoutComponent.h"
 
@@ -53,7 +55,17 @@ kite::Ref* NodeReader::createInstance() { return getInstance(); }
 
 flatbuffers::Offset<flatbuffers::Table> NodeReader::createOptionsWithFlatBuffers(const tinyxml2::XMLElement* objectData,
                                                                                  flatbuffers::FlatBufferBuilder* builder) {
-  std::string name, customProperty, frameEvent, horizontalEdge, verticalEdge;
+  return writeWidgetOptions(objectData, builder, false);
+}
+
+flatbuffers::Offset<flatbuffers::Table> NodeReader::writeWidgetOptions(const tinyxml2::XMLElement* objectData,
+                                                                       flatbuffers::FlatBufferBuilder* builder,
+                                                                       bool callbacks) {
+  if (!objectData || !builder) {
+    kite::log("layout reader: no element to convert");
+    return flatbuffers::Offset<flatbuffers::Table>();
+  }
+  std::string name, customProperty, frameEvent, horizontalEdge, verticalEdge, callBackType, callBackName;
   int32_t actionTag = 0;
   float rotationSkewX = 0, rotationSkewY = 0;
   bool flipX = false, flipY = false, visible = true, touchEnabled = false;
@@ -68,18 +80,20 @@ flatbuffers::Offset<flatbuffers::Table> NodeReader::createOptionsWithFlatBuffers
     const std::string attribute = a->Name();
     const char* value = a->Value();
     if (attribute == "Name") name = value;
-    else if (attribute == "ActionTag") actionTag = static_cast<int32_t>(std::atol(value));
-    else if (attribute == "RotationSkewX") rotationSkewX = static_cast<float>(std::atof(value));
-    else if (attribute == "RotationSkewY") rotationSkewY = static_cast<float>(std::atof(value));
+    else if (attribute == "ActionTag") actionTag = textToInt(value);
+    else if (attribute == "RotationSkewX") rotationSkewX = toFloat(std::atof(value));
+    else if (attribute == "RotationSkewY") rotationSkewY = toFloat(std::atof(value));
     else if (attribute == "FlipX") flipX = nodeReaderFlag(value);
     else if (attribute == "FlipY") flipY = nodeReaderFlag(value);
-    else if (attribute == "ZOrder") zOrder = std::atoi(value);
+    else if (attribute == "ZOrder") zOrder = textToInt(value);
     else if (attribute == "VisibleForFrame") visible = nodeReaderFlag(value);
-    else if (attribute == "Alpha") alpha = static_cast<uint8_t>(std::atoi(value));
-    else if (attribute == "Tag") tag = std::atoi(value);
+    else if (attribute == "Alpha") alpha = static_cast<uint8_t>(textToInt(value));
+    else if (attribute == "Tag") tag = textToInt(value);
     else if (attribute == "TouchEnable") touchEnabled = nodeReaderFlag(value);
     else if (attribute == "UserData") customProperty = value;
     else if (attribute == "FrameEvent") frameEvent = value;
+    else if (callbacks && attribute == "CallBackType") callBackType = value;
+    else if (callbacks && attribute == "CallBackName") callBackName = value;
     else if (attribute == Layout_PositionPercentXEnabled) positionXPercentEnabled = nodeReaderFlag(value);
     else if (attribute == Layout_PositionPercentYEnabled) positionYPercentEnabled = nodeReaderFlag(value);
     else if (attribute == Layout_PercentWidthEnable) percentWidthEnabled = nodeReaderFlag(value);
@@ -88,10 +102,10 @@ flatbuffers::Offset<flatbuffers::Table> NodeReader::createOptionsWithFlatBuffers
     else if (attribute == Layout_StretchHeightEnable) stretchHeightEnabled = nodeReaderFlag(value);
     else if (attribute == Layout_HorizontalEdge) horizontalEdge = value;
     else if (attribute == Layout_VerticalEdge) verticalEdge = value;
-    else if (attribute == Layout_LeftMargin) leftMargin = static_cast<float>(std::atof(value));
-    else if (attribute == Layout_RightMargin) rightMargin = static_cast<float>(std::atof(value));
-    else if (attribute == Layout_TopMargin) topMargin = static_cast<float>(std::atof(value));
-    else if (attribute == Layout_BottomMargin) bottomMargin = static_cast<float>(std::atof(value));
+    else if (attribute == Layout_LeftMargin) leftMargin = toFloat(std::atof(value));
+    else if (attribute == Layout_RightMargin) rightMargin = toFloat(std::atof(value));
+    else if (attribute == Layout_TopMargin) topMargin = toFloat(std::atof(value));
+    else if (attribute == Layout_BottomMargin) bottomMargin = toFloat(std::atof(value));
   }
 
   schema::Position position(0, 0);
@@ -103,8 +117,8 @@ flatbuffers::Offset<flatbuffers::Table> NodeReader::createOptionsWithFlatBuffers
 
   // The float attributes of a child element, 0 when absent.
   auto pair = [](const tinyxml2::XMLElement* e, const char* first, const char* second, float& x, float& y) {
-    x = static_cast<float>(std::atof(e->Attribute(first) ? e->Attribute(first) : ""));
-    y = static_cast<float>(std::atof(e->Attribute(second) ? e->Attribute(second) : ""));
+    x = toFloat(std::atof(e->Attribute(first) ? e->Attribute(first) : ""));
+    y = toFloat(std::atof(e->Attribute(second) ? e->Attribute(second) : ""));
   };
   for (const tinyxml2::XMLElement* child = objectData->FirstChildElement(); child;
        child = child->NextSiblingElement()) {
@@ -116,14 +130,14 @@ flatbuffers::Offset<flatbuffers::Table> NodeReader::createOptionsWithFlatBuffers
     } else if (element == "Scale") {
       const char* sx = child->Attribute("ScaleX");
       const char* sy = child->Attribute("ScaleY");
-      scale = schema::Scale(sx ? static_cast<float>(std::atof(sx)) : 1.0f, sy ? static_cast<float>(std::atof(sy)) : 1.0f);
+      scale = schema::Scale(sx ? toFloat(std::atof(sx)) : 1.0f, sy ? toFloat(std::atof(sy)) : 1.0f);
     } else if (element == "AnchorPoint") {
       pair(child, "ScaleX", "ScaleY", x, y);
       anchorPoint = schema::AnchorPoint(x, y);
     } else if (element == "CColor") {
       auto byte = [child](const char* key) {
         const char* v = child->Attribute(key);
-        return static_cast<uint8_t>(v ? std::atoi(v) : 255);
+        return static_cast<uint8_t>(v ? textToInt(v) : 255);
       };
       color = schema::Color(byte("A"), byte("R"), byte("G"), byte("B"));
     } else if (element == "Size") {
@@ -145,10 +159,16 @@ flatbuffers::Offset<flatbuffers::Table> NodeReader::createOptionsWithFlatBuffers
   auto nameOffset = builder->CreateString(name);
   auto frameEventOffset = builder->CreateString(frameEvent);
   auto customPropertyOffset = builder->CreateString(customProperty);
+  flatbuffers::Offset<flatbuffers::String> callBackTypeOffset, callBackNameOffset;
+  if (callbacks) {
+    callBackTypeOffset = builder->CreateString(callBackType);
+    callBackNameOffset = builder->CreateString(callBackName);
+  }
   schema::RotationSkew rotationSkew(rotationSkewX, rotationSkewY);
   auto options = schema::CreateWidgetOptions(*builder, nameOffset, actionTag, &rotationSkew, zOrder, visible, alpha,
                                              tag, &position, &scale, &anchorPoint, &color, &size, flipX, flipY,
-                                             false, touchEnabled, frameEventOffset, customPropertyOffset, 0, 0,
+                                             false, touchEnabled, frameEventOffset, customPropertyOffset, callBackTypeOffset,
+                                             callBackNameOffset,
                                              layoutComponent);
   return flatbuffers::Offset<flatbuffers::Table>(options.o);
 }
@@ -174,16 +194,20 @@ void NodeReader::setPropsWithFlatBuffers(kite::Node* node, const flatbuffers::Ta
   node->setColor(kite::Color3B(color.r, color.g, color.b));
   node->setTag(options->tag());
 
-  if (ComExtensionData* extension = ComExtensionData::create()) {
-    extension->setCustomProperty(field::text(options->customProperty()));
-    extension->setActionTag(options->actionTag());
-    if (node->getComponent(ComExtensionData::COMPONENT_NAME)) node->removeComponent(ComExtensionData::COMPONENT_NAME);
-    node->addComponent(extension);
-  }
+  setExtensionData(node, field::text(options->customProperty()), options->actionTag());
 
   node->setCascadeColorEnabled(true);
   node->setCascadeOpacityEnabled(true);
   setLayoutComponentPropsWithFlatBuffers(node, nodeOptions);
+}
+
+void NodeReader::setExtensionData(kite::Node* node, const std::string& customProperty, int actionTag) {
+  ComExtensionData* extension = node ? ComExtensionData::create() : nullptr;
+  if (!extension) return;
+  extension->setCustomProperty(customProperty);
+  extension->setActionTag(actionTag);
+  if (node->getComponent(ComExtensionData::COMPONENT_NAME)) node->removeComponent(ComExtensionData::COMPONENT_NAME);
+  node->addComponent(extension);
 }
 
 void NodeReader::setLayoutComponentPropsWithFlatBuffers(kite::Node* node, const flatbuffers::Table* nodeOptions) {

@@ -2,6 +2,8 @@
 // its settings to their own node first.
 #pragma once
 
+#include <string>
+
 #include "editor-support/studio/NodeReaderProtocol.h"
 #include "foundation/ObjectFactory.h"
 #include "foundation/Ref.h"
@@ -20,6 +22,14 @@ class NodeReader : public kite::Ref, public NodeReaderProtocol {
   void setPropsWithFlatBuffers(kite::Node* node, const flatbuffers::Table* nodeOptions) override;
   void setLayoutComponentPropsWithFlatBuffers(kite::Node* node, const flatbuffers::Table* nodeOptions);
   kite::Node* createNodeWithFlatBuffers(const flatbuffers::Table* nodeOptions) override;
+
+  // The WidgetOptions table of an editor XML element, shared with the widget
+  // readers; the callback kind and name are written only with `callbacks`.
+  static flatbuffers::Offset<flatbuffers::Table> writeWidgetOptions(const tinyxml2::XMLElement* objectData,
+                                                                    flatbuffers::FlatBufferBuilder* builder,
+                                                                    bool callbacks);
+  // Replaces the node's extension data with one of this property and tag.
+  static void setExtensionData(kite::Node* node, const std::string& customProperty, int actionTag);
 };
 
 // "SingleNode": the node settings wrapped in a one-field table.

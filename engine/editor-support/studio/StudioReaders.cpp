@@ -2,6 +2,7 @@
 
 #include "editor-support/studio/ComExtensionData.h"
 #include "editor-support/studio/NodeReader.h"
+#include "editor-support/studio/WidgetReader.h"
 #include "foundation/ObjectFactory.h"
 
 namespace kitestudio {
@@ -17,6 +18,7 @@ void registerStudioReaders() {
   add("NodeReader", &NodeReader::createInstance);
   add("SingleNodeReader", &SingleNodeReader::createInstance);
   add("ComExtensionData", &ComExtensionData::createInstance);
+  add("WidgetReader", &WidgetReader::createInstance);
 }
 
 }  // namespace kitestudio
