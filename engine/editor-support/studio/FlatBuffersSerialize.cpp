@@ -9,13 +9,13 @@
 #include "editor-support/studio/ComAudioReader.h"
 #include "editor-support/studio/NodeReaderProtocol.h"
 #include "editor-support/studio/ProjectNodeReader.h"
+#include "editor-support/studio/ReadingRules.h"
 #include "editor-support/studio/StudioLayoutBuffer.h"
 #include "editor-support/studio/StudioLayout_generated.h"
 #include "editor-support/studio/StudioReaders.h"
 #include "foundation/Data.h"
 #include "foundation/Log.h"
 #include "foundation/ObjectFactory.h"
-#include "foundation/Utils.h"
 
 namespace kitestudio {
 
@@ -24,21 +24,15 @@ namespace {
 namespace sc = schema;
 using tinyxml2::XMLElement;
 
-// The parser refuses documents nested deeper than this, so the node-tree
-// walk (two elements a level) cannot run away.
-static_assert(TINYXML2_MAX_ELEMENT_DEPTH <= 256, "the editor XML walks rely on the parser's depth limit");
+// The parser refuses documents nested deeper than its element limit, which
+// bounds the node-tree walk (two elements a level).
+static_assert(TINYXML2_MAX_ELEMENT_DEPTH <= KT_MAX_TREE_DEPTH, "editor XML walks rely on the parser's depth limit");
 
 constexpr size_t KT_CONVERT_BUILDER_SIZE = 1024;
 
-// Integer text as the standard conversion reads it, saturated to 32 bits.
-int32_t convertInt(const char* text, int32_t fallback = 0) {
-  if (!text) return fallback;
-  return kite::utils::truncateToInt32(static_cast<double>(std::strtoll(text, nullptr, 10)));
-}
+int32_t convertInt(const char* text, int32_t fallback = 0) { return text ? textToInt(text) : fallback; }
 
-float convertFloat(const char* text, float fallback = 0) {
-  return text ? static_cast<float>(std::atof(text)) : fallback;
-}
+float convertFloat(const char* text) { return text ? toFloat(std::atof(text)) : 0.0f; }
 
 bool convertFlag(const char* text, bool fallback) { return text ? std::strcmp(text, "True") == 0 : fallback; }
 

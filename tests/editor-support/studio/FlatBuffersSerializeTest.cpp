@@ -15,6 +15,7 @@
 #include "editor-support/studio/StudioLayoutFields.h"
 #include "editor-support/studio/StudioLoader.h"
 #include "editor-support/studio/StudioSheetTest.h"
+#include "editor-support/studio/WidgetCallBackHandlerProtocol.h"
 #include "editor-support/studio/timeline/ActionTimelineCache.h"
 #include "foundation/FileNesting.h"
 #include "foundation/FileUtils.h"
@@ -22,6 +23,7 @@
 #include "nodes/ActionManager.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
+#include "ui/Widget.h"
 
 namespace kitestudio {
 namespace {
@@ -106,6 +108,7 @@ TEST_F(FlatBuffersSerializeTest, ConvertsEditorDocument) {
                   {"Node", "plain", "Custom"},  // no "ctype"
                   {"ProjectNode", "nested", ""},
                   {"SimpleAudio", "sound", ""},
+                  {"Widget", "button", ""},
                   {"Mystery", nullptr, ""}};
   ASSERT_NE(tree->children(), nullptr);
   ASSERT_EQ(tree->children()->size(), std::size(expected));  // the second "Children" is ignored
@@ -124,6 +127,11 @@ TEST_F(FlatBuffersSerializeTest, ConvertsEditorDocument) {
   EXPECT_FLOAT_EQ(project->innerActionSpeed(), 2);
   const auto* audio = reinterpret_cast<const sc::ComAudioOptions*>(tree->children()->Get(3)->options()->data());
   EXPECT_TRUE(audio->loop());
+  // "Widget" nodes are written by the widget reader, callbacks included.
+  const sc::WidgetOptions* widget = convertedNodeOptions(tree->children()->Get(4));
+  EXPECT_EQ(field::text(widget->callBackType()), "Click");
+  EXPECT_EQ(field::text(widget->callBackName()), "tap");
+  EXPECT_EQ(field::size(widget->size()).height, 9);
 
   const sc::NodeAction* action = c.root->action();
   ASSERT_NE(action, nullptr);
@@ -333,7 +341,27 @@ TEST_F(FlatBuffersSerializeTest, NestedConversionsKeepTheirBuffers) {
   EXPECT_EQ(converter->getBuilderCount(), 0u);
 }
 
-// Builds plain nodes and records the loader's current handler at each.
+// A handler that records the callbacks it is asked for and has a click callback of every name.
+class SimulatorHandlerNode : public Node, public WidgetCallBackHandlerProtocol {
+ public:
+  KT_CREATE_FUNC(SimulatorHandlerNode)
+  kite::ui::Widget::TouchCallback findTouchCallback(const std::string& name) override {
+    asked.push_back(getName() + ".touch." + name);
+    return nullptr;
+  }
+  kite::ui::Widget::ClickCallback findClickCallback(const std::string& name) override {
+    asked.push_back(getName() + ".click." + name);
+    return [](kite::Ref*) {};
+  }
+  kite::ui::Widget::EventCallback findEventCallback(const std::string& name) override {
+    asked.push_back(getName() + ".event." + name);
+    return nullptr;
+  }
+  static std::vector<std::string> asked;
+};
+std::vector<std::string> SimulatorHandlerNode::asked;
+
+// Builds handler nodes and records the loader's current handler at each.
 class SimulatorProbeReader : public kite::Ref, public NodeReaderProtocol {
  public:
   static kite::Ref* createInstance() {
@@ -350,7 +378,9 @@ class SimulatorProbeReader : public kite::Ref, public NodeReaderProtocol {
   Node* createNodeWithFlatBuffers(const flatbuffers::Table* options) override {
     Node* handler = StudioLoader::getInstance()->getCurrentCallbackHandler();
     handlers.push_back(handler ? handler->getName() : "");
-    return NodeReader::getInstance()->createNodeWithFlatBuffers(options);
+    SimulatorHandlerNode* node = SimulatorHandlerNode::create();
+    setPropsWithFlatBuffers(node, options);
+    return node;
   }
   static std::vector<std::string> handlers;
 };
@@ -368,6 +398,7 @@ class StudioSimulatorTest : public StudioSheetTest {
     kite::ObjectFactory::getInstance()->registerType(
         kite::ObjectFactory::TInfo("SimulatorProbeReader", &SimulatorProbeReader::createInstance));
     SimulatorProbeReader::handlers.clear();
+    SimulatorHandlerNode::asked.clear();
   }
   void TearDown() override {
     if (kite::Director::hasInstance()) kite::Director::getInstance()->getActionManager()->removeAllActions();
@@ -397,7 +428,12 @@ TEST_F(StudioSimulatorTest, BuildsConvertedLayout) {
   EXPECT_EQ(loader->getCurrentCallbackHandler(), nullptr);
   std::vector<std::string> names;
   for (Node* c : root->getChildren()) names.push_back(c->getName());
-  EXPECT_EQ(names, (std::vector<std::string>{"single", "plain", "nested", "sound"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"single", "plain", "nested", "sound", "button"}));
+  auto* button = dynamic_cast<kite::ui::Widget*>(child(root, "button"));
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->getContentSize().height, 9);
+  EXPECT_EQ(button->getCallbackType(), "Click");
+  EXPECT_EQ(button->getCallbackName(), "tap");
   EXPECT_EQ(child(root, "single")->getPosition(), kite::Vec2(5, 6));
   EXPECT_NE(dynamic_cast<ComAudio*>(child(root, "sound")->getComponent("sound")), nullptr);
 
@@ -422,19 +458,23 @@ TEST_F(StudioSimulatorTest, BuildsConvertedLayout) {
 }
 
 // The first node a reader builds becomes the current handler when there is
-// none, whatever its kind; custom class names choose no reader; each load,
-// nested ones included, clears the handler when it ends.
+// none, whatever its kind, and widgets bind their callbacks against it; custom
+// class names choose no reader; each load, nested ones included, clears the
+// handler when it ends.
 TEST_F(StudioSimulatorTest, FirstNodeIsTheHandler) {
   dir.write("probe_inner.xml", editorDocument(R"(<ObjectData Name="innerRoot" ctype="SimulatorProbeObjectData"/>)"));
   dir.write("probe.xml", editorDocument(R"(<ObjectData Name="top" ctype="SimulatorProbeObjectData"><Children>)"
                                         R"(<N Name="a" ctype="SimulatorProbeObjectData"/>)"
+                                        R"(<N Name="w" ctype="WidgetObjectData" CallBackType="Click" CallBackName="tap"/>)"
                                         R"(<N Name="p" ctype="ProjectNodeObjectData"><FileData Path="probe_inner.xml"/></N>)"
+                                        R"(<N Name="w2" ctype="WidgetObjectData" CallBackType="Touch" CallBackName="hold"/>)"
                                         R"(<N Name="b" ctype="SimulatorProbeObjectData" CustomClassName="Missing"/>)"
                                         R"(</Children></ObjectData>)"));
   auto* loader = StudioLoader::getInstance();
   Node* root = loader->createNodeWithFlatBuffersForSimulator("probe.xml");
   ASSERT_NE(root, nullptr);
-  EXPECT_EQ(SimulatorProbeReader::handlers, (std::vector<std::string>{"", "top", "top", ""}));
+  EXPECT_EQ(SimulatorProbeReader::handlers, (std::vector<std::string>{"", "top", "top", "w2"}));
+  EXPECT_EQ(SimulatorHandlerNode::asked, std::vector<std::string>{"top.click.tap"});
   EXPECT_NE(child(root, "b"), nullptr);
   EXPECT_EQ(loader->getCurrentCallbackHandler(), nullptr);
 }
