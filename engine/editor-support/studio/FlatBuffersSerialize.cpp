@@ -15,7 +15,6 @@
 #include "editor-support/studio/StudioReaders.h"
 #include "foundation/Data.h"
 #include "foundation/Log.h"
-#include "foundation/ObjectFactory.h"
 
 namespace kitestudio {
 
@@ -177,9 +176,7 @@ flatbuffers::Offset<flatbuffers::Table> FlatBuffersSerialize::nodeOptions(const 
   if (className == "ProjectNode")
     return flatbuffers::Offset<flatbuffers::Table>(createProjectNodeOptionsForSimulator(objectData).o);
   if (className == "SimpleAudio") return ComAudioReader::getInstance()->createOptionsWithFlatBuffers(objectData, builder);
-  // The factory keeps its readers; the object is never released here.
-  kite::Ref* object = kite::ObjectFactory::getInstance()->createObject(getGUIClassName(className) + "Reader");
-  auto* reader = dynamic_cast<NodeReaderProtocol*>(object);
+  NodeReaderProtocol* reader = findLayoutReader(className);
   if (!reader) return 0;
   return reader->createOptionsWithFlatBuffers(objectData, builder);
 }

@@ -15,7 +15,6 @@
 #include "foundation/FileNesting.h"
 #include "foundation/FileUtils.h"
 #include "foundation/Log.h"
-#include "foundation/ObjectFactory.h"
 #include "nodes/SpriteFrameCache.h"
 #include "ui/Layout.h"
 #include "ui/ListView.h"
@@ -137,16 +136,7 @@ Node* StudioLoader::nodeWithFlatBuffers(const sc::NodeTree* tree, const Callback
   } else {
     const std::string customClassName = kitestudio::field::text(tree->customClassName());
     if (!customClassName.empty()) className = customClassName;
-    const std::string readerName = getGUIClassName(className) + "Reader";
-    // The factory keeps its readers; the object is never released here.
-    auto* reader = dynamic_cast<kitestudio::NodeReaderProtocol*>(ObjectFactory::getInstance()->createObject(readerName));
-    if (!reader) {
-      log("layout: no reader %s, node left out", readerName.c_str());
-      return nullptr;
-    }
-    node = reader->createNodeWithFlatBuffers(studioLoaderOptions(tree));
-    if (auto* widget = dynamic_cast<ui::Widget*>(node))
-      bindCallback(widget->getCallbackName(), widget->getCallbackType(), widget, _rootNode);
+    node = readerNode(className, tree, "layout");
     if (dynamic_cast<kitestudio::WidgetCallBackHandlerProtocol*>(node)) {
       _callbackHandlers.pushBack(node);
       _rootNode = node;
@@ -162,6 +152,18 @@ Node* StudioLoader::nodeWithFlatBuffers(const sc::NodeTree* tree, const Callback
       if (callback) callback(child);
     }
   }
+  return node;
+}
+
+Node* StudioLoader::readerNode(const std::string& className, const sc::NodeTree* tree, const char* route) {
+  kitestudio::NodeReaderProtocol* reader = kitestudio::findLayoutReader(className);
+  if (!reader) {
+    log("%s: no reader %sReader, node left out", route, getGUIClassName(className).c_str());
+    return nullptr;
+  }
+  Node* node = reader->createNodeWithFlatBuffers(studioLoaderOptions(tree));
+  if (auto* widget = dynamic_cast<ui::Widget*>(node))
+    bindCallback(widget->getCallbackName(), widget->getCallbackType(), widget, _rootNode);
   return node;
 }
 
@@ -241,15 +243,7 @@ Node* StudioLoader::nodeWithFlatBuffersForSimulator(const sc::NodeTree* tree) {
   } else if (className == "SimpleAudio") {
     node = audioNode(tree);
   } else {
-    const std::string readerName = getGUIClassName(className) + "Reader";
-    auto* reader = dynamic_cast<kitestudio::NodeReaderProtocol*>(ObjectFactory::getInstance()->createObject(readerName));
-    if (!reader) {
-      log("editor layout: no reader %s, node left out", readerName.c_str());
-      return nullptr;
-    }
-    node = reader->createNodeWithFlatBuffers(studioLoaderOptions(tree));
-    if (auto* widget = dynamic_cast<ui::Widget*>(node))
-      bindCallback(widget->getCallbackName(), widget->getCallbackType(), widget, _rootNode);
+    node = readerNode(className, tree, "editor layout");
     if (node && !_rootNode) _rootNode = node;
   }
   if (!node) return nullptr;

@@ -90,6 +90,9 @@ class StudioLoader {
   Node* finishProjectNode(Node* node, kitestudio::timeline::ActionTimeline* action,
                           const kitestudio::schema::NodeTree* tree);
   Node* audioNode(const kitestudio::schema::NodeTree* tree);
+  // The node the reader of `className` builds from the tree's options, its
+  // widget callback bound to the current handler; null (logged) without a reader.
+  Node* readerNode(const std::string& className, const kitestudio::schema::NodeTree* tree, const char* route);
   // Pages into page views, widgets into list views, anything into other nodes.
   static void placeChild(Node* parent, Node* child);
   void closeHandlerScope(Node* root);
