@@ -1,7 +1,11 @@
 // Editor XML layouts converted in memory: 1,000 and 10,000 nodes, ten
 // children a node, each with the common settings. Nodes per second should stay
 // within 1.3x between the sizes, and a conversion within 3x of the bare XML
-// parse of the same text (BM_StudioConvertParse).
+// parse of the same text (BM_StudioConvertParse). glibc hands the freed
+// document and buffer back to the system between iterations, so on a busy
+// machine page faults can dominate the larger size; with
+// GLIBC_TUNABLES=glibc.malloc.trim_threshold=1000000000:glibc.malloc.mmap_threshold=1000000000
+// the figures show the steady state.
 #include <benchmark/benchmark.h>
 #include <tinyxml2.h>
 
