@@ -12,6 +12,7 @@
 #include "editor-support/studio/ArmatureDatas.h"
 #include "editor-support/studio/DictionaryHelper.h"
 #include "editor-support/studio/KiteLoader.h"
+#include "editor-support/studio/ReadingRules.h"
 #include "editor-support/studio/TransformHelp.h"
 #include "foundation/FileUtils.h"
 #include "foundation/Log.h"
@@ -449,10 +450,7 @@ struct BinNode {
 
   int type() const { return node->GetType(loader); }
   // Children of an object or array; a scalar's child number is its type.
-  int count() const {
-    const int t = type();
-    return t == 3 || t == 4 ? node->GetChildNum() : 0;
-  }
+  int count() const { return binaryChildCount(loader, node); }
   BinNode child(int index) const { return {node->GetChildArray(loader) + index, loader}; }
   std::string key() const {
     const char* name = node->GetName(loader);
@@ -1028,11 +1026,9 @@ ContourData* DataReaderHelper::decodeContour(tinyxml2::XMLElement* contourXML, _
 
 void DataReaderHelper::addDataFromJsonCache(const std::string& content, _DataInfo* dataInfo) {
   if (content.empty()) return;  // logged where it was read
-  size_t start = content.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
   rapidjson::Document json;
-  // Iterative parsing: nesting depth cannot exhaust the stack.
-  json.Parse<rapidjson::kParseIterativeFlag>(content.c_str() + start, content.size() - start);
-  if (json.HasParseError() || !json.IsObject()) {
+  if (!parseJson(content, json, "DataReaderHelper: " + dataInfo->filename)) return;
+  if (!json.IsObject()) {
     kite::log("DataReaderHelper: %s is not armature JSON", dataInfo->filename.c_str());
     return;
   }

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include "editor-support/studio/ReadingRules.h"
+
 namespace kitestudio {
 
 namespace {
@@ -82,7 +84,7 @@ int DictionaryHelper::getIntValue_json(const rapidjson::Value& root, const char*
 float DictionaryHelper::getFloatValue_json(const rapidjson::Value& root, const char* key,
                                            float def) {
   const rapidjson::Value* v = present(root, key);
-  return v && v->IsNumber() ? static_cast<float>(v->GetDouble()) : def;
+  return v && v->IsNumber() ? toFloat(v->GetDouble()) : def;
 }
 
 bool DictionaryHelper::getBooleanValue_json(const rapidjson::Value& root, const char* key,
@@ -107,7 +109,7 @@ int DictionaryHelper::getArrayCount_json(const rapidjson::Value& root, const cha
 float DictionaryHelper::getFloatValueFromArray_json(const rapidjson::Value& root,
                                                     const char* arrayKey, int idx, float def) {
   const rapidjson::Value* v = presentElement(root, arrayKey, idx);
-  return v && v->IsNumber() ? static_cast<float>(v->GetDouble()) : def;
+  return v && v->IsNumber() ? toFloat(v->GetDouble()) : def;
 }
 
 const char* DictionaryHelper::getStringValueFromArray_json(const rapidjson::Value& root,

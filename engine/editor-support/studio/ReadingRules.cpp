@@ -1,6 +1,5 @@
 #include "editor-support/studio/ReadingRules.h"
 
-#include <cerrno>
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
@@ -58,10 +57,7 @@ int binaryImageType(KiteLoader* loader, stExpKiteNode* imageNode) {
 int32_t textToInt(const char* text) {
   if (!text) return 0;
   // strtoll saturates at its own range instead of overflowing.
-  const long long value = std::strtoll(text, nullptr, 10);
-  if (value > INT32_MAX) return INT32_MAX;
-  if (value < INT32_MIN) return INT32_MIN;
-  return static_cast<int32_t>(value);
+  return kite::utils::truncateToInt32(static_cast<double>(std::strtoll(text, nullptr, 10)));
 }
 
 bool textToBool(const char* text) { return textToInt(text) == 1; }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 
+#include <cfloat>
 #include <string>
 #include <vector>
 
@@ -144,6 +145,16 @@ TEST(DictionaryHelperTest, Getters) {
   DictionaryHelper::destroyInstance();
   EXPECT_NE(DictionaryHelper::getInstance(), nullptr);
   DictionaryHelper::destroyInstance();
+}
+
+// Numbers past the float range saturate instead of converting out of range.
+TEST(DictionaryHelperTest, FloatsSaturate) {
+  rapidjson::Document doc;
+  doc.Parse(R"({"big": 1e300, "small": -1e300, "list": [1e300]})");
+  DictionaryHelper* h = DictionaryHelper::getInstance();
+  EXPECT_EQ(h->getFloatValue_json(doc, "big"), FLT_MAX);
+  EXPECT_EQ(h->getFloatValue_json(doc, "small"), -FLT_MAX);
+  EXPECT_EQ(h->getFloatValueFromArray_json(doc, "list", 0), FLT_MAX);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "editor-support/studio/ComAudio.h"
 #include "editor-support/studio/ComAudioReader.h"
 #include "editor-support/studio/ComExtensionData.h"
+#include "editor-support/studio/ConvertedOptions.h"
 #include "editor-support/studio/LayoutFixtures.h"
 #include "editor-support/studio/NodeReader.h"
 #include "editor-support/studio/ProjectNodeReader.h"
@@ -20,18 +21,7 @@ namespace {
 namespace sc = schema;
 using kite::ui::LayoutComponent;
 
-// An element's options as its reader writes them.
-template <class T>
-struct Converted {
-  Converted(NodeReaderProtocol* reader, const std::string& xml) {
-    EXPECT_EQ(doc.Parse(xml.c_str()), tinyxml2::XML_SUCCESS) << xml;
-    builder.Finish(reader->createOptionsWithFlatBuffers(doc.RootElement(), &builder));
-    table = flatbuffers::GetRoot<T>(builder.GetBufferPointer());
-  }
-  tinyxml2::XMLDocument doc;
-  flatbuffers::FlatBufferBuilder builder;
-  const T* table = nullptr;
-};
+using kitestudio::test::Converted;
 
 class NodeReaderTest : public kite::test::NodeTest {
  protected:

@@ -262,6 +262,12 @@ TEST_F(TimelineCacheTest, JsonForm) {
   EXPECT_EQ(broken->getDuration(), 0);
   EXPECT_FLOAT_EQ(broken->getTimeSpeed(), 1);
   EXPECT_EQ(cache()->getLoadedActions().size(), 2);
+
+  // Nesting far past the limit is refused without recursing, and reads as defaults.
+  const std::string deep = "{\"action\": " + std::string(100000, '[') + std::string(100000, ']') + "}";
+  ActionTimeline* nested = cache()->loadAnimationActionWithContent("deep.json", deep);
+  ASSERT_NE(nested, nullptr);
+  EXPECT_FLOAT_EQ(nested->getTimeSpeed(), 1);
 }
 
 // Run by hand from the source root to refresh the layout fuzz seeds.

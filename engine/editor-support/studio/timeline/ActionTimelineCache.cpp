@@ -2,6 +2,7 @@
 
 #include "editor-support/studio/DictionaryHelper.h"
 #include "editor-support/studio/FlatBuffersSerialize.h"
+#include "editor-support/studio/ReadingRules.h"
 #include "editor-support/studio/StudioLayoutBuffer.h"
 #include "editor-support/studio/StudioLayoutFields.h"
 #include "foundation/FileUtils.h"
@@ -77,9 +78,9 @@ ActionTimeline* ActionTimelineCache::loadAnimationActionWithContent(const std::s
                                                                     const std::string& content) {
   if (ActionTimeline* cached = _animationActions.at(fileName)) return cached;
 
+  // A refused text leaves the document null: the action gets the defaults.
   rapidjson::Document document;
-  document.Parse(content.c_str());
-  if (document.HasParseError()) kite::log("timeline %s: not valid JSON", fileName.c_str());
+  parseJson(content, document, "timeline " + fileName);
   auto* helper = DictionaryHelper::getInstance();
   const rapidjson::Value& root = document;
   const rapidjson::Value& json = helper->getSubDictionary_json(root, "action");

@@ -5,6 +5,7 @@
 
 #include "app/Director.h"
 #include "foundation/AffineTransform.h"
+#include "foundation/Vec4.h"
 #include "platform/GL.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
