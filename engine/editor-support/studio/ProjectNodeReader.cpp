@@ -19,6 +19,12 @@ ProjectNodeReader* ProjectNodeReader::getInstance() {
 
 flatbuffers::Offset<flatbuffers::Table> ProjectNodeReader::createOptionsWithFlatBuffers(
     const tinyxml2::XMLElement* objectData, flatbuffers::FlatBufferBuilder* builder) {
+  return createOptions(objectData, builder, false);
+}
+
+flatbuffers::Offset<flatbuffers::Table> ProjectNodeReader::createOptions(const tinyxml2::XMLElement* objectData,
+                                                                         flatbuffers::FlatBufferBuilder* builder,
+                                                                         bool keepPath) {
   auto nodeOptions = NodeReader::getInstance()->createOptionsWithFlatBuffers(objectData, builder);
   const char* speedText = objectData->Attribute("InnerActionSpeed");
   const float innerActionSpeed = speedText ? static_cast<float>(std::atof(speedText)) : 1.0f;
@@ -27,10 +33,11 @@ flatbuffers::Offset<flatbuffers::Table> ProjectNodeReader::createOptionsWithFlat
        child = child->NextSiblingElement("FileData")) {
     const char* path = child->Attribute("Path");
     if (!path) continue;
-    std::string stem = path;
-    const size_t dot = stem.find_last_of('.');
-    if (dot != std::string::npos) stem.erase(dot);
-    fileName = stem + ".ksb";
+    fileName = path;
+    if (keepPath) continue;
+    const size_t dot = fileName.find_last_of('.');
+    if (dot != std::string::npos) fileName.erase(dot);
+    fileName += ".ksb";
   }
   auto fileNameOffset = builder->CreateString(fileName);
   auto options = schema::CreateProjectNodeOptions(*builder, flatbuffers::Offset<schema::WidgetOptions>(nodeOptions.o),

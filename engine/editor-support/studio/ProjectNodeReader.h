@@ -13,6 +13,10 @@ class ProjectNodeReader : public kite::Ref, public NodeReaderProtocol {
 
   flatbuffers::Offset<flatbuffers::Table> createOptionsWithFlatBuffers(const tinyxml2::XMLElement* objectData,
                                                                        flatbuffers::FlatBufferBuilder* builder) override;
+  // The same options with the nested file's path as written (an editor file)
+  // when `keepPath`, else renamed to its compiled layout.
+  flatbuffers::Offset<flatbuffers::Table> createOptions(const tinyxml2::XMLElement* objectData,
+                                                        flatbuffers::FlatBufferBuilder* builder, bool keepPath);
   void setPropsWithFlatBuffers(kite::Node* node, const flatbuffers::Table* options) override;
   // Null: the loader builds project nodes.
   kite::Node* createNodeWithFlatBuffers(const flatbuffers::Table* options) override;

@@ -4,7 +4,7 @@
 
 #include "editor-support/studio/ComAudio.h"
 #include "editor-support/studio/ComAudioReader.h"
-#include "foundation/FileNesting.h"
+#include "editor-support/studio/FlatBuffersSerialize.h"
 #include "editor-support/studio/NodeReaderProtocol.h"
 #include "editor-support/studio/ProjectNodeReader.h"
 #include "editor-support/studio/StudioLayoutBuffer.h"
@@ -12,9 +12,9 @@
 #include "editor-support/studio/StudioReaders.h"
 #include "editor-support/studio/WidgetCallBackHandlerProtocol.h"
 #include "editor-support/studio/timeline/ActionTimelineCache.h"
+#include "foundation/FileNesting.h"
 #include "foundation/FileUtils.h"
 #include "foundation/Log.h"
-#include "foundation/ObjectFactory.h"
 #include "nodes/SpriteFrameCache.h"
 #include "ui/Layout.h"
 #include "ui/ListView.h"
@@ -136,16 +136,7 @@ Node* StudioLoader::nodeWithFlatBuffers(const sc::NodeTree* tree, const Callback
   } else {
     const std::string customClassName = kitestudio::field::text(tree->customClassName());
     if (!customClassName.empty()) className = customClassName;
-    const std::string readerName = getGUIClassName(className) + "Reader";
-    // The factory keeps its readers; the object is never released here.
-    auto* reader = dynamic_cast<kitestudio::NodeReaderProtocol*>(ObjectFactory::getInstance()->createObject(readerName));
-    if (!reader) {
-      log("layout: no reader %s, node left out", readerName.c_str());
-      return nullptr;
-    }
-    node = reader->createNodeWithFlatBuffers(studioLoaderOptions(tree));
-    if (auto* widget = dynamic_cast<ui::Widget*>(node))
-      bindCallback(widget->getCallbackName(), widget->getCallbackType(), widget, _rootNode);
+    node = readerNode(className, tree, "layout");
     if (dynamic_cast<kitestudio::WidgetCallBackHandlerProtocol*>(node)) {
       _callbackHandlers.pushBack(node);
       _rootNode = node;
@@ -153,23 +144,37 @@ Node* StudioLoader::nodeWithFlatBuffers(const sc::NodeTree* tree, const Callback
   }
   if (!node) return nullptr;
 
-  auto* pageView = dynamic_cast<ui::PageView*>(node);
-  auto* listView = pageView ? nullptr : dynamic_cast<ui::ListView*>(node);
   if (const auto* children = tree->children()) {
     for (const sc::NodeTree* childTree : *children) {
       Node* child = nodeWithFlatBuffers(childTree, callback);
       if (!child) continue;
-      if (pageView) {
-        if (auto* page = dynamic_cast<ui::Layout*>(child)) pageView->addPage(page);
-      } else if (listView) {
-        if (auto* item = dynamic_cast<ui::Widget*>(child)) listView->pushBackCustomItem(item);
-      } else {
-        node->addChild(child);
-      }
+      placeChild(node, child);
       if (callback) callback(child);
     }
   }
   return node;
+}
+
+Node* StudioLoader::readerNode(const std::string& className, const sc::NodeTree* tree, const char* route) {
+  kitestudio::NodeReaderProtocol* reader = kitestudio::findLayoutReader(className);
+  if (!reader) {
+    log("%s: no reader %sReader, node left out", route, getGUIClassName(className).c_str());
+    return nullptr;
+  }
+  Node* node = reader->createNodeWithFlatBuffers(studioLoaderOptions(tree));
+  if (auto* widget = dynamic_cast<ui::Widget*>(node))
+    bindCallback(widget->getCallbackName(), widget->getCallbackType(), widget, _rootNode);
+  return node;
+}
+
+void StudioLoader::placeChild(Node* parent, Node* child) {
+  if (auto* pageView = dynamic_cast<ui::PageView*>(parent)) {
+    if (auto* page = dynamic_cast<ui::Layout*>(child)) pageView->addPage(page);
+  } else if (auto* listView = dynamic_cast<ui::ListView*>(parent)) {
+    if (auto* item = dynamic_cast<ui::Widget*>(child)) listView->pushBackCustomItem(item);
+  } else {
+    parent->addChild(child);
+  }
 }
 
 // A nested layout: the file is built as its own root, takes the project
@@ -194,6 +199,13 @@ Node* StudioLoader::projectNode(const sc::NodeTree* tree, const Callback& callba
       }
     }
   }
+  return finishProjectNode(node, action, tree);
+}
+
+Node* StudioLoader::finishProjectNode(Node* node, kitestudio::timeline::ActionTimeline* action,
+                                      const sc::NodeTree* tree) {
+  const flatbuffers::Table* table = studioLoaderOptions(tree);
+  const auto* options = reinterpret_cast<const sc::ProjectNodeOptions*>(table);
   if (!node) node = Node::create();
   if (!node) return nullptr;
   kitestudio::ProjectNodeReader::getInstance()->setPropsWithFlatBuffers(node, table);
@@ -203,6 +215,57 @@ Node* StudioLoader::projectNode(const sc::NodeTree* tree, const Callback& callba
     action->gotoFrameAndPause(0);
   }
   return node;
+}
+
+Node* StudioLoader::createNodeWithFlatBuffersForSimulator(const std::string& filename) {
+  kite::FileNesting nesting(FileUtils::getInstance()->fullPathForFilename(filename));
+  if (!nesting.entered()) return nullptr;
+  kitestudio::SimulatorConversion conversion(filename);
+  const sc::StudioParseBinary* root = conversion.root();
+  Node* node = nullptr;
+  if (root) {
+    if (const auto* textures = root->textures()) {
+      for (const flatbuffers::String* plist : *textures)
+        SpriteFrameCache::getInstance()->addSpriteFramesWithFile(plist->str());
+    }
+    node = nodeWithFlatBuffersForSimulator(root->nodeTree());
+  }
+  _rootNode = nullptr;
+  return node;
+}
+
+Node* StudioLoader::nodeWithFlatBuffersForSimulator(const sc::NodeTree* tree) {
+  if (!tree) return nullptr;
+  const std::string className = kitestudio::field::text(tree->classname());
+  Node* node = nullptr;
+  if (className == "ProjectNode") {
+    node = simulatorProjectNode(tree);
+  } else if (className == "SimpleAudio") {
+    node = audioNode(tree);
+  } else {
+    node = readerNode(className, tree, "editor layout");
+    if (node && !_rootNode) _rootNode = node;
+  }
+  if (!node) return nullptr;
+  if (const auto* children = tree->children()) {
+    for (const sc::NodeTree* childTree : *children)
+      if (Node* child = nodeWithFlatBuffersForSimulator(childTree)) placeChild(node, child);
+  }
+  return node;
+}
+
+// The nested editor file is converted and built on its own, with a new
+// action of its own.
+Node* StudioLoader::simulatorProjectNode(const sc::NodeTree* tree) {
+  const auto* options = reinterpret_cast<const sc::ProjectNodeOptions*>(studioLoaderOptions(tree));
+  const std::string fileName = kitestudio::field::text(options ? options->fileName() : nullptr);
+  Node* node = nullptr;
+  kitestudio::timeline::ActionTimeline* action = nullptr;
+  if (!fileName.empty() && FileUtils::getInstance()->isFileExist(fileName)) {
+    node = createNodeWithFlatBuffersForSimulator(fileName);
+    if (node) action = kitestudio::timeline::ActionTimelineCache::getInstance()->createActionWithFlatBuffersForSimulator(fileName);
+  }
+  return finishProjectNode(node, action, tree);
 }
 
 Node* StudioLoader::audioNode(const sc::NodeTree* tree) {

@@ -55,6 +55,14 @@ class StudioLoader {
   // One node and its subtree, from a verified buffer.
   Node* nodeWithFlatBuffers(const kitestudio::schema::NodeTree* tree, const Callback& callback);
 
+  // Editor XML: converted in memory and built like a ".ksb" tree, project
+  // nodes converting their own editor files; no callback, custom class names
+  // unused. The first node built becomes the current handler when there is
+  // none, and the current handler is cleared after the load. A file already
+  // being loaded (a layout nesting itself) gives null, logged.
+  Node* createNodeWithFlatBuffersForSimulator(const std::string& filename);
+  Node* nodeWithFlatBuffersForSimulator(const kitestudio::schema::NodeTree* tree);
+
   // Binds the widget's callback of that name and type ("Click", "Touch",
   // "Event") found on `handler`; false when nothing was bound.
   bool bindCallback(const std::string& callbackName, const std::string& callbackType, ui::Widget* sender,
@@ -76,7 +84,17 @@ class StudioLoader {
  private:
   Node* nodeWithFlatBuffersData(const Data& data, const Callback& callback, const std::string& source);
   Node* projectNode(const kitestudio::schema::NodeTree* tree, const Callback& callback);
+  Node* simulatorProjectNode(const kitestudio::schema::NodeTree* tree);
+  // The project node's own settings over the nested root (or a plain node),
+  // running `action` when there is one.
+  Node* finishProjectNode(Node* node, kitestudio::timeline::ActionTimeline* action,
+                          const kitestudio::schema::NodeTree* tree);
   Node* audioNode(const kitestudio::schema::NodeTree* tree);
+  // The node the reader of `className` builds from the tree's options, its
+  // widget callback bound to the current handler; null (logged) without a reader.
+  Node* readerNode(const std::string& className, const kitestudio::schema::NodeTree* tree, const char* route);
+  // Pages into page views, widgets into list views, anything into other nodes.
+  static void placeChild(Node* parent, Node* child);
   void closeHandlerScope(Node* root);
 
   bool _recordJsonPath = true;

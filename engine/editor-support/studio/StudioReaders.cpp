@@ -2,6 +2,7 @@
 
 #include "editor-support/studio/ComExtensionData.h"
 #include "editor-support/studio/NodeReader.h"
+#include "editor-support/studio/StudioLayoutBuffer.h"
 #include "editor-support/studio/WidgetReader.h"
 #include "foundation/ObjectFactory.h"
 
@@ -19,6 +20,12 @@ void registerStudioReaders() {
   add("SingleNodeReader", &SingleNodeReader::createInstance);
   add("ComExtensionData", &ComExtensionData::createInstance);
   add("WidgetReader", &WidgetReader::createInstance);
+}
+
+NodeReaderProtocol* findLayoutReader(const std::string& className) {
+  // The factory keeps its readers; the object is never released by callers.
+  kite::Ref* object = kite::ObjectFactory::getInstance()->createObject(currentClassName(className) + "Reader");
+  return dynamic_cast<NodeReaderProtocol*>(object);
 }
 
 }  // namespace kitestudio

@@ -4,8 +4,16 @@
 // first. Idempotent; the first registration of a name stays.
 #pragma once
 
+#include <string>
+
 namespace kitestudio {
 
+class NodeReaderProtocol;
+
 void registerStudioReaders();
+
+// The reader registered under the class name (older names read as their
+// current ones) plus "Reader", or null. Looked up, never inserted.
+NodeReaderProtocol* findLayoutReader(const std::string& className);
 
 }  // namespace kitestudio

@@ -1,6 +1,7 @@
 #include "editor-support/studio/timeline/ActionTimelineCache.h"
 
 #include "editor-support/studio/DictionaryHelper.h"
+#include "editor-support/studio/FlatBuffersSerialize.h"
 #include "editor-support/studio/ReadingRules.h"
 #include "editor-support/studio/StudioLayoutBuffer.h"
 #include "editor-support/studio/StudioLayoutFields.h"
@@ -136,7 +137,16 @@ ActionTimeline* ActionTimelineCache::loadAnimationWithDataBuffer(const kite::Dat
 ActionTimeline* ActionTimelineCache::createActionWithDataBuffer(const kite::Data& data, const std::string& source) {
   const schema::StudioParseBinary* root =
       verifiedLayout(data.getBytes(), static_cast<size_t>(data.getSize()), source);
-  if (!root) return nullptr;
+  return root ? createActionWithLayout(root, source) : nullptr;
+}
+
+ActionTimeline* ActionTimelineCache::createActionWithFlatBuffersForSimulator(const std::string& fileName) {
+  SimulatorConversion conversion(fileName);
+  return conversion.root() ? createActionWithLayout(conversion.root(), fileName) : nullptr;
+}
+
+ActionTimeline* ActionTimelineCache::createActionWithLayout(const schema::StudioParseBinary* root,
+                                                            const std::string& source) {
   const schema::NodeAction* nodeAction = root->action();
   if (!nodeAction) {
     kite::log("timeline %s: no action in the layout", source.c_str());

@@ -24,6 +24,7 @@ struct InnerActionFrame;
 struct BlendFrame;
 struct EasingData;
 struct TimeLine;
+struct StudioParseBinary;
 }  // namespace schema
 
 namespace timeline {
@@ -53,6 +54,9 @@ class ActionTimelineCache {
   ActionTimeline* loadAnimationWithDataBuffer(const kite::Data& data, const std::string& fileName);
   // A new action from a ".ksb" buffer, not cached; null when the buffer fails verification.
   ActionTimeline* createActionWithDataBuffer(const kite::Data& data, const std::string& source = "buffer");
+  // A new action from an editor XML file converted in memory, not cached;
+  // null (logged) when the file gives no valid layout.
+  ActionTimeline* createActionWithFlatBuffersForSimulator(const std::string& fileName);
 
   Timeline* loadTimeline(const rapidjson::Value& json);
   Timeline* loadTimelineWithFlatBuffers(const schema::TimeLine* timeline);
@@ -74,6 +78,9 @@ class ActionTimelineCache {
   const kite::Map<std::string, ActionTimeline*>& getLoadedActions() const { return _animationActions; }
 
  protected:
+  // A new action from the root of a verified layout.
+  ActionTimeline* createActionWithLayout(const schema::StudioParseBinary* root, const std::string& source);
+
   std::unordered_map<std::string, FrameCreateFunc> _funcs;
   kite::Map<std::string, ActionTimeline*> _animationActions;
 };
