@@ -502,8 +502,8 @@ TEST_F(NavMeshTest, SceneDrawsTheMeshForItsDebugCamera) {
 }
 
 // A scene holding a mesh with agents and obstacles tears down clean, also
-// when a callback takes its own agent off the mesh mid-update (ASan checks
-// the frees).
+// when a callback takes its own agent off the mesh mid-update, and an agent
+// leaves the mesh as its node drops it (ASan checks the frees).
 TEST_F(NavMeshTest, SceneTearsDownWithAgentsAndObstacles) {
   NavMesh* mesh = makeMesh(kFloorWithWall);
   ASSERT_NE(mesh, nullptr);
@@ -518,6 +518,15 @@ TEST_F(NavMeshTest, SceneTearsDownWithAgentsAndObstacles) {
   obstacleNode->setPosition3D(Vec3(4, 0, 12));
   obstacleNode->addComponent(NavMeshObstacle::create(1, 2));
   scene->addChild(obstacleNode);
+  EXPECT_EQ(mesh->getAgents().size(), 2u);
+  // An agent put on the mesh by hand leaves it with its node.
+  Node* loose = Node::create();
+  NavMeshAgent* byHand = NavMeshAgent::create(NavMeshAgentParam());
+  loose->addComponent(byHand);
+  mesh->addNavMeshAgent(byHand);
+  EXPECT_EQ(mesh->getAgents().size(), 3u);
+  loose->removeComponent(byHand);
+  EXPECT_EQ(byHand->getNavMesh(), nullptr);
   EXPECT_EQ(mesh->getAgents().size(), 2u);
   auto* director = Director::getInstance();
   for (int frame = 0; frame < 3; ++frame) director->mainLoop();

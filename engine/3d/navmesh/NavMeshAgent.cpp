@@ -224,4 +224,9 @@ void NavMeshAgent::onExit() {
   if (_navMesh) _navMesh->removeNavMeshAgent(this);
 }
 
+void NavMeshAgent::onRemove() {
+  Component::onRemove();
+  if (_navMesh) _navMesh->removeNavMeshAgent(this);
+}
+
 }  // namespace kite

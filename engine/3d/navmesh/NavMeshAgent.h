@@ -90,6 +90,8 @@ class NavMeshAgent : public Component {
   // The agent joins its scene's navigation mesh with its node, and leaves with it.
   void onEnter() override;
   void onExit() override;
+  // Taken off its node (also as the node goes): it leaves the mesh.
+  void onRemove() override;
 
   // The parameters in the crowd's form.
   void fillCrowdParams(dtCrowdAgentParams* params) const;

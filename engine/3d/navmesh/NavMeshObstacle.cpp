@@ -113,4 +113,9 @@ void NavMeshObstacle::onExit() {
   if (_navMesh) _navMesh->removeNavMeshObstacle(this);
 }
 
+void NavMeshObstacle::onRemove() {
+  Component::onRemove();
+  if (_navMesh) _navMesh->removeNavMeshObstacle(this);
+}
+
 }  // namespace kite

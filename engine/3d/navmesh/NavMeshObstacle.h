@@ -43,6 +43,8 @@ class NavMeshObstacle : public Component {
   // The obstacle joins its scene's navigation mesh with its node, and leaves with it.
   void onEnter() override;
   void onExit() override;
+  // Taken off its node (also as the node goes): it leaves the mesh.
+  void onRemove() override;
 
   // Set by the mesh as the obstacle joins (or leaves: null and 0).
   void attach(NavMesh* navMesh, dtTileCache* tileCache, unsigned int obstacleRef);
