@@ -54,7 +54,10 @@ class NavMeshTest : public test::FrameTest {
     const std::string nav = dir.write("mesh.nav", bytes);
     return NavMesh::create(nav, links.empty() ? "" : dir.write("mesh.links", links));
   }
-  Scene* runScene(NavMesh* mesh) {
+  // A running scene with a mesh over the boxes; null when the mesh failed.
+  Scene* runMeshScene(const std::vector<NavMeshBox>& boxes, const std::string& links = "") {
+    NavMesh* mesh = makeMesh(boxes, links);
+    if (!mesh) return nullptr;
     Scene* scene = Scene::create();
     scene->setNavMesh(mesh);
     auto* director = Director::getInstance();
@@ -168,9 +171,9 @@ TEST_F(NavMeshTest, MalformedFilesAreRefused) {
 // target; its node follows in its parent's space and its callback counts
 // the time since the move.
 TEST_F(NavMeshTest, AgentWalksRoundTheWallToItsTarget) {
-  NavMesh* mesh = makeMesh(kFloorWithWall);
-  ASSERT_NE(mesh, nullptr);
-  Scene* scene = runScene(mesh);
+  Scene* scene = runMeshScene(kFloorWithWall);
+  ASSERT_NE(scene, nullptr);
+  NavMesh* mesh = scene->getNavMesh();
   Node* parent = Node::create();
   parent->setPosition3D(Vec3(1, 0, 1));
   scene->addChild(parent);
@@ -207,9 +210,9 @@ TEST_F(NavMeshTest, AgentWalksRoundTheWallToItsTarget) {
 // component; along its reference axis it keeps no turn, against it it
 // turns half round, never to NaN.
 TEST_F(NavMeshTest, OrientationFollowsTheVelocityAboveTheThreshold) {
-  NavMesh* mesh = makeMesh(kOpenFloor);
-  ASSERT_NE(mesh, nullptr);
-  Scene* scene = runScene(mesh);
+  Scene* scene = runMeshScene(kOpenFloor);
+  ASSERT_NE(scene, nullptr);
+  NavMesh* mesh = scene->getNavMesh();
   Node* node = nullptr;
   NavMeshAgent* agent = addAgent(scene, Vec3(8, 0, 8), &node);
   ASSERT_GE(agent->getAgentId(), 0);
@@ -257,10 +260,10 @@ TEST_F(NavMeshTest, OrientationFollowsTheVelocityAboveTheThreshold) {
 // A move asked while the agent crosses an off-mesh link is issued on the
 // first update after it has left the link.
 TEST_F(NavMeshTest, MoveAskedOnALinkWaitsTillTheLinkIsLeft) {
-  NavMesh* mesh = makeMesh(kDividedFloor, "# over the wall\nlink 6 0 4 10 0 4 0.5 1\n");
-  ASSERT_NE(mesh, nullptr);
+  Scene* scene = runMeshScene(kDividedFloor, "# over the wall\nlink 6 0 4 10 0 4 0.5 1\n");
+  ASSERT_NE(scene, nullptr);
+  NavMesh* mesh = scene->getNavMesh();
   ASSERT_EQ(mesh->getOffMeshConnections().count, 1);
-  Scene* scene = runScene(mesh);
   NavMeshAgent* agent = addAgent(scene, Vec3(2, 0, 4));
   ASSERT_GE(agent->getAgentId(), 0);
   const dtCrowdAgent* crowdAgent = mesh->getCrowd()->getAgent(agent->getAgentId());
@@ -284,9 +287,9 @@ TEST_F(NavMeshTest, MoveAskedOnALinkWaitsTillTheLinkIsLeft) {
 // An agent off the mesh (invalid) and one the full crowd refused neither
 // advance nor call back nor move.
 TEST_F(NavMeshTest, InvalidAndRefusedAgentsStandStill) {
-  NavMesh* mesh = makeMesh(kOpenFloor);
-  ASSERT_NE(mesh, nullptr);
-  Scene* scene = runScene(mesh);
+  Scene* scene = runMeshScene(kOpenFloor);
+  ASSERT_NE(scene, nullptr);
+  NavMesh* mesh = scene->getNavMesh();
   Node* offNode = nullptr;
   NavMeshAgent* off = addAgent(scene, Vec3(100, 50, 100), &offNode);
   ASSERT_GE(off->getAgentId(), 0);
@@ -296,6 +299,7 @@ TEST_F(NavMeshTest, InvalidAndRefusedAgentsStandStill) {
   Node* refusedNode = nullptr;
   NavMeshAgent* refused = addAgent(scene, Vec3(14, 0, 14), &refusedNode);
   EXPECT_EQ(refused->getAgentId(), -1);
+  EXPECT_EQ(refused->getNavMesh(), mesh);  // listed, without a crowd index
   EXPECT_TRUE(logs.contains("no more agents"));
 
   int calls = 0;
@@ -339,9 +343,9 @@ TEST_F(NavMeshTest, BadAgentAndObstacleSettingsAreRefused) {
 // An obstacle is re-added in the frame its node moved or its size changed,
 // and left alone otherwise; an agent walks round it.
 TEST_F(NavMeshTest, ObstaclesFollowTheirNodesAndAgentsWalkRound) {
-  NavMesh* mesh = makeMesh(kOpenFloor);
-  ASSERT_NE(mesh, nullptr);
-  Scene* scene = runScene(mesh);
+  Scene* scene = runMeshScene(kOpenFloor);
+  ASSERT_NE(scene, nullptr);
+  NavMesh* mesh = scene->getNavMesh();
   auto* obstacle = NavMeshObstacle::create(1.5f, 2);
   Node* obstacleNode = Node::create();
   obstacleNode->setPosition3D(Vec3(8, 0, 8));
@@ -460,9 +464,9 @@ TEST(NavMeshDebugDrawTest, CollectsPrimitives) {
 // visit: one draw call per primitive, counted, no GL error, the floor seen
 // from above; with the switch off, or no debug camera, nothing is drawn.
 TEST_F(NavMeshTest, SceneDrawsTheMeshForItsDebugCamera) {
-  NavMesh* mesh = makeMesh(kOpenFloor, "link 2 0 2 6 0 6 0.5 1\n");
-  ASSERT_NE(mesh, nullptr);
-  Scene* scene = runScene(mesh);
+  Scene* scene = runMeshScene(kOpenFloor, "link 2 0 2 6 0 6 0.5 1\n");
+  ASSERT_NE(scene, nullptr);
+  NavMesh* mesh = scene->getNavMesh();
   addAgent(scene, Vec3(12, 0, 12));
   Node* obstacleNode = Node::create();
   obstacleNode->setPosition3D(Vec3(4, 0, 12));
@@ -505,9 +509,9 @@ TEST_F(NavMeshTest, SceneDrawsTheMeshForItsDebugCamera) {
 // when a callback takes its own agent off the mesh mid-update, and an agent
 // leaves the mesh as its node drops it (ASan checks the frees).
 TEST_F(NavMeshTest, SceneTearsDownWithAgentsAndObstacles) {
-  NavMesh* mesh = makeMesh(kFloorWithWall);
-  ASSERT_NE(mesh, nullptr);
-  Scene* scene = runScene(mesh);
+  Scene* scene = runMeshScene(kFloorWithWall);
+  ASSERT_NE(scene, nullptr);
+  NavMesh* mesh = scene->getNavMesh();
   mesh->setDebugDrawEnable(true);
   scene->setNavMeshDebugCamera(scene->getDefaultCamera());
   Node* leaving = nullptr;

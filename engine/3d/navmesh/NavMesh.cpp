@@ -23,6 +23,7 @@
 #include "foundation/Log.h"
 #include "foundation/Mat4.h"
 #include "nodes/Node.h"
+#include "nodes/Scene.h"
 
 namespace kite {
 namespace {
@@ -156,6 +157,11 @@ NavMesh* NavMesh::create(const std::string& navFilePath, const std::string& geom
   }
   delete navMesh;
   return nullptr;
+}
+
+NavMesh* NavMesh::ofScene(Node* node) {
+  Scene* scene = node ? node->getScene() : nullptr;
+  return scene ? scene->getNavMesh() : nullptr;
 }
 
 NavMesh::~NavMesh() {

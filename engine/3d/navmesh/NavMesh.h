@@ -30,6 +30,7 @@ class dtTileCache;
 namespace kite {
 
 class Data;
+class Node;
 class NavMeshAgent;
 class NavMeshObstacle;
 class Renderer;
@@ -58,6 +59,9 @@ class NavMesh : public Ref {
   // Null (and a log line) when a file cannot be read or is malformed; an
   // empty links path means no links.
   static NavMesh* create(const std::string& navFilePath, const std::string& geomFilePath);
+
+  // The mesh of the scene the node runs in, or null.
+  static NavMesh* ofScene(Node* node);
 
   ~NavMesh() override;
 

@@ -12,7 +12,6 @@
 #include "foundation/Mat4.h"
 #include "foundation/Quaternion.h"
 #include "nodes/Node.h"
-#include "nodes/Scene.h"
 
 namespace kite {
 namespace {
@@ -97,28 +96,20 @@ bool NavMeshAgent::setParam(const NavMeshAgentParam& param) {
   return true;
 }
 
-bool NavMeshAgent::setRadius(float radius) {
+bool NavMeshAgent::setParamValue(float NavMeshAgentParam::*field, float value) {
   NavMeshAgentParam param = _param;
-  param.radius = radius;
+  param.*field = value;
   return setParam(param);
 }
 
-bool NavMeshAgent::setHeight(float height) {
-  NavMeshAgentParam param = _param;
-  param.height = height;
-  return setParam(param);
-}
+bool NavMeshAgent::setRadius(float radius) { return setParamValue(&NavMeshAgentParam::radius, radius); }
 
-bool NavMeshAgent::setMaxSpeed(float maxSpeed) {
-  NavMeshAgentParam param = _param;
-  param.maxSpeed = maxSpeed;
-  return setParam(param);
-}
+bool NavMeshAgent::setHeight(float height) { return setParamValue(&NavMeshAgentParam::height, height); }
+
+bool NavMeshAgent::setMaxSpeed(float maxSpeed) { return setParamValue(&NavMeshAgentParam::maxSpeed, maxSpeed); }
 
 bool NavMeshAgent::setMaxAcceleration(float maxAcceleration) {
-  NavMeshAgentParam param = _param;
-  param.maxAcceleration = maxAcceleration;
-  return setParam(param);
+  return setParamValue(&NavMeshAgentParam::maxAcceleration, maxAcceleration);
 }
 
 bool NavMeshAgent::move(const Vec3& destination) {
@@ -213,10 +204,7 @@ void NavMeshAgent::syncToNode() {
 
 void NavMeshAgent::onEnter() {
   Component::onEnter();
-  if (_navMesh || !_owner) return;
-  Scene* scene = _owner->getScene();
-  NavMesh* navMesh = scene ? scene->getNavMesh() : nullptr;
-  if (navMesh) navMesh->addNavMeshAgent(this);
+  if (NavMesh* navMesh = _navMesh ? nullptr : NavMesh::ofScene(_owner)) navMesh->addNavMeshAgent(this);
 }
 
 void NavMeshAgent::onExit() {

@@ -101,6 +101,7 @@ class NavMeshAgent : public Component {
  private:
   NavMeshAgent() = default;
   static bool isUsable(const NavMeshAgentParam& param);
+  bool setParamValue(float NavMeshAgentParam::*field, float value);
 
   NavMeshAgentParam _param;
   NavMeshAgentSyncFlag _syncFlags = NavMeshAgentSyncFlag::NODE_AND_NODE;

@@ -9,7 +9,6 @@
 #include "foundation/Log.h"
 #include "foundation/Mat4.h"
 #include "nodes/Node.h"
-#include "nodes/Scene.h"
 
 namespace kite {
 
@@ -102,10 +101,7 @@ void NavMeshObstacle::syncToNode() {
 
 void NavMeshObstacle::onEnter() {
   Component::onEnter();
-  if (_navMesh || !_owner) return;
-  Scene* scene = _owner->getScene();
-  NavMesh* navMesh = scene ? scene->getNavMesh() : nullptr;
-  if (navMesh) navMesh->addNavMeshObstacle(this);
+  if (NavMesh* navMesh = _navMesh ? nullptr : NavMesh::ofScene(_owner)) navMesh->addNavMeshObstacle(this);
 }
 
 void NavMeshObstacle::onExit() {
