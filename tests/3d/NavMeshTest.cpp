@@ -17,6 +17,9 @@
 #include "3d/navmesh/NavMesh.h"
 #include "3d/navmesh/NavMeshAgent.h"
 #include "3d/navmesh/NavMeshObstacle.h"
+#include "3d/physics3d/Physics3DComponent.h"
+#include "3d/physics3d/Physics3DObject.h"
+#include "3d/physics3d/Physics3DWorld.h"
 #include "nodes/Camera.h"
 #include "nodes/RenderFixture.h"
 #include "platform/GL.h"
@@ -55,10 +58,12 @@ class NavMeshTest : public test::FrameTest {
     return NavMesh::create(nav, links.empty() ? "" : dir.write("mesh.links", links));
   }
   // A running scene with a mesh over the boxes; null when the mesh failed.
-  Scene* runMeshScene(const std::vector<NavMeshBox>& boxes, const std::string& links = "") {
+  Scene* runMeshScene(const std::vector<NavMeshBox>& boxes, const std::string& links = "",
+                      bool withPhysics = false) {
     NavMesh* mesh = makeMesh(boxes, links);
     if (!mesh) return nullptr;
-    Scene* scene = Scene::create();
+    Scene* scene = withPhysics ? Scene::createWithPhysics() : Scene::create();
+    if (!scene) return nullptr;
     scene->setNavMesh(mesh);
     auto* director = Director::getInstance();
     director->setAnimationInterval(kNavStep);
@@ -505,13 +510,23 @@ TEST_F(NavMeshTest, SceneDrawsTheMeshForItsDebugCamera) {
   EXPECT_EQ(renderer->getDrawnBatches(), 0);
 }
 
-// A scene holding a mesh with agents and obstacles tears down clean, also
+// A physics scene holding a mesh with agents and obstacles tears down clean, also
 // when a callback takes its own agent off the mesh mid-update, and an agent
 // leaves the mesh as its node drops it (ASan checks the frees).
 TEST_F(NavMeshTest, SceneTearsDownWithAgentsAndObstacles) {
-  Scene* scene = runMeshScene(kFloorWithWall);
+  Scene* scene = runMeshScene(kFloorWithWall, "", true);
   ASSERT_NE(scene, nullptr);
   NavMesh* mesh = scene->getNavMesh();
+  // A falling body of the scene's 3D world on a node of its own.
+  Physics3DRigidBodyDes des;
+  des.mass = 1;
+  des.shape = Physics3DShape::createBox(Vec3(1, 1, 1));
+  Mat4::createTranslation(4, 3, 4, &des.originalTransform);
+  Physics3DRigidBody* body = Physics3DRigidBody::create(&des);
+  scene->getPhysics3DWorld()->addPhysics3DObject(body);
+  Node* bodyNode = Node::create();
+  bodyNode->addComponent(Physics3DComponent::create(body));
+  scene->addChild(bodyNode);
   mesh->setDebugDrawEnable(true);
   scene->setNavMeshDebugCamera(scene->getDefaultCamera());
   Node* leaving = nullptr;
