@@ -3,8 +3,8 @@
 #include <cmath>
 #include <new>
 
+#include "3d/Scene3DSupport.h"
 #include "3d/Sprite3DCache.h"
-#include "3d/physics3d/Physics3DWorld.h"
 #include "actions/ActionTransform.h"
 #include "actions/TransitionScene.h"
 #include "app/Console.h"
@@ -105,7 +105,7 @@ bool Director::init() {
   _eventDispatcher = new EventDispatcher();
   // Nodes and scenes reach the 2D physics through its hooks.
   PhysicsWorld::installNodeHooks();
-  Physics3DWorld::installSceneHooks();
+  installScene3DHooks();
   // A selected label item zooms with a scale action.
   MenuItemLabel::setZoomActionMaker(
       [](float duration, float scale) -> Action* { return ScaleTo::create(duration, scale); });

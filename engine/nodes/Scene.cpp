@@ -63,6 +63,9 @@ Scene::~Scene() {
   if (_physics3DWorld) Scene3DHooks::get()->releasePhysics3DWorld(_physics3DWorld);
   _physics3DWorld = nullptr;
   KT_SAFE_RELEASE_NULL(_physics3dDebugCamera);
+  if (_navMesh) Scene3DHooks::get()->releaseNavMesh(_navMesh);
+  _navMesh = nullptr;
+  KT_SAFE_RELEASE_NULL(_navMeshDebugCamera);
   if (_physicsWorld) {
     // Nodes that outlive the scene forget the world before it goes.
     PhysicsWorld* world = _physicsWorld;
@@ -112,6 +115,24 @@ void Scene::setPhysics3DDebugCamera(Camera* camera) {
   KT_SAFE_RETAIN(camera);
   KT_SAFE_RELEASE(_physics3dDebugCamera);
   _physics3dDebugCamera = camera;
+}
+
+void Scene::setNavMesh(NavMesh* navMesh) {
+  if (navMesh == _navMesh) return;
+  Scene3DHooks* hooks = Scene3DHooks::get();
+  if (!hooks) {
+    log("Scene: no navigation mesh support is built in");
+    return;
+  }
+  if (navMesh) hooks->retainNavMesh(navMesh);
+  if (_navMesh) hooks->releaseNavMesh(_navMesh);
+  _navMesh = navMesh;
+}
+
+void Scene::setNavMeshDebugCamera(Camera* camera) {
+  KT_SAFE_RETAIN(camera);
+  KT_SAFE_RELEASE(_navMeshDebugCamera);
+  _navMeshDebugCamera = camera;
 }
 
 std::string Scene::getDescription() const {
@@ -168,6 +189,7 @@ void Scene::render(Renderer* renderer) {
     camera->apply();
     camera->clearBackground();
     visit(renderer, transform, 0);
+    if (_navMesh && camera == _navMeshDebugCamera) Scene3DHooks::get()->debugDrawNavMesh(_navMesh, renderer);
     renderer->render();
     director->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
   }
@@ -187,6 +209,7 @@ void Scene::render(Renderer* renderer) {
 void Scene::stepPhysicsAndNavigation(float deltaTime) {
   if (_physicsWorld) PhysicsHooks::get()->stepWorld(_physicsWorld, deltaTime);
   if (_physics3DWorld) Scene3DHooks::get()->stepPhysics3DWorld(_physics3DWorld, deltaTime);
+  if (_navMesh) Scene3DHooks::get()->updateNavMesh(_navMesh, deltaTime);
 }
 
 void Scene::addChildToPhysicsWorld(Node* child) {

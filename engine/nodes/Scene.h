@@ -13,6 +13,7 @@ class BaseLight;
 class Camera;
 class EventCustom;
 class EventListenerCustom;
+class NavMesh;
 class Physics3DWorld;
 class PhysicsWorld;
 class Renderer;
@@ -60,6 +61,14 @@ class Scene : public Node {
   // means the default camera. Retained.
   void setPhysics3DDebugCamera(Camera* camera);
 
+  // The navigation mesh the scene updates after its physics each frame;
+  // retained, null clears it.
+  void setNavMesh(NavMesh* navMesh);
+  NavMesh* getNavMesh() const { return _navMesh; }
+  // The camera whose visit is followed by the mesh's debug drawing; with
+  // none, the mesh draws nothing. Retained.
+  void setNavMeshDebugCamera(Camera* camera);
+
   // Refreshes the default camera after the projection changed.
   void onProjectionChanged(EventCustom* event);
 
@@ -74,6 +83,8 @@ class Scene : public Node {
   PhysicsWorld* _physicsWorld = nullptr;
   Physics3DWorld* _physics3DWorld = nullptr;  // retained
   Camera* _physics3dDebugCamera = nullptr;    // retained
+  NavMesh* _navMesh = nullptr;                // retained
+  Camera* _navMeshDebugCamera = nullptr;      // retained
   // The cameras render() walks, kept so a frame need not allocate; a nested
   // render of the same scene walks a copy of its own.
   std::vector<Camera*> _renderingCameras;

@@ -11,6 +11,7 @@
 #include "3d/Terrain.h"
 #include "3d/TerrainFixture.h"
 #include "foundation/RenderEnvironment.h"
+#include "renderer/Renderer.h"
 #include "support/ImageFixtures.h"
 #include "support/LogCapture.h"
 

@@ -6,40 +6,18 @@
 #include <algorithm>
 #include <new>
 
+#include "3d/Scene3DSupport.h"
 #include "3d/physics3d/Physics3DComponent.h"
 #include "3d/physics3d/Physics3DConstraint.h"
 #include "3d/physics3d/Physics3DConvert.h"
 #include "3d/physics3d/Physics3DDebugDrawer.h"
 #include "3d/physics3d/Physics3DObject.h"
 #include "foundation/Log.h"
-#include "nodes/Scene3DHooks.h"
 
 namespace kite {
-namespace {
-
-class Physics3DWorldSceneHooks : public Scene3DHooks {
- public:
-  Physics3DWorld* createPhysics3DWorld() override {
-    Physics3DWorldDes info;
-    Physics3DWorld* world = Physics3DWorld::create(&info);
-    if (world) world->retain();
-    return world;
-  }
-  void releasePhysics3DWorld(Physics3DWorld* world) override { world->release(); }
-  void stepPhysics3DWorld(Physics3DWorld* world, float delta) override { world->stepSimulate(delta); }
-  bool isPhysics3DDebugDrawEnabled(Physics3DWorld* world) override { return world->isDebugDrawEnabled(); }
-  void debugDrawPhysics3DWorld(Physics3DWorld* world, Renderer* renderer) override { world->debugDraw(renderer); }
-};
-
-}  // namespace
-
-void Physics3DWorld::installSceneHooks() {
-  static Physics3DWorldSceneHooks hooks;
-  Scene3DHooks::install(&hooks);
-}
 
 Physics3DWorld* Physics3DWorld::create(Physics3DWorldDes* info) {
-  installSceneHooks();
+  installScene3DHooks();
   auto* world = new (std::nothrow) Physics3DWorld();
   if (world && world->init(info)) {
     world->autorelease();

@@ -33,8 +33,6 @@ class Physics3DWorld : public Ref {
  public:
   // Null only when the world cannot be allocated.
   static Physics3DWorld* create(Physics3DWorldDes* info);
-  // Lets scenes make and step worlds (the director calls it).
-  static void installSceneHooks();
 
   ~Physics3DWorld() override;
 
