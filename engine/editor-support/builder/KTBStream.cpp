@@ -21,6 +21,16 @@ constexpr std::array<uint8_t, 256> makeReversedBytes() {
 }
 constexpr std::array<uint8_t, 256> kReversedBytes = makeReversedBytes();
 
+// Eight bytes as one word with the first bit read as its most significant bit.
+inline uint64_t bitsInReadOrder(const unsigned char* b) {
+  uint64_t x = uint64_t(b[0]) | uint64_t(b[1]) << 8 | uint64_t(b[2]) << 16 | uint64_t(b[3]) << 24 |
+               uint64_t(b[4]) << 32 | uint64_t(b[5]) << 40 | uint64_t(b[6]) << 48 | uint64_t(b[7]) << 56;
+  x = ((x >> 1) & 0x5555555555555555ull) | ((x & 0x5555555555555555ull) << 1);
+  x = ((x >> 2) & 0x3333333333333333ull) | ((x & 0x3333333333333333ull) << 2);
+  x = ((x >> 4) & 0x0F0F0F0F0F0F0F0Full) | ((x & 0x0F0F0F0F0F0F0F0Full) << 4);
+  return __builtin_bswap64(x);
+}
+
 }  // namespace
 
 void KTBStream::reset(const unsigned char* bytes, size_t size) {
@@ -87,6 +97,20 @@ uint32_t KTBStream::readCode() {
   }
   size_t pos = size_t(_bytePos);
   int bit = _bitPos;
+  // Codes that fit in the next eight bytes (up to 28 zeros) in one step.
+  if (pos + 8 <= _size) {
+    uint64_t word = bitsInReadOrder(_bytes + pos) << bit;
+    if (word) {
+      int n = __builtin_clzll(word);
+      if (n <= 28) {
+        int used = bit + 2 * n + 1;
+        uint32_t value = uint32_t(word >> (63 - 2 * n));
+        _bytePos = int(pos + size_t((used + 7) / 8));
+        _bitPos = 0;
+        return value;
+      }
+    }
+  }
   int zeros = 0;
   // The run of zero bits, a byte at a time.
   for (;;) {

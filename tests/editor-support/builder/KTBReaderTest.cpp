@@ -275,6 +275,7 @@ TEST_F(KTBReaderTest, FileNamesGetTheExtension) {
   for (const Case& c : cases) {
     auto* reader = new KTBReader(NodeLoaderLibrary::getInstance());
     reader->autorelease();
+    reader->setKTBRootPath("elsewhere/");  // prefixed only to names inside documents
     Node* root = reader->readNodeGraphFromFile((dir.path() + c.name).c_str());
     EXPECT_EQ(root != nullptr, c.found) << c.name;
   }
