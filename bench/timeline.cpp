@@ -91,13 +91,15 @@ void BM_TimelineGoto(benchmark::State& state) {
 }
 BENCHMARK(BM_TimelineGoto)->Arg(20)->Arg(2000)->Unit(benchmark::kMicrosecond);
 
-// A 200-bone skeleton drawn with markers; range(1) 1 toggles a bone's
-// visibility every frame, forcing the rebuild and sort.
+// A 200-bone skeleton drawn with markers. range(1): 0 changes nothing, 1 hides
+// a leaf bone on one frame and shows it on the next (a rebuild and sort each
+// frame), 2 flips a bone's z order each frame (a sort each frame). The bones
+// drawn stay the same but for one leaf, so the three times compare.
 void BM_SkeletonDraw(benchmark::State& state) {
   if (!kite::bench::glReady(state)) return;
   Renderer* renderer = Director::getInstance()->getRenderer();
   const int bones = static_cast<int>(state.range(0));
-  const bool changing = state.range(1) != 0;
+  const int64_t change = state.range(1);
   SkeletonNode* skeleton = SkeletonNode::create();
   skeleton->retain();
   skeleton->setDebugDrawEnabled(true);
@@ -123,7 +125,13 @@ void BM_SkeletonDraw(benchmark::State& state) {
   int64_t batches = 0;
   int64_t frames = 0;
   for (auto _ : state) {
-    if (changing) all[static_cast<size_t>(frames % bones)]->setVisible(frames % 2 == 0);
+    if (change == 1) {
+      // Bones 9, 19, ... end their chains: hiding one hides no other bone.
+      all[static_cast<size_t>(((frames / 2) * 10 + 9) % bones)]->setVisible(frames % 2 != 0);
+    } else if (change == 2) {
+      BoneNode* bone = all[static_cast<size_t>(frames % bones)];
+      bone->setLocalZOrder(bone->getLocalZOrder() ^ 1);
+    }
     frame();
     batches += renderer->getDrawnBatches();
     ++frames;
@@ -134,6 +142,6 @@ void BM_SkeletonDraw(benchmark::State& state) {
   skeleton->release();
   PoolManager::getInstance()->getCurrentPool()->clear();
 }
-BENCHMARK(BM_SkeletonDraw)->Args({200, 0})->Args({200, 1})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SkeletonDraw)->Args({200, 0})->Args({200, 1})->Args({200, 2})->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -234,6 +234,10 @@ void ActionManager::update(float dt) {
 
 void ActionManager::updateTargets(float dt) {
   for (_hashElement* element = _targets; element;) {
+    // The records and their lists lie apart on the heap: the next one is
+    // fetched while this one's actions step.
+    if (auto* ahead = static_cast<const _hashElement*>(element->hh.next)) __builtin_prefetch(ahead);
+    if (element->actions) __builtin_prefetch(element->actions->data());
     _currentTarget = element;
     _currentTargetSalvaged = false;
 

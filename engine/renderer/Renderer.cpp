@@ -212,7 +212,7 @@ void Renderer::setupVBOAndVAO() {
     pointV3F_C4B_T2FAttributes();
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, set.buffers[1]);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(uint16_t) * INDEX_VBO_SIZE, set.indices,
-                 GL_STATIC_DRAW);
+                 set.indices == _indices ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
   }
   GL::bindVAO(0);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
@@ -233,7 +233,7 @@ void Renderer::mapBuffers() {
   glBufferData(GL_ARRAY_BUFFER, sizeof(V3F_C4B_T2F) * VBO_SIZE, _quadVerts, GL_DYNAMIC_DRAW);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(uint16_t) * INDEX_VBO_SIZE, _indices,
-               GL_STATIC_DRAW);
+               GL_DYNAMIC_DRAW);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _quadbuffersVBO[1]);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(uint16_t) * INDEX_VBO_SIZE, _quadIndices,
                GL_STATIC_DRAW);
@@ -298,6 +298,7 @@ void Renderer::clean() {
   _numberQuads = 0;
   _lastMaterialID = 0;
   _lastBatchedMeshCommand = nullptr;
+  _vertsWritten = _indicesWritten = _quadVertsWritten = false;
 }
 
 void Renderer::clear() {
@@ -490,17 +491,24 @@ void Renderer::fillVerticesAndIndices(const TrianglesCommand* command) {
   _filledIndex += static_cast<int>(indexCount);
 }
 
-void Renderer::uploadVertices(uint32_t vao, uint32_t vbo, const void* data, size_t bytes) {
+void Renderer::writeBuffer(uint32_t target, size_t capacity, const void* data, size_t bytes,
+                           bool* drawnThisPass) {
+  // The storage made at setup is kept and written in place: allocating it
+  // anew for every batch costs the driver fresh pages each frame. Only a
+  // second batch in one pass orphans it, so no draw of this pass is waited on.
+  if (*drawnThisPass) glBufferData(target, static_cast<GLsizeiptr>(capacity), nullptr, GL_DYNAMIC_DRAW);
+  glBufferSubData(target, 0, static_cast<GLsizeiptr>(bytes), data);
+  *drawnThisPass = true;
+}
+
+void Renderer::uploadVertices(uint32_t vao, uint32_t vbo, const void* data, size_t bytes,
+                              bool* drawnThisPass) {
+  if (_useVAO) GL::bindVAO(vao);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo);
+  writeBuffer(GL_ARRAY_BUFFER, sizeof(V3F_C4B_T2F) * VBO_SIZE, data, bytes, drawnThisPass);
   if (_useVAO) {
-    GL::bindVAO(vao);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo);
-    // Orphan the buffer so the driver need not wait for the previous draw.
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), nullptr, GL_DYNAMIC_DRAW);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), data);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
   } else {
-    glBindBuffer(GL_ARRAY_BUFFER, vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), data, GL_DYNAMIC_DRAW);
     GL::enableVertexAttribs(7);
     pointV3F_C4B_T2FAttributes();
   }
@@ -540,7 +548,7 @@ void drawRuns(std::vector<Command*>& commands, uint32_t* lastMaterialID, Rendere
 void Renderer::drawBatchedQuads() {
   if (_numberQuads <= 0 || _batchQuadCommands.empty()) return;
   uploadVertices(_quadVAO, _quadbuffersVBO[0], _quadVerts,
-                 sizeof(V3F_C4B_T2F) * 4 * static_cast<size_t>(_numberQuads));
+                 sizeof(V3F_C4B_T2F) * 4 * static_cast<size_t>(_numberQuads), &_quadVertsWritten);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _quadbuffersVBO[1]);
   drawRuns(_batchQuadCommands, &_lastMaterialID, this,
            [](const QuadCommand* cmd) { return static_cast<int>(cmd->getQuadCount()) * 6; });
@@ -563,10 +571,10 @@ void Renderer::drawBatchedTriangles() {
     return;
   }
   uploadVertices(_buffersVAO, _buffersVBO[0], _verts,
-                 sizeof(V3F_C4B_T2F) * static_cast<size_t>(_filledVertex));
+                 sizeof(V3F_C4B_T2F) * static_cast<size_t>(_filledVertex), &_vertsWritten);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(uint16_t)) * _filledIndex,
-               _indices, GL_STATIC_DRAW);
+  writeBuffer(GL_ELEMENT_ARRAY_BUFFER, sizeof(uint16_t) * INDEX_VBO_SIZE, _indices,
+              sizeof(uint16_t) * static_cast<size_t>(_filledIndex), &_indicesWritten);
   drawRuns(_batchedCommands, &_lastMaterialID, this,
            [](const TrianglesCommand* cmd) { return static_cast<int>(cmd->getIndexCount()); });
   if (_useVAO) {

@@ -118,7 +118,10 @@ class Renderer {
   void flush();
   void flush2D();
   void flush3D();
-  void uploadVertices(uint32_t vao, uint32_t vbo, const void* data, size_t bytes);
+  void uploadVertices(uint32_t vao, uint32_t vbo, const void* data, size_t bytes,
+                      bool* drawnThisPass);
+  void writeBuffer(uint32_t target, size_t capacity, const void* data, size_t bytes,
+                   bool* drawnThisPass);
 
   Color4F _clearColor{0.0f, 0.0f, 0.0f, 0.0f};
   std::stack<int, std::vector<int>> _commandGroupStack;
@@ -148,6 +151,10 @@ class Renderer {
   bool _isRendering = false;
   bool _isDepthTestFor2D = false;
   bool _useVAO = false;
+  // Whether this render pass has already drawn from the batch buffers.
+  bool _vertsWritten = false;
+  bool _indicesWritten = false;
+  bool _quadVertsWritten = false;
 
   GroupCommandManager* _groupCommandManager = nullptr;
 };

@@ -335,7 +335,10 @@ void BoneNode::transformMarker(const BoneNode* bone, kite::Vec3* out) {
 
 void BoneNode::draw(kite::Renderer* renderer, const kite::Mat4& transform, uint32_t flags) {
   _customCommand.init(_globalZOrder, transform, flags);
-  _customCommand.func = [this, transform, flags]() { onDraw(transform, flags); };
+  // Held by the node, so the callback captures one pointer and fits in place.
+  _drawTransform = transform;
+  _drawFlags = flags;
+  _customCommand.func = [this]() { onDraw(_drawTransform, _drawFlags); };
   renderer->addCommand(&_customCommand);
   transformMarker(this, _noMVPVertices);
 }

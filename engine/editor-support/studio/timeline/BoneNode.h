@@ -110,6 +110,9 @@ class BoneNode : public kite::Node, public kite::BlendProtocol {
   kite::Vec2 _squareVertices[4];
   kite::Color4F _squareColors[4];
   kite::Vec3 _noMVPVertices[4];
+  // What the queued draw callback runs with.
+  kite::Mat4 _drawTransform;
+  uint32_t _drawFlags = 0;
 };
 
 }  // namespace timeline

@@ -108,9 +108,9 @@ void SkeletonNode::visit(kite::Renderer* renderer, const kite::Mat4& parentTrans
 
   if (_isRackShow) {
     draw(renderer, _modelViewTransform, flags);
-    const kite::Mat4 transform = _modelViewTransform;
-    _batchBoneCommand.init(_globalZOrder, transform, parentFlags);
-    _batchBoneCommand.func = [this, transform]() { batchDrawAllSubBones(transform); };
+    _batchTransform = _modelViewTransform;
+    _batchBoneCommand.init(_globalZOrder, _batchTransform, parentFlags);
+    _batchBoneCommand.func = [this]() { batchDrawAllSubBones(_batchTransform); };
     renderer->addCommand(&_batchBoneCommand);
   }
   _director->popMatrix(kite::MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
@@ -118,7 +118,9 @@ void SkeletonNode::visit(kite::Renderer* renderer, const kite::Mat4& parentTrans
 
 void SkeletonNode::draw(kite::Renderer* renderer, const kite::Mat4& transform, uint32_t flags) {
   _customCommand.init(_globalZOrder, transform, flags);
-  _customCommand.func = [this, transform, flags]() { onDraw(transform, flags); };
+  _drawTransform = transform;
+  _drawFlags = flags;
+  _customCommand.func = [this]() { onDraw(_drawTransform, _drawFlags); };
   renderer->addCommand(&_customCommand);
   for (int i = 0; i < 8; ++i) {
     kite::Vec4 p;

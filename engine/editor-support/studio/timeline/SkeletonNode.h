@@ -63,6 +63,7 @@ class SkeletonNode : public BoneNode {
   int _batchedVeticesCount = 0;
   int _rebuildCount = 0;
   kite::CustomCommand _batchBoneCommand;
+  kite::Mat4 _batchTransform;
 };
 
 }  // namespace timeline
