@@ -103,9 +103,15 @@ int registerSpineEventHandler(lua_State* L) {
   }
   auto* node = static_cast<spine::SkeletonAnimation*>(static_cast<Ref*>(tolua_tousertype(L, 1, nullptr)));
   if (!node) return 0;
+  const int type = static_cast<int>(tolua_tonumber(L, 3, 0));
+  if (type < SP_ANIMATION_START || type > SP_ANIMATION_EVENT) {
+    // No listener would ever hold the function: it is not kept.
+    log("registerSpineEventHandler: no Spine event type %d, nothing registered", type);
+    return 0;
+  }
   const int handler = toluafix_ref_function(L, 2, 0);
   using T = ScriptHandlerMgr::HandlerType;
-  switch (static_cast<int>(tolua_tonumber(L, 3, 0))) {
+  switch (type) {
     case SP_ANIMATION_START:
       node->setStartListener([node, handler](int track) {
         executeSpineEvent(node, handler, SP_ANIMATION_START, track, 0, nullptr);
