@@ -194,25 +194,24 @@ TEST_F(GameLuaModuleTest, SkeletonAnimationErrorsAndCreate) {
 // After start-up kts holds every studio class present in its place's order, each under
 // its base; the builder's places are still empty and no table ktb exists.
 TEST_F(GameLuaModuleTest, StudioAndBuilderTables) {
-  size_t count = 0;
-  const LuaClassSlot* slots = luaStudioSlots(&count);
-  ASSERT_EQ(count, 58u);
+  const LuaClassList studio = luaStudioClasses();
+  ASSERT_EQ(studio.count, 58u);
   std::string present;
   std::string absent;
-  for (size_t i = 0; i < count; ++i) {
-    const std::string type = slots[i].luaType;
+  for (size_t i = 0; i < studio.count; ++i) {
+    const std::string type = studio.slots[i].luaType;
     ASSERT_EQ(type.compare(0, 4, "kts."), 0) << type;
-    (slots[i].registration ? present : absent) += type + " ";
+    (studio.slots[i].registration ? present : absent) += type + " ";
   }
   EXPECT_EQ(run("local out = {} for name in string.gmatch('" + present + "', '%S+') do "
                 "if not (type(kts[name:sub(5)]) == 'table') then out[#out + 1] = name end end "
                 "for name in string.gmatch('" + absent + "', '%S+') do "
                 "if kts[name:sub(5)] ~= nil then out[#out + 1] = name end end return table.concat(out, ' ')"),
             "");
-  const LuaClassSlot* builder = luaBuilderSlots(&count);
-  ASSERT_EQ(count, 2u);
-  EXPECT_STREQ(builder[0].luaType, "kt.KTBAnimationManager");
-  EXPECT_STREQ(builder[1].luaType, "kt.KTBReader");
+  const LuaClassList builder = luaBuilderClasses();
+  ASSERT_EQ(builder.count, 2u);
+  EXPECT_STREQ(builder.slots[0].luaType, "kt.KTBAnimationManager");
+  EXPECT_STREQ(builder.slots[1].luaType, "kt.KTBReader");
 
   // A skeleton node reaches scripts under its own type, with kt.Node's entries through
   // kts.BoneNode; a class naming kts.ProcessBase inherits nothing.

@@ -425,10 +425,10 @@ void luaEndModule(lua_State* L, const LuaUnit& unit) {
   tolua_endmodule(L);
 }
 
-int luaRegisterSlots(lua_State* L, const LuaUnit& unit, const LuaClassSlot* slots, size_t count) {
+int luaRegisterSlots(lua_State* L, const LuaUnit& unit, const LuaClassList& list) {
   luaBeginModule(L, unit);
-  for (size_t i = 0; i < count; ++i)
-    if (slots[i].registration) slots[i].registration(L);
+  for (size_t i = 0; i < list.count; ++i)
+    if (list.slots[i].registration) list.slots[i].registration(L);
   luaEndModule(L, unit);
   return 1;
 }

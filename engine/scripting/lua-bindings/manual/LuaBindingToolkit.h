@@ -796,14 +796,28 @@ struct LuaClassSlot {
   int (*registration)(lua_State* L);
 };
 
+// A unit's places, in registration order.
+struct LuaClassList {
+  const LuaClassSlot* slots;
+  size_t count;
+};
+template <size_t N>
+constexpr LuaClassList luaClassList(const LuaClassSlot (&slots)[N]) {
+  return {slots, N};
+}
+
 // Opens the unit's module table (made when missing, so it exists even with
 // no class present), runs the present registrations in order and closes it;
 // returns 1.
-int luaRegisterSlots(lua_State* L, const LuaUnit& unit, const LuaClassSlot* slots, size_t count);
+int luaRegisterSlots(lua_State* L, const LuaUnit& unit, const LuaClassList& list);
 
 // A start-up entry's body: when the global "_G" is a table, runs the present
 // steps in order (null ones are skipped); returns 1.
 int luaRunModuleSteps(lua_State* L, const lua_CFunction* steps, size_t count);
+template <size_t N>
+int luaRunModuleSteps(lua_State* L, const lua_CFunction (&steps)[N]) {
+  return luaRunModuleSteps(L, steps, N);
+}
 
 // Empties every Lua value that holds object as a class that is not
 // reference counted (registered in this state): later calls through it

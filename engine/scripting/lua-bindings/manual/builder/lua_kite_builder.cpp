@@ -11,22 +11,17 @@ const LuaClassSlot kBuilderSlots[] = {
 
 }  // namespace
 
-const LuaClassSlot* luaBuilderSlots(size_t* count) {
-  *count = sizeof kBuilderSlots / sizeof kBuilderSlots[0];
-  return kBuilderSlots;
-}
+LuaClassList luaBuilderClasses() { return luaClassList(kBuilderSlots); }
 
 }  // namespace kite
 
 int register_all_kite_builder(lua_State* L) {
-  size_t count = 0;
-  const kite::LuaClassSlot* slots = kite::luaBuilderSlots(&count);
-  return kite::luaRegisterSlots(L, kite::KT_LUA_UNIT_BUILDER, slots, count);
+  return kite::luaRegisterSlots(L, kite::KT_LUA_UNIT_BUILDER, kite::luaBuilderClasses());
 }
 
 // The entry's steps in their order; register_all_kite_builder_manual (#77)
 // keeps its place until it lands.
 int register_kitebuilder_module(lua_State* L) {
   static const lua_CFunction steps[] = {register_all_kite_builder, nullptr};
-  return kite::luaRunModuleSteps(L, steps, sizeof steps / sizeof steps[0]);
+  return kite::luaRunModuleSteps(L, steps);
 }

@@ -10,7 +10,7 @@ namespace kite {
 inline constexpr LuaUnit KT_LUA_UNIT_BUILDER = {"kt", "kt.", "lua_kite_builder_", true};
 
 // The builder's places in registration order.
-const LuaClassSlot* luaBuilderSlots(size_t* count);
+LuaClassList luaBuilderClasses();
 
 }  // namespace kite
 

@@ -125,5 +125,5 @@ int register_all_kite_spine(lua_State* L) {
 
 int register_spine_module(lua_State* L) {
   static const lua_CFunction steps[] = {register_all_kite_spine, register_all_kite_spine_manual};
-  return kite::luaRunModuleSteps(L, steps, 2);
+  return kite::luaRunModuleSteps(L, steps);
 }

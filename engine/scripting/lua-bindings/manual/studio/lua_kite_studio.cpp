@@ -159,28 +159,17 @@ const LuaClassSlot kStudioLoaderSlots[] = {
 
 }  // namespace
 
-const LuaClassSlot* luaStudioSlots(size_t* count) {
-  *count = sizeof kStudioSlots / sizeof kStudioSlots[0];
-  return kStudioSlots;
-}
-
-const LuaClassSlot* luaStudioLoaderSlots(size_t* count) {
-  *count = sizeof kStudioLoaderSlots / sizeof kStudioLoaderSlots[0];
-  return kStudioLoaderSlots;
-}
+LuaClassList luaStudioClasses() { return luaClassList(kStudioSlots); }
+LuaClassList luaStudioLoaderClasses() { return luaClassList(kStudioLoaderSlots); }
 
 }  // namespace kite
 
 int register_all_kite_studio(lua_State* L) {
-  size_t count = 0;
-  const kite::LuaClassSlot* slots = kite::luaStudioSlots(&count);
-  return kite::luaRegisterSlots(L, kite::KT_LUA_UNIT_STUDIO, slots, count);
+  return kite::luaRegisterSlots(L, kite::KT_LUA_UNIT_STUDIO, kite::luaStudioClasses());
 }
 
 int register_all_kite_studioloader(lua_State* L) {
-  size_t count = 0;
-  const kite::LuaClassSlot* slots = kite::luaStudioLoaderSlots(&count);
-  return kite::luaRegisterSlots(L, kite::KT_LUA_UNIT_STUDIOLOADER, slots, count);
+  return kite::luaRegisterSlots(L, kite::KT_LUA_UNIT_STUDIOLOADER, kite::luaStudioLoaderClasses());
 }
 
 // The entry's steps in their order; a null one (a hand-written addition
@@ -189,5 +178,5 @@ int register_all_kite_studioloader(lua_State* L) {
 int register_kitestudio_module(lua_State* L) {
   static const lua_CFunction steps[] = {register_all_kite_studio, register_all_kite_studioloader, nullptr, nullptr,
                                         nullptr};
-  return kite::luaRunModuleSteps(L, steps, sizeof steps / sizeof steps[0]);
+  return kite::luaRunModuleSteps(L, steps);
 }

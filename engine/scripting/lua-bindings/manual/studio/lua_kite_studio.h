@@ -12,8 +12,8 @@ inline constexpr LuaUnit KT_LUA_UNIT_STUDIO = {"kts", "kts.", "lua_kite_studio_"
 inline constexpr LuaUnit KT_LUA_UNIT_STUDIOLOADER = {"kt", "kt.", "lua_kite_studioloader_", true};
 
 // The 58 places of kts and the one of the loader, in registration order.
-const LuaClassSlot* luaStudioSlots(size_t* count);
-const LuaClassSlot* luaStudioLoaderSlots(size_t* count);
+LuaClassList luaStudioClasses();
+LuaClassList luaStudioLoaderClasses();
 
 }  // namespace kite
 
