@@ -6,7 +6,6 @@
 #include "scripting/lua-bindings/manual/LuaBindingToolkit.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"
 #include "scripting/lua-bindings/manual/LuaStack.h"
-#include "scripting/lua-bindings/manual/LuaValue.h"
 #include "scripting/lua-bindings/manual/ScriptHandlerMgr.h"
 #include "scripting/lua-bindings/manual/spine/LuaSkeletonAnimation.h"
 #include "scripting/lua-bindings/manual/spine/lua_kite_spine.h"
@@ -35,6 +34,28 @@ LuaSkeletonAnimation::LuaSkeletonAnimation(const char* skeletonDataFile, const c
 
 LuaSkeletonAnimation::~LuaSkeletonAnimation() { ScriptHandlerMgr::getInstance()->removeObjectAllHandlers(this); }
 
+namespace {
+
+void spineSetField(lua_State* L, const char* key, const char* value) {
+  lua_pushstring(L, key);
+  lua_pushstring(L, value);
+  lua_rawset(L, -3);
+}
+
+void spineSetField(lua_State* L, const char* key, lua_Number value) {
+  lua_pushstring(L, key);
+  lua_pushnumber(L, value);
+  lua_rawset(L, -3);
+}
+
+void spineSetField(lua_State* L, const char* key, int value) {
+  lua_pushstring(L, key);
+  lua_pushinteger(L, value);
+  lua_rawset(L, -3);
+}
+
+}  // namespace
+
 int executeSpineEvent(spine::SkeletonAnimation* node, int handler, spEventType type, int trackIndex, int loopCount,
                       spEvent* event) {
   if (!node || handler == 0) return 0;
@@ -45,20 +66,23 @@ int executeSpineEvent(spine::SkeletonAnimation* node, int handler, spEventType t
   const spTrackEntry* entry = spAnimationState_getCurrent(node->getState(), trackIndex);
   const char* animation = entry && entry->animation && entry->animation->name ? entry->animation->name : "";
 
-  LuaValueDict dict;
-  dict["type"] = LuaValue::stringValue(type >= 0 && type <= 3 ? kTypes[type] : "");
-  dict["trackIndex"] = LuaValue::intValue(trackIndex);
-  dict["animation"] = LuaValue::stringValue(animation);
-  dict["loopCount"] = LuaValue::intValue(loopCount);
+  // The event table is built on the stack directly: a notification may
+  // come every frame for every node.
+  lua_State* L = stack->getState();
+  lua_createtable(L, 0, event ? 5 : 4);
+  spineSetField(L, "type", type >= 0 && type <= 3 ? kTypes[type] : "");
+  spineSetField(L, "trackIndex", trackIndex);
+  spineSetField(L, "animation", animation);
+  spineSetField(L, "loopCount", loopCount);
   if (event) {
-    LuaValueDict data;
-    data["name"] = LuaValue::stringValue(event->data && event->data->name ? event->data->name : "");
-    data["intValue"] = LuaValue::intValue(event->intValue);
-    data["floatValue"] = LuaValue::floatValue(event->floatValue);
-    data["stringValue"] = LuaValue::stringValue(event->stringValue ? event->stringValue : "");
-    dict["eventData"] = LuaValue::dictValue(data);
+    lua_pushliteral(L, "eventData");
+    lua_createtable(L, 0, 4);
+    spineSetField(L, "name", event->data && event->data->name ? event->data->name : "");
+    spineSetField(L, "intValue", event->intValue);
+    spineSetField(L, "floatValue", static_cast<lua_Number>(event->floatValue));
+    spineSetField(L, "stringValue", event->stringValue ? event->stringValue : "");
+    lua_rawset(L, -3);
   }
-  stack->pushLuaValueDict(dict);
   return stack->executeFunctionByHandler(handler, 1);
 }
 
