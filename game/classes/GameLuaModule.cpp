@@ -3,10 +3,12 @@
 #include "classes/lua_braskclasses.h"
 #include "classes/net/lua_game_net.h"
 #include "classes/services/lua/lua_braskclasses_services.h"
+#include "scripting/lua-bindings/manual/builder/lua_kite_builder.h"
 #include "scripting/lua-bindings/manual/extension/lua_kite_extension_manual.h"
 #include "scripting/lua-bindings/manual/lua_kite_audioengine_manual.h"
 #include "scripting/lua-bindings/manual/network/lua_web_socket.h"
 #include "scripting/lua-bindings/manual/spine/lua_kite_spine.h"
+#include "scripting/lua-bindings/manual/studio/lua_kite_studio.h"
 #include "scripting/lua-bindings/manual/ui/lua_kite_ui_manual.h"
 
 // Each module adds its line here, in this order:
@@ -23,6 +25,8 @@ namespace {
 const GameLuaModule s_gameLuaModules[] = {
     {"register_kitesound_module", register_kitesound_module},
     {"register_network_module", register_network_module},
+    {"register_kitebuilder_module", register_kitebuilder_module},
+    {"register_kitestudio_module", register_kitestudio_module},
     {"register_ui_moudle", register_ui_moudle},
     {"register_extension_module", register_extension_module},
     {"register_spine_module", register_spine_module},

@@ -12,10 +12,13 @@
 #include "classes/services/HttpDownload.h"
 #include "classes/services/HttpMsgService.h"
 #include "classes/services/UtilityTools.h"
+#include "editor-support/studio/timeline/SkeletonNode.h"
 #include "foundation/AutoreleasePool.h"
 #include "foundation/FileUtils.h"
 #include "foundation/ScriptSupport.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"
+#include "scripting/lua-bindings/manual/builder/lua_kite_builder.h"
+#include "scripting/lua-bindings/manual/studio/lua_kite_studio.h"
 #include "support/TempDir.h"
 #include "GameTestSupport.h"
 
@@ -68,12 +71,13 @@ class GameLuaModuleTest : public ::testing::Test {
   std::vector<std::string> saved;
 };
 
-// The start-up's module list: the ui and Spine tables before the game's classes, then the
-// hand-written additions in their order.
+// The start-up's module list: builder, studio, ui and Spine tables before the game's classes,
+// then the hand-written additions in their order.
 TEST_F(GameLuaModuleTest, ModuleOrder) {
   std::vector<std::string> names;
   for (const GameLuaModule* m = gameLuaModules(); m->open; ++m) names.push_back(m->name);
   EXPECT_EQ(names, (std::vector<std::string>{"register_kitesound_module", "register_network_module",
+                                             "register_kitebuilder_module", "register_kitestudio_module",
                                              "register_ui_moudle", "register_extension_module",
                                              "register_spine_module",
                                              "register_audioengine_module", "register_all_braskclasses",
@@ -185,6 +189,41 @@ TEST_F(GameLuaModuleTest, SkeletonAnimationErrorsAndCreate) {
                 "tolua.type(sp.SkeletonRenderer:new()) .. ' ' .. "
                 "tolua.type(sp.SkeletonAnimation:createWithFile('anim/hero/hero.json', 'anim/hero/hero.atlas'))"),
             "sp.SkeletonAnimation sp.SkeletonRenderer nil sp.SkeletonRenderer sp.SkeletonRenderer");
+}
+
+// After start-up kts holds every studio class present in its place's order, each under
+// its base; the builder's places are still empty and no table ktb exists.
+TEST_F(GameLuaModuleTest, StudioAndBuilderTables) {
+  const LuaClassList studio = luaStudioClasses();
+  ASSERT_EQ(studio.count, 58u);
+  std::string present;
+  std::string absent;
+  for (size_t i = 0; i < studio.count; ++i) {
+    const std::string type = studio.slots[i].luaType;
+    ASSERT_EQ(type.compare(0, 4, "kts."), 0) << type;
+    (studio.slots[i].registration ? present : absent) += type + " ";
+  }
+  EXPECT_EQ(run("local out = {} for name in string.gmatch('" + present + "', '%S+') do "
+                "if not (type(kts[name:sub(5)]) == 'table') then out[#out + 1] = name end end "
+                "for name in string.gmatch('" + absent + "', '%S+') do "
+                "if kts[name:sub(5)] ~= nil then out[#out + 1] = name end end return table.concat(out, ' ')"),
+            "");
+  const LuaClassList builder = luaBuilderClasses();
+  ASSERT_EQ(builder.count, 2u);
+  EXPECT_STREQ(builder.slots[0].luaType, "kt.KTBAnimationManager");
+  EXPECT_STREQ(builder.slots[1].luaType, "kt.KTBReader");
+
+  // A skeleton node reaches scripts under its own type, with kt.Node's entries through
+  // kts.BoneNode; a class naming kts.ProcessBase inherits nothing.
+  auto* skeleton = kitestudio::timeline::SkeletonNode::create();
+  object_to_luaval<Node>(L, "kt.Node", skeleton);
+  lua_setglobal(L, "skeleton_");
+  EXPECT_EQ(run("return tolua.type(skeleton_) .. ' ' .. tostring(skeleton_.addChild ~= nil) .. ' ' .. "
+                "tostring(kts.Tween.retain == nil and kts.ArmatureAnimation.retain == nil) .. ' ' .. "
+                "tostring(kts.Skin.setSpriteFrame ~= nil) .. ' ' .. tostring(ktb) .. ' ' .. "
+                "tostring(kt.StudioLoader ~= nil and kt.KTBReader == nil)"),
+            "kts.SkeletonNode true true true nil true");
+  run("skeleton_ = nil");
 }
 
 // Shutdown runs the services' lines in order, each releasing its own service.

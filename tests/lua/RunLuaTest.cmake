@@ -5,7 +5,8 @@
 # Header lines: "-- frames: N", "-- size: W H", "-- pixel: X Y R G B TOLERANCE"
 # (X, Y from the top left), "-- input: <line of an input file>", "-- log: TEXT"
 # and "-- nolog: TEXT" (TEXT must or must not occur in the client's output; \t
-# stands for a tab).
+# stands for a tab), "-- fixtures: DIR" (tests/fixtures/DIR copied into the
+# writable folder as DIR/).
 set(frames 3)
 set(width 64)
 set(height 48)
@@ -13,7 +14,8 @@ set(probes)
 set(input)
 set(logs)
 set(nologs)
-file(STRINGS ${SCRIPT} directives REGEX "^-- (frames|size|pixel|input|log|nolog):")
+set(fixtures)
+file(STRINGS ${SCRIPT} directives REGEX "^-- (frames|size|pixel|input|log|nolog|fixtures):")
 foreach(line IN LISTS directives)
   if(line MATCHES "^-- frames: *([0-9]+)")
     set(frames ${CMAKE_MATCH_1})
@@ -25,6 +27,8 @@ foreach(line IN LISTS directives)
          ${CMAKE_MATCH_5} ${CMAKE_MATCH_6})
   elseif(line MATCHES "^-- input: *(.*)$")
     string(APPEND input "${CMAKE_MATCH_1}\n")
+  elseif(line MATCHES "^-- fixtures: *([A-Za-z0-9_-]+) *$")
+    list(APPEND fixtures ${CMAKE_MATCH_1})
   elseif(line MATCHES "^-- (no)?log: (.+)$")
     string(REPLACE "\\t" "\t" text "${CMAKE_MATCH_2}")
     if(CMAKE_MATCH_1 STREQUAL "no")
@@ -41,6 +45,12 @@ get_filename_component(name ${SCRIPT} NAME)
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/writable/src ${WORK}/writable/debugruntime ${WORK}/capture)
 file(COPY ${SCRIPT} ${LIBDIR}/testlib.lua DESTINATION ${WORK}/writable/src)
+foreach(dir IN LISTS fixtures)
+  if(NOT IS_DIRECTORY ${LIBDIR}/../fixtures/${dir})
+    message(FATAL_ERROR "${SCRIPT}: no fixture folder tests/fixtures/${dir}")
+  endif()
+  file(COPY ${LIBDIR}/../fixtures/${dir} DESTINATION ${WORK}/writable)
+endforeach()
 file(WRITE ${WORK}/writable/debugruntime/config.json
      "{\"init_cfg\": {\"width\": ${width}, \"height\": ${height}, \"entry\": \"${name}\"}}\n")
 set(input_args)

@@ -93,7 +93,7 @@ TEST_F(ObjectConversions, ObjectToLuaval) {
   EXPECT_EQ(lua_gettop(L), 3);
   lua_settop(L, 0);
 
-  // Plain classes: a tolua++ userdata; a type with no registration pushes nil.
+  // Plain classes: a tolua++ userdata; a type with no registration pushes nothing.
   TestPlain plain;
   object_to_luaval<TestPlain>(L, "kt.Plain", &plain);
   EXPECT_EQ(typeOfTop(), "kt.Plain");
@@ -101,9 +101,8 @@ TEST_F(ObjectConversions, ObjectToLuaval) {
   EXPECT_TRUE(luaval_to_object(L, -1, "kt.Plain", &back));
   EXPECT_EQ(back, &plain);
   TestPlainUnbound none;
-  object_to_luaval<TestPlainUnbound>(L, "kt.Missing", &none);
-  EXPECT_TRUE(lua_isnil(L, -1));
-  EXPECT_EQ(lua_gettop(L), 2);
+  EXPECT_FALSE(object_to_luaval<TestPlainUnbound>(L, "kt.Missing", &none));
+  EXPECT_EQ(lua_gettop(L), 1);
 }
 
 // Reading checks the Lua type through its bases; the output stays on failure.

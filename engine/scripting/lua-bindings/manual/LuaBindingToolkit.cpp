@@ -87,6 +87,9 @@ const LuaArgOps kValueVector = kLuaArgOpsOf<ValueVector, luaval_to_ktvaluevector
 const LuaArgOps kValueMap = kLuaArgOpsOf<ValueMap, luaval_to_ktvaluemap>;
 const LuaArgOps kValueMapIntKey = kLuaArgOpsOf<ValueMapIntKey, luaval_to_ktvaluemapintkey>;
 const LuaArgOps kStringVector = kLuaArgOpsOf<std::vector<std::string>, luaval_to_std_vector_string>;
+const LuaArgOps kIntVector = kLuaArgOpsOf<std::vector<int>, luaval_to_std_vector_int>;
+const LuaArgOps kFloatVector = kLuaArgOpsOf<std::vector<float>, luaval_to_std_vector_float>;
+const LuaArgOps kStringMap = kLuaArgOpsOf<std::map<std::string, std::string>, luaval_to_std_map_string_string>;
 const LuaArgOps kObject = {readObject, nullptr, nullptr, nullptr, sizeof(void*)};
 
 }  // namespace luaargs
@@ -185,6 +188,11 @@ bool LuaForm::invoke(lua_State* L, int argc, void* self, const char* message, bo
   return true;
 }
 
+void LuaForm::nothingPushed(lua_State* L) const {
+  if (pushes && unknownResultNil) lua_pushnil(L);
+  else lua_settop(L, 1);
+}
+
 // ---- class tables and builders -------------------------------------------------
 
 LuaEntry::LuaEntry() = default;
@@ -215,11 +223,14 @@ void LuaClassBuilderBase::add(const char* luaName, const char* engineName, LuaEn
   e->messageName = _class->luaType + ":" + engineName;
   e->functionName = _class->unit.functionPrefix + _class->name + "_" + engineName;
   e->receiverType = _class->luaType;
-  e->forms.emplace_back(form);
   _class->entries.push_back(std::move(e));
+  addForm(form);
 }
 
-void LuaClassBuilderBase::addForm(LuaForm* form) { _class->entries.back()->forms.emplace_back(form); }
+void LuaClassBuilderBase::addForm(LuaForm* form) {
+  form->unknownResultNil = !_class->unit.unknownResultIsSelf;
+  _class->entries.back()->forms.emplace_back(form);
+}
 
 void LuaClassBuilderBase::finish(bool overloaded) {
   LuaEntry& e = *_class->entries.back();
@@ -412,6 +423,24 @@ void luaBeginModule(lua_State* L, const LuaUnit& unit) {
 void luaEndModule(lua_State* L, const LuaUnit& unit) {
   if (unit.module) tolua_endmodule(L);
   tolua_endmodule(L);
+}
+
+int luaRegisterSlots(lua_State* L, const LuaUnit& unit, const LuaClassList& list) {
+  luaBeginModule(L, unit);
+  for (size_t i = 0; i < list.count; ++i)
+    if (list.slots[i].registration) list.slots[i].registration(L);
+  luaEndModule(L, unit);
+  return 1;
+}
+
+int luaRunModuleSteps(lua_State* L, const lua_CFunction* steps, size_t count) {
+  lua_getglobal(L, "_G");
+  if (lua_istable(L, -1)) {
+    for (size_t i = 0; i < count; ++i)
+      if (steps[i]) steps[i](L);
+  }
+  lua_pop(L, 1);
+  return 1;
 }
 
 namespace {

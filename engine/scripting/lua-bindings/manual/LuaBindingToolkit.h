@@ -26,6 +26,7 @@
 
 #include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
 #include <new>
 #include <string>
@@ -60,6 +61,9 @@ struct LuaUnit {
   const char* module;          // "ktui"
   const char* typePrefix;      // "ktui."
   const char* functionPrefix;  // "lua_kite_ui_"
+  // An object result whose class and declared type have no Lua type: false
+  // gives nil; true pushes nothing, so the call returns its argument 1.
+  bool unknownResultIsSelf = false;
 };
 
 // The engine's core unit: kt.Node, "kt.Node:addChild", lua_kite_Node_addChild.
@@ -136,6 +140,7 @@ extern const LuaArgOps kString, kCString;
 extern const LuaArgOps kVec2, kVec3, kVec4, kSize, kRect, kColor3B, kColor4B, kColor4F, kBlendFunc;
 extern const LuaArgOps kMat4, kQuaternion, kAffineTransform;
 extern const LuaArgOps kValue, kValueVector, kValueMap, kValueMapIntKey, kStringVector;
+extern const LuaArgOps kIntVector, kFloatVector, kStringMap;
 extern const LuaArgOps kObject;  // LuaParam::type and cast say which
 }  // namespace luaargs
 
@@ -315,6 +320,13 @@ template <>
 struct LuaArg<ValueMapIntKey> : LuaArgRef<ValueMapIntKey, &luaargs::kValueMapIntKey> {};
 template <>
 struct LuaArg<std::vector<std::string>> : LuaArgRef<std::vector<std::string>, &luaargs::kStringVector> {};
+template <>
+struct LuaArg<std::vector<int>> : LuaArgRef<std::vector<int>, &luaargs::kIntVector> {};
+template <>
+struct LuaArg<std::vector<float>> : LuaArgRef<std::vector<float>, &luaargs::kFloatVector> {};
+template <>
+struct LuaArg<std::map<std::string, std::string>>
+    : LuaArgRef<std::map<std::string, std::string>, &luaargs::kStringMap> {};
 
 template <class T>
 struct LuaArg<Vector<T*>> : LuaArgRef<Vector<T*>, &kLuaArgOpsOf<Vector<T*>, &luaval_to_ktvector<T>>> {};
@@ -420,34 +432,49 @@ template <>
 struct LuaResult<ValueMapIntKey> : LuaResultVia<ValueMapIntKey, ktvaluemapintkey_to_luaval> {};
 template <>
 struct LuaResult<std::vector<std::string>> : LuaResultVia<std::vector<std::string>, ktvector_std_string_to_luaval> {};
+template <>
+struct LuaResult<std::vector<float>> : LuaResultVia<std::vector<float>, ktvector_float_to_luaval> {};
 
 template <class T>
 struct LuaResult<Vector<T*>> {
   static constexpr bool pushes = true;
   static void push(lua_State* L, const Vector<T*>& v) { ktvector_to_luaval(L, v); }
 };
+template <class T>
+struct LuaResult<Map<std::string, T*>> {
+  static constexpr bool pushes = true;
+  static void push(lua_State* L, const Map<std::string, T*>& v) { ktmap_string_key_to_luaval(L, v); }
+};
 
 // Pushes obj under its most-derived registered type, else the declared
 // class's; nil for null.
 void luaPushObject(lua_State* L, Ref* obj, const std::type_info& declared);
 
-// An object under its most-derived registered type, else its declared one.
+// An object under its most-derived registered type, else its declared one;
+// nothing when neither has a Lua type (the form then gives nil or argument
+// 1, as its unit says).
 template <class T>
 struct LuaResult<T*, std::enable_if_t<std::is_class<T>::value && !LuaNoConversion<T*>::value>> {
   using C = std::remove_cv_t<T>;
   static constexpr bool pushes = true;
-  static void push(lua_State* L, T* v) {
-    if constexpr (std::is_base_of<Ref, C>::value) {
-      luaPushObject(L, const_cast<C*>(v), typeid(C));
-    } else {
-      const char* type = luaTypeOf<C>();
-      object_to_luaval(L, type ? type : "", const_cast<C*>(v));
-    }
-  }
+  static bool push(lua_State* L, T* v) { return object_to_luaval(L, luaTypeOf<C>(), const_cast<C*>(v)); }
 };
 
 template <class T>
 using LuaResultOf = LuaResult<std::remove_cv_t<std::remove_reference_t<T>>>;
+
+// Pushes v as a result of type R; false when nothing was pushed (no writer,
+// or an object of no Lua type).
+template <class R, class V>
+bool luaPushResult(lua_State* L, V&& v) {
+  using W = LuaResultOf<R>;
+  if constexpr (std::is_same<decltype(W::push(L, std::forward<V>(v))), bool>::value) {
+    return W::push(L, std::forward<V>(v));
+  } else {
+    W::push(L, std::forward<V>(v));
+    return W::pushes;
+  }
+}
 
 // ---- forms: one engine signature with its accepted counts ----------------
 
@@ -479,6 +506,12 @@ class LuaForm {
   bool pushes = true;
   // Bit i: object parameter i refuses nil.
   unsigned notNull = 0;
+  // A result that pushed nothing (an object of no Lua type) gives nil;
+  // false: argument 1. Calls without a writer for their result always give
+  // argument 1.
+  bool unknownResultNil = true;
+  // What the call returns when its result pushed nothing.
+  void nothingPushed(lua_State* L) const;
 
  private:
   const LuaParam* _params;
@@ -534,8 +567,8 @@ struct MemberCall {
     if constexpr (std::is_void<R>::value) {
       (obj->*fn)(LuaArgOf<A>::get(s[I].bytes)...);
       lua_settop(L, 1);
-    } else {
-      LuaResultOf<R>::push(L, (obj->*fn)(LuaArgOf<A>::get(s[I].bytes)...));
+    } else if (!luaPushResult<R>(L, (obj->*fn)(LuaArgOf<A>::get(s[I].bytes)...))) {
+      form.nothingPushed(L);
     }
   }
   static void invoke(lua_State* L, void* self, const LuaForm& form, LuaSlot* s) {
@@ -551,8 +584,8 @@ struct StaticCall {
     if constexpr (std::is_void<R>::value) {
       fn(LuaArgOf<A>::get(s[I].bytes)...);
       lua_settop(L, 1);
-    } else {
-      LuaResultOf<R>::push(L, fn(LuaArgOf<A>::get(s[I].bytes)...));
+    } else if (!luaPushResult<R>(L, fn(LuaArgOf<A>::get(s[I].bytes)...))) {
+      form.nothingPushed(L);
     }
   }
   static void invoke(lua_State* L, void*, const LuaForm& form, LuaSlot* s) {
@@ -576,7 +609,8 @@ struct CtorCall {
 template <class C, class M>
 struct FieldGet {
   static void invoke(lua_State* L, void* self, const LuaForm& form, LuaSlot*) {
-    LuaResultOf<typename M::Type>::push(L, selfAs<C>(self)->*functionOf<typename M::Pointer>(form));
+    if (!luaPushResult<typename M::Type>(L, selfAs<C>(self)->*functionOf<typename M::Pointer>(form)))
+      form.nothingPushed(L);
   }
 };
 template <class C, class M>
@@ -753,6 +787,37 @@ inline void luaEndModuleKt(lua_State* L) { luaEndModule(L, KT_LUA_UNIT_KT); }
 // the one, else opened and left here), its bases first when this state has
 // not seen them; returns 1.
 int luaRegisterClass(lua_State* L, const LuaClass& c);
+
+// One place of a unit's ordered class list: the Lua type and its
+// registration, null while the class has no table yet (the place is kept,
+// so the order never changes).
+struct LuaClassSlot {
+  const char* luaType;
+  int (*registration)(lua_State* L);
+};
+
+// A unit's places, in registration order.
+struct LuaClassList {
+  const LuaClassSlot* slots;
+  size_t count;
+};
+template <size_t N>
+constexpr LuaClassList luaClassList(const LuaClassSlot (&slots)[N]) {
+  return {slots, N};
+}
+
+// Opens the unit's module table (made when missing, so it exists even with
+// no class present), runs the present registrations in order and closes it;
+// returns 1.
+int luaRegisterSlots(lua_State* L, const LuaUnit& unit, const LuaClassList& list);
+
+// A start-up entry's body: when the global "_G" is a table, runs the present
+// steps in order (null ones are skipped); returns 1.
+int luaRunModuleSteps(lua_State* L, const lua_CFunction* steps, size_t count);
+template <size_t N>
+int luaRunModuleSteps(lua_State* L, const lua_CFunction (&steps)[N]) {
+  return luaRunModuleSteps(L, steps, N);
+}
 
 // Empties every Lua value that holds object as a class that is not
 // reference counted (registered in this state): later calls through it

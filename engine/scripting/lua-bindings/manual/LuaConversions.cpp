@@ -43,6 +43,14 @@ void luaRegisterFreshType(const std::type_info& fresh, const std::type_info& cls
   if (const char* type = luaRegisteredType(cls)) g_luaType[fresh.name()] = type;
 }
 
+bool luaval_type_registered(lua_State* L, const char* luaType) {
+  if (!L || !luaType || !*luaType) return false;
+  luaL_getmetatable(L, luaType);
+  const bool known = lua_istable(L, -1);
+  lua_pop(L, 1);
+  return known;
+}
+
 bool luaval_push_registered(lua_State* L, Ref* obj) {
   if (!obj) return false;
   const char* type = luaRegisteredType(typeid(*obj));

@@ -159,26 +159,28 @@ const char* luaval_registered_type() {
   return luaRegisteredType(typeid(T));
 }
 
+// Whether this state has a class metatable for luaType (false for null).
+bool luaval_type_registered(lua_State* L, const char* luaType);
+
 // Pushes obj under its most-derived registered Lua type, type failing that;
-// nil for a null object or a type with no registration.
+// nil for a null object. When neither type is registered nothing is pushed
+// and the result is false.
 template <class T>
-void object_to_luaval(lua_State* L, const char* type, T* obj) {
-  if (!L) return;
+bool object_to_luaval(lua_State* L, const char* type, T* obj) {
+  if (!L) return false;
   if (!obj) {
     lua_pushnil(L);
-    return;
+    return true;
   }
+  const char* luaType = getLuaTypeName(obj, type);
+  if (!luaval_type_registered(L, luaType)) return false;
   if constexpr (std::is_base_of<Ref, T>::value) {
     Ref* ref = const_cast<Ref*>(static_cast<const Ref*>(obj));
-    toluafix_pushusertype_ktobject(L, static_cast<int>(ref->_ID), &ref->_luaID, ref, type);
+    toluafix_pushusertype_ktobject(L, static_cast<int>(ref->_ID), &ref->_luaID, ref, luaType);
   } else {
-    const char* luaType = getLuaTypeName(obj, type);
-    luaL_getmetatable(L, luaType ? luaType : "");
-    bool known = lua_istable(L, -1);
-    lua_pop(L, 1);
-    if (known) tolua_pushusertype(L, const_cast<void*>(static_cast<const void*>(obj)), luaType);
-    else lua_pushnil(L);
+    tolua_pushusertype(L, const_cast<void*>(static_cast<const void*>(obj)), luaType);
   }
+  return true;
 }
 
 // The userdata's pointer as a T pointer. Engine objects are stored by their

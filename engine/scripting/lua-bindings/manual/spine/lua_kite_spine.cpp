@@ -124,11 +124,6 @@ int register_all_kite_spine(lua_State* L) {
 }
 
 int register_spine_module(lua_State* L) {
-  lua_getglobal(L, "_G");
-  if (lua_istable(L, -1)) {
-    register_all_kite_spine(L);
-    register_all_kite_spine_manual(L);
-  }
-  lua_pop(L, 1);
-  return 1;
+  static const lua_CFunction steps[] = {register_all_kite_spine, register_all_kite_spine_manual};
+  return kite::luaRunModuleSteps(L, steps);
 }

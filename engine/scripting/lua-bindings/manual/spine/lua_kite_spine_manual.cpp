@@ -6,7 +6,6 @@
 #include "scripting/lua-bindings/manual/LuaBindingToolkit.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"
 #include "scripting/lua-bindings/manual/LuaStack.h"
-#include "scripting/lua-bindings/manual/LuaValue.h"
 #include "scripting/lua-bindings/manual/ScriptHandlerMgr.h"
 #include "scripting/lua-bindings/manual/spine/LuaSkeletonAnimation.h"
 #include "scripting/lua-bindings/manual/spine/lua_kite_spine.h"
@@ -35,6 +34,28 @@ LuaSkeletonAnimation::LuaSkeletonAnimation(const char* skeletonDataFile, const c
 
 LuaSkeletonAnimation::~LuaSkeletonAnimation() { ScriptHandlerMgr::getInstance()->removeObjectAllHandlers(this); }
 
+namespace {
+
+void spineSetField(lua_State* L, const char* key, const char* value) {
+  lua_pushstring(L, key);
+  lua_pushstring(L, value);
+  lua_rawset(L, -3);
+}
+
+void spineSetField(lua_State* L, const char* key, lua_Number value) {
+  lua_pushstring(L, key);
+  lua_pushnumber(L, value);
+  lua_rawset(L, -3);
+}
+
+void spineSetField(lua_State* L, const char* key, int value) {
+  lua_pushstring(L, key);
+  lua_pushinteger(L, value);
+  lua_rawset(L, -3);
+}
+
+}  // namespace
+
 int executeSpineEvent(spine::SkeletonAnimation* node, int handler, spEventType type, int trackIndex, int loopCount,
                       spEvent* event) {
   if (!node || handler == 0) return 0;
@@ -45,20 +66,23 @@ int executeSpineEvent(spine::SkeletonAnimation* node, int handler, spEventType t
   const spTrackEntry* entry = spAnimationState_getCurrent(node->getState(), trackIndex);
   const char* animation = entry && entry->animation && entry->animation->name ? entry->animation->name : "";
 
-  LuaValueDict dict;
-  dict["type"] = LuaValue::stringValue(type >= 0 && type <= 3 ? kTypes[type] : "");
-  dict["trackIndex"] = LuaValue::intValue(trackIndex);
-  dict["animation"] = LuaValue::stringValue(animation);
-  dict["loopCount"] = LuaValue::intValue(loopCount);
+  // The event table is built on the stack directly: a notification may
+  // come every frame for every node.
+  lua_State* L = stack->getState();
+  lua_createtable(L, 0, event ? 5 : 4);
+  spineSetField(L, "type", type >= 0 && type <= 3 ? kTypes[type] : "");
+  spineSetField(L, "trackIndex", trackIndex);
+  spineSetField(L, "animation", animation);
+  spineSetField(L, "loopCount", loopCount);
   if (event) {
-    LuaValueDict data;
-    data["name"] = LuaValue::stringValue(event->data && event->data->name ? event->data->name : "");
-    data["intValue"] = LuaValue::intValue(event->intValue);
-    data["floatValue"] = LuaValue::floatValue(event->floatValue);
-    data["stringValue"] = LuaValue::stringValue(event->stringValue ? event->stringValue : "");
-    dict["eventData"] = LuaValue::dictValue(data);
+    lua_pushliteral(L, "eventData");
+    lua_createtable(L, 0, 4);
+    spineSetField(L, "name", event->data && event->data->name ? event->data->name : "");
+    spineSetField(L, "intValue", event->intValue);
+    spineSetField(L, "floatValue", static_cast<lua_Number>(event->floatValue));
+    spineSetField(L, "stringValue", event->stringValue ? event->stringValue : "");
+    lua_rawset(L, -3);
   }
-  stack->pushLuaValueDict(dict);
   return stack->executeFunctionByHandler(handler, 1);
 }
 
@@ -103,9 +127,15 @@ int registerSpineEventHandler(lua_State* L) {
   }
   auto* node = static_cast<spine::SkeletonAnimation*>(static_cast<Ref*>(tolua_tousertype(L, 1, nullptr)));
   if (!node) return 0;
+  const int type = static_cast<int>(tolua_tonumber(L, 3, 0));
+  if (type < SP_ANIMATION_START || type > SP_ANIMATION_EVENT) {
+    // No listener would ever hold the function: it is not kept.
+    log("registerSpineEventHandler: no Spine event type %d, nothing registered", type);
+    return 0;
+  }
   const int handler = toluafix_ref_function(L, 2, 0);
   using T = ScriptHandlerMgr::HandlerType;
-  switch (static_cast<int>(tolua_tonumber(L, 3, 0))) {
+  switch (type) {
     case SP_ANIMATION_START:
       node->setStartListener([node, handler](int track) {
         executeSpineEvent(node, handler, SP_ANIMATION_START, track, 0, nullptr);
