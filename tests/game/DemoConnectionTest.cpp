@@ -47,12 +47,15 @@ TEST(DemoConnection, ShippedDemoSendsHelloToConfiguredServer) {
   ConfigParser::purge();
 
   std::atomic<bool> received{false};
+  std::atomic<bool> clientDone{false};
   std::string payload;
+  // The peer's waits are bounded; a client slow to start (sanitizers on a
+  // loaded machine) is waited for until it has finished.
   std::thread server([&] {
-    if (peer.accept()) {
-      payload = peer.receiveFrame();
-      peer.send(test::TcpPeer::frame(std::string("\x07\x00\x07\x00welcome", 11)));
-    }
+    bool accepted = false;
+    while (!accepted && !clientDone.load()) accepted = peer.accept();
+    while (accepted && payload.empty() && !clientDone.load()) payload = peer.receiveFrame();
+    if (!payload.empty()) peer.send(test::TcpPeer::frame(std::string("\x07\x00\x07\x00welcome", 11)));
     received.store(true);
   });
   test::LogCapture log;
@@ -80,6 +83,7 @@ TEST(DemoConnection, ShippedDemoSendsHelloToConfiguredServer) {
         });
     host::Application host({0, options.fixedDelta});
     EXPECT_EQ(host.run(&controller), 0);
+    clientDone.store(true);
     server.join();
   }
   EXPECT_EQ(payload, std::string("\x01\x00\x0b\x00tovarn demo", 15));
