@@ -5,6 +5,8 @@
 
 #include "editor-support/studio/BinaryDoc.h"
 #include "editor-support/studio/ConvertedOptions.h"
+#include "editor-support/studio/FlatBuffersSerialize.h"
+#include "editor-support/studio/ReaderTest.h"
 #include "editor-support/studio/GUIReader.h"
 #include "editor-support/studio/LayoutReader.h"
 #include "editor-support/studio/ListViewReader.h"
@@ -33,24 +35,8 @@ using kite::ui::ScrollView;
 using kitestudio::test::BinaryDoc;
 using kitestudio::test::Converted;
 
-bool layoutReaderSizeIs(const kite::Size& size, float width, float height) {
-  return size.width == width && size.height == height;
-}
-
-class LayoutReaderTest : public kite::test::NodeTest {
+class LayoutReaderTest : public kitestudio::test::ReaderTest {
  protected:
-  void SetUp() override { director()->setOpenGLView(kite::test::TestGLView::create(960, 640)); }
-  void TearDown() override {
-    GUIReader::destroyInstance();
-    kite::test::clearPool();
-    NodeTest::TearDown();
-  }
-  static rapidjson::Document json(const std::string& text) {
-    rapidjson::Document document;
-    document.Parse(text.c_str());
-    EXPECT_FALSE(document.HasParseError()) << text;
-    return document;
-  }
   static void binary(WidgetReaderProtocol* reader, kite::ui::Widget* widget, const std::string& text) {
     BinaryDoc doc(text);
     reader->setPropsFromBinary(widget, &doc.loader, doc.root());
@@ -96,7 +82,7 @@ TEST_F(LayoutReaderTest, JsonPanelKeys) {
       panel, json(R"({"adaptScreen": true, "width": 10, "height": 10, "backGroundScale9Enable": true,
                       "bgColorR": 256, "bgColorOpacity": 40, "colorType": 2, "clipAble": true,
                       "colorR": 9, "opacity": 30})"));
-  EXPECT_TRUE(layoutReaderSizeIs(panel->getContentSize(), 960, 640));
+  EXPECT_TRUE(sizeIs(panel->getContentSize(), 960, 640));
   EXPECT_EQ(panel->getBackGroundImageCapInsets().size.width, 1);
   EXPECT_EQ(panel->getBackGroundImageCapInsets().size.height, 1);
   EXPECT_EQ(panel->getLayoutType(), Layout::Type::RELATIVE) << "no \"layoutType\" leaves it";
@@ -109,7 +95,7 @@ TEST_F(LayoutReaderTest, JsonPanelKeys) {
 
   Layout* sized = Layout::create();
   LayoutReader::getInstance()->setPropsFromJsonDictionary(sized, json(R"({"width": 30, "height": 20, "layoutType": 1})"));
-  EXPECT_TRUE(layoutReaderSizeIs(sized->getContentSize(), 30, 20));
+  EXPECT_TRUE(sizeIs(sized->getContentSize(), 30, 20));
   EXPECT_EQ(sized->getLayoutType(), Layout::Type::VERTICAL);
 }
 
@@ -141,11 +127,11 @@ TEST_F(LayoutReaderTest, BinaryPanelKeys) {
   Layout* wide = Layout::create();
   wide->ignoreContentAdaptWithSize(false);
   binary(reader, wide, R"({"adaptScreen": "1", "width": "5", "height": "5"})");
-  EXPECT_TRUE(layoutReaderSizeIs(wide->getContentSize(), 960, 640));
+  EXPECT_TRUE(sizeIs(wide->getContentSize(), 960, 640));
   Layout* next = Layout::create();
   next->ignoreContentAdaptWithSize(false);
   binary(reader, next, R"({"width": "40", "height": "30"})");
-  EXPECT_TRUE(layoutReaderSizeIs(next->getContentSize(), 40, 30)) << "the record starts clean";
+  EXPECT_TRUE(sizeIs(next->getContentSize(), 40, 30)) << "the record starts clean";
 }
 
 // An image node with fewer than three children reads as type 0 and a path
@@ -153,7 +139,7 @@ TEST_F(LayoutReaderTest, BinaryPanelKeys) {
 TEST_F(LayoutReaderTest, BinaryShortImageNode) {
   Layout* panel = Layout::create();
   binary(LayoutReader::getInstance(), panel, R"({"backGroundImageData": {"path": "nowhere.png"}})");
-  EXPECT_TRUE(layoutReaderSizeIs(panel->getBackGroundImageTextureSize(), 0, 0));
+  EXPECT_TRUE(sizeIs(panel->getBackGroundImageTextureSize(), 0, 0));
 }
 
 // Editor XML through the table: struct defaults, 255 opacity and type 0 when
@@ -166,7 +152,7 @@ TEST_F(LayoutReaderTest, TableCases) {
   EXPECT_EQ(plain->getBackGroundColorType(), Layout::BackGroundColorType::NONE);
   EXPECT_EQ(plain->getBackGroundColor(), Color3B(0, 0, 0));
   EXPECT_EQ(plain->getBackGroundColorVector(), kite::Vec2(0, -0.5f));
-  EXPECT_TRUE(layoutReaderSizeIs(plain->getContentSize(), 50, 60));
+  EXPECT_TRUE(sizeIs(plain->getContentSize(), 50, 60));
 
   Layout* nine = fromTable<Layout>(reader, R"(<AbstractNodeData Scale9Enable="True" Scale9OriginX="3"
       Scale9Width="4" ComboBoxIndex="2" BackColorAlpha="128" ClipAble="True"><Size X="50" Y="60"/>
@@ -183,20 +169,28 @@ TEST_F(LayoutReaderTest, TableCases) {
   EXPECT_EQ(nine->getBackGroundEndColor(), Color3B(0, 0, 6));
   EXPECT_EQ(nine->getBackGroundColorVector(), kite::Vec2(1, 0));
   EXPECT_TRUE(nine->isClippingEnabled());
-  EXPECT_TRUE(layoutReaderSizeIs(nine->getContentSize(), 50, 60));
+  EXPECT_TRUE(sizeIs(nine->getContentSize(), 50, 60));
 
+  FlatBuffersSerialize* converter = FlatBuffersSerialize::getInstance();
+  const bool simulator = converter->isSimulator();
+  converter->setSimulator(true);
+  Converted<sc::PanelOptions> simulated(reader, R"(<AbstractNodeData>
+      <FileData Type="MarkedSubImage" Path="a.png" Plist="a.plist"/></AbstractNodeData>)");
+  EXPECT_EQ(simulated.table->backGroundImageData()->resourceType(), 0) << "while converting for the simulator";
+  converter->setSimulator(false);
   Converted<sc::PanelOptions> unscaled(reader, R"(<AbstractNodeData><Size X="50" Y="60"/>
       <FileData Type="MarkedSubImage" Path="a.png" Plist="a.plist"/></AbstractNodeData>)");
-  EXPECT_TRUE(layoutReaderSizeIs(field::size(unscaled.table->scale9Size()), 0, 0));
+  EXPECT_TRUE(sizeIs(field::size(unscaled.table->scale9Size()), 0, 0));
   EXPECT_EQ(unscaled.table->backGroundImageData()->resourceType(), 1);
   EXPECT_EQ(reader->getResourceType("Normal"), 0);
   EXPECT_EQ(reader->getResourceType("Default"), 0);
   EXPECT_EQ(reader->getResourceType("Other"), 1);
+  converter->setSimulator(simulator);
 
   Layout* missingFrame = fromTable<Layout>(reader, R"(<AbstractNodeData>
       <FileData Type="MarkedSubImage" Path="absent-frame.png" Plist="a.plist"/></AbstractNodeData>)");
   ASSERT_NE(missingFrame, nullptr);
-  EXPECT_TRUE(layoutReaderSizeIs(missingFrame->getBackGroundImageTextureSize(), 0, 0));
+  EXPECT_TRUE(sizeIs(missingFrame->getBackGroundImageTextureSize(), 0, 0));
 }
 
 // Scroll views: inner size 200 x 200 (JSON, binary) or 200 x 300 (XML), never
@@ -218,28 +212,28 @@ TEST_F(LayoutReaderTest, ScrollViewCases) {
     view->ignoreContentAdaptWithSize(false);
     reader->setPropsFromJsonDictionary(view, json(c.json));
     EXPECT_EQ(view->getDirection(), c.direction) << c.json;
-    EXPECT_TRUE(layoutReaderSizeIs(view->getInnerContainerSize(), c.innerWidth, c.innerHeight)) << c.json;
+    EXPECT_TRUE(sizeIs(view->getInnerContainerSize(), c.innerWidth, c.innerHeight)) << c.json;
   }
   ScrollView* binaryView = ScrollView::create();
   binaryView->ignoreContentAdaptWithSize(false);
   binary(reader, binaryView, R"({"width": "50", "height": "50", "direction": "2", "bounceEnable": "1"})");
-  EXPECT_TRUE(layoutReaderSizeIs(binaryView->getInnerContainerSize(), 200, 200));
+  EXPECT_TRUE(sizeIs(binaryView->getInnerContainerSize(), 200, 200));
   EXPECT_EQ(binaryView->getDirection(), ScrollView::Direction::HORIZONTAL);
   EXPECT_TRUE(binaryView->isBounceEnabled());
 
   Converted<sc::ScrollViewOptions> plain(reader, R"(<AbstractNodeData ScrollDirectionType="Sideways"/>)");
-  EXPECT_TRUE(layoutReaderSizeIs(field::size(plain.table->innerSize()), 200, 300));
+  EXPECT_TRUE(sizeIs(field::size(plain.table->innerSize()), 200, 300));
   EXPECT_EQ(plain.table->direction(), 0);
   Converted<sc::ScrollViewOptions> wide(reader, R"(<AbstractNodeData ScrollDirectionType="Vertical_Horizontal"
       IsBounceEnabled="True"><InnerNodeSize Width="400"/></AbstractNodeData>)");
-  EXPECT_TRUE(layoutReaderSizeIs(field::size(wide.table->innerSize()), 400, 300));
+  EXPECT_TRUE(sizeIs(field::size(wide.table->innerSize()), 400, 300));
   EXPECT_EQ(wide.table->direction(), 3);
   ScrollView* loaded = fromTable<ScrollView>(reader, R"(<AbstractNodeData ScrollDirectionType="Horizontal"
       IsBounceEnabled="True"><Size X="100" Y="100"/><InnerNodeSize Width="400" Height="50"/></AbstractNodeData>)");
   ASSERT_NE(loaded, nullptr);
   EXPECT_EQ(loaded->getDirection(), ScrollView::Direction::HORIZONTAL);
   EXPECT_TRUE(loaded->isBounceEnabled());
-  EXPECT_TRUE(layoutReaderSizeIs(loaded->getInnerContainerSize(), 400, 100));
+  EXPECT_TRUE(sizeIs(loaded->getInnerContainerSize(), 400, 100));
 }
 
 // List views: JSON direction default 2 and gravity 3; binary keys only when
@@ -303,7 +297,7 @@ TEST_F(LayoutReaderTest, PageViewCases) {
   PageView* nine = fromTable<PageView>(reader, R"(<AbstractNodeData Scale9Enable="True"><Size X="70" Y="80"/>
       </AbstractNodeData>)");
   ASSERT_NE(nine, nullptr);
-  EXPECT_TRUE(layoutReaderSizeIs(nine->getContentSize(), 70, 80));
+  EXPECT_TRUE(sizeIs(nine->getContentSize(), 70, 80));
 }
 
 // Each reader answers to its name and refuses widgets of another kind.

@@ -5,6 +5,7 @@
 
 #include "editor-support/studio/BinaryDoc.h"
 #include "editor-support/studio/ConvertedOptions.h"
+#include "editor-support/studio/ReaderTest.h"
 #include "editor-support/studio/GUIReader.h"
 #include "editor-support/studio/LayoutFixtures.h"
 #include "editor-support/studio/StudioLayoutFields.h"
@@ -30,24 +31,9 @@ using kitestudio::test::Converted;
 bool textReaderColorIs(const kite::Color4B& c, int r, int g, int b, int a) {
   return c.r == r && c.g == g && c.b == b && c.a == a;
 }
-bool textReaderSizeIs(const kite::Size& size, float width, float height) {
-  return size.width == width && size.height == height;
-}
 
-class TextReaderTest : public kite::test::NodeTest {
+class TextReaderTest : public kitestudio::test::ReaderTest {
  protected:
-  void SetUp() override { director()->setOpenGLView(kite::test::TestGLView::create(960, 640)); }
-  void TearDown() override {
-    GUIReader::destroyInstance();
-    kite::test::clearPool();
-    NodeTest::TearDown();
-  }
-  static rapidjson::Document json(const std::string& text) {
-    rapidjson::Document document;
-    document.Parse(text.c_str());
-    EXPECT_FALSE(document.HasParseError()) << text;
-    return document;
-  }
   Text* fromJson(const std::string& text) {
     Text* label = Text::create();
     reader->setPropsFromJsonDictionary(label, json(text));
@@ -244,7 +230,7 @@ TEST_F(TextReaderTest, TableCases) {
     EXPECT_EQ(renderer(label)->getLabelEffectType() == kite::LabelEffect::OUTLINE, c.outlined) << c.what;
     EXPECT_EQ(renderer(label)->isShadowEnabled(), c.shadowed) << c.what;
     EXPECT_EQ(label->isIgnoreContentAdaptWithSize(), c.adapts) << c.what;
-    if (!c.adapts) EXPECT_TRUE(textReaderSizeIs(label->getContentSize(), 70, 30)) << c.what;
+    if (!c.adapts) EXPECT_TRUE(sizeIs(label->getContentSize(), 70, 30)) << c.what;
     EXPECT_EQ(label->getString(), "abc") << c.what;
     EXPECT_EQ(label->getTextHorizontalAlignment(), kite::TextHAlignment::CENTER) << c.what;
     EXPECT_EQ(label->getTextVerticalAlignment(), kite::TextVAlignment::BOTTOM) << c.what;
@@ -277,7 +263,7 @@ TEST_F(TextReaderTest, XmlRoundTrip) {
   EXPECT_EQ(label->getTextAreaSize().width, 90);
   EXPECT_EQ(renderer(label)->getLabelEffectType(), kite::LabelEffect::OUTLINE);
   EXPECT_FALSE(label->isIgnoreContentAdaptWithSize());
-  EXPECT_TRUE(textReaderSizeIs(label->getContentSize(), 40, 12));
+  EXPECT_TRUE(sizeIs(label->getContentSize(), 40, 12));
 }
 
 // Wrong nodes are refused with a log line, never dereferenced.
