@@ -1,8 +1,13 @@
 #include "editor-support/studio/StudioReaders.h"
 
 #include "editor-support/studio/ComExtensionData.h"
+#include "editor-support/studio/LayoutReader.h"
+#include "editor-support/studio/ListViewReader.h"
 #include "editor-support/studio/NodeReader.h"
+#include "editor-support/studio/PageViewReader.h"
+#include "editor-support/studio/ScrollViewReader.h"
 #include "editor-support/studio/StudioLayoutBuffer.h"
+#include "editor-support/studio/TextReader.h"
 #include "editor-support/studio/WidgetReader.h"
 #include "foundation/ObjectFactory.h"
 
@@ -20,6 +25,11 @@ void registerStudioReaders() {
   add("SingleNodeReader", &SingleNodeReader::createInstance);
   add("ComExtensionData", &ComExtensionData::createInstance);
   add("WidgetReader", &WidgetReader::createInstance);
+  add("TextReader", &TextReader::createInstance);
+  add("LayoutReader", &LayoutReader::createInstance);
+  add("ScrollViewReader", &ScrollViewReader::createInstance);
+  add("ListViewReader", &ListViewReader::createInstance);
+  add("PageViewReader", &PageViewReader::createInstance);
 }
 
 NodeReaderProtocol* findLayoutReader(const std::string& className) {

@@ -1,0 +1,118 @@
+#include "editor-support/studio/ScrollViewReader.h"
+
+#include <tinyxml2.h>
+
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "editor-support/studio/DictionaryHelper.h"
+#include "editor-support/studio/KiteLoader.h"
+#include "editor-support/studio/ReadingRules.h"
+#include "editor-support/studio/StudioLayoutFields.h"
+#include "foundation/Log.h"
+#include "foundation/Utils.h"
+#include "ui/ScrollView.h"
+
+namespace kitestudio {
+
+namespace {
+
+kite::ui::ScrollView* scrollViewReaderView(kite::Ref* object, const char* pass) {
+  auto* view = dynamic_cast<kite::ui::ScrollView*>(object);
+  if (!view) kite::log("ScrollViewReader: %s without a scroll view", pass);
+  return view;
+}
+
+}  // namespace
+
+kite::ObjectFactory::TInfo ScrollViewReader::__Type("ScrollViewReader", &ScrollViewReader::createInstance);
+
+ScrollViewReader* ScrollViewReader::getInstance() {
+  static ScrollViewReader* instance = new (std::nothrow) ScrollViewReader();
+  return instance;
+}
+
+kite::Ref* ScrollViewReader::createInstance() { return getInstance(); }
+
+void ScrollViewReader::setPropsFromJsonDictionary(kite::ui::Widget* widget, const rapidjson::Value& options) {
+  LayoutReader::setPropsFromJsonDictionary(widget, options);
+  kite::ui::ScrollView* view = scrollViewReaderView(widget, "JSON pass");
+  if (!view) return;
+  DictionaryHelper& dict = *DictionaryHelper::getInstance();
+  view->setInnerContainerSize(
+      kite::Size(dict.getFloatValue_json(options, "innerWidth", 200), dict.getFloatValue_json(options, "innerHeight", 200)));
+  view->setDirection(static_cast<kite::ui::ScrollView::Direction>(
+      kite::utils::truncateToInt32(dict.getFloatValue_json(options, "direction", 1.0f))));
+  view->setBounceEnabled(dict.getBooleanValue_json(options, "bounceEnable"));
+  setColorPropsFromJsonDictionary(widget, options);
+}
+
+void ScrollViewReader::setPropsFromBinary(kite::ui::Widget* widget, KiteLoader* loader, stExpKiteNode* node) {
+  kite::ui::ScrollView* view = scrollViewReaderView(widget, "binary pass");
+  if (!view) return;
+  LayoutReader::setPropsFromBinary(widget, loader, node);
+  kite::Size inner(200, 200);
+  const int count = binaryChildCount(loader, node);
+  for (int i = 0; i < count; ++i) {
+    stExpKiteNode* child = binaryChild(loader, node, i);
+    const std::string key = binaryName(loader, child);
+    const char* value = binaryValue(loader, child);
+    if (key == "innerWidth") inner.width = valueToFloat(value);
+    else if (key == "innerHeight") inner.height = valueToFloat(value);
+    else if (key == "direction") view->setDirection(static_cast<kite::ui::ScrollView::Direction>(valueToInt(value)));
+    else if (key == "bounceEnable") view->setBounceEnabled(valueToBool(value));
+  }
+  view->setInnerContainerSize(inner);
+}
+
+schema::FlatSize ScrollViewReader::innerSizeOf(const tinyxml2::XMLElement* objectData) {
+  float width = 200, height = 300;
+  if (const tinyxml2::XMLElement* inner = objectData->FirstChildElement("InnerNodeSize")) {
+    if (const char* v = inner->Attribute("Width")) width = textToFloat(v);
+    if (const char* v = inner->Attribute("Height")) height = textToFloat(v);
+  }
+  return schema::FlatSize(width, height);
+}
+
+flatbuffers::Offset<flatbuffers::Table> ScrollViewReader::createOptionsWithFlatBuffers(
+    const tinyxml2::XMLElement* objectData, flatbuffers::FlatBufferBuilder* builder) {
+  if (!objectData || !builder) return flatbuffers::Offset<flatbuffers::Table>();
+  const PanelFields f = writePanelFields(objectData, builder);
+  int direction = 0;
+  bool bounce = false;
+  for (const tinyxml2::XMLAttribute* a = objectData->FirstAttribute(); a; a = a->Next()) {
+    const std::string name = a->Name();
+    const std::string value = a->Value();
+    if (name == "ScrollDirectionType") {
+      if (value == "Vertical") direction = 1;
+      else if (value == "Horizontal") direction = 2;
+      else if (value == "Vertical_Horizontal") direction = 3;
+    } else if (name == "IsBounceEnabled") {
+      bounce = value == "True";
+    }
+  }
+  const schema::FlatSize inner = innerSizeOf(objectData);
+  auto options = schema::CreateScrollViewOptions(*builder, f.widgetOptions, f.backGroundImage, f.clipEnabled,
+                                                 &f.single, &f.start, &f.end, f.colorType, f.colorOpacity, &f.vector,
+                                                 &f.capInsets, &f.scale9Size, f.scale9Enabled, &inner, direction, bounce);
+  return flatbuffers::Offset<flatbuffers::Table>(options.o);
+}
+
+void ScrollViewReader::setContainerPropsWithFlatBuffers(kite::ui::Layout* layout, const flatbuffers::Table* table) {
+  kite::ui::ScrollView* view = scrollViewReaderView(layout, "options");
+  const auto* options = reinterpret_cast<const schema::ScrollViewOptions*>(table);
+  if (!view) return;
+  view->setInnerContainerSize(field::size(options->innerSize()));
+  view->setDirection(static_cast<kite::ui::ScrollView::Direction>(options->direction()));
+  view->setBounceEnabled(options->bounceEnabled());
+}
+
+kite::Node* ScrollViewReader::createNodeWithFlatBuffers(const flatbuffers::Table* options) {
+  kite::ui::ScrollView* view = kite::ui::ScrollView::create();
+  if (!view) return nullptr;
+  setPropsWithFlatBuffers(view, options);
+  return view;
+}
+
+}  // namespace kitestudio

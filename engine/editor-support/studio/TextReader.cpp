@@ -1,0 +1,221 @@
+#include "editor-support/studio/TextReader.h"
+
+#include <tinyxml2.h>
+
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "editor-support/studio/DictionaryHelper.h"
+#include "editor-support/studio/GUIReader.h"
+#include "editor-support/studio/KiteLoader.h"
+#include "editor-support/studio/ReadingRules.h"
+#include "editor-support/studio/StudioLayoutFields.h"
+#include "foundation/FileUtils.h"
+#include "foundation/Log.h"
+#include "foundation/Utils.h"
+#include "ui/Text.h"
+
+namespace kitestudio {
+
+namespace {
+
+void textReaderSetFontSize(kite::ui::Text* label, double size, const char* source) {
+  float checked = 0;
+  if (kite::utils::fontSizeFromFile(size, source, &checked)) label->setFontSize(checked);
+}
+
+std::string textReaderDirectory() {
+  GUIReader* gui = GUIReader::getInstance();
+  return gui ? gui->getFilePath() : std::string();
+}
+
+kite::ui::Text* textReaderLabel(kite::Ref* object, const char* pass) {
+  auto* label = dynamic_cast<kite::ui::Text*>(object);
+  if (!label) kite::log("TextReader: %s without a text label", pass);
+  return label;
+}
+
+}  // namespace
+
+kite::ObjectFactory::TInfo TextReader::__Type("TextReader", &TextReader::createInstance);
+
+TextReader* TextReader::getInstance() {
+  static TextReader* instance = new (std::nothrow) TextReader();
+  return instance;
+}
+
+kite::Ref* TextReader::createInstance() { return getInstance(); }
+
+std::string TextReader::fontInDirectory(const std::string& directory, const std::string& fontName) {
+  const std::string joined = directory + fontName;
+  if (!fontName.empty() && kite::FileUtils::getInstance()->isFileExist(joined)) return joined;
+  return fontName;
+}
+
+void TextReader::setPropsFromJsonDictionary(kite::ui::Widget* widget, const rapidjson::Value& options) {
+  WidgetReader::setPropsFromJsonDictionary(widget, options);
+  kite::ui::Text* label = textReaderLabel(widget, "JSON pass");
+  if (!label) return;
+  const std::string directory = textReaderDirectory();
+  DictionaryHelper& dict = *DictionaryHelper::getInstance();
+  label->setTouchScaleChangeEnabled(dict.getBooleanValue_json(options, "touchScaleEnable"));
+  label->setString(dict.getStringValue_json(options, "text", "Text Label"));
+  textReaderSetFontSize(label, dict.getIntValue_json(options, "fontSize", 20), "TextReader fontSize");
+  label->setFontName(fontInDirectory(directory, dict.getStringValue_json(options, "fontName", "")));
+  if (dict.checkObjectExist_json(options, "areaWidth") && dict.checkObjectExist_json(options, "areaHeight")) {
+    label->setTextAreaSize(
+        kite::Size(dict.getFloatValue_json(options, "areaWidth"), dict.getFloatValue_json(options, "areaHeight")));
+  }
+  if (dict.checkObjectExist_json(options, "hAlignment")) {
+    label->setTextHorizontalAlignment(static_cast<kite::TextHAlignment>(dict.getIntValue_json(options, "hAlignment")));
+  }
+  if (dict.checkObjectExist_json(options, "vAlignment")) {
+    label->setTextVerticalAlignment(static_cast<kite::TextVAlignment>(dict.getIntValue_json(options, "vAlignment")));
+  }
+  setColorPropsFromJsonDictionary(widget, options);
+}
+
+void TextReader::setPropsFromBinary(kite::ui::Widget* widget, KiteLoader* loader, stExpKiteNode* node) {
+  kite::ui::Text* label = textReaderLabel(widget, "binary pass");
+  if (!label) return;
+  beginSetBasicProperties(widget);
+  const std::string directory = textReaderDirectory();
+  const int count = binaryChildCount(loader, node);
+  for (int i = 0; i < count; ++i) {
+    stExpKiteNode* child = binaryChild(loader, node, i);
+    if (setBasicPropertyFromBinary(widget, loader, child, true)) continue;
+    const std::string key = binaryName(loader, child);
+    const char* value = binaryValue(loader, child);
+    if (key == "touchScaleEnable") label->setTouchScaleChangeEnabled(valueToBool(value));
+    else if (key == "text") label->setString(value);
+    else if (key == "fontSize") textReaderSetFontSize(label, valueToInt(value), "TextReader fontSize");
+    else if (key == "fontName") label->setFontName(fontInDirectory(directory, value));
+    else if (key == "areaWidth")
+      label->setTextAreaSize(kite::Size(valueToFloat(value), label->getTextAreaSize().height));
+    else if (key == "areaHeight")
+      label->setTextAreaSize(kite::Size(label->getTextAreaSize().width, valueToFloat(value)));
+    else if (key == "hAlignment")
+      label->setTextHorizontalAlignment(static_cast<kite::TextHAlignment>(valueToInt(value)));
+    else if (key == "vAlignment")
+      label->setTextVerticalAlignment(static_cast<kite::TextVAlignment>(valueToInt(value)));
+  }
+  endSetBasicProperties(widget);
+}
+
+flatbuffers::Offset<flatbuffers::Table> TextReader::createOptionsWithFlatBuffers(
+    const tinyxml2::XMLElement* objectData, flatbuffers::FlatBufferBuilder* builder) {
+  if (!objectData || !builder) return flatbuffers::Offset<flatbuffers::Table>();
+  auto widgetOptions = WidgetReader::createOptionsWithFlatBuffers(objectData, builder);
+
+  bool touchScaleEnabled = false, isCustomSize = false, outlineEnabled = false, shadowEnabled = false;
+  std::string text = "Text Label", fontName, path, plist;
+  int fontSize = 20, areaWidth = 0, areaHeight = 0, hAlignment = 0, vAlignment = 0;
+  int outlineSize = 1, shadowBlurRadius = 0;
+  float shadowOffsetX = 2, shadowOffsetY = -2;
+  const auto isTrue = [](const char* value) { return std::strcmp(value, "True") == 0; };
+  for (const tinyxml2::XMLAttribute* a = objectData->FirstAttribute(); a; a = a->Next()) {
+    const std::string name = a->Name();
+    const char* value = a->Value();
+    if (name == "TouchScaleChangeAble") touchScaleEnabled = isTrue(value);
+    else if (name == "LabelText") text = value;
+    else if (name == "FontSize") fontSize = textToInt(value);
+    else if (name == "FontName") fontName = value;
+    else if (name == "AreaWidth") areaWidth = textToInt(value);
+    else if (name == "AreaHeight") areaHeight = textToInt(value);
+    else if (name == "HorizontalAlignmentType") {
+      if (std::strcmp(value, "HT_Left") == 0) hAlignment = 0;
+      else if (std::strcmp(value, "HT_Center") == 0) hAlignment = 1;
+      else if (std::strcmp(value, "HT_Right") == 0) hAlignment = 2;
+    } else if (name == "VerticalAlignmentType") {
+      if (std::strcmp(value, "VT_Top") == 0) vAlignment = 0;
+      else if (std::strcmp(value, "VT_Center") == 0) vAlignment = 1;
+      else if (std::strcmp(value, "VT_Bottom") == 0) vAlignment = 2;
+    } else if (name == "IsCustomSize") isCustomSize = isTrue(value);
+    else if (name == "OutlineEnabled") outlineEnabled = isTrue(value);
+    else if (name == "OutlineSize") outlineSize = textToInt(value);
+    else if (name == "ShadowEnabled") shadowEnabled = isTrue(value);
+    else if (name == "ShadowOffsetX") shadowOffsetX = textToFloat(value);
+    else if (name == "ShadowOffsetY") shadowOffsetY = textToFloat(value);
+    else if (name == "ShadowBlurRadius") shadowBlurRadius = textToInt(value);
+  }
+
+  schema::Color outlineColor(255, 0, 0, 0), shadowColor(255, 0, 0, 0);
+  for (const tinyxml2::XMLElement* child = objectData->FirstChildElement(); child;
+       child = child->NextSiblingElement()) {
+    const std::string name = child->Name();
+    if (name == "FontResource") {
+      if (const char* value = child->Attribute("Path")) path = value;
+      if (const char* value = child->Attribute("Plist")) plist = value;
+    } else if (name == "OutlineColor" || name == "ShadowColor") {
+      schema::Color& color = name == "OutlineColor" ? outlineColor : shadowColor;
+      uint8_t a = color.a(), r = color.r(), g = color.g(), b = color.b();
+      for (const tinyxml2::XMLAttribute* at = child->FirstAttribute(); at; at = at->Next()) {
+        const std::string channel = at->Name();
+        const auto byte = static_cast<uint8_t>(textToInt(at->Value()));
+        if (channel == "A") a = byte;
+        else if (channel == "R") r = byte;
+        else if (channel == "G") g = byte;
+        else if (channel == "B") b = byte;
+      }
+      color = schema::Color(a, r, g, b);
+    }
+  }
+
+  auto pathOffset = builder->CreateString(path);
+  auto plistOffset = builder->CreateString(plist);
+  auto resource = schema::CreateResourceData(*builder, pathOffset, plistOffset, 0);
+  auto fontNameOffset = builder->CreateString(fontName);
+  auto textOffset = builder->CreateString(text);
+  auto options = schema::CreateTextOptions(
+      *builder, flatbuffers::Offset<schema::WidgetOptions>(widgetOptions.o), resource, fontNameOffset, fontSize,
+      textOffset, areaWidth, areaHeight, hAlignment, vAlignment, touchScaleEnabled, isCustomSize, outlineEnabled,
+      &outlineColor, outlineSize, shadowEnabled, &shadowColor, shadowOffsetX, shadowOffsetY, shadowBlurRadius);
+  return flatbuffers::Offset<flatbuffers::Table>(options.o);
+}
+
+void TextReader::setPropsWithFlatBuffers(kite::Node* node, const flatbuffers::Table* table) {
+  kite::ui::Text* label = textReaderLabel(node, "options");
+  const auto* options = reinterpret_cast<const schema::TextOptions*>(table);
+  if (!label || !options) return;
+  label->setTouchScaleChangeEnabled(options->touchScaleEnable());
+  textReaderSetFontSize(label, options->fontSize(), "TextReader fontSize");
+  const kite::Size area(static_cast<float>(options->areaWidth()), static_cast<float>(options->areaHeight()));
+  if (!area.equals(kite::Size::ZERO)) label->setTextAreaSize(area);
+
+  const std::string path = options->fontResource() ? field::text(options->fontResource()->path()) : std::string();
+  if (!path.empty() && kite::FileUtils::getInstance()->isFileExist(path)) label->setFontName(path);
+  else label->setFontName(field::text(options->fontName()));
+
+  label->setTextHorizontalAlignment(static_cast<kite::TextHAlignment>(options->hAlignment()));
+  label->setTextVerticalAlignment(static_cast<kite::TextVAlignment>(options->vAlignment()));
+  if (options->outlineEnabled() && options->outlineColor()) {
+    label->enableOutline(field::color(options->outlineColor()), options->outlineSize());
+  }
+  if (options->shadowEnabled() && options->shadowColor()) {
+    label->enableShadow(field::color(options->shadowColor()),
+                        kite::Size(options->shadowOffsetX(), options->shadowOffsetY()), options->shadowBlurRadius());
+  }
+  label->setString(field::text(options->text()));
+
+  const kite::Color3B nodeColor = label->getColor();
+  const auto* widgetOptions = options->widgetOptions();
+  WidgetReader::setPropsWithFlatBuffers(label, reinterpret_cast<const flatbuffers::Table*>(widgetOptions));
+  label->setColor(nodeColor);
+  label->setTextColor(field::color(widgetOptions ? widgetOptions->color() : nullptr));
+
+  label->setUnifySizeEnabled(false);
+  label->ignoreContentAdaptWithSize(!options->isCustomSize());
+  if (!label->isIgnoreContentAdaptWithSize() && widgetOptions) {
+    label->setContentSize(field::size(widgetOptions->size()));
+  }
+}
+
+kite::Node* TextReader::createNodeWithFlatBuffers(const flatbuffers::Table* options) {
+  kite::ui::Text* label = kite::ui::Text::create();
+  if (!label) return nullptr;
+  setPropsWithFlatBuffers(label, options);
+  return label;
+}
+
+}  // namespace kitestudio
