@@ -1,7 +1,12 @@
 #include "editor-support/studio/StudioReaders.h"
 
+#include "editor-support/studio/ArmatureNodeReader.h"
+#include "editor-support/studio/BoneNodeReader.h"
 #include "editor-support/studio/ComExtensionData.h"
+#include "editor-support/studio/GameMapReader.h"
 #include "editor-support/studio/NodeReader.h"
+#include "editor-support/studio/ParticleReader.h"
+#include "editor-support/studio/SpriteReader.h"
 #include "editor-support/studio/StudioLayoutBuffer.h"
 #include "editor-support/studio/WidgetReader.h"
 #include "foundation/ObjectFactory.h"
@@ -20,6 +25,12 @@ void registerStudioReaders() {
   add("SingleNodeReader", &SingleNodeReader::createInstance);
   add("ComExtensionData", &ComExtensionData::createInstance);
   add("WidgetReader", &WidgetReader::createInstance);
+  add("SpriteReader", &SpriteReader::createInstance);
+  add("ParticleReader", &ParticleReader::createInstance);
+  add("GameMapReader", &GameMapReader::createInstance);
+  add("ArmatureNodeReader", &ArmatureNodeReader::createInstance);
+  add("BoneNodeReader", &BoneNodeReader::createInstance);
+  add("SkeletonNodeReader", &SkeletonNodeReader::createInstance);
 }
 
 NodeReaderProtocol* findLayoutReader(const std::string& className) {
