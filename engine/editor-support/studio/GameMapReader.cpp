@@ -61,11 +61,8 @@ kite::Ref* GameMapReader::createInstance() { return getInstance(); }
 
 flatbuffers::Offset<flatbuffers::Table> GameMapReader::createOptionsWithFlatBuffers(
     const tinyxml2::XMLElement* objectData, flatbuffers::FlatBufferBuilder* builder) {
-  auto nodeOptions = NodeReader::getInstance()->createOptionsWithFlatBuffers(objectData, builder);
-  const EditorResource resource = readEditorResource(objectData, builder, false);
-  auto file = writeResourceData(builder, resource);
-  auto options =
-      schema::CreateGameMapOptions(*builder, flatbuffers::Offset<schema::WidgetOptions>(nodeOptions.o), file);
+  const FileBlendParts parts = writeFileBlendParts(objectData, builder, false);
+  auto options = schema::CreateGameMapOptions(*builder, parts.nodeOptions, parts.file);
   return flatbuffers::Offset<flatbuffers::Table>(options.o);
 }
 

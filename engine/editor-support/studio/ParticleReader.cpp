@@ -22,12 +22,8 @@ kite::Ref* ParticleReader::createInstance() { return getInstance(); }
 
 flatbuffers::Offset<flatbuffers::Table> ParticleReader::createOptionsWithFlatBuffers(
     const tinyxml2::XMLElement* objectData, flatbuffers::FlatBufferBuilder* builder) {
-  auto nodeOptions = NodeReader::getInstance()->createOptionsWithFlatBuffers(objectData, builder);
-  const EditorResource resource = readEditorResource(objectData, builder, false);
-  auto file = writeResourceData(builder, resource);
-  const schema::BlendFunc blend(resource.src, resource.dst);
-  auto options = schema::CreateParticleOptions(*builder, flatbuffers::Offset<schema::WidgetOptions>(nodeOptions.o),
-                                               file, &blend);
+  const FileBlendParts parts = writeFileBlendParts(objectData, builder, false);
+  auto options = schema::CreateParticleOptions(*builder, parts.nodeOptions, parts.file, &parts.blend);
   return flatbuffers::Offset<flatbuffers::Table>(options.o);
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "editor-support/studio/FlatBuffersSerialize.h"
+#include "editor-support/studio/NodeReader.h"
 #include "editor-support/studio/ReadingRules.h"
 
 namespace kitestudio {
@@ -37,6 +38,14 @@ flatbuffers::Offset<schema::ResourceData> writeResourceData(flatbuffers::FlatBuf
   auto path = builder->CreateString(resource.path);
   auto plist = builder->CreateString(resource.plist);
   return schema::CreateResourceData(*builder, path, plist, resource.type);
+}
+
+FileBlendParts writeFileBlendParts(const tinyxml2::XMLElement* objectData, flatbuffers::FlatBufferBuilder* builder,
+                                   bool spriteTypes) {
+  auto nodeOptions = NodeReader::getInstance()->createOptionsWithFlatBuffers(objectData, builder);
+  const EditorResource resource = readEditorResource(objectData, builder, spriteTypes);
+  return {flatbuffers::Offset<schema::WidgetOptions>(nodeOptions.o), writeResourceData(builder, resource),
+          schema::BlendFunc(resource.src, resource.dst)};
 }
 
 }  // namespace kitestudio

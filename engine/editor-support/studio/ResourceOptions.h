@@ -28,4 +28,14 @@ EditorResource readEditorResource(const tinyxml2::XMLElement* objectData, flatbu
 flatbuffers::Offset<schema::ResourceData> writeResourceData(flatbuffers::FlatBufferBuilder* builder,
                                                             const EditorResource& resource);
 
+// The parts of a node kind made of node options, a resource and a blend
+// function (always written), from its editor XML element.
+struct FileBlendParts {
+  flatbuffers::Offset<schema::WidgetOptions> nodeOptions;
+  flatbuffers::Offset<schema::ResourceData> file;
+  schema::BlendFunc blend;
+};
+FileBlendParts writeFileBlendParts(const tinyxml2::XMLElement* objectData, flatbuffers::FlatBufferBuilder* builder,
+                                   bool spriteTypes);
+
 }  // namespace kitestudio

@@ -28,12 +28,8 @@ int SpriteReader::getResourceType(std::string key) {
 
 flatbuffers::Offset<flatbuffers::Table> SpriteReader::createOptionsWithFlatBuffers(
     const tinyxml2::XMLElement* objectData, flatbuffers::FlatBufferBuilder* builder) {
-  auto nodeOptions = NodeReader::getInstance()->createOptionsWithFlatBuffers(objectData, builder);
-  const EditorResource resource = readEditorResource(objectData, builder, true);
-  auto file = writeResourceData(builder, resource);
-  const schema::BlendFunc blend(resource.src, resource.dst);
-  auto options = schema::CreateSpriteOptions(*builder, flatbuffers::Offset<schema::WidgetOptions>(nodeOptions.o),
-                                             file, &blend);
+  const FileBlendParts parts = writeFileBlendParts(objectData, builder, true);
+  auto options = schema::CreateSpriteOptions(*builder, parts.nodeOptions, parts.file, &parts.blend);
   return flatbuffers::Offset<flatbuffers::Table>(options.o);
 }
 

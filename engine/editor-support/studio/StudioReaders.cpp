@@ -4,6 +4,7 @@
 #include "editor-support/studio/BoneNodeReader.h"
 #include "editor-support/studio/ComExtensionData.h"
 #include "editor-support/studio/GameMapReader.h"
+#include "editor-support/studio/Node3DReader.h"
 #include "editor-support/studio/NodeReader.h"
 #include "editor-support/studio/ParticleReader.h"
 #include "editor-support/studio/SpriteReader.h"
@@ -31,6 +32,7 @@ void registerStudioReaders() {
   add("ArmatureNodeReader", &ArmatureNodeReader::createInstance);
   add("BoneNodeReader", &BoneNodeReader::createInstance);
   add("SkeletonNodeReader", &SkeletonNodeReader::createInstance);
+  add("Node3DReader", &Node3DReader::createInstance);
 }
 
 NodeReaderProtocol* findLayoutReader(const std::string& className) {
