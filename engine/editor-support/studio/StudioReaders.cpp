@@ -1,11 +1,17 @@
 #include "editor-support/studio/StudioReaders.h"
 
+#include "editor-support/studio/ArmatureNodeReader.h"
+#include "editor-support/studio/BoneNodeReader.h"
 #include "editor-support/studio/ComExtensionData.h"
+#include "editor-support/studio/GameMapReader.h"
 #include "editor-support/studio/LayoutReader.h"
 #include "editor-support/studio/ListViewReader.h"
+#include "editor-support/studio/Node3DReader.h"
 #include "editor-support/studio/NodeReader.h"
 #include "editor-support/studio/PageViewReader.h"
+#include "editor-support/studio/ParticleReader.h"
 #include "editor-support/studio/ScrollViewReader.h"
+#include "editor-support/studio/SpriteReader.h"
 #include "editor-support/studio/StudioLayoutBuffer.h"
 #include "editor-support/studio/TextReader.h"
 #include "editor-support/studio/WidgetReader.h"
@@ -30,6 +36,13 @@ void registerStudioReaders() {
   add("ScrollViewReader", &ScrollViewReader::createInstance);
   add("ListViewReader", &ListViewReader::createInstance);
   add("PageViewReader", &PageViewReader::createInstance);
+  add("SpriteReader", &SpriteReader::createInstance);
+  add("ParticleReader", &ParticleReader::createInstance);
+  add("GameMapReader", &GameMapReader::createInstance);
+  add("ArmatureNodeReader", &ArmatureNodeReader::createInstance);
+  add("BoneNodeReader", &BoneNodeReader::createInstance);
+  add("SkeletonNodeReader", &SkeletonNodeReader::createInstance);
+  add("Node3DReader", &Node3DReader::createInstance);
 }
 
 NodeReaderProtocol* findLayoutReader(const std::string& className) {

@@ -1,0 +1,25 @@
+// "Particle": a quad particle system from a property list (a plain node when
+// the file is missing).
+#pragma once
+
+#include <string>
+
+#include "editor-support/studio/NodeReaderProtocol.h"
+#include "foundation/ObjectFactory.h"
+#include "foundation/Ref.h"
+
+namespace kitestudio {
+
+class ParticleReader : public kite::Ref, public NodeReaderProtocol {
+ public:
+  static ParticleReader* getInstance();
+  static kite::Ref* createInstance();
+  static kite::ObjectFactory::TInfo __Type;
+
+  flatbuffers::Offset<flatbuffers::Table> createOptionsWithFlatBuffers(const tinyxml2::XMLElement* objectData,
+                                                                       flatbuffers::FlatBufferBuilder* builder) override;
+  void setPropsWithFlatBuffers(kite::Node* node, const flatbuffers::Table* options) override;
+  kite::Node* createNodeWithFlatBuffers(const flatbuffers::Table* options) override;
+};
+
+}  // namespace kitestudio
