@@ -3,6 +3,7 @@
 #include <string>
 
 #include "foundation/Log.h"
+#include "scripting/lua-bindings/manual/EmbeddedLua.h"
 #include "scripting/lua-bindings/manual/LuaBindingToolkit.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"
 #include "scripting/lua-bindings/manual/LuaStack.h"
@@ -16,6 +17,8 @@ extern "C" {
 }
 
 namespace kite {
+
+extern const EmbeddedLuaModule kLuaSpineEventScript[];
 
 LuaSkeletonAnimation* LuaSkeletonAnimation::createWithFile(const char* skeletonDataFile, const char* atlasFile,
                                                            float scale) {
@@ -36,22 +39,27 @@ LuaSkeletonAnimation::~LuaSkeletonAnimation() { ScriptHandlerMgr::getInstance()-
 
 namespace {
 
-void spineSetField(lua_State* L, const char* key, const char* value) {
-  lua_pushstring(L, key);
-  lua_pushstring(L, value);
-  lua_rawset(L, -3);
-}
+// Its address keys the event-table constructor in the registry.
+const char kEventTableMaker = 0;
 
-void spineSetField(lua_State* L, const char* key, lua_Number value) {
-  lua_pushstring(L, key);
-  lua_pushnumber(L, value);
-  lua_rawset(L, -3);
-}
-
-void spineSetField(lua_State* L, const char* key, int value) {
-  lua_pushstring(L, key);
-  lua_pushinteger(L, value);
-  lua_rawset(L, -3);
+// Pushes the state's event-table constructor, compiled on first use and kept
+// in the registry; false (nothing pushed) when it cannot be had.
+bool pushEventTableMaker(lua_State* L) {
+  lua_pushlightuserdata(L, const_cast<char*>(&kEventTableMaker));
+  lua_rawget(L, LUA_REGISTRYINDEX);
+  if (lua_isfunction(L, -1)) return true;
+  lua_pop(L, 1);
+  const EmbeddedLuaModule& m = kLuaSpineEventScript[0];
+  if (luaL_loadbuffer(L, m.source, m.length, "=spine_event") != 0 || lua_pcall(L, 0, 1, 0) != 0 ||
+      !lua_isfunction(L, -1)) {
+    log("Spine events: no event table constructor: %s", lua_isstring(L, -1) ? lua_tostring(L, -1) : "not a function");
+    lua_pop(L, 1);
+    return false;
+  }
+  lua_pushlightuserdata(L, const_cast<char*>(&kEventTableMaker));
+  lua_pushvalue(L, -2);
+  lua_rawset(L, LUA_REGISTRYINDEX);
+  return true;
 }
 
 }  // namespace
@@ -62,28 +70,33 @@ int executeSpineEvent(spine::SkeletonAnimation* node, int handler, spEventType t
   LuaStack* stack = LuaEngine::getInstance()->getStack();
   if (!stack || !stack->getState()) return 0;
 
-  static const char* const kTypes[] = {"start", "end", "complete", "event"};
   const spTrackEntry* entry = spAnimationState_getCurrent(node->getState(), trackIndex);
   const char* animation = entry && entry->animation && entry->animation->name ? entry->animation->name : "";
 
-  // The event table is built on the stack directly: a notification may
-  // come every frame for every node.
+  // A notification may come every frame for every node: a Lua constructor
+  // over constant keys makes the table and passes it to the handler, all in
+  // the one protected call the handler needs anyway.
   lua_State* L = stack->getState();
-  lua_createtable(L, 0, event ? 5 : 4);
-  spineSetField(L, "type", type >= 0 && type <= 3 ? kTypes[type] : "");
-  spineSetField(L, "trackIndex", trackIndex);
-  spineSetField(L, "animation", animation);
-  spineSetField(L, "loopCount", loopCount);
-  if (event) {
-    lua_pushliteral(L, "eventData");
-    lua_createtable(L, 0, 4);
-    spineSetField(L, "name", event->data && event->data->name ? event->data->name : "");
-    spineSetField(L, "intValue", event->intValue);
-    spineSetField(L, "floatValue", static_cast<lua_Number>(event->floatValue));
-    spineSetField(L, "stringValue", event->stringValue ? event->stringValue : "");
-    lua_rawset(L, -3);
+  if (!pushEventTableMaker(L)) return 0;
+  if (!stack->pushFunctionByHandler(handler)) {
+    lua_settop(L, 0);
+    return 0;
   }
-  return stack->executeFunctionByHandler(handler, 1);
+  lua_pushinteger(L, type);
+  lua_pushinteger(L, trackIndex);
+  lua_pushstring(L, animation);
+  lua_pushinteger(L, loopCount);
+  int args = 5;
+  if (event) {
+    lua_pushstring(L, event->data && event->data->name ? event->data->name : "");
+    lua_pushinteger(L, event->intValue);
+    lua_pushnumber(L, static_cast<lua_Number>(event->floatValue));
+    lua_pushstring(L, event->stringValue ? event->stringValue : "");
+    args = 9;
+  }
+  const int ret = stack->executeFunction(args);
+  lua_settop(L, 0);
+  return ret;
 }
 
 namespace {
