@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "foundation/Log.h"
+#include "foundation/ScriptSupport.h"
 #include "particles-3d/Particle3DRender.h"
 
 namespace kite {
@@ -14,6 +15,7 @@ void Particle3DAffector::updateAffector(Particle3D*, float) {}
 ParticleSystem3D::ParticleSystem3D() = default;
 
 ParticleSystem3D::~ParticleSystem3D() {
+  ScriptEngineManager::sendObjectGone(&_particlePool);  // script values of the pool read as no object
   removeAllAffector();
   KT_SAFE_RELEASE_NULL(_emitter);
   KT_SAFE_RELEASE_NULL(_render);

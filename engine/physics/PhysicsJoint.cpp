@@ -8,6 +8,7 @@
 #include <new>
 
 #include "foundation/Log.h"
+#include "foundation/ScriptSupport.h"
 #include "nodes/Node.h"
 #include "physics/PhysicsAdapter.h"
 #include "physics/PhysicsBody.h"
@@ -51,6 +52,7 @@ Vec2 jointVec(cpVect v) { return PhysicsAdapter::toVec2(v); }
 PhysicsJoint::PhysicsJoint() : _maxForce(PHYSICS_INFINITY) {}
 
 PhysicsJoint::~PhysicsJoint() {
+  ScriptEngineManager::sendObjectGone(this);  // script values of it read as no object
   if (_listedWorld) _listedWorld->forgetJoint(this);
   unlinkBodies();
   for (cpConstraint* constraint : _cpConstraints) {

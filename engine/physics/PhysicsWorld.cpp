@@ -8,6 +8,7 @@
 #include "foundation/Log.h"
 #include "nodes/PhysicsHooks.h"
 #include "foundation/EventDispatcher.h"
+#include "foundation/ScriptSupport.h"
 #include "nodes/Scene.h"
 #include "physics/PhysicsAdapter.h"
 #include "physics/PhysicsContact.h"
@@ -165,6 +166,7 @@ bool PhysicsWorld::init(Scene& scene) {
 }
 
 PhysicsWorld::~PhysicsWorld() {
+  ScriptEngineManager::sendObjectGone(this);  // script values of it read as no object
   removeAllJoints(true);
   // Joints still waiting stay with their bodies.
   for (PhysicsJoint* joint : _delayAddJoints) joint->_listedWorld = nullptr;

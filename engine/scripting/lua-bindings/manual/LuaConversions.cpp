@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <initializer_list>
 #include <limits>
+#include <utility>
 
 #include "foundation/AffineTransform.h"
 #include "foundation/Geometry.h"
@@ -14,6 +15,9 @@
 #include "foundation/Vec2.h"
 #include "foundation/Vec3.h"
 #include "foundation/Vec4.h"
+#include "physics/PhysicsContact.h"
+#include "physics/PhysicsShape.h"
+#include "physics/PhysicsWorld.h"
 #include "renderer/GLProgram.h"
 
 namespace {
@@ -292,6 +296,14 @@ bool luaval_to_rect(lua_State* L, int lo, Rect* o, const char*) {
                      {"height", Field::FLOAT, &o->size.height, 0}});
 }
 
+bool luaval_to_physics_material(lua_State* L, int lo, PhysicsMaterial* o, const char*) {
+  if (!o) return false;
+  return readRecord(L, lo, o,
+                    {{"density", Field::FLOAT, &o->density, 0},
+                     {"restitution", Field::FLOAT, &o->restitution, 0},
+                     {"friction", Field::FLOAT, &o->friction, 0}});
+}
+
 bool luaval_to_color3b(lua_State* L, int lo, Color3B* o, const char*) {
   if (!o) return false;
   return readRecord(L, lo, o,
@@ -413,6 +425,42 @@ void quaternion_to_luaval(lua_State* L, const Quaternion& q) {
 
 void size_to_luaval(lua_State* L, const Size& s) {
   if (L) pushRecord(L, {{"width", s.width}, {"height", s.height}});
+}
+
+void physics_material_to_luaval(lua_State* L, const PhysicsMaterial& m) {
+  if (L) pushRecord(L, {{"density", m.density}, {"restitution", m.restitution}, {"friction", m.friction}});
+}
+
+void physics_raycastinfo_to_luaval(lua_State* L, const PhysicsRayCastInfo& info) {
+  if (!L) return;
+  lua_newtable(L);
+  lua_pushstring(L, "shape");
+  if (!object_to_luaval(L, "kt.PhysicsShape", info.shape)) lua_pushnil(L);
+  lua_rawset(L, -3);
+  const std::pair<const char*, const Vec2*> points[] = {
+      {"start", &info.start}, {"ended", &info.end}, {"contact", &info.contact}, {"normal", &info.normal}};
+  for (const auto& p : points) {
+    lua_pushstring(L, p.first);
+    vec2_to_luaval(L, *p.second);
+    lua_rawset(L, -3);
+  }
+  lua_pushstring(L, "fraction");
+  lua_pushnumber(L, info.fraction);
+  lua_rawset(L, -3);
+}
+
+void physics_contactdata_to_luaval(lua_State* L, const PhysicsContactData* data) {
+  if (!L || !data) return;
+  lua_newtable(L);
+  lua_pushstring(L, "points");
+  vec2_array_to_luaval(L, data->points, data->count);
+  lua_rawset(L, -3);
+  lua_pushstring(L, "normal");
+  vec2_to_luaval(L, data->normal);
+  lua_rawset(L, -3);
+  lua_pushstring(L, "POINT_MAX");
+  lua_pushnumber(L, PhysicsContactData::POINT_MAX);
+  lua_rawset(L, -3);
 }
 
 void rect_to_luaval(lua_State* L, const Rect& r) {

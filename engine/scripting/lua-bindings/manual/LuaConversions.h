@@ -41,6 +41,9 @@ struct _ttfConfig;
 struct FontDefinition;
 struct Uniform;
 struct VertexAttrib;
+struct PhysicsMaterial;
+struct PhysicsRayCastInfo;
+struct PhysicsContactData;
 
 // Deepest nesting of tables a container reader follows; deeper tables (and
 // every table that contains itself) are refused.
@@ -78,6 +81,8 @@ bool luaval_to_rect(lua_State* L, int lo, Rect* outValue, const char* funcName =
 bool luaval_to_color3b(lua_State* L, int lo, Color3B* outValue, const char* funcName = "");
 bool luaval_to_color4b(lua_State* L, int lo, Color4B* outValue, const char* funcName = "");
 bool luaval_to_color4f(lua_State* L, int lo, Color4F* outValue, const char* funcName = "");
+// {density=, restitution=, friction=}, missing keys reading as 0.
+bool luaval_to_physics_material(lua_State* L, int lo, PhysicsMaterial* outValue, const char* funcName = "");
 bool luaval_to_blendfunc(lua_State* L, int lo, BlendFunc* outValue, const char* funcName = "");
 // Every key must be present; fields before the first absent one are written.
 bool luaval_to_affinetransform(lua_State* L, int lo, AffineTransform* outValue,
@@ -110,6 +115,12 @@ void vec3_to_luaval(lua_State* L, const Vec3& vec3);
 void vec4_to_luaval(lua_State* L, const Vec4& vec4);
 void quaternion_to_luaval(lua_State* L, const Quaternion& inValue);
 void size_to_luaval(lua_State* L, const Size& sz);
+void physics_material_to_luaval(lua_State* L, const PhysicsMaterial& material);
+// {shape=, start=, ended=, contact=, normal=, fraction=}; the shape under its
+// registered type (else "kt.PhysicsShape"), nil for none.
+void physics_raycastinfo_to_luaval(lua_State* L, const PhysicsRayCastInfo& info);
+// {points=, normal=, POINT_MAX=4}; nothing is pushed for null.
+void physics_contactdata_to_luaval(lua_State* L, const PhysicsContactData* data);
 void rect_to_luaval(lua_State* L, const Rect& rt);
 void color3b_to_luaval(lua_State* L, const Color3B& cc);
 void color4b_to_luaval(lua_State* L, const Color4B& cc);

@@ -3,6 +3,7 @@
 #include "foundation/Log.h"
 #include "nodes/Node.h"
 #include "nodes/Scene.h"
+#include "physics/PhysicsBody.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"
 #include "scripting/lua-bindings/manual/LuaHookSupport.h"
 #include "scripting/lua-bindings/manual/ScriptHandlerMgr.h"
@@ -177,6 +178,36 @@ int getPhysicsWorld(lua_State* L) {
   return 1;
 }
 
+// nil takes the node's body away.
+int setPhysicsBody(lua_State* L) {
+  Node* node = nodeSelf(L, "lua_kite_Node_setPhysicsBody");
+  const int argc = luaMethodArgCount(L);
+  if (argc != 1) return luaWrongCount(L, KT_LUA_COUNT_SP, "kt.Node:setPhysicsBody", argc, 1);
+  PhysicsBody* body = nullptr;
+  if (!luaval_to_object(L, 2, "kt.PhysicsBody", &body, "kt.Node:setPhysicsBody"))
+    return luaInvalidArguments(L, "lua_kite_Node_setPhysicsBody");
+  node->setPhysicsBody(body);
+  lua_settop(L, 1);
+  return 1;
+}
+
+int getPhysicsBody(lua_State* L) {
+  Node* node = nodeSelf(L, "lua_kite_Node_getPhysicsBody");
+  const int argc = luaMethodArgCount(L);
+  if (argc != 0) return luaWrongCount(L, KT_LUA_COUNT_SP, "kt.Node:getPhysicsBody", argc, 0);
+  if (!object_to_luaval(L, "kt.PhysicsBody", node->getPhysicsBody())) lua_pushnil(L);
+  return 1;
+}
+
+int createWithPhysics(lua_State* L) {
+  const int argc = lua_gettop(L) - 1;
+  if (argc != 0)
+    return luaWrongCount(L, "%s has wrong number of arguments: %d, was expecting %d\n ", "kt.Scene:createWithPhysics",
+                         argc, 0);
+  if (!object_to_luaval(L, "kt.Scene", Scene::createWithPhysics())) lua_pushnil(L);
+  return 1;
+}
+
 }  // namespace
 
 void luaAddNodeHooks(lua_State* L) {
@@ -191,8 +222,12 @@ void luaAddNodeHooks(lua_State* L) {
                  {"enumerateChildren", luaGuarded<enumerateChildren>},
                  {"setAdditionalTransform", luaGuarded<setAdditionalTransform>},
                  {"setRotationQuat", luaGuarded<setRotationQuat>},
-                 {"removeFromPhysicsWorld", luaGuarded<removeFromPhysicsWorld>}});
-  luaAddEntries(L, "kt.Scene", {{"getPhysicsWorld", luaGuarded<getPhysicsWorld>}});
+                 {"removeFromPhysicsWorld", luaGuarded<removeFromPhysicsWorld>},
+                 {"setPhysicsBody", luaGuarded<setPhysicsBody>},
+                 {"getPhysicsBody", luaGuarded<getPhysicsBody>}});
+  luaAddEntries(L, "kt.Scene",
+                {{"getPhysicsWorld", luaGuarded<getPhysicsWorld>},
+                 {"createWithPhysics", luaGuarded<createWithPhysics>}});
 }
 
 }  // namespace kite

@@ -11,6 +11,7 @@
 #include "foundation/Log.h"
 #include "scripting/lua-bindings/classes/lua_kite_auto.h"
 #include "scripting/lua-bindings/classes/lua_kite_experimental.h"
+#include "scripting/lua-bindings/classes/lua_kite_physics.h"
 #include "scripting/lua-bindings/manual/LuaBindingToolkit.h"
 #include "scripting/lua-bindings/manual/LuaOpenGL.h"
 #include "scripting/lua-bindings/manual/Lua_loader.h"
@@ -19,6 +20,7 @@
 #include "scripting/lua-bindings/manual/lua_kite_experimental_manual.h"
 #include "scripting/lua-bindings/manual/lua_kite_manual.h"
 #include "scripting/lua-bindings/manual/lua_kite_math_manual.h"
+#include "scripting/lua-bindings/manual/physics/lua_kite_physics_manual.h"
 #include "scripting/lua-bindings/manual/platform/LuaObjcBridge.h"
 #include "scripting/lua-bindings/manual/tolua_fix.h"
 #include "scripting/lua-bindings/manual/xxtea.h"
@@ -56,6 +58,8 @@ const LuaModuleRegistration s_coreModules[] = {
     {"register_all_kite_experimental", register_all_kite_experimental},
     {"register_all_kite_experimental_manual", register_all_kite_experimental_manual},
     {"register_glnode_manual", register_glnode_manual},
+    {"register_all_kite_physics", register_all_kite_physics},
+    {"register_all_kite_physics_manual", register_all_kite_physics_manual},
     {"luaopen_luaoc", open_luaoc},
     {"register_all_kite_deprecated", register_all_kite_deprecated},
     {"register_all_kite_manual_deprecated", register_all_kite_manual_deprecated},

@@ -19,7 +19,9 @@
 #include "foundation/Log.h"
 #include "foundation/Map.h"
 #include "nodes/Component.h"
+#include "particles-3d/ParticleSystem3D.h"
 #include "scripting/lua-bindings/classes/lua_kite_extension.h"
+#include "scripting/lua-bindings/classes/lua_kite_extension_particles3d.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"
 #include "scripting/lua-bindings/manual/LuaHookSupport.h"
 #include "scripting/lua-bindings/manual/LuaStack.h"
@@ -469,6 +471,34 @@ int extUpdaterListenerCreate(lua_State* L) {
   return 1;
 }
 
+// ---- 3D particle systems --------------------------------------------------
+
+// The pool belongs to its system: its values read as no object once the
+// system is gone.
+int extParticleGetPool(lua_State* L) {
+  auto* system = luaHookSelf<ParticleSystem3D>(L, "kt.ParticleSystem3D",
+                                               "lua_kite_extension_ParticleSystem3D_getParticlePool");
+  const int argc = luaMethodArgCount(L);
+  if (argc != 0) return luaWrongCount(L, KT_LUA_COUNT_SP, "kt.ParticleSystem3D:getParticlePool", argc, 0);
+  tolua_pushusertype(L, &system->getParticlePool(), "kt.ParticlePool");
+  return 1;
+}
+
+int extPoolGetActiveDataList(lua_State* L) {
+  auto* pool = luaHookSelf<ParticlePool>(L, "kt.ParticlePool", "lua_kite_extension_ParticlePool_getActiveDataList");
+  const int argc = luaMethodArgCount(L);
+  if (argc != 0) return luaWrongCount(L, KT_LUA_COUNT_SP, "kt.ParticlePool:getActiveParticleList", argc, 0);
+  lua_newtable(L);
+  int index = 1;
+  for (Particle3D* particle : pool->getActiveDataList()) {
+    if (!particle) continue;
+    lua_pushnumber(L, index++);
+    tolua_pushusertype(L, particle, "kt.Particle3D");
+    lua_rawset(L, -3);
+  }
+  return 1;
+}
+
 }  // namespace
 
 }  // namespace kite
@@ -476,6 +506,9 @@ int extUpdaterListenerCreate(lua_State* L) {
 int register_all_kite_extension_manual(lua_State* L) {
   if (!L) return 0;
   using namespace kite;
+  // The pool and its particles have no place in the module's order.
+  lua_register_kite_extension_ParticlePool(L);
+  lua_register_kite_extension_Particle3D(L);
   luaAddEntries(L, "kt.Control",
                 {{"registerControlEventHandler", luaGuarded<extControlRegisterHandler>},
                  {"unregisterControlEventHandler", luaGuarded<extControlUnregisterHandler>}});
@@ -491,8 +524,8 @@ int register_all_kite_extension_manual(lua_State* L) {
                  {"registerScriptHandler", luaGuarded<extViewRegisterHandler<1>>},
                  {"unregisterScriptHandler", luaGuarded<extViewUnregisterHandler<1>>}});
   luaAddEntries(L, "kt.EventListenerAssetsManagerEx", {{"create", luaGuarded<extUpdaterListenerCreate>}});
-  // kt.ParticleSystem3D:getParticlePool and kt.ParticlePool:getActiveDataList
-  // come with the 3D particle bindings.
+  luaAddEntries(L, "kt.ParticleSystem3D", {{"getParticlePool", luaGuarded<extParticleGetPool>}});
+  luaAddEntries(L, "kt.ParticlePool", {{"getActiveDataList", luaGuarded<extPoolGetActiveDataList>}});
   return 0;
 }
 

@@ -1,0 +1,459 @@
+#include "scripting/lua-bindings/manual/physics/lua_kite_physics_manual.h"
+
+#include <cstring>
+#include <limits>
+#include <memory>
+
+#include "foundation/Log.h"
+#include "nodes/Scene.h"
+#include "physics/PhysicsBody.h"
+#include "physics/PhysicsContact.h"
+#include "physics/PhysicsJoint.h"
+#include "physics/PhysicsShape.h"
+#include "physics/PhysicsWorld.h"
+#include "scripting/lua-bindings/manual/LuaHookSupport.h"
+#include "scripting/lua-bindings/manual/LuaStack.h"
+#include "scripting/lua-bindings/manual/ScriptHandlerMgr.h"
+#include "scripting/lua-bindings/manual/tolua_fix.h"
+
+extern "C" {
+#include "lauxlib.h"
+}
+
+namespace kite {
+
+namespace {
+
+const char* const kPhysicsManualFile = "engine/scripting/lua-bindings/manual/physics/lua_kite_physics_manual";
+
+// A point-list argument: an array table of {x=, y=} tables.
+struct LuaPhysicsPoints {
+  Vec2* points = nullptr;
+  int count = 0;
+  ~LuaPhysicsPoints() { delete[] points; }
+};
+
+// Reads the list at lo; false for a value that is no list, and for an
+// empty list (logged with the binding's name).
+bool luaPhysicsReadPoints(lua_State* L, int lo, LuaPhysicsPoints* out, const char* message, const char* function,
+                          int line) {
+  if (!luaval_to_array_of_vec2(L, lo, &out->points, &out->count, message)) return false;
+  if (out->count > 0) return true;
+  log("lua: ERROR: File %s: Line: %d, Function: %s", kPhysicsManualFile, line, function);
+  log("Invalid Native Object");
+  return false;
+}
+
+// The receiver of a hand-written physics function; raises the receiver
+// error when it is not a live object of luaType.
+template <class T>
+T* luaPhysicsSelf(lua_State* L, const char* luaType, const char* function) {
+  return luaHookSelf<T>(L, luaType, function);
+}
+
+// ---- bodies and shapes made from point lists -------------------------
+
+// The optional material and the offset or border after a point list;
+// false when one given does not convert.
+template <class Tail>
+bool luaPhysicsReadTail(lua_State* L, int argc, PhysicsMaterial* material, Tail* tail, const char* message) {
+  if (argc >= 2 && !luaval_to_physics_material(L, 3, material, message)) return false;
+  if (argc >= 3) {
+    if constexpr (std::is_same<Tail, Vec2>::value) return luaval_to_vec2(L, 4, tail, message);
+    else {
+      double d = 0;
+      if (!luaval_to_number(L, 4, &d, message)) return false;
+      *tail = static_cast<float>(d);
+    }
+  }
+  return true;
+}
+
+// create(points[, material[, offset or border]]) of a body or a shape.
+template <class R, class Tail, R* (*Create)(const Vec2*, int, const PhysicsMaterial&, Tail)>
+int luaPhysicsCreateFromPoints(lua_State* L, const PhysicsMaterial& defaultMaterial, Tail defaultTail,
+                               const char* luaType, const char* message, const char* function, int line) {
+  const int argc = lua_gettop(L) - 1;
+  if (argc < 1 || argc > 3)
+    return luaWrongCount(L, "%s has wrong number of arguments: %d, was expecting %d\n ", std::strchr(message, ':') + 1,
+                         argc, 2);
+  LuaPhysicsPoints points;
+  const bool listed = luaPhysicsReadPoints(L, 2, &points, message, function, line);
+  PhysicsMaterial material = defaultMaterial;
+  Tail tail = defaultTail;
+  const bool rest = luaPhysicsReadTail(L, argc, &material, &tail, message);
+  if (!listed) {
+    if (points.count == 0 && lua_istable(L, 2) && rest) {
+      lua_pushnil(L);
+      return 1;
+    }
+    return 0;
+  }
+  if (!rest) return 0;
+  if (!object_to_luaval(L, luaType, Create(points.points, points.count, material, tail))) lua_pushnil(L);
+  return 1;
+}
+
+PhysicsBody* bodyPolygon(const Vec2* p, int n, const PhysicsMaterial& m, Vec2 o) {
+  return PhysicsBody::createPolygon(p, n, m, o);
+}
+PhysicsBody* bodyEdgePolygon(const Vec2* p, int n, const PhysicsMaterial& m, float b) {
+  return PhysicsBody::createEdgePolygon(p, n, m, b);
+}
+PhysicsBody* bodyEdgeChain(const Vec2* p, int n, const PhysicsMaterial& m, float b) {
+  return PhysicsBody::createEdgeChain(p, n, m, b);
+}
+PhysicsShapePolygon* shapePolygon(const Vec2* p, int n, const PhysicsMaterial& m, Vec2 o) {
+  return PhysicsShapePolygon::create(p, n, m, o);
+}
+PhysicsShapeEdgePolygon* shapeEdgePolygon(const Vec2* p, int n, const PhysicsMaterial& m, float b) {
+  return PhysicsShapeEdgePolygon::create(p, n, m, b);
+}
+PhysicsShapeEdgeChain* shapeEdgeChain(const Vec2* p, int n, const PhysicsMaterial& m, float b) {
+  return PhysicsShapeEdgeChain::create(p, n, m, b);
+}
+
+int bodyCreatePolygon(lua_State* L) {
+  return luaPhysicsCreateFromPoints<PhysicsBody, Vec2, bodyPolygon>(
+      L, PHYSICSBODY_MATERIAL_DEFAULT, Vec2::ZERO, "kt.PhysicsBody", "kt.PhysicsBody:createPolygon",
+      "lua_kite_physics_PhysicsBody_createPolygon", __LINE__);
+}
+int bodyCreateEdgePolygon(lua_State* L) {
+  return luaPhysicsCreateFromPoints<PhysicsBody, float, bodyEdgePolygon>(
+      L, PHYSICSBODY_MATERIAL_DEFAULT, 1.0f, "kt.PhysicsBody", "kt.PhysicsBody:createEdgePolygon",
+      "lua_kite_physics_PhysicsBody_createEdgePolygon", __LINE__);
+}
+int bodyCreateEdgeChain(lua_State* L) {
+  return luaPhysicsCreateFromPoints<PhysicsBody, float, bodyEdgeChain>(
+      L, PHYSICSBODY_MATERIAL_DEFAULT, 1.0f, "kt.PhysicsBody", "kt.PhysicsBody:createEdgeChain",
+      "lua_kite_physics_PhysicsBody_createEdgeChain", __LINE__);
+}
+int polygonCreate(lua_State* L) {
+  return luaPhysicsCreateFromPoints<PhysicsShapePolygon, Vec2, shapePolygon>(
+      L, PHYSICSSHAPE_MATERIAL_DEFAULT, Vec2::ZERO, "kt.PhysicsShapePolygon", "kt.PhysicsShapePolygon:create",
+      "lua_kite_physics_PhysicsShapePolygon_create", __LINE__);
+}
+int edgePolygonCreate(lua_State* L) {
+  return luaPhysicsCreateFromPoints<PhysicsShapeEdgePolygon, float, shapeEdgePolygon>(
+      L, PHYSICSSHAPE_MATERIAL_DEFAULT, 1.0f, "kt.PhysicsShapeEdgePolygon", "kt.PhysicsShapeEdgePolygon:create",
+      "lua_kite_physics_PhysicsShapeEdgePolygon_create", __LINE__);
+}
+int edgeChainCreate(lua_State* L) {
+  return luaPhysicsCreateFromPoints<PhysicsShapeEdgeChain, float, shapeEdgeChain>(
+      L, PHYSICSSHAPE_MATERIAL_DEFAULT, 1.0f, "kt.PhysicsShapeEdgeChain", "kt.PhysicsShapeEdgeChain:create",
+      "lua_kite_physics_PhysicsShapeEdgeChain_create", __LINE__);
+}
+
+// ---- point-list helpers ------------------------------------------------
+
+int shapeRecenterPoints(lua_State* L) {
+  const int argc = lua_gettop(L) - 1;
+  const char* message = "kt.PhysicsShape:recenterPoints";
+  if (argc < 1 || argc > 2)
+    return luaWrongCount(L, "%s has wrong number of arguments: %d, was expecting %d\n ", "recenterPoints", argc, 2);
+  LuaPhysicsPoints points;
+  const bool listed = luaPhysicsReadPoints(L, 2, &points, message, "lua_kite_physics_PhysicsShape_recenterPoints",
+                                           __LINE__);
+  Vec2 center = Vec2::ZERO;
+  if (argc == 2 && !luaval_to_vec2(L, 3, &center, message)) return 0;
+  if (!listed) return 0;
+  PhysicsShape::recenterPoints(points.points, points.count, center);
+  vec2_array_to_luaval(L, points.points, points.count);
+  return 1;
+}
+
+int shapeGetPolyonCenter(lua_State* L) {
+  const int argc = lua_gettop(L) - 1;
+  if (argc != 1)
+    return luaWrongCount(L, "%s has wrong number of arguments: %d, was expecting %d\n ", "getPolyonCenter", argc, 2);
+  LuaPhysicsPoints points;
+  if (!luaPhysicsReadPoints(L, 2, &points, "kt.PhysicsShape:getPolyonCenter",
+                            "lua_kite_physics_PhysicsShape_getPolyonCenter", __LINE__))
+    return 0;
+  vec2_to_luaval(L, PhysicsShape::getPolyonCenter(points.points, points.count));
+  return 1;
+}
+
+int polygonCalculateArea(lua_State* L) {
+  const int argc = lua_gettop(L) - 1;
+  if (argc != 1)
+    return luaWrongCount(L, "%s has wrong number of arguments: %d, was expecting %d\n ", "calculateArea", argc, 2);
+  LuaPhysicsPoints points;
+  if (!luaPhysicsReadPoints(L, 2, &points, "kt.PhysicsShapePolygon:calculateArea",
+                            "lua_kite_physics_PhysicsShapePolygon_calculateArea", __LINE__))
+    return 0;
+  lua_pushnumber(L, PhysicsShapePolygon::calculateArea(points.points, points.count));
+  return 1;
+}
+
+// The mass must be a number.
+int polygonCalculateMoment(lua_State* L) {
+  const int argc = lua_gettop(L) - 1;
+  if (argc != 2)
+    return luaWrongCount(L, "%s has wrong number of arguments: %d, was expecting %d\n ", "calculateMoment", argc, 3);
+  if (!lua_isnumber(L, 2)) return luaInvalidArguments(L, "lua_kite_physics_PhysicsShapePolygon_calculateMoment");
+  const auto mass = static_cast<float>(lua_tonumber(L, 2));
+  LuaPhysicsPoints points;
+  if (!luaPhysicsReadPoints(L, 3, &points, "kt.PhysicsShapePolygon:calculateMoment",
+                            "lua_kite_physics_PhysicsShapePolygon_calculateMoment", __LINE__))
+    return 0;
+  lua_pushnumber(L, PhysicsShapePolygon::calculateMoment(mass, points.points, points.count, Vec2::ZERO));
+  return 1;
+}
+
+// getPoints of the shapes with a point list.
+template <class S>
+int luaPhysicsGetPoints(lua_State* L, const char* luaType, const char* function) {
+  S* shape = luaPhysicsSelf<S>(L, luaType, function);
+  const int argc = lua_gettop(L) - 1;
+  if (argc != 0) return luaWrongCount(L, KT_LUA_COUNT_SP, "getPoints", argc, 1);
+  const int count = shape->getPointsCount();
+  std::unique_ptr<Vec2[]> points(new Vec2[count > 0 ? count : 1]);
+  shape->getPoints(points.get());
+  vec2_array_to_luaval(L, points.get(), count);
+  return 1;
+}
+int boxGetPoints(lua_State* L) {
+  return luaPhysicsGetPoints<PhysicsShapePolygon>(L, "kt.PhysicsShapeBox", "lua_kite_physics_PhysicsShapeBox_getPoints");
+}
+int polygonGetPoints(lua_State* L) {
+  return luaPhysicsGetPoints<PhysicsShapePolygon>(L, "kt.PhysicsShapePolygon",
+                                                  "lua_kite_physics_PhysicsShapePolygon_getPoints");
+}
+int edgeBoxGetPoints(lua_State* L) {
+  return luaPhysicsGetPoints<PhysicsShapeEdgePolygon>(L, "kt.PhysicsShapeEdgeBox",
+                                                      "lua_kite_physics_PhysicsShapeEdgeBox_getPoints");
+}
+int edgePolygonGetPoints(lua_State* L) {
+  return luaPhysicsGetPoints<PhysicsShapeEdgePolygon>(L, "kt.PhysicsShapeEdgePolygon",
+                                                      "lua_kite_physics_PhysicsShapeEdgePolygon_getPoints");
+}
+int edgeChainGetPoints(lua_State* L) {
+  return luaPhysicsGetPoints<PhysicsShapeEdgeChain>(L, "kt.PhysicsShapeEdgeChain",
+                                                    "lua_kite_physics_PhysicsShapeEdgeChain_getPoints");
+}
+
+// ---- a body's joints, the world's scene and queries ----------------------
+
+int bodyGetJoints(lua_State* L) {
+  auto* body = luaPhysicsSelf<PhysicsBody>(L, "kt.PhysicsBody", "lua_kite_physics_PhysicsBody_getJoints");
+  const int argc = lua_gettop(L) - 1;
+  if (argc != 0) return luaWrongCount(L, KT_LUA_COUNT_SP, "getJoints", argc, 0);
+  lua_newtable(L);
+  int index = 1;
+  for (PhysicsJoint* joint : body->getJoints()) {
+    if (!joint || !object_to_luaval(L, "kt.PhysicsJoint", joint)) continue;
+    lua_rawseti(L, -2, index++);
+  }
+  return 1;
+}
+
+int worldGetScene(lua_State* L) {
+  auto* world = luaPhysicsSelf<PhysicsWorld>(L, "kt.PhysicsWorld", "lua_kite_physics_PhysicsWorld_getScene");
+  const int argc = lua_gettop(L) - 1;
+  if (argc != 0) return luaWrongCount(L, KT_LUA_COUNT_SP, "getScene", argc, 0);
+  if (!object_to_luaval(L, "kt.Scene", &world->getScene())) lua_pushnil(L);
+  return 1;
+}
+
+// A query's Lua function: referenced for the query, released on every path.
+class LuaPhysicsQueryHandler {
+ public:
+  LuaPhysicsQueryHandler(lua_State* L, int lo) : _L(L), _handler(toluafix_ref_function(L, lo, 0)) {}
+  ~LuaPhysicsQueryHandler() {
+    if (_handler) toluafix_remove_function_by_refid(_L, _handler);
+  }
+  LuaPhysicsQueryHandler(const LuaPhysicsQueryHandler&) = delete;
+  LuaPhysicsQueryHandler& operator=(const LuaPhysicsQueryHandler&) = delete;
+
+  // Calls the function with the world and the value push leaves; true to go on.
+  template <class Push>
+  bool call(PhysicsWorld& world, Push push) const {
+    LuaStack* stack = luaStackFor(_L);
+    if (!stack || !_handler) return false;
+    lua_State* L = stack->getState();
+    tolua_pushusertype(L, &world, getLuaTypeName(&world, "kt.PhysicsWorld"));
+    push(L);
+    return luaCallHandlerInPlace(stack, _handler, 2) != 0;
+  }
+
+ private:
+  lua_State* _L;
+  int _handler;
+};
+
+int worldRayCast(lua_State* L) {
+  auto* world = luaPhysicsSelf<PhysicsWorld>(L, "kt.PhysicsWorld", "lua_kite_physics_PhysicsWorld_rayCast");
+  const int argc = lua_gettop(L) - 1;
+  if (argc != 3) return luaWrongCount(L, KT_LUA_COUNT_SP, "rayCast", argc, 4);
+  LuaPhysicsQueryHandler handler(L, 2);
+  Vec2 a, b;
+  if (!luaval_to_vec2(L, 3, &a, "kt.PhysicsWorld:rayCast") || !luaval_to_vec2(L, 4, &b, "kt.PhysicsWorld:rayCast"))
+    return 0;
+  world->rayCast(
+      [&handler](PhysicsWorld& w, const PhysicsRayCastInfo& info, void*) {
+        return handler.call(w, [&info](lua_State* S) { physics_raycastinfo_to_luaval(S, info); });
+      },
+      a, b, nullptr);
+  lua_settop(L, 1);
+  return 1;
+}
+
+int pushShapeTo(lua_State* L, PhysicsShape& shape) {
+  if (!object_to_luaval(L, "kt.PhysicsShape", &shape)) lua_pushnil(L);
+  return 1;
+}
+
+int worldQueryRect(lua_State* L) {
+  auto* world = luaPhysicsSelf<PhysicsWorld>(L, "kt.PhysicsWorld", "lua_kite_physics_PhysicsWorld_queryRect");
+  const int argc = lua_gettop(L) - 1;
+  if (argc != 2) return luaWrongCount(L, KT_LUA_COUNT_SP, "queryRect", argc, 3);
+  LuaPhysicsQueryHandler handler(L, 2);
+  Rect rect;
+  if (!luaval_to_rect(L, 3, &rect, "kt.PhysicsWorld:queryRect")) return 0;
+  world->queryRect(
+      [&handler](PhysicsWorld& w, PhysicsShape& shape, void*) {
+        return handler.call(w, [&shape](lua_State* S) { pushShapeTo(S, shape); });
+      },
+      rect, nullptr);
+  lua_settop(L, 1);
+  return 1;
+}
+
+int worldQueryPoint(lua_State* L) {
+  auto* world = luaPhysicsSelf<PhysicsWorld>(L, "kt.PhysicsWorld", "lua_kite_physics_PhysicsWorld_queryPoint");
+  const int argc = lua_gettop(L) - 1;
+  if (argc != 2) return luaWrongCount(L, KT_LUA_COUNT_SP, "queryPoint", argc, 3);
+  LuaPhysicsQueryHandler handler(L, 2);
+  Vec2 point;
+  if (!luaval_to_vec2(L, 3, &point, "kt.PhysicsWorld:queryPoint")) return 0;
+  world->queryPoint(
+      [&handler](PhysicsWorld& w, PhysicsShape& shape, void*) {
+        return handler.call(w, [&shape](lua_State* S) { pushShapeTo(S, shape); });
+      },
+      point, nullptr);
+  lua_settop(L, 1);
+  return 1;
+}
+
+// ---- contact handlers (kinds 53 to 56) ------------------------------------
+
+using HandlerType = ScriptHandlerMgr::HandlerType;
+
+// Calls the listener's handler of kind with the contact and, for the solve
+// kinds, the view; the caller's stack is kept. The result as an integer.
+int luaPhysicsContactCall(EventListenerPhysicsContact* listener, HandlerType kind, PhysicsContact& contact,
+                          void* view, const char* viewType) {
+  LuaStack* stack = luaCurrentStack();
+  if (!stack) return 0;
+  const int handler = ScriptHandlerMgr::getInstance()->getObjectHandler(listener, kind);
+  if (!handler) return 0;
+  lua_State* L = stack->getState();
+  if (!object_to_luaval(L, "kt.PhysicsContact", &contact)) lua_pushnil(L);
+  int args = 1;
+  if (view) {
+    tolua_pushusertype(L, view, viewType);
+    ++args;
+  }
+  const int ret = luaCallHandlerInPlace(stack, handler, args);
+  // The view is gone once the handler returns.
+  if (view) ScriptEngineManager::sendObjectGone(view);
+  return ret;
+}
+
+int listenerRegisterScriptHandler(lua_State* L) {
+  auto* listener = luaPhysicsSelf<EventListenerPhysicsContact>(
+      L, "kt.EventListenerPhysicsContact", "lua_kite_physics_EventListenerPhysicsContact_registerScriptHandler");
+  const int argc = lua_gettop(L) - 1;
+  if (argc != 2)
+    return luaL_error(L, "'registerScriptHandler' has wrong number of arguments: %d, was expecting %d\n", argc, 2);
+  const int kind = lua_isnumber(L, 3) ? static_cast<int>(lua_tonumber(L, 3)) : 0;
+  if (kind < static_cast<int>(HandlerType::EVENT_PHYSICS_CONTACT_BEGIN) ||
+      kind > static_cast<int>(HandlerType::EVENT_PHYSICS_CONTACT_SEPARATE)) {
+    log("registerScriptHandler: kind %d is no contact kind; nothing registered", kind);
+    return 0;
+  }
+  const int handler = toluafix_ref_function(L, 2, 0);
+  const auto type = static_cast<HandlerType>(kind);
+  ScriptHandlerMgr::getInstance()->addObjectHandler(listener, handler, type);
+  switch (type) {
+    case HandlerType::EVENT_PHYSICS_CONTACT_BEGIN:
+      listener->onBegin = [listener](PhysicsContact& contact) {
+        return luaPhysicsContactCall(listener, HandlerType::EVENT_PHYSICS_CONTACT_BEGIN, contact, nullptr,
+                                     nullptr) != 0;
+      };
+      break;
+    case HandlerType::EVENT_PHYSICS_CONTACT_PRESOLVE:
+      listener->onPreSolve = [listener](PhysicsContact& contact, PhysicsContactPreSolve& solve) {
+        return luaPhysicsContactCall(listener, HandlerType::EVENT_PHYSICS_CONTACT_PRESOLVE, contact, &solve,
+                                     "kt.PhysicsContactPreSolve") != 0;
+      };
+      break;
+    case HandlerType::EVENT_PHYSICS_CONTACT_POSTSOLVE:
+      listener->onPostSolve = [listener](PhysicsContact& contact, const PhysicsContactPostSolve& solve) {
+        luaPhysicsContactCall(listener, HandlerType::EVENT_PHYSICS_CONTACT_POSTSOLVE, contact,
+                              const_cast<PhysicsContactPostSolve*>(&solve), "kt.PhysicsContactPostSolve");
+      };
+      break;
+    default:
+      listener->onSeparate = [listener](PhysicsContact& contact) {
+        luaPhysicsContactCall(listener, HandlerType::EVENT_PHYSICS_CONTACT_SEPARATE, contact, nullptr, nullptr);
+      };
+      break;
+  }
+  return 0;
+}
+
+// Sets value under name in the table on top.
+void luaPhysicsSetNumber(lua_State* L, const char* name, double value) {
+  lua_pushstring(L, name);
+  lua_pushnumber(L, value);
+  lua_rawset(L, -3);
+}
+
+}  // namespace
+
+}  // namespace kite
+
+int register_all_kite_physics_manual(lua_State* L) {
+  using namespace kite;
+  luaAddEntries(L, "kt.PhysicsBody",
+                {{"getJoints", luaGuarded<bodyGetJoints>},
+                 {"createPolygon", luaGuarded<bodyCreatePolygon>},
+                 {"createEdgeChain", luaGuarded<bodyCreateEdgeChain>},
+                 {"createEdgePolygon", luaGuarded<bodyCreateEdgePolygon>}});
+  luaAddEntries(L, "kt.PhysicsShape",
+                {{"recenterPoints", luaGuarded<shapeRecenterPoints>},
+                 {"getPolyonCenter", luaGuarded<shapeGetPolyonCenter>}});
+  luaAddEntries(L, "kt.PhysicsShapeBox", {{"getPoints", luaGuarded<boxGetPoints>}});
+  luaAddEntries(L, "kt.PhysicsShapeEdgeBox", {{"getPoints", luaGuarded<edgeBoxGetPoints>}});
+  luaAddEntries(L, "kt.PhysicsShapePolygon",
+                {{"getPoints", luaGuarded<polygonGetPoints>},
+                 {"create", luaGuarded<polygonCreate>},
+                 {"calculateArea", luaGuarded<polygonCalculateArea>},
+                 {"calculateMoment", luaGuarded<polygonCalculateMoment>}});
+  luaAddEntries(L, "kt.PhysicsShapeEdgePolygon",
+                {{"getPoints", luaGuarded<edgePolygonGetPoints>}, {"create", luaGuarded<edgePolygonCreate>}});
+  luaAddEntries(L, "kt.PhysicsShapeEdgeChain",
+                {{"getPoints", luaGuarded<edgeChainGetPoints>}, {"create", luaGuarded<edgeChainCreate>}});
+  luaAddEntries(L, "kt.PhysicsWorld",
+                {{"getScene", luaGuarded<worldGetScene>},
+                 {"queryPoint", luaGuarded<worldQueryPoint>},
+                 {"queryRect", luaGuarded<worldQueryRect>},
+                 {"rayCast", luaGuarded<worldRayCast>}});
+  luaL_getmetatable(L, "kt.PhysicsWorld");
+  if (lua_istable(L, -1)) {
+    luaPhysicsSetNumber(L, "DEBUGDRAW_NONE", 0);
+    luaPhysicsSetNumber(L, "DEBUGDRAW_SHAPE", 1);
+    luaPhysicsSetNumber(L, "DEBUGDRAW_JOINT", 2);
+    luaPhysicsSetNumber(L, "DEBUGDRAW_CONTACT", 4);
+    luaPhysicsSetNumber(L, "DEBUGDRAW_ALL", 7);
+  }
+  lua_pop(L, 1);
+  luaAddEntries(L, "kt.EventListenerPhysicsContact",
+                {{"registerScriptHandler", luaGuarded<listenerRegisterScriptHandler>}});
+  lua_pushvalue(L, LUA_GLOBALSINDEX);
+  luaPhysicsSetNumber(L, "PHYSICS_INFINITY", std::numeric_limits<double>::infinity());
+  lua_pop(L, 1);
+  return 0;
+}
