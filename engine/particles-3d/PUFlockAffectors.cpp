@@ -81,22 +81,17 @@ void PUFlockCenteringAffector::copyAttributesTo(PUAffector* affector) {
 
 // Collision avoidance and velocity matching.
 
+void PURadiusAffector::copyAttributesTo(PUAffector* affector) {
+  PUAffector::copyAttributesTo(affector);
+  if (auto* radius = dynamic_cast<PURadiusAffector*>(affector)) radius->_radius = _radius;
+}
+
 PUCollisionAvoidanceAffector* PUCollisionAvoidanceAffector::create() {
   return puAffectorCreate<PUCollisionAvoidanceAffector>();
 }
 
-void PUCollisionAvoidanceAffector::copyAttributesTo(PUAffector* affector) {
-  PUAffector::copyAttributesTo(affector);
-  if (auto* avoid = dynamic_cast<PUCollisionAvoidanceAffector*>(affector)) avoid->_radius = _radius;
-}
-
 PUVelocityMatchingAffector* PUVelocityMatchingAffector::create() {
   return puAffectorCreate<PUVelocityMatchingAffector>();
-}
-
-void PUVelocityMatchingAffector::copyAttributesTo(PUAffector* affector) {
-  PUAffector::copyAttributesTo(affector);
-  if (auto* match = dynamic_cast<PUVelocityMatchingAffector*>(affector)) match->_radius = _radius;
 }
 
 // Line.
@@ -305,11 +300,11 @@ bool puFlockFlag(const PUScriptTranslator& translator, PUScriptCompiler* compile
   return true;
 }
 
-const PUFlockRow<PUCollisionAvoidanceAffector, float> puAvoidanceRows[] = {
-    {"avoidance_radius", nullptr, &PUCollisionAvoidanceAffector::setRadius},
+const PUFlockRow<PURadiusAffector, float> puAvoidanceRows[] = {
+    {"avoidance_radius", nullptr, &PURadiusAffector::setRadius},
 };
-const PUFlockRow<PUVelocityMatchingAffector, float> puMatchingRows[] = {
-    {"radius", "velocity_matching_radius", &PUVelocityMatchingAffector::setRadius},
+const PUFlockRow<PURadiusAffector, float> puMatchingRows[] = {
+    {"radius", "velocity_matching_radius", &PURadiusAffector::setRadius},
 };
 const PUFlockRow<PULineAffector, float> puLineFloatRows[] = {
     {"max_deviation", "line_aff_max_deviation", &PULineAffector::setMaxDeviation},

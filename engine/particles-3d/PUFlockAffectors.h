@@ -39,11 +39,9 @@ class PUFlockCenteringAffector : public PUAffector {
   float _count = 0.0f;
 };
 
-// Holds a radius and changes nothing.
-class PUCollisionAvoidanceAffector : public PUAffector {
+// Holds a radius and changes nothing: the base of two such types.
+class PURadiusAffector : public PUAffector {
  public:
-  static PUCollisionAvoidanceAffector* create();
-
   void updatePUAffector(PUParticle3D* /*particle*/, float /*deltaTime*/) override {}
   void copyAttributesTo(PUAffector* affector) override;
 
@@ -54,19 +52,14 @@ class PUCollisionAvoidanceAffector : public PUAffector {
   float _radius = 100.0f;
 };
 
-// Holds a radius and changes nothing.
-class PUVelocityMatchingAffector : public PUAffector {
+class PUCollisionAvoidanceAffector : public PURadiusAffector {
+ public:
+  static PUCollisionAvoidanceAffector* create();
+};
+
+class PUVelocityMatchingAffector : public PURadiusAffector {
  public:
   static PUVelocityMatchingAffector* create();
-
-  void updatePUAffector(PUParticle3D* /*particle*/, float /*deltaTime*/) override {}
-  void copyAttributesTo(PUAffector* affector) override;
-
-  float getRadius() const { return _radius; }
-  void setRadius(float radius) { _radius = radius; }
-
- private:
-  float _radius = 100.0f;
 };
 
 class PULineAffector : public PUAffector {
