@@ -73,4 +73,12 @@ class PUAffector : public Particle3DAffector {
   float _mass = 1.0f;
 };
 
+// A new affector of type T, autoreleased: the body of each type's create().
+template <typename T>
+T* puAffectorCreate() {
+  auto* affector = new T();
+  affector->autorelease();
+  return affector;
+}
+
 }  // namespace kite

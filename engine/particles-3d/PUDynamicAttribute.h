@@ -119,6 +119,23 @@ class PUDynamicAttributeOscillate : public PUDynamicAttribute {
   float _amplitude = 1.0f;
 };
 
+// A new fixed attribute, owned by the caller.
+inline PUDynamicAttribute* puFixedAttribute(float value) {
+  auto* dyn = new PUDynamicAttributeFixed();
+  dyn->setValue(value);
+  return dyn;
+}
+
+// A copy owned by the caller, or null for none.
+inline PUDynamicAttribute* puCloneAttribute(PUDynamicAttribute* dyn) { return dyn ? dyn->clone() : nullptr; }
+
+// Puts dyn in the owned slot, releasing the attribute it held (unless the same).
+inline void puReplaceDynamicAttribute(PUDynamicAttribute** slot, PUDynamicAttribute* dyn) {
+  if (*slot == dyn) return;
+  if (*slot) (*slot)->release();
+  *slot = dyn;
+}
+
 class PUDynamicAttributeHelper {
  public:
   // The attribute's value at x, or defaultValue without an attribute.

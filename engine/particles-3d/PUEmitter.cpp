@@ -68,9 +68,7 @@ float PUEmitter::dynValue(PUDynamicAttribute* dyn, float defaultValue) {
 }
 
 void PUEmitter::replaceDyn(PUDynamicAttribute** slot, PUDynamicAttribute* dyn) {
-  if (*slot == dyn) return;
-  if (*slot) (*slot)->release();
-  *slot = dyn;
+  puReplaceDynamicAttribute(slot, dyn);
 }
 
 void PUEmitter::setDynEmissionRate(PUDynamicAttribute* dyn) { replaceDyn(&_dynEmissionRate, dyn); }

@@ -6,6 +6,7 @@
 #include "foundation/Mat4.h"
 #include "foundation/RandomHelper.h"
 #include "particles-3d/PUParticle3D.h"
+#include "particles-3d/PUPropertyReader.h"
 #include "particles-3d/PUUtil.h"
 
 namespace kite {
@@ -363,55 +364,17 @@ void PUSphereSurfaceEmitter::initParticleDirection(PUParticle3D* particle) {
 
 // Translators.
 
-namespace {
-
-// Reads one value of a property, by the value's type; false when it does not validate or read.
-class PUShapeReader {
- public:
-  PUShapeReader(const PUScriptTranslator& translator, PUScriptCompiler* compiler, const PUPropertyAbstractNode* prop)
-      : _translator(translator), _compiler(compiler), _prop(const_cast<PUPropertyAbstractNode*>(prop)) {}
-
-  bool read(float* value) const {
-    return valid(VAL_REAL) && _translator.getFloat(*_prop->values.front(), value);
-  }
-  bool read(bool* value) const { return valid(VAL_BOOL) && _translator.getBoolean(*_prop->values.front(), value); }
-  bool read(Vec3* value) const {
-    Vec3 got;
-    if (!valid(VAL_VECTOR3) || !_translator.getVector3(_prop->values.begin(), _prop->values.end(), &got)) return false;
-    *value = got;
-    return true;
-  }
-
- private:
-  bool valid(PUValueKind kind) const { return _translator.passValidateProperty(_compiler, _prop, _prop->name, kind); }
-
-  const PUScriptTranslator& _translator;
-  PUScriptCompiler* _compiler;
-  PUPropertyAbstractNode* _prop;
-};
-
-// Applies a matching row: false when the value does not read.
-template <typename T, typename V>
-bool puShapeRow(const PUShapeReader& reader, T* emitter, void (T::*setter)(V)) {
-  std::decay_t<V> value{};
-  if (!reader.read(&value)) return false;
-  (emitter->*setter)(value);
-  return true;
-}
-
-}  // namespace
-
 bool KTPUBoxEmitterTranslator::translateChildProperty(PUScriptCompiler* compiler, PUAbstractNode* node) {
   const PUPropertyAbstractNode* prop = puShapeProperty(node);
   auto* box = prop ? puShapeEmitterOf<KTPUBoxEmitter>(prop) : nullptr;
   if (!box) return false;
-  PUShapeReader read(*this, compiler, prop);
+  PUPropertyReader read(*this, compiler, prop);
   if (puShapeNameIs(prop, PU_SHAPE_BOX_WIDTH, PU_SHAPE_BOX_EM_WIDTH))
-    return puShapeRow(read, box, &KTPUBoxEmitter::setWidth);
+    return puPropertyRow(read, box, &KTPUBoxEmitter::setWidth);
   if (puShapeNameIs(prop, PU_SHAPE_BOX_HEIGHT, PU_SHAPE_BOX_EM_HEIGHT))
-    return puShapeRow(read, box, &KTPUBoxEmitter::setHeight);
+    return puPropertyRow(read, box, &KTPUBoxEmitter::setHeight);
   if (puShapeNameIs(prop, PU_SHAPE_BOX_DEPTH, PU_SHAPE_BOX_EM_DEPTH))
-    return puShapeRow(read, box, &KTPUBoxEmitter::setDepth);
+    return puPropertyRow(read, box, &KTPUBoxEmitter::setDepth);
   return false;
 }
 
@@ -419,17 +382,17 @@ bool PUCircleEmitterTranslator::translateChildProperty(PUScriptCompiler* compile
   const PUPropertyAbstractNode* prop = puShapeProperty(node);
   auto* circle = prop ? puShapeEmitterOf<PUCircleEmitter>(prop) : nullptr;
   if (!circle) return false;
-  PUShapeReader read(*this, compiler, prop);
+  PUPropertyReader read(*this, compiler, prop);
   if (puShapeNameIs(prop, PU_SHAPE_RADIUS, PU_SHAPE_CIRCLE_EM_RADIUS))
-    return puShapeRow(read, circle, &PUCircleEmitter::setRadius);
+    return puPropertyRow(read, circle, &PUCircleEmitter::setRadius);
   if (puShapeNameIs(prop, PU_SHAPE_STEP, PU_SHAPE_CIRCLE_EM_STEP))
-    return puShapeRow(read, circle, &PUCircleEmitter::setStep);
+    return puPropertyRow(read, circle, &PUCircleEmitter::setStep);
   if (puShapeNameIs(prop, PU_SHAPE_ANGLE, PU_SHAPE_CIRCLE_EM_ANGLE))
-    return puShapeRow(read, circle, &PUCircleEmitter::setCircleAngle);
+    return puPropertyRow(read, circle, &PUCircleEmitter::setCircleAngle);
   if (puShapeNameIs(prop, PU_SHAPE_EMIT_RANDOM, PU_SHAPE_CIRCLE_EM_RANDOM))
-    return puShapeRow(read, circle, &PUCircleEmitter::setRandom);
+    return puPropertyRow(read, circle, &PUCircleEmitter::setRandom);
   if (puShapeNameIs(prop, PU_SHAPE_NORMAL, PU_SHAPE_CIRCLE_EM_NORMAL))
-    return puShapeRow(read, circle, &PUCircleEmitter::setNormal);
+    return puPropertyRow(read, circle, &PUCircleEmitter::setNormal);
   return false;
 }
 
@@ -437,14 +400,14 @@ bool PULineEmitterTranslator::translateChildProperty(PUScriptCompiler* compiler,
   const PUPropertyAbstractNode* prop = puShapeProperty(node);
   auto* line = prop ? puShapeEmitterOf<PULineEmitter>(prop) : nullptr;
   if (!line) return false;
-  PUShapeReader read(*this, compiler, prop);
-  if (puShapeNameIs(prop, PU_SHAPE_END, PU_SHAPE_LINE_EM_END)) return puShapeRow(read, line, &PULineEmitter::setEnd);
+  PUPropertyReader read(*this, compiler, prop);
+  if (puShapeNameIs(prop, PU_SHAPE_END, PU_SHAPE_LINE_EM_END)) return puPropertyRow(read, line, &PULineEmitter::setEnd);
   if (puShapeNameIs(prop, PU_SHAPE_MAX_INCREMENT, PU_SHAPE_LINE_EM_MAX_INCREMENT))
-    return puShapeRow(read, line, &PULineEmitter::setMaxIncrement);
+    return puPropertyRow(read, line, &PULineEmitter::setMaxIncrement);
   if (puShapeNameIs(prop, PU_SHAPE_MIN_INCREMENT, PU_SHAPE_LINE_EM_MIN_INCREMENT))
-    return puShapeRow(read, line, &PULineEmitter::setMinIncrement);
+    return puPropertyRow(read, line, &PULineEmitter::setMinIncrement);
   if (puShapeNameIs(prop, PU_SHAPE_MAX_DEVIATION, PU_SHAPE_LINE_EM_MAX_DEVIATION))
-    return puShapeRow(read, line, &PULineEmitter::setMaxDeviation);
+    return puPropertyRow(read, line, &PULineEmitter::setMaxDeviation);
   return false;
 }
 
@@ -452,7 +415,7 @@ bool PUSphereSurfaceEmitterTranslator::translateChildProperty(PUScriptCompiler* 
   const PUPropertyAbstractNode* prop = puShapeProperty(node);
   auto* sphere = prop ? puShapeEmitterOf<PUSphereSurfaceEmitter>(prop) : nullptr;
   if (!sphere || !puShapeNameIs(prop, PU_SHAPE_RADIUS, PU_SHAPE_SPHERE_SURFACE_EM_RADIUS)) return false;
-  return puShapeRow(PUShapeReader(*this, compiler, prop), sphere, &PUSphereSurfaceEmitter::setRadius);
+  return puPropertyRow(PUPropertyReader(*this, compiler, prop), sphere, &PUSphereSurfaceEmitter::setRadius);
 }
 
 }  // namespace kite

@@ -1,5 +1,6 @@
 #include "particles-3d/PUTranslateManager.h"
 
+#include "particles-3d/PUAffectorTranslator.h"
 #include "particles-3d/PUEmitterTranslator.h"
 #include "particles-3d/PUMaterialSystem.h"
 #include "particles-3d/PUParticleSystem3DTranslator.h"
@@ -19,6 +20,7 @@ PUTranslateManager::PUTranslateManager() {
   _translators[SECTION_TECHNIQUE] = std::make_unique<PUTechniqueTranslator>();
   _translators[SECTION_RENDERER] = std::make_unique<PURendererTranslator>();
   _translators[SECTION_EMITTER] = std::make_unique<PUEmitterTranslator>();
+  _translators[SECTION_AFFECTOR] = std::make_unique<PUAffectorTranslator>();
   auto material = std::make_unique<KTPUMaterialTranslator>();
   _materialTranslator = material.get();
   _translators[SECTION_MATERIAL] = std::move(material);

@@ -1,0 +1,79 @@
+#include "particles-3d/PUAffectorTranslator.h"
+
+#include "particles-3d/PUAffector.h"
+#include "particles-3d/PUAffectorManager.h"
+#include "particles-3d/PUParticleSystem3D.h"
+#include "particles-3d/PUPropertyReader.h"
+
+namespace kite {
+
+bool PUAffectorTranslator::translate(PUScriptCompiler* compiler, PUAbstractNode* node) {
+  if (!node || node->kind != ANT_OBJECT) return false;
+  auto* object = static_cast<PUObjectAbstractNode*>(node);
+  const std::string& type = object->name;
+  PUScriptTranslator* typeTranslator = PUAffectorManager::Instance()->getTranslator(type);
+  if (!typeTranslator) return false;
+  _affector = PUAffectorManager::Instance()->createAffector(type);
+  if (!_affector) return false;
+  _affector->setAffectorType(type);
+
+  if (auto* technique = object->parent ? dynamic_cast<PUParticleSystem3D*>(object->parent->context) : nullptr)
+    technique->addAffector(_affector);
+  if (!object->values.empty()) {
+    std::string name;
+    if (getString(*object->values.front(), &name)) _affector->setName(name);
+  }
+  object->context = _affector;
+
+  for (PUAbstractNode* child : object->children) {
+    if (child->kind == ANT_OBJECT) {
+      if (!typeTranslator->translateChildObject(compiler, child)) processNode(compiler, child);
+    } else if (child->kind == ANT_PROPERTY) {
+      auto* prop = static_cast<PUPropertyAbstractNode*>(child);
+      if (!translateBaseProperty(compiler, prop) && !typeTranslator->translateChildProperty(compiler, prop))
+        errorUnexpectedProperty(compiler, prop);
+    } else {
+      errorUnexpectedToken(compiler, child);
+    }
+  }
+  return true;
+}
+
+bool PUAffectorTranslator::translateBaseProperty(PUScriptCompiler* compiler, PUPropertyAbstractNode* prop) {
+  PUPropertyReader read(*this, compiler, prop);
+  PUAffector* affector = _affector;
+  if (read.nameIs("enabled")) {
+    std::string word;
+    if (read.read(&word)) affector->setEnabled(word == "true");
+    return true;
+  }
+  if (read.nameIs("position")) {
+    // Exactly three numbers; the vector check alone would take fewer.
+    if (prop->values.size() == 3) puPropertyRow(read, affector, &PUAffector::setLocalPosition);
+    return true;
+  }
+  if (read.nameIs("mass_affector")) {
+    puPropertyRow(read, affector, &PUAffector::setMass);
+    return true;
+  }
+  if (read.nameIs("affect_specialisation")) {
+    static const char* const words[] = {"special_default", "special_ttl_increase", "special_ttl_decrease"};
+    std::string word;
+    if (!read.read(&word)) return true;
+    for (int i = 0; i < 3; ++i) {
+      if (word == words[i]) affector->setAffectSpecialisation(static_cast<PUAffector::AffectSpecialisation>(i));
+    }
+    return true;
+  }
+  if (read.nameIs("exclude_emitter")) {
+    if (prop->values.empty()) return true;
+    for (PUAbstractNode* value : prop->values) {
+      std::string word;
+      if (getString(*value, &word)) affector->addEmitterToExclude(word);
+    }
+    return true;
+  }
+  return false;
+}
+
+}  // namespace kite
