@@ -1,6 +1,8 @@
 #include "editor-support/studio/StudioReaders.h"
 
+#include "editor-support/studio/ButtonReader.h"
 #include "editor-support/studio/ComExtensionData.h"
+#include "editor-support/studio/ImageViewReader.h"
 #include "editor-support/studio/NodeReader.h"
 #include "editor-support/studio/StudioLayoutBuffer.h"
 #include "editor-support/studio/WidgetReader.h"
@@ -20,6 +22,8 @@ void registerStudioReaders() {
   add("SingleNodeReader", &SingleNodeReader::createInstance);
   add("ComExtensionData", &ComExtensionData::createInstance);
   add("WidgetReader", &WidgetReader::createInstance);
+  add("ButtonReader", &ButtonReader::createInstance);
+  add("ImageViewReader", &ImageViewReader::createInstance);
 }
 
 NodeReaderProtocol* findLayoutReader(const std::string& className) {
