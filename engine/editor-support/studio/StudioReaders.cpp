@@ -1,6 +1,7 @@
 #include "editor-support/studio/StudioReaders.h"
 
 #include "editor-support/studio/ButtonReader.h"
+#include "editor-support/studio/CheckBoxReader.h"
 #include "editor-support/studio/ComExtensionData.h"
 #include "editor-support/studio/ImageViewReader.h"
 #include "editor-support/studio/NodeReader.h"
@@ -24,6 +25,7 @@ void registerStudioReaders() {
   add("WidgetReader", &WidgetReader::createInstance);
   add("ButtonReader", &ButtonReader::createInstance);
   add("ImageViewReader", &ImageViewReader::createInstance);
+  add("CheckBoxReader", &CheckBoxReader::createInstance);
 }
 
 NodeReaderProtocol* findLayoutReader(const std::string& className) {

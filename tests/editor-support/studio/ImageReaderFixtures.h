@@ -15,6 +15,8 @@
 #include "editor-support/studio/StudioLayout_generated.h"
 #include "editor-support/studio/StudioReaders.h"
 #include "editor-support/studio/StudioSheetTest.h"
+#include "foundation/Geometry.h"
+#include "foundation/Types.h"
 #include "nodes/SpriteFrameCache.h"
 
 namespace kitestudio::test {

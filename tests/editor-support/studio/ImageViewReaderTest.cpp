@@ -82,7 +82,9 @@ TEST_F(ImageViewReaderTest, JsonPass) {
     EXPECT_EQ(view->isScale9Enabled(), c.scale9);
     EXPECT_EQ(dims(view->getContentSize()), dims(c.size));
     EXPECT_EQ(imageViewReaderLoaded(view), c.loaded);
-    if (c.scale9) EXPECT_EQ(rect(view->getCapInsets()), rect(kite::Rect(0, 0, 1, 1)));
+    if (c.scale9) {
+      EXPECT_EQ(rect(view->getCapInsets()), rect(kite::Rect(0, 0, 1, 1)));
+    }
   }
 }
 
