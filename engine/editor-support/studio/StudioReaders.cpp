@@ -2,8 +2,11 @@
 
 #include "editor-support/studio/ArmatureNodeReader.h"
 #include "editor-support/studio/BoneNodeReader.h"
+#include "editor-support/studio/ButtonReader.h"
+#include "editor-support/studio/CheckBoxReader.h"
 #include "editor-support/studio/ComExtensionData.h"
 #include "editor-support/studio/GameMapReader.h"
+#include "editor-support/studio/ImageViewReader.h"
 #include "editor-support/studio/LayoutReader.h"
 #include "editor-support/studio/ListViewReader.h"
 #include "editor-support/studio/Node3DReader.h"
@@ -43,6 +46,9 @@ void registerStudioReaders() {
   add("BoneNodeReader", &BoneNodeReader::createInstance);
   add("SkeletonNodeReader", &SkeletonNodeReader::createInstance);
   add("Node3DReader", &Node3DReader::createInstance);
+  add("ButtonReader", &ButtonReader::createInstance);
+  add("ImageViewReader", &ImageViewReader::createInstance);
+  add("CheckBoxReader", &CheckBoxReader::createInstance);
 }
 
 NodeReaderProtocol* findLayoutReader(const std::string& className) {

@@ -1,0 +1,289 @@
+#include "editor-support/studio/ButtonReader.h"
+
+#include <tinyxml2.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "editor-support/studio/DictionaryHelper.h"
+#include "editor-support/studio/FlatBuffersSerialize.h"
+#include "editor-support/studio/KiteLoader.h"
+#include "editor-support/studio/ReadingRules.h"
+#include "editor-support/studio/StudioLayoutFields.h"
+#include "editor-support/studio/WidgetImages.h"
+#include "foundation/FileUtils.h"
+#include "foundation/Log.h"
+#include "foundation/Utils.h"
+#include "text/Label.h"
+#include "ui/Button.h"
+
+namespace kitestudio {
+
+namespace {
+
+using TexType = kite::ui::Widget::TextureResType;
+
+kite::ui::Button* buttonReaderButton(kite::Node* node, const char* pass) {
+  auto* button = dynamic_cast<kite::ui::Button*>(node);
+  if (!button) kite::log("ButtonReader: %s without a button", pass);
+  return button;
+}
+
+// Font sizes from files stay within the engine's bound; a refused one keeps
+// the button's size.
+void buttonReaderFontSize(kite::ui::Button* button, double size) {
+  float checked = 0;
+  if (kite::utils::fontSizeFromFile(size, "ButtonReader", &checked)) button->setTitleFontSize(checked);
+}
+
+bool buttonReaderIsTrue(const char* value) { return value && std::strcmp(value, "True") == 0; }
+
+uint8_t buttonReaderByte(const char* value) { return static_cast<uint8_t>(textToInt(value)); }
+
+schema::Color buttonReaderColor(const tinyxml2::XMLElement* e, const schema::Color& start, bool withAlpha) {
+  uint8_t a = start.a(), r = start.r(), g = start.g(), b = start.b();
+  if (withAlpha) {
+    if (const char* v = e->Attribute("A")) a = buttonReaderByte(v);
+  }
+  if (const char* v = e->Attribute("R")) r = buttonReaderByte(v);
+  if (const char* v = e->Attribute("G")) g = buttonReaderByte(v);
+  if (const char* v = e->Attribute("B")) b = buttonReaderByte(v);
+  return schema::Color(a, r, g, b);
+}
+
+}  // namespace
+
+kite::ObjectFactory::TInfo ButtonReader::__Type("ButtonReader", &ButtonReader::createInstance);
+
+ButtonReader* ButtonReader::getInstance() {
+  static ButtonReader* instance = new (std::nothrow) ButtonReader();
+  return instance;
+}
+
+kite::Ref* ButtonReader::createInstance() { return getInstance(); }
+
+int ButtonReader::getResourceType(const std::string& value) {
+  return FlatBuffersSerialize::getInstance()->getResourceType(value);
+}
+
+void ButtonReader::setPropsFromJsonDictionary(kite::ui::Widget* widget, const rapidjson::Value& options) {
+  kite::ui::Button* button = buttonReaderButton(widget, "JSON pass");
+  if (!button) return;
+  WidgetReader::setPropsFromJsonDictionary(widget, options);
+  DictionaryHelper& dict = *DictionaryHelper::getInstance();
+  const bool scale9 = dict.getBooleanValue_json(options, "scale9Enable");
+  button->setScale9Enabled(scale9);
+
+  auto image = [&](const char* key) {
+    const rapidjson::Value& data = dict.getSubDictionary_json(options, key);
+    const int type = dict.getIntValue_json(data, P_ResourceType);
+    return WidgetImage{getResourcePath(data, P_Path, type), std::string(), type};
+  };
+  const WidgetImage normal = image("normalData");
+  button->loadTextureNormal(normal.path, static_cast<TexType>(normal.type));
+  const WidgetImage pressed = image("pressedData");
+  button->loadTexturePressed(pressed.path, static_cast<TexType>(pressed.type));
+  const WidgetImage disabled = image("disabledData");
+  button->loadTextureDisabled(disabled.path, static_cast<TexType>(disabled.type));
+
+  if (scale9) {
+    button->setCapInsets(kite::Rect(
+        dict.getFloatValue_json(options, "capInsetsX"), dict.getFloatValue_json(options, "capInsetsY"),
+        dict.getFloatValue_json(options, "capInsetsWidth"), dict.getFloatValue_json(options, "capInsetsHeight")));
+    if (dict.checkObjectExist_json(options, "scale9Width") && dict.checkObjectExist_json(options, "scale9Height")) {
+      button->setContentSize(kite::Size(dict.getFloatValue_json(options, "scale9Width"),
+                                        dict.getFloatValue_json(options, "scale9Height")));
+    }
+  }
+  if (dict.checkObjectExist_json(options, "text")) {
+    if (const char* text = dict.getStringValue_json(options, "text")) button->setTitleText(text);
+  }
+  auto channel = [&](const char* key) { return static_cast<uint8_t>(dict.getIntValue_json(options, key, 255)); };
+  button->setTitleColor(kite::Color3B(channel("textColorR"), channel("textColorG"), channel("textColorB")));
+  buttonReaderFontSize(button, dict.getIntValue_json(options, "fontSize", 14));
+  button->setTitleFontName(dict.getStringValue_json(options, "fontName", ""));
+  setColorPropsFromJsonDictionary(widget, options);
+}
+
+void ButtonReader::setPropsFromBinary(kite::ui::Widget* widget, KiteLoader* loader, stExpKiteNode* node) {
+  kite::ui::Button* button = buttonReaderButton(widget, "binary pass");
+  if (!button) return;
+  WidgetReader::setPropsFromBinary(widget, loader, node);
+
+  beginSetBasicProperties(widget);
+  float capX = 0, capY = 0, capWidth = 0, capHeight = 0;
+  float scale9Width = 0, scale9Height = 0;
+  uint8_t titleR = 255, titleG = 255, titleB = 255;
+  const int count = binaryChildCount(loader, node);
+  for (int i = 0; i < count; ++i) {
+    stExpKiteNode* child = binaryChild(loader, node, i);
+    if (setBasicPropertyFromBinary(widget, loader, child, true)) continue;
+    const std::string key = binaryName(loader, child);
+    const char* value = binaryValue(loader, child);
+    if (key == "scale9Enable") {
+      button->setScale9Enabled(valueToBool(value));
+    } else if (key == "normalData") {
+      const WidgetImage image = binaryImage(this, loader, child);
+      button->loadTextureNormal(image.path, static_cast<TexType>(image.type));
+    } else if (key == "pressedData") {
+      const WidgetImage image = binaryImage(this, loader, child);
+      button->loadTexturePressed(image.path, static_cast<TexType>(image.type));
+    } else if (key == "disabledData") {
+      const WidgetImage image = binaryImage(this, loader, child);
+      button->loadTextureDisabled(image.path, static_cast<TexType>(image.type));
+    } else if (key == "text") {
+      button->setTitleText(value);
+    } else if (key == "capInsetsX") {
+      capX = valueToFloat(value);
+    } else if (key == "capInsetsY") {
+      capY = valueToFloat(value);
+    } else if (key == "capInsetsWidth") {
+      capWidth = valueToFloat(value);
+    } else if (key == "capInsetsHeight") {
+      capHeight = valueToFloat(value);
+    } else if (key == "scale9Width") {
+      scale9Width = valueToFloat(value);
+    } else if (key == "scale9Height") {
+      scale9Height = valueToFloat(value);
+    } else if (key == "textColorR") {
+      titleR = static_cast<uint8_t>(valueToInt(value));
+    } else if (key == "textColorG") {
+      titleG = static_cast<uint8_t>(valueToInt(value));
+    } else if (key == "textColorB") {
+      titleB = static_cast<uint8_t>(valueToInt(value));
+    } else if (key == "fontSize") {
+      buttonReaderFontSize(button, valueToFloat(value));
+    } else if (key == "fontName") {
+      button->setTitleFontName(value);
+    }
+  }
+  endSetBasicProperties(widget);
+  if (button->isScale9Enabled()) {
+    button->setCapInsets(kite::Rect(capX, capY, capWidth, capHeight));
+    button->setContentSize(kite::Size(scale9Width, scale9Height));
+  }
+  button->setTitleColor(kite::Color3B(titleR, titleG, titleB));
+}
+
+flatbuffers::Offset<flatbuffers::Table> ButtonReader::createOptionsWithFlatBuffers(
+    const tinyxml2::XMLElement* objectData, flatbuffers::FlatBufferBuilder* builder) {
+  auto widgetOptions = WidgetReader::getInstance()->createOptionsWithFlatBuffers(objectData, builder);
+  if (!objectData || !builder) return widgetOptions;
+
+  XmlNineSlice nineSlice;
+  bool displayState = true, outline = false, shadow = false;
+  std::string text, fontName;
+  int fontSize = 14, outlineSize = 1, shadowBlur = 0;
+  float shadowX = 2, shadowY = -2;
+  schema::Color textColor(255, 255, 255, 255);
+  schema::Color outlineColor(255, 0, 0, 0), shadowColor(255, 0, 0, 0);
+  WidgetImage normal, pressed, disabled, font;
+
+  for (const tinyxml2::XMLAttribute* a = objectData->FirstAttribute(); a; a = a->Next()) {
+    const std::string name = a->Name();
+    const char* value = a->Value();
+    if (nineSlice.readAttribute(a->Name(), value)) continue;
+    if (name == "ButtonText") text = value;
+    else if (name == "FontSize") fontSize = textToInt(value);
+    else if (name == "FontName") fontName = value;
+    else if (name == "DisplayState") displayState = buttonReaderIsTrue(value);
+    else if (name == "OutlineEnabled") outline = buttonReaderIsTrue(value);
+    else if (name == "OutlineSize") outlineSize = textToInt(value);
+    else if (name == "ShadowEnabled") shadow = buttonReaderIsTrue(value);
+    else if (name == "ShadowOffsetX") shadowX = toFloat(std::atof(value));
+    else if (name == "ShadowOffsetY") shadowY = toFloat(std::atof(value));
+    else if (name == "ShadowBlurRadius") shadowBlur = textToInt(value);
+  }
+  for (const tinyxml2::XMLElement* e = objectData->FirstChildElement(); e; e = e->NextSiblingElement()) {
+    const std::string name = e->Name();
+    if (name == "Size") {
+      nineSlice.readSize(e);
+    } else if (name == "TextColor") {
+      textColor = buttonReaderColor(e, textColor, false);
+    } else if (name == "NormalFileData") {
+      readXmlImage(e, normal);
+    } else if (name == "PressedFileData") {
+      readXmlImage(e, pressed);
+    } else if (name == "DisabledFileData") {
+      readXmlImage(e, disabled);
+    } else if (name == "FontResource") {
+      readXmlImage(e, font);
+    } else if (name == "OutlineColor") {
+      outlineColor = buttonReaderColor(e, outlineColor, true);
+    } else if (name == "ShadowColor") {
+      shadowColor = buttonReaderColor(e, shadowColor, true);
+    }
+  }
+
+  auto normalData = writeXmlImage(builder, normal);
+  auto pressedData = writeXmlImage(builder, pressed);
+  auto disabledData = writeXmlImage(builder, disabled);
+  auto fontData = writeXmlImage(builder, font, false);
+  auto textOffset = builder->CreateString(text);
+  auto fontNameOffset = builder->CreateString(fontName);
+  const schema::CapInsets capInsets(nineSlice.capX, nineSlice.capY, nineSlice.capWidth, nineSlice.capHeight);
+  const schema::FlatSize scale9Size(nineSlice.width, nineSlice.height);
+  auto options = schema::CreateButtonOptions(
+      *builder, flatbuffers::Offset<schema::WidgetOptions>(widgetOptions.o), normalData, pressedData, disabledData,
+      fontData, textOffset, fontNameOffset, fontSize, &textColor, &capInsets, &scale9Size, nineSlice.enabled, displayState,
+      outline, &outlineColor, outlineSize, shadow, &shadowColor, shadowX, shadowY, shadowBlur);
+  return flatbuffers::Offset<flatbuffers::Table>(options.o);
+}
+
+void ButtonReader::setPropsWithFlatBuffers(kite::Node* node, const flatbuffers::Table* table) {
+  kite::ui::Button* button = buttonReaderButton(node, "options");
+  const auto* options = reinterpret_cast<const schema::ButtonOptions*>(table);
+  if (!button || !options) {
+    if (button) kite::log("ButtonReader: no button options");
+    return;
+  }
+  const bool scale9 = options->scale9Enabled();
+  button->setScale9Enabled(scale9);
+  WidgetImage image;
+  if (availableImage(options->normalData(), image)) button->loadTextureNormal(image.path, static_cast<TexType>(image.type));
+  if (availableImage(options->pressedData(), image)) button->loadTexturePressed(image.path, static_cast<TexType>(image.type));
+  if (availableImage(options->disabledData(), image)) button->loadTextureDisabled(image.path, static_cast<TexType>(image.type));
+
+  button->setTitleText(field::text(options->text()));
+  const kite::Color4B textColor = field::color(options->textColor());
+  button->setTitleColor(kite::Color3B(textColor.r, textColor.g, textColor.b));
+  buttonReaderFontSize(button, options->fontSize());
+  button->setTitleFontName(field::text(options->fontName()));
+  if (const schema::ResourceData* font = options->fontResource()) {
+    const std::string path = field::text(font->path());
+    if (!path.empty() && kite::FileUtils::getInstance()->isFileExist(path)) button->setTitleFontName(path);
+  }
+  button->setBright(options->displaystate());
+  button->setEnabled(options->displaystate());
+
+  kite::Label* title = button->getTitleRenderer();
+  if (title && options->outlineEnabled() && options->outlineColor()) {
+    title->enableOutline(field::color(options->outlineColor()), options->outlineSize());
+  }
+  if (title && options->shadowEnabled() && options->shadowColor()) {
+    title->enableShadow(field::color(options->shadowColor()),
+                        kite::Size(options->shadowOffsetX(), options->shadowOffsetY()), options->shadowBlurRadius());
+  }
+
+  auto* widgetOptions = reinterpret_cast<const flatbuffers::Table*>(options->widgetOptions());
+  WidgetReader::getInstance()->setPropsWithFlatBuffers(button, widgetOptions);
+  if (scale9) {
+    button->setUnifySizeEnabled(false);
+    button->ignoreContentAdaptWithSize(false);
+    button->setCapInsets(field::capInsets(options->capInsets()));
+    button->setContentSize(field::size(options->scale9Size()));
+  } else if (options->widgetOptions()) {
+    button->setContentSize(field::size(options->widgetOptions()->size()));
+  }
+  button->setBright(options->displaystate());
+}
+
+kite::Node* ButtonReader::createNodeWithFlatBuffers(const flatbuffers::Table* options) {
+  kite::ui::Button* button = kite::ui::Button::create();
+  if (!button) return nullptr;
+  setPropsWithFlatBuffers(button, options);
+  return button;
+}
+
+}  // namespace kitestudio

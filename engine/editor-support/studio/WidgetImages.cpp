@@ -1,0 +1,69 @@
+#include "editor-support/studio/WidgetImages.h"
+
+#include <tinyxml2.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "editor-support/studio/FlatBuffersSerialize.h"
+#include "editor-support/studio/ReadingRules.h"
+#include "editor-support/studio/StudioLayoutFields.h"
+#include "editor-support/studio/WidgetReader.h"
+#include "foundation/FileUtils.h"
+#include "nodes/SpriteFrameCache.h"
+
+namespace kitestudio {
+
+bool XmlNineSlice::readAttribute(const char* name, const char* value) {
+  const std::string key = name;
+  if (key == "Scale9Enable") {
+    if (std::strcmp(value, "True") == 0) enabled = true;
+  } else if (key == "Scale9OriginX") capX = toFloat(std::atof(value));
+  else if (key == "Scale9OriginY") capY = toFloat(std::atof(value));
+  else if (key == "Scale9Width") capWidth = toFloat(std::atof(value));
+  else if (key == "Scale9Height") capHeight = toFloat(std::atof(value));
+  else return false;
+  return true;
+}
+
+void XmlNineSlice::readSize(const tinyxml2::XMLElement* size) {
+  if (!enabled || !size) return;
+  const char* x = size->Attribute("X");
+  const char* y = size->Attribute("Y");
+  width = x ? toFloat(std::atof(x)) : 0;
+  height = y ? toFloat(std::atof(y)) : 0;
+}
+
+void readXmlImage(const tinyxml2::XMLElement* element, WidgetImage& image) {
+  if (!element) return;
+  if (const char* value = element->Attribute("Path")) image.path = value;
+  if (const char* value = element->Attribute("Type")) image.type = FlatBuffersSerialize::getInstance()->getResourceType(value);
+  if (const char* value = element->Attribute("Plist")) image.plist = value;
+}
+
+flatbuffers::Offset<schema::ResourceData> writeXmlImage(flatbuffers::FlatBufferBuilder* builder,
+                                                        const WidgetImage& image, bool addSheet) {
+  auto path = builder->CreateString(image.path);
+  auto plist = builder->CreateString(image.plist);
+  if (addSheet && image.type == 1) FlatBuffersSerialize::getInstance()->addTexture(builder, image.plist);
+  return schema::CreateResourceData(*builder, path, plist, image.type);
+}
+
+bool availableImage(const schema::ResourceData* data, WidgetImage& image) {
+  if (!data) return false;
+  image.path = field::text(data->path());
+  image.plist = field::text(data->plistFile());
+  image.type = data->resourceType();
+  if (image.type == 0) return kite::FileUtils::getInstance()->isFileExist(image.path);
+  if (image.type == 1) return kite::SpriteFrameCache::getInstance()->getSpriteFrameByName(image.path) != nullptr;
+  return false;
+}
+
+WidgetImage binaryImage(WidgetReader* reader, KiteLoader* loader, stExpKiteNode* imageNode) {
+  WidgetImage image;
+  image.type = binaryImageType(loader, imageNode);
+  image.path = reader->getResourcePath(loader, imageNode, image.type);
+  return image;
+}
+
+}  // namespace kitestudio
