@@ -6,6 +6,7 @@
 #include "editor-support/studio/CheckBoxReader.h"
 #include "editor-support/studio/ComExtensionData.h"
 #include "editor-support/studio/GameMapReader.h"
+#include "editor-support/studio/GameNode3DReader.h"
 #include "editor-support/studio/ImageViewReader.h"
 #include "editor-support/studio/LayoutReader.h"
 #include "editor-support/studio/ListViewReader.h"
@@ -17,6 +18,7 @@
 #include "editor-support/studio/SpriteReader.h"
 #include "editor-support/studio/StudioLayoutBuffer.h"
 #include "editor-support/studio/TextReader.h"
+#include "editor-support/studio/UserCameraReader.h"
 #include "editor-support/studio/WidgetReader.h"
 #include "foundation/ObjectFactory.h"
 
@@ -46,6 +48,8 @@ void registerStudioReaders() {
   add("BoneNodeReader", &BoneNodeReader::createInstance);
   add("SkeletonNodeReader", &SkeletonNodeReader::createInstance);
   add("Node3DReader", &Node3DReader::createInstance);
+  add("UserCameraReader", &UserCameraReader::createInstance);
+  add("GameNode3DReader", &GameNode3DReader::createInstance);
   add("ButtonReader", &ButtonReader::createInstance);
   add("ImageViewReader", &ImageViewReader::createInstance);
   add("CheckBoxReader", &CheckBoxReader::createInstance);
