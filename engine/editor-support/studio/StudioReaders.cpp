@@ -13,8 +13,10 @@
 #include "editor-support/studio/Node3DReader.h"
 #include "editor-support/studio/NodeReader.h"
 #include "editor-support/studio/PageViewReader.h"
+#include "editor-support/studio/Particle3DReader.h"
 #include "editor-support/studio/ParticleReader.h"
 #include "editor-support/studio/ScrollViewReader.h"
+#include "editor-support/studio/Sprite3DReader.h"
 #include "editor-support/studio/SpriteReader.h"
 #include "editor-support/studio/StudioLayoutBuffer.h"
 #include "editor-support/studio/TextReader.h"
@@ -50,6 +52,8 @@ void registerStudioReaders() {
   add("Node3DReader", &Node3DReader::createInstance);
   add("UserCameraReader", &UserCameraReader::createInstance);
   add("GameNode3DReader", &GameNode3DReader::createInstance);
+  add("Sprite3DReader", &Sprite3DReader::createInstance);
+  add("Particle3DReader", &Particle3DReader::createInstance);
   add("ButtonReader", &ButtonReader::createInstance);
   add("ImageViewReader", &ImageViewReader::createInstance);
   add("CheckBoxReader", &CheckBoxReader::createInstance);
