@@ -26,6 +26,7 @@ namespace sc = schema;
 namespace fb = flatbuffers;
 using kite::test::Pixel;
 using kitestudio::test::Converted;
+using kitestudio::test::finishedTable;
 
 // Face colours in the order left, right, up, down, forward, back.
 const Pixel kCameraFaceColours[6] = {{255, 0, 0, 255},   {0, 255, 0, 255},   {0, 0, 255, 255},
@@ -42,7 +43,7 @@ std::vector<fb::Offset<sc::ResourceData>> cameraFaces(fb::FlatBufferBuilder& b, 
   return faces;
 }
 
-fb::Offset<sc::GameNode3DOptions> sceneOptions(fb::FlatBufferBuilder& b, const std::vector<std::string>& sky,
+fb::Offset<sc::GameNode3DOptions> cameraSceneOptions(fb::FlatBufferBuilder& b, const std::vector<std::string>& sky,
                                                const std::string& custom = "") {
   auto f = cameraFaces(b, sky);
   return sc::CreateGameNode3DOptions(b, b.CreateString("scene"), 1, !sky.empty(), f[0], f[1], f[2], f[3], f[4], f[5],
@@ -58,11 +59,6 @@ fb::Offset<sc::UserCameraOptions> cameraOptions(fb::FlatBufferBuilder& b, int fl
   auto node3D = sc::CreateNode3DOption(b, nodeOptions, nullptr, &rotation);
   auto f = cameraFaces(b, sky);
   return sc::CreateUserCameraOptions(b, node3D, 60, 1, 1000, flag, !sky.empty(), f[0], f[1], f[2], f[3], f[4], f[5]);
-}
-
-template <class T>
-const fb::Table* cameraRoot(const fb::FlatBufferBuilder& b) {
-  return reinterpret_cast<const fb::Table*>(fb::GetRoot<T>(b.GetBufferPointer()));
 }
 
 class CameraReadersTest : public kite::test::FrameTest {
@@ -92,14 +88,14 @@ class CameraReadersTest : public kite::test::FrameTest {
   }
   kite::Node* readScene(const std::vector<std::string>& sky) {
     fb::FlatBufferBuilder b;
-    b.Finish(sceneOptions(b, sky));
-    return GameNode3DReader::getInstance()->createNodeWithFlatBuffers(cameraRoot<sc::GameNode3DOptions>(b));
+    b.Finish(cameraSceneOptions(b, sky));
+    return GameNode3DReader::getInstance()->createNodeWithFlatBuffers(finishedTable<sc::GameNode3DOptions>(b));
   }
   kite::Camera* readCamera(const std::vector<std::string>& sky) {
     fb::FlatBufferBuilder b;
     b.Finish(cameraOptions(b, 2, sky));
     return dynamic_cast<kite::Camera*>(
-        UserCameraReader::getInstance()->createNodeWithFlatBuffers(cameraRoot<sc::UserCameraOptions>(b)));
+        UserCameraReader::getInstance()->createNodeWithFlatBuffers(finishedTable<sc::UserCameraOptions>(b)));
   }
 
   kite::test::TempDir dir;
@@ -199,7 +195,7 @@ TEST_F(CameraReadersTest, CameraFromRecord) {
       b.Finish(empty.Finish());
     }
     auto* camera = dynamic_cast<kite::Camera*>(
-        UserCameraReader::getInstance()->createNodeWithFlatBuffers(cameraRoot<sc::UserCameraOptions>(b)));
+        UserCameraReader::getInstance()->createNodeWithFlatBuffers(finishedTable<sc::UserCameraOptions>(b)));
     ASSERT_NE(camera, nullptr);
     kite::Camera* expected = kite::Camera::createPerspective(c.fov, 2, c.nearClip, c.farClip);
     EXPECT_EQ(camera->getType(), kite::Camera::Type::PERSPECTIVE);
@@ -213,8 +209,8 @@ TEST_F(CameraReadersTest, CameraFromRecord) {
   fb::FlatBufferBuilder b;
   b.Finish(cameraOptions(b, 4, {}));
   kite::Node* node = kite::Node::create();
-  UserCameraReader::getInstance()->setPropsWithFlatBuffers(node, cameraRoot<sc::UserCameraOptions>(b));
-  UserCameraReader::getInstance()->setPropsWithFlatBuffers(nullptr, cameraRoot<sc::UserCameraOptions>(b));
+  UserCameraReader::getInstance()->setPropsWithFlatBuffers(node, finishedTable<sc::UserCameraOptions>(b));
+  UserCameraReader::getInstance()->setPropsWithFlatBuffers(nullptr, finishedTable<sc::UserCameraOptions>(b));
   EXPECT_EQ(node->getRotation3D(), kite::Vec3(0, 0, 0));
   EXPECT_NE(findLayoutReader("UserCamera"), nullptr);
   EXPECT_NE(findLayoutReader("GameNode3D"), nullptr);
@@ -267,13 +263,13 @@ TEST_F(CameraReadersTest, SceneBrushReachesLaterCameras) {
 // one replaced), and none of the common settings.
 TEST_F(CameraReadersTest, SceneNodeSettings) {
   fb::FlatBufferBuilder b;
-  b.Finish(sceneOptions(b, {}, "new"));
+  b.Finish(cameraSceneOptions(b, {}, "new"));
   kite::Node* node = kite::Node::create();
   node->setPosition(5, 6);
   ComExtensionData* old = ComExtensionData::create();
   old->setCustomProperty("old");
   node->addComponent(old);
-  GameNode3DReader::getInstance()->setPropsWithFlatBuffers(node, cameraRoot<sc::GameNode3DOptions>(b));
+  GameNode3DReader::getInstance()->setPropsWithFlatBuffers(node, finishedTable<sc::GameNode3DOptions>(b));
   EXPECT_EQ(node->getName(), "scene");
   EXPECT_EQ(node->getPosition(), kite::Vec2(5, 6));
   auto* extension = dynamic_cast<ComExtensionData*>(node->getComponent(ComExtensionData::COMPONENT_NAME));
@@ -298,7 +294,7 @@ TEST_F(CameraReadersTest, CameraShowsSceneSkyBox) {
   for (const Case& c : cases) {
     fb::FlatBufferBuilder layout;
     auto camera = kitestudio::test::nodeTree(layout, "UserCamera", cameraOptions(layout, 2, {}, c.rotation));
-    auto root = kitestudio::test::nodeTree(layout, "GameNode3D", sceneOptions(layout, faces), {camera});
+    auto root = kitestudio::test::nodeTree(layout, "GameNode3D", cameraSceneOptions(layout, faces), {camera});
     const std::string file = dir.write("scene.ksb", kitestudio::test::finishLayout(layout, root));
     kite::Node* node = kite::StudioLoader::createNode(file);
     ASSERT_NE(node, nullptr);

@@ -28,6 +28,7 @@ namespace {
 namespace sc = schema;
 namespace fb = flatbuffers;
 using kitestudio::test::Converted;
+using kitestudio::test::finishedTable;
 
 // 3D node options with a position (X and Y also in the common options, as
 // the converter writes them) and the common colour.
@@ -44,11 +45,6 @@ fb::Offset<sc::Node3DOption> model3DNode(fb::FlatBufferBuilder& b, const sc::Col
 
 fb::Offset<sc::ResourceData> model3DFile(fb::FlatBufferBuilder& b, const std::string& path) {
   return sc::CreateResourceData(b, b.CreateString(path), b.CreateString(""), 0);
-}
-
-template <class T>
-const fb::Table* model3DRoot(const fb::FlatBufferBuilder& b) {
-  return reinterpret_cast<const fb::Table*>(fb::GetRoot<T>(b.GetBufferPointer()));
 }
 
 class Model3DReadersTest : public kite::test::FrameTest {
@@ -141,7 +137,7 @@ TEST_F(Model3DReadersTest, ModelFromRecord) {
     auto node3D = model3DNode(b, c.color);
     b.Finish(sc::CreateSprite3DOptions(b, node3D, model3DFile(b, c.path), c.runAction, c.flipped));
     auto* sprite = dynamic_cast<kite::Sprite3D*>(
-        Sprite3DReader::getInstance()->createNodeWithFlatBuffers(model3DRoot<sc::Sprite3DOptions>(b)));
+        Sprite3DReader::getInstance()->createNodeWithFlatBuffers(finishedTable<sc::Sprite3DOptions>(b)));
     ASSERT_NE(sprite, nullptr);
     EXPECT_EQ(sprite->getMeshCount() > 0, c.meshes);
     EXPECT_EQ(sprite->getName(), "model");
@@ -171,7 +167,7 @@ TEST_F(Model3DReadersTest, ModelFromRecord) {
   auto node3D = model3DNode(b, sc::Color(255, 255, 255, 255));
   b.Finish(sc::CreateSprite3DOptions(b, node3D, model3DFile(b, animatedModel), true, true));
   kite::Node* node = kite::Node::create();
-  Sprite3DReader::getInstance()->setPropsWithFlatBuffers(node, model3DRoot<sc::Sprite3DOptions>(b));
+  Sprite3DReader::getInstance()->setPropsWithFlatBuffers(node, finishedTable<sc::Sprite3DOptions>(b));
   EXPECT_EQ(node->getNumberOfRunningActions(), 0);
   EXPECT_EQ(node->getPosition3D(), kite::Vec3(0, 0, 0));
 }
@@ -191,7 +187,7 @@ TEST_F(Model3DReadersTest, ParticleSystemFromRecord) {
     auto node3D = model3DNode(b, sc::Color(255, 255, 255, 255));
     b.Finish(sc::CreateParticle3DOptions(b, node3D, model3DFile(b, c.path)));
     auto* system = dynamic_cast<kite::PUParticleSystem3D*>(
-        Particle3DReader::getInstance()->createNodeWithFlatBuffers(model3DRoot<sc::Particle3DOptions>(b)));
+        Particle3DReader::getInstance()->createNodeWithFlatBuffers(finishedTable<sc::Particle3DOptions>(b)));
     ASSERT_NE(system, nullptr);
     EXPECT_EQ(system->getState(), kite::ParticleSystem3D::State::RUNNING);
     EXPECT_EQ(static_cast<size_t>(system->getChildrenCount()), c.techniques);
