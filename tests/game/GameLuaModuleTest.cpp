@@ -83,7 +83,7 @@ TEST_F(GameLuaModuleTest, ModuleOrder) {
                                              "register_audioengine_module", "register_all_braskclasses",
                                              "tolua_SocketMsgService_open", "tolua_UtilityTools_open",
                                              "tolua_HttpMsgService_open", "tolua_HttpDownloadPFile_open",
-                                             "tolua_FileDataFromDLServerPFile_open"}));
+                                             "tolua_FileDataFromDLServerPFile_open", "register_all_GameProxy"}));
 }
 
 // Every game class is a global table whose objects carry its own Lua type, with the
