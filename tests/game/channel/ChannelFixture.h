@@ -18,6 +18,7 @@
 #include "foundation/FileUtils.h"
 #include "foundation/Scheduler.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"
+#include "support/LuaEval.h"
 #include "support/TempDir.h"
 
 namespace kite::test {
@@ -105,12 +106,7 @@ class ChannelFixture : public ::testing::Test {
   void clearSeen() { run("seen = {} __frame = 0"); }
 
   // Runs code; "" when it ran, else the error text.
-  std::string run(const std::string& code) {
-    std::string out;
-    if (luaL_dostring(L, code.c_str()) != 0) out = lua_tostring(L, -1);
-    lua_settop(L, 0);
-    return out;
-  }
+  std::string run(const std::string& code) { return luaRunError(L, code); }
 
   lua_State* L = nullptr;
   TempDir dir;

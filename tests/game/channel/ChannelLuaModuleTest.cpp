@@ -19,16 +19,7 @@ using host::AgentManager;
 class ChannelLuaModuleTest : public ChannelFixture {
  protected:
   // Runs code returning a string; its value, or "error: " and the text.
-  std::string eval(const std::string& code) {
-    if (luaL_dostring(L, code.c_str()) != 0) {
-      std::string error = std::string("error: ") + lua_tostring(L, -1);
-      lua_settop(L, 0);
-      return error;
-    }
-    std::string out = lua_isstring(L, -1) ? lua_tostring(L, -1) : "";
-    lua_settop(L, 0);
-    return out;
-  }
+  std::string eval(const std::string& code) { return luaRunToString(L, code); }
   // Init, then a login whose user the script keeps as user_.
   void loggedIn() {
     files(R"({"login": {"params": "p", "user": {"userId": "u1", "token": "t1"}}})");
