@@ -35,16 +35,16 @@ void bridgeLine(const char* line) {
 }
 
 // The platform log ends a line itself.
-void platformLine(const char* line) {
+void bridgePlatformLine(const char* line) {
   std::string text = line;
   if (!text.empty() && text.back() == '\n') text.pop_back();
   kite::log("%s", text.c_str());
 }
 
 // The SDK takes strings; a null one goes as "".
-std::string sdkString(const char* text) { return text ? text : ""; }
+std::string bridgeSdkString(const char* text) { return text ? text : ""; }
 
-std::string userField(const char* text) { return text ? text : ""; }
+std::string bridgeUserField(const char* text) { return text ? text : ""; }
 
 }  // namespace
 
@@ -58,13 +58,13 @@ ZQBridgeUser::ZQBridgeUser(const char* userId, const char* userName, const char*
       _channelUserId(channelUserId),
       _channelLabel(channelLabel) {}
 
-std::string ZQBridgeUser::getUserId() const { return userField(_userId); }
-std::string ZQBridgeUser::getUserName() const { return userField(_userName); }
-std::string ZQBridgeUser::getToken() const { return userField(_token); }
-std::string ZQBridgeUser::getChannelUserId() const { return userField(_channelUserId); }
-std::string ZQBridgeUser::getChannelId() const { return userField(_channelId); }
-std::string ZQBridgeUser::getChannelLabel() const { return userField(_channelLabel); }
-std::string ZQBridgeUser::getProductCode() const { return userField(_productCode); }
+std::string ZQBridgeUser::getUserId() const { return bridgeUserField(_userId); }
+std::string ZQBridgeUser::getUserName() const { return bridgeUserField(_userName); }
+std::string ZQBridgeUser::getToken() const { return bridgeUserField(_token); }
+std::string ZQBridgeUser::getChannelUserId() const { return bridgeUserField(_channelUserId); }
+std::string ZQBridgeUser::getChannelId() const { return bridgeUserField(_channelId); }
+std::string ZQBridgeUser::getChannelLabel() const { return bridgeUserField(_channelLabel); }
+std::string ZQBridgeUser::getProductCode() const { return bridgeUserField(_productCode); }
 
 AgentManager* ZQBridge::manager() { return s_bridgeManager; }
 
@@ -78,22 +78,22 @@ void ZQBridge::init() {
 }
 
 void ZQBridge::login(const char* customInfo) {
-  if (s_bridgeManager) s_bridgeManager->loginWithCustomInfo(sdkString(customInfo), s_bridgeDelegate);
+  if (s_bridgeManager) s_bridgeManager->loginWithCustomInfo(bridgeSdkString(customInfo), s_bridgeDelegate);
 }
 
 void ZQBridge::logout(const char* customInfo) {
-  if (s_bridgeManager) s_bridgeManager->logoutWithCustomInfo(sdkString(customInfo), s_bridgeDelegate);
+  if (s_bridgeManager) s_bridgeManager->logoutWithCustomInfo(bridgeSdkString(customInfo), s_bridgeDelegate);
 }
 
 void ZQBridge::setExtRoleData(const char* data) {
-  if (s_bridgeManager) s_bridgeManager->setExtRoleData(sdkString(data));
+  if (s_bridgeManager) s_bridgeManager->setExtRoleData(bridgeSdkString(data));
 }
 
 void ZQBridge::pay(int amount, const char* unitName, int count, const char* callbackInfo, const char* callbackUrl,
                    bool isPay) {
   if (s_bridgeManager)
-    s_bridgeManager->payWithAmount(amount, sdkString(unitName), count, sdkString(callbackInfo),
-                                   sdkString(callbackUrl), isPay, s_bridgeDelegate);
+    s_bridgeManager->payWithAmount(amount, bridgeSdkString(unitName), count, bridgeSdkString(callbackInfo),
+                                   bridgeSdkString(callbackUrl), isPay, s_bridgeDelegate);
 }
 
 void ZQBridge::onInitSuccess(const char* message) {
@@ -141,22 +141,22 @@ void ZQBridge::onPayFail(char* info) {
 }
 
 void ZQBridgeDelegate::onInitSuccess(const char* message) {
-  platformLine("onSDKInitSuccess and callback with GameProxy\n");
+  bridgePlatformLine("onSDKInitSuccess and callback with GameProxy\n");
   ZQBridge::onInitSuccess(message);
 }
 
 void ZQBridgeDelegate::onInitFailed(const char* message) {
-  platformLine("onSDKInitFail and callback with GameProxy\n");
+  bridgePlatformLine("onSDKInitFail and callback with GameProxy\n");
   ZQBridge::onInitFailed(message);
 }
 
 void ZQBridgeDelegate::onLoginSuccess(const AgentUser& user, const char* params) {
-  platformLine("onSDKLoginSuccess and callback with GameProxy\n");
+  bridgePlatformLine("onSDKLoginSuccess and callback with GameProxy\n");
   // Identifiers only: the token stays out of the log.
   kite::log("user id %s, user name %s, channel user id %s, channel code %s, product code %s, channel label %s",
-            userField(agentText(user.userId)).c_str(), userField(agentText(user.userName)).c_str(),
-            userField(agentText(user.channelUserId)).c_str(), userField(agentText(user.channelId)).c_str(),
-            userField(agentText(user.productCode)).c_str(), userField(agentText(user.channelLabel)).c_str());
+            bridgeUserField(agentText(user.userId)).c_str(), bridgeUserField(agentText(user.userName)).c_str(),
+            bridgeUserField(agentText(user.channelUserId)).c_str(), bridgeUserField(agentText(user.channelId)).c_str(),
+            bridgeUserField(agentText(user.productCode)).c_str(), bridgeUserField(agentText(user.channelLabel)).c_str());
   ZQBridgeUser record(agentText(user.userId), agentText(user.userName), agentText(user.token),
                       agentText(user.channelId), agentText(user.productCode), agentText(user.channelUserId),
                       agentText(user.channelLabel));
@@ -164,24 +164,24 @@ void ZQBridgeDelegate::onLoginSuccess(const AgentUser& user, const char* params)
 }
 
 void ZQBridgeDelegate::onLoginFailed(const char* reason, const char* params) {
-  platformLine("onSDKLoginFail and callback with GameProxy\n");
+  bridgePlatformLine("onSDKLoginFail and callback with GameProxy\n");
   ZQBridge::onLoginFailed(reason, params);
 }
 
 void ZQBridgeDelegate::onLogout(const char* params) {
-  platformLine("onSDKLogout and callback with GameProxy\n");
+  bridgePlatformLine("onSDKLogout and callback with GameProxy\n");
   ZQBridge::onLogout(params);
 }
 
 void ZQBridgeDelegate::onPaySuccess(const char* info) {
-  platformLine("onSDKPaySuccess and callback with GameProxy\n");
+  bridgePlatformLine("onSDKPaySuccess and callback with GameProxy\n");
   if (!info) return ZQBridge::onPaySuccess(nullptr);
   _payInfo = info;
   ZQBridge::onPaySuccess(_payInfo.data());
 }
 
 void ZQBridgeDelegate::onPayFailed(const char* info) {
-  platformLine("onSDKPayFail and callback with GameProxy\n");
+  bridgePlatformLine("onSDKPayFail and callback with GameProxy\n");
   if (!info) return ZQBridge::onPayFail(nullptr);
   _payInfo = info;
   ZQBridge::onPayFail(_payInfo.data());

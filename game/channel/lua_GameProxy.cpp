@@ -53,7 +53,7 @@ const LuaClass& gameProxyClass() {
 }
 
 template <class C>
-const LuaClass& callbackClass(const char* name) {
+const LuaClass& channelCallbackClass(const char* name) {
   static const LuaClass table = LuaClassBuilder<C>(CHANNEL_LUA_UNIT, name).statics("create", &C::create).build();
   return table;
 }
@@ -65,15 +65,15 @@ int lua_register_GameProxy_QPUser(lua_State* L) { return kite::luaRegisterClass(
 int lua_register_GameProxy_GameProxy(lua_State* L) { return kite::luaRegisterClass(L, gameProxyClass()); }
 
 int lua_register_GameProxy_ExitCallBack(lua_State* L) {
-  return kite::luaRegisterClass(L, callbackClass<ExitCallBack>("ExitCallBack"));
+  return kite::luaRegisterClass(L, channelCallbackClass<ExitCallBack>("ExitCallBack"));
 }
 
 int lua_register_GameProxy_PayCallBack(lua_State* L) {
-  return kite::luaRegisterClass(L, callbackClass<PayCallBack>("PayCallBack"));
+  return kite::luaRegisterClass(L, channelCallbackClass<PayCallBack>("PayCallBack"));
 }
 
 int lua_register_GameProxy_QPUserListener(lua_State* L) {
-  return kite::luaRegisterClass(L, callbackClass<QPUserListener>("QPUserListener"));
+  return kite::luaRegisterClass(L, channelCallbackClass<QPUserListener>("QPUserListener"));
 }
 
 int register_all_GameProxy(lua_State* L) {
