@@ -81,10 +81,9 @@ class PUPlaneCollider : public PUBaseCollider {
   const Vec3& getNormal() const { return _normal; }
   void setNormal(const Vec3& normal);
   const PUPlane& getPlane() const { return _plane; }
-
- private:
   void calculateDirectionAfterCollision(PUParticle3D* particle, float timeElapsed) const;
 
+ private:
   Vec3 _normal = DEFAULT_NORMAL;
   Vec3 _predictedPosition;
   PUPlane _plane;
@@ -107,12 +106,12 @@ class PUBoxCollider : public PUBaseCollider {
   bool isInnerCollision() const { return _innerCollision; }
   void setInnerCollision(bool inner) { _innerCollision = inner; }
   const AABB& getBox() const { return _box; }
-
- private:
   // True when value is not above any distance from position to a face.
   bool isSmallestValue(float value, const Vec3& position) const;
   void calculateBounds();
   void calculateDirectionAfterCollision(PUParticle3D* particle) const;
+
+ private:
   bool collidesAt(const PUParticle3D* particle, const Vec3& position) const;
 
   float _width = 100.0f;
@@ -144,10 +143,9 @@ class PUSphereCollider : public PUBaseCollider {
   const PUSphere& getSphere() const { return _sphere; }
   // The radius under the affector scale (the mean of its components, as 0.3333 × sum).
   float getScaledRadius() const;
-
- private:
   void calculateDirectionAfterCollision(PUParticle3D* particle, Vec3 distance, float distanceLength) const;
 
+ private:
   float _radius = 100.0f;
   PUSphere _sphere;
   Vec3 _predictedPosition;
