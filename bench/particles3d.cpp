@@ -1,16 +1,23 @@
 // Script-driven 3D particles: one frame of a technique with a box emitter
 // (update plus the billboard geometry built on the processor) at 500 and
 // 5,000 live particles (ns per particle should stay within 1.2x; a warm frame
-// allocates nothing), and 10,000 emissions with spread angles 0 and 20.
+// allocates nothing), 10,000 emissions with spread angles 0 and 20, and
+// single affectors over 500 and 5,000 particles (linear force, colour map,
+// scale: ns per particle should stay within 1.2x; the force field at 1, 2
+// and 4 octaves should grow linearly, 4 octaves within 4.5x one).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "AllocationCounter.h"
 #include "HeadlessTarget.h"
 #include "foundation/AutoreleasePool.h"
+#include "particles-3d/PUAppearanceAffectors.h"
 #include "particles-3d/PUDynamicAttribute.h"
+#include "particles-3d/PUForceAffectors.h"
+#include "particles-3d/PUForceFieldAffector.h"
 #include "particles-3d/PUParticle3D.h"
 #include "particles-3d/PUParticle3DQuadRender.h"
 #include "particles-3d/PUParticleSystem3D.h"
@@ -81,5 +88,75 @@ void BM_Particles3DEmissions(benchmark::State& state) {
   PoolManager::getInstance()->getCurrentPool()->clear();
 }
 BENCHMARK(BM_Particles3DEmissions)->Arg(0)->Arg(20)->Unit(benchmark::kMicrosecond);
+
+// Runs one affector's update over count particles spread through a 100-unit
+// cube around the origin with ages across their lives; counters per particle.
+void particles3dAffectorRun(benchmark::State& state, PUAffector* affector, int count) {
+  std::vector<PUParticle3D> particles(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    PUParticle3D& p = particles[static_cast<size_t>(i)];
+    p.position = Vec3(float(i % 17) * 6 - 50, float(i % 13) * 8 - 50, float(i % 11) * 10 - 50);
+    p.direction = Vec3(0, 1, 0);
+    p.timeFraction = float(i % 100) / 100.0f;
+  }
+  const float dt = 1 / 60.0f;
+  // None of these affectors has a first-particle step.
+  for (auto _ : state) {
+    affector->preUpdateAffector(dt);
+    for (PUParticle3D& p : particles) affector->process(&p, dt, false);
+    benchmark::ClobberMemory();
+  }
+  state.counters["ns_per_particle"] = benchmark::Counter(double(count) * double(state.iterations()),
+                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// range(0): 0 linear force, 1 colour map, 2 scale; range(1) particles.
+void BM_Particles3DAffector(benchmark::State& state) {
+  PUAffector* affector = nullptr;
+  switch (state.range(0)) {
+    case 0: {
+      PULinearForceAffector* force = PULinearForceAffector::create();
+      force->setForceVector(Vec3(0, -9.8f, 0));
+      affector = force;
+      state.SetLabel("linear force");
+      break;
+    }
+    case 1: {
+      PUColorAffector* colour = PUColorAffector::create();
+      colour->addColor(0.0f, Vec4(1, 1, 0, 1));
+      colour->addColor(0.5f, Vec4(1, 0, 0, 1));
+      colour->addColor(1.0f, Vec4(0, 0, 0, 0));
+      affector = colour;
+      state.SetLabel("colour map");
+      break;
+    }
+    default: {
+      PUScaleAffector* scale = PUScaleAffector::create();
+      scale->setDynScaleXYZ(particles3dFixed(2.0f));
+      affector = scale;
+      state.SetLabel("scale");
+      break;
+    }
+  }
+  affector->retain();
+  particles3dAffectorRun(state, affector, static_cast<int>(state.range(1)));
+  affector->release();
+  PoolManager::getInstance()->getCurrentPool()->clear();
+}
+BENCHMARK(BM_Particles3DAffector)
+    ->ArgsProduct({{0, 1, 2}, {500, 5000}})
+    ->Unit(benchmark::kMicrosecond);
+
+// The force field at range(0) octaves over 5,000 particles inside its box.
+void BM_Particles3DForceField(benchmark::State& state) {
+  PUForceFieldAffector* field = PUForceFieldAffector::create();
+  field->retain();
+  field->setOctaves(static_cast<unsigned short>(state.range(0)));
+  field->prepare();
+  particles3dAffectorRun(state, field, 5000);
+  field->release();
+  PoolManager::getInstance()->getCurrentPool()->clear();
+}
+BENCHMARK(BM_Particles3DForceField)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
