@@ -53,5 +53,59 @@ TEST_F(PUBehaviourTest, LateTemplateReachesNoParticle) {
     EXPECT_EQ(static_cast<PUParticle3D*>(record)->behaviours.size(), 1u);
 }
 
+// A slave particle follows its master until the master expires, then moves by its own direction.
+TEST_F(PUBehaviourTest, SlaveFollowsMasterUntilItExpires) {
+  const std::string script = R"(system fx
+{
+    technique s
+    {
+        emitter Slave
+        {
+            master_technique_name m
+            velocity 1
+        }
+        behaviour Slave
+        {
+        }
+    }
+    technique m
+    {
+        emitter Point
+        {
+            emission_rate 1
+            force_emission true
+            time_to_live 0.35
+            velocity 10
+            direction 0 1 0
+            angle 0
+        }
+    }
+}
+)";
+  ASSERT_NE(load(script), nullptr);
+  auto first = [](PUParticleSystem3D* t) {
+    const auto& active = t->getParticlePool().getActiveDataList();
+    return active.empty() ? nullptr : static_cast<PUParticle3D*>(active.front());
+  };
+  step(0.1f);
+  PUParticle3D* master = first(technique("m"));
+  PUParticle3D* slave = first(technique("s"));
+  ASSERT_NE(master, nullptr);
+  ASSERT_NE(slave, nullptr);
+  EXPECT_EQ(static_cast<PUSlaveBehaviour*>(slave->behaviours.front())->getMasterParticle(), master);
+  step(0.1f, 2);
+  EXPECT_EQ(slave->position, master->position);
+  EXPECT_EQ(slave->direction, Vec3(0, 10, 0));
+  step(0.1f);
+  ASSERT_TRUE(master->hasEventFlags(PUParticle3D::EXPIRED));
+  const Vec3 masterEnd = master->position;
+  const float ys[] = {4, 5, 6};
+  for (float y : ys) {
+    step(0.1f);
+    EXPECT_NEAR(slave->position.y, y, 1e-4f);
+    EXPECT_EQ(master->position, masterEnd);
+  }
+}
+
 }  // namespace
 }  // namespace kite
