@@ -198,8 +198,7 @@ TEST_F(PUObserverTypesTest, ClearFiresOnceEmpty) {
                  "    observer OnClear\n    {\n    }\n  }\n}\n"),
             nullptr);
   PUParticleSystem3D* t = technique("t");
-  auto* handler = test::CountingHandler::create();
-  t->getObservers().front()->addEventHandler(handler);
+  test::CountingHandler* handler = countEvents(t);
   const int runsPerFrame[] = {0, 1, 1, 1, 1};
   for (int expected : runsPerFrame) {
     step(0.1f);
@@ -246,8 +245,7 @@ TEST_F(PUObserverTypesTest, TimeSinceStart) {
                  "  }\n}\n"),
             nullptr);
   PUParticleSystem3D* t = technique("t");
-  auto* handler = test::CountingHandler::create();
-  t->getObservers().front()->addEventHandler(handler);
+  test::CountingHandler* handler = countEvents(t);
   std::vector<float> firedAt;
   for (int frame = 0; frame < 150; ++frame) {
     const int before = handler->runs;
@@ -284,8 +282,7 @@ TEST_F(PUObserverTypesTest, CollisionFlagFromAffector) {
                  "      force_emission true\n    }\n    observer OnCollision\n    {\n    }\n  }\n}\n"),
             nullptr);
   PUParticleSystem3D* t = technique("t");
-  auto* handler = test::CountingHandler::create();
-  t->getObservers().front()->addEventHandler(handler);
+  test::CountingHandler* handler = countEvents(t);
   step(0.1f);
   EXPECT_EQ(handler->runs, 0);
   // Stands in for a collider: it sets the flag while the particles are processed.

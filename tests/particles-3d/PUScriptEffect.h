@@ -9,12 +9,15 @@
 #include "../nodes/NodeFixture.h"
 #include "particles-3d/PUAffector.h"
 #include "particles-3d/PUEventHandler.h"
+#include "particles-3d/PUObserver.h"
 #include "particles-3d/PUParticle3D.h"
 #include "particles-3d/PUParticleSystem3D.h"
 #include "support/ClearPool.h"
 #include "support/TempDir.h"
 
 namespace kite::test {
+
+class CountingHandler;
 
 class PUScriptEffectTest : public NodeTest {
  protected:
@@ -44,6 +47,8 @@ class PUScriptEffectTest : public NodeTest {
     }
   }
   static int alive(PUParticleSystem3D* system) { return system ? system->getAliveParticleCount() : -1; }
+  // A counting handler on the technique's first observer.
+  CountingHandler* countEvents(PUParticleSystem3D* technique);
 
   TempDir dir;
   PUParticleSystem3D* fx = nullptr;
@@ -85,5 +90,11 @@ class FlaggingAffector : public PUAffector {
   int updates = 0;
   int post = 0;
 };
+
+inline CountingHandler* PUScriptEffectTest::countEvents(PUParticleSystem3D* technique) {
+  auto* handler = CountingHandler::create();
+  technique->getObservers().front()->addEventHandler(handler);
+  return handler;
+}
 
 }  // namespace kite::test
