@@ -9,25 +9,12 @@
 namespace kite {
 
 bool PUAffectorTranslator::translate(PUScriptCompiler* compiler, PUAbstractNode* node) {
-  PUPartSection<PUAffector> section = puBeginPartSection(*this, node, PUAffectorManager::Instance(),
-      &PUAffectorManager::createAffector, &PUAffector::setAffectorType, &PUParticleSystem3D::addAffector);
-  if (!section.part) return false;
-  _affector = section.part;
-  PUObjectAbstractNode* object = section.object;
-  PUScriptTranslator* typeTranslator = section.typeTranslator;
-
-  for (PUAbstractNode* child : object->children) {
-    if (child->kind == ANT_OBJECT) {
-      if (!typeTranslator->translateChildObject(compiler, child)) processNode(compiler, child);
-    } else if (child->kind == ANT_PROPERTY) {
-      auto* prop = static_cast<PUPropertyAbstractNode*>(child);
-      if (!translateBaseProperty(compiler, prop) && !typeTranslator->translateChildProperty(compiler, prop))
-        errorUnexpectedProperty(compiler, prop);
-    } else {
-      errorUnexpectedToken(compiler, child);
-    }
-  }
-  return true;
+  const PUPartSection<PUAffector, PUParticleSystem3D, PUAffectorManager,
+                      void (ParticleSystem3D::*)(Particle3DAffector*)>
+      section{PUAffectorManager::Instance(), &PUAffectorManager::createAffector, &PUAffector::setAffectorType,
+              &PUParticleSystem3D::addAffector, &PUAffector::setName};
+  return puTranslatePartSection(*this, compiler, node, section, &_affector,
+                                [&](PUPropertyAbstractNode* prop) { return translateBaseProperty(compiler, prop); });
 }
 
 bool PUAffectorTranslator::translateBaseProperty(PUScriptCompiler* compiler, PUPropertyAbstractNode* prop) {

@@ -140,13 +140,15 @@ bool puEmitterApplyRow(const PUEmitterRow<V> (&rows)[N], const std::string& name
 }  // namespace
 
 bool PUEmitterTranslator::translate(PUScriptCompiler* compiler, PUAbstractNode* node) {
-  PUPartSection<PUEmitter> section = puBeginPartSection(*this, node, PUEmitterManager::Instance(),
-      &PUEmitterManager::createEmitter, &PUEmitter::setEmitterType, &PUParticleSystem3D::addEmitter);
-  if (!section.part) return false;
-  _emitter = section.part;
+  const PUPartSection<PUEmitter, PUParticleSystem3D, PUEmitterManager> section{
+      PUEmitterManager::Instance(), &PUEmitterManager::createEmitter, &PUEmitter::setEmitterType,
+      &PUParticleSystem3D::addEmitter, &PUEmitter::setName};
+  const PUPartStart<PUEmitter> start = puBeginPartSection(*this, node, section);
+  if (!start.part) return false;
+  _emitter = start.part;
   PUEmitter* emitter = _emitter;
-  PUObjectAbstractNode* object = section.object;
-  PUScriptTranslator* typeTranslator = section.typeTranslator;
+  PUObjectAbstractNode* object = start.object;
+  PUScriptTranslator* typeTranslator = start.typeTranslator;
 
   for (PUAbstractNode* child : object->children) {
     if (child->kind == ANT_OBJECT) {
