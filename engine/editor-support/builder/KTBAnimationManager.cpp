@@ -228,6 +228,10 @@ void KTBAnimationManager::runAnimationsForSequenceIdTweenDuration(int sequenceId
               _rootNode ? "no such sequence" : "no root node");
     return;
   }
+  // Stopping actions may drop the last other hold on this manager (a pending
+  // completion) or on the root (the action manager's).
+  std::shared_ptr<kite::Ref> self = holdRef(this);
+  std::shared_ptr<kite::Ref> root = holdRef(_rootNode);
   _rootNode->stopAllActions();
 
   for (auto& entry : _nodeSequences) {
@@ -255,7 +259,6 @@ void KTBAnimationManager::runAnimationsForSequenceIdTweenDuration(int sequenceId
   }
 
   // The completion holds the manager until it has run or been stopped.
-  std::shared_ptr<kite::Ref> self = holdRef(this);
   auto* completion = kite::CallFunc::create([self] { static_cast<KTBAnimationManager*>(self.get())->sequenceCompleted(); });
   _rootNode->runAction(
       kite::Sequence::createWithTwoActions(kite::DelayTime::create(sequence->getDuration() + tweenDuration), completion));

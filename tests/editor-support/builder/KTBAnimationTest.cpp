@@ -11,6 +11,7 @@
 #include "editor-support/builder/BuilderFixture.h"
 #include "editor-support/builder/KTBAnimationManager.h"
 #include "editor-support/builder/KTBProtocols.h"
+#include "editor-support/builder/KTBSequence.h"
 #include "nodes/Node.h"
 #include "nodes/Sprite.h"
 #include "renderer/TextureCache.h"
@@ -451,6 +452,28 @@ TEST_F(KTBAnimationTest, SelfChainedSequenceLoops) {
   EXPECT_EQ(reader->getAnimationManager()->getLastCompletedSequenceName(), "spin");
   EXPECT_STREQ(reader->getAnimationManager()->getRunningSequenceName(), "spin");
   reader->getAnimationManager()->setDelegate(nullptr);
+}
+
+// A manager that only its pending completion holds, on a root that only its
+// actions hold, survives a new run, which stops them first; both go with the
+// root's actions.
+TEST_F(KTBAnimationTest, ManagerHeldOnlyByItsCompletion) {
+  Node* root = Node::create();
+  auto* manager = new KTBAnimationManager();
+  manager->setRootNode(root);
+  auto* sequence = new KTBSequence();
+  sequence->setDuration(1.0f);
+  manager->getSequences().pushBack(sequence);
+  sequence->release();
+  manager->runAnimationsForSequenceIdTweenDuration(0, 0);
+  kite::test::clearPool();  // the root stays with its actions
+  EXPECT_EQ(manager->getReferenceCount(), 2u);
+  manager->release();
+  manager->runAnimationsForSequenceIdTweenDuration(0, 0);
+  kite::test::clearPool();
+  EXPECT_EQ(manager->getReferenceCount(), 1u);
+  EXPECT_STREQ(manager->getRunningSequenceName(), "");
+  root->stopAllActions();  // the manager goes with its completion
 }
 
 // An embedded document's auto-play sequence runs on its own manager as soon
