@@ -29,6 +29,14 @@ using kitebuilder::KTBSequenceProperty;
 
 void builderAnimationDrain() { kite::PoolManager::getInstance()->getCurrentPool()->clear(); }
 
+// A plain widget, autoreleased.
+kite::ui::Widget* builderAnimationWidget() {
+  auto* widget = new kite::ui::Widget();
+  widget->init();
+  widget->autorelease();
+  return widget;
+}
+
 KTBKeyframe* builderAnimationKey(float time, const kite::Value& value) {
   auto* key = new KTBKeyframe();
   key->autorelease();
@@ -147,11 +155,11 @@ BENCHMARK(BM_BuilderSelfChainAllocations)->Unit(benchmark::kMillisecond);
 // state set at each of `frames` times.
 void BM_UIActionTimeUpdates(benchmark::State& state) {
   const int frames = int(state.range(0));
-  kite::ui::Widget* root = kite::ui::Widget::create();
+  kite::ui::Widget* root = builderAnimationWidget();
   root->retain();
   std::vector<kitestudio::ActionNode*> nodes;
   for (int i = 0; i < 100; ++i) {
-    kite::ui::Widget* widget = kite::ui::Widget::create();
+    kite::ui::Widget* widget = builderAnimationWidget();
     widget->setActionTag(i + 1);
     root->addChild(widget);
     auto* node = new kitestudio::ActionNode();
