@@ -300,7 +300,9 @@ lua_State* physicsBenchState(int count, bool gravity, bool presolve) {
   kite::ScriptEngineManager::getInstance()->setScriptEngine(kite::LuaEngine::getInstance());
   const std::string code = "local count, gravity, presolve = " + std::to_string(count) + ", " +
                            (gravity ? "true" : "false") + ", " + (presolve ? "true" : "false") + R"(
+    if BINDINGS_LISTENER then BINDINGS_SCENE:getEventDispatcher():removeEventListener(BINDINGS_LISTENER) end
     if BINDINGS_SCENE then BINDINGS_SCENE:release() end
+    BINDINGS_LISTENER = nil
     local scene = kt.Scene:createWithPhysics()
     scene:retain()
     local world = scene:getPhysicsWorld()
@@ -329,6 +331,7 @@ lua_State* physicsBenchState(int count, bool gravity, bool presolve) {
       listener:registerScriptHandler(function() BINDINGS_PRESOLVES = BINDINGS_PRESOLVES + 1 return true end, 54)
       scene:getEventDispatcher():setEnabled(true)
       scene:getEventDispatcher():addEventListenerWithFixedPriority(listener, 1)
+      BINDINGS_LISTENER = listener
     end
     for i = 1, 121 do world:step(1 / 60) end
     BINDINGS_SCENE, BINDINGS_WORLD = scene, world
