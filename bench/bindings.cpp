@@ -6,7 +6,9 @@
 // the heap allocations per call. Then four ktui calls, 1M each, against bare
 // functions with the same conversions and call: a getter, a table-taking
 // setter, an overloaded setter and an object-returning getter, and a
-// physics shape's setDensity. A ray cast through 100 shapes with a Lua
+// physics shape's setDensity, and kt.AABB:new() with a field read (1,000
+// values, then a full collection) against a bare userdata with the same
+// collector. A ray cast through 100 shapes with a Lua
 // callback per hit against a bare lua_pcall per hit, and a step of 1,000
 // resting contacts with and without a kind-54 Lua handler per contact.
 #include <benchmark/benchmark.h>
@@ -18,10 +20,12 @@
 #include <vector>
 
 #include "AllocationCounter.h"
-#include "foundation/ScriptSupport.h"
 #include "foundation/Ref.h"
+#include "foundation/ScriptSupport.h"
+#include "nodes/AABB.h"
 #include "physics/PhysicsShape.h"
 #include "scripting/lua-bindings/classes/lua_kite_Ref.h"
+#include "scripting/lua-bindings/manual/3d/lua_kite_3d_manual.h"
 #include "scripting/lua-bindings/manual/LuaBindingToolkit.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"
 #include "scripting/lua-bindings/manual/ui/lua_kite_ui_manual.h"
@@ -209,14 +213,23 @@ int bareSetDensity(lua_State* L) {
   return 1;
 }
 
+// A box owned by Lua under the class's own collector, as kt.AABB:new() makes.
+int bareNewAABB(lua_State* L) {
+  tolua_pushusertype(L, new kite::AABB(), "kt.AABB");
+  tolua_register_gc(L, lua_gettop(L));
+  return 1;
+}
+
 // One bound call, its bare twin (entered in the class table under bareName)
-// and the Lua expression that calls either (NAME stands for the method).
+// and the Lua expression that calls either (NAME stands for the method);
+// after runs once behind each loop.
 struct UiBenchCase {
   const char* luaType;
   const char* method;
   const char* bareName;
   lua_CFunction bare;
   const char* call;  // "w:NAME()"
+  const char* after = "";
 };
 
 const UiBenchCase kUiBenchCases[] = {
@@ -225,6 +238,7 @@ const UiBenchCase kUiBenchCases[] = {
     {"ktui.Layout", "setBackGroundColor", "bareSetBackGroundColor", bareSetBackGroundColor, "w:NAME(c)"},
     {"ktui.Widget", "getLayoutParameter", "bareGetLayoutParameter", bareGetLayoutParameter, "w:NAME()"},
     {"kt.PhysicsShape", "setDensity", "bareSetDensity", bareSetDensity, "shape:NAME(i)"},
+    {"kt.AABB", "new", "bareNewAABB", bareNewAABB, "local b = kt.AABB:NAME() local m = b._min", "collectgarbage()"},
 };
 
 // The ui module once, the bare twins in their class tables; w: a layout
@@ -236,6 +250,7 @@ lua_State* uiBenchState() {
   kite::LuaStack* stack = kite::LuaEngine::getInstance()->getStack();
   L = stack->getState();
   register_ui_moudle(L);
+  register_kite3d_module(L);
   for (const UiBenchCase& c : kUiBenchCases) {
     luaL_getmetatable(L, c.luaType);
     lua_pushstring(L, c.bareName);
@@ -259,7 +274,7 @@ void runUiLoop(benchmark::State& state, const UiBenchCase& c, bool bare) {
   std::string call = c.call;
   call.replace(call.find("NAME"), 4, bare ? c.bareName : c.method);
   const std::string code =
-      std::string("return function() for i = 1, ") + std::to_string(CALLS) + " do " + call + " end end";
+      std::string("return function() for i = 1, ") + std::to_string(CALLS) + " do " + call + " end " + c.after + " end";
   luaL_dostring(L, code.c_str());
   const int loop = luaL_ref(L, LUA_REGISTRYINDEX);
   for (auto _ : state) {
