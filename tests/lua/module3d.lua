@@ -1,7 +1,11 @@
 -- frames: 30
 -- size: 64 48
--- Nothing is added to the running scene: the clear colour.
--- pixel: 32 24 0 0 0 4
+-- The scene's camera clears with a sky-box brush of a cube texture of the
+-- ship image; nothing else is drawn.
+-- The cube's far face at the centre: the ship's teal body.
+-- pixel: 32 24 20 160 150 16
+-- The left edge, outside the ship on the face: the clear colour.
+-- pixel: 1 24 0 0 0 4
 
 -- The 3D module in kt: its twelve classes and bases, 3D sprites from a
 -- model written here (three creates, blend functions, the box, loading in
@@ -85,6 +89,10 @@ values("sprites and models", {
     {"a sky box without faces", function() return tolua.type(sky) end, "kt.Skybox"},
     {"the sky box takes the cube", function() return sky:setTexture(cube) end, sky},
     {"so does a camera's brush", function() return brush:setTexture(cube) end, brush},
+    {"the scene's camera takes the brush", function()
+        local camera = scene:getDefaultCamera()
+        return camera:setBackgroundBrush(brush) == camera
+    end, true},
     {"the shared cache", function() return tolua.type(kt.Sprite3DCache:getInstance()) end, "kt.Sprite3DCache"},
     {"a cache made by new", function() return tolua.type(kt.Sprite3DCache:new()) end, "kt.Sprite3DCache"},
     {"a billboard from a number: the path form", function() return kt.BillBoard:create(5) end, nil},
