@@ -8,7 +8,7 @@
 // setter, an overloaded setter and an object-returning getter, and a
 // physics shape's setDensity, and kt.AABB:new() with a field read (1,000
 // values, then a full collection) against a bare userdata with the same
-// collector. A ray cast through 100 shapes with a Lua
+// collector, and a terrain's getHeight(x, z). A ray cast through 100 shapes with a Lua
 // callback per hit against a bare lua_pcall per hit, and a step of 1,000
 // resting contacts with and without a kind-54 Lua handler per contact.
 #include <benchmark/benchmark.h>
@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "3d/Terrain.h"
 #include "AllocationCounter.h"
 #include "foundation/Ref.h"
 #include "foundation/ScriptSupport.h"
@@ -220,6 +221,14 @@ int bareNewAABB(lua_State* L) {
   return 1;
 }
 
+int bareGetHeight(lua_State* L) {
+  auto* terrain = bareUiSelf<kite::Terrain>(L, 2);
+  double x = 0, z = 0;
+  if (!kite::luaval_to_number(L, 2, &x) || !kite::luaval_to_number(L, 3, &z)) return luaL_error(L, "invalid arguments");
+  lua_pushnumber(L, terrain->getHeight(static_cast<float>(x), static_cast<float>(z)));
+  return 1;
+}
+
 // One bound call, its bare twin (entered in the class table under bareName)
 // and the Lua expression that calls either (NAME stands for the method);
 // after runs once behind each loop.
@@ -239,6 +248,7 @@ const UiBenchCase kUiBenchCases[] = {
     {"ktui.Widget", "getLayoutParameter", "bareGetLayoutParameter", bareGetLayoutParameter, "w:NAME()"},
     {"kt.PhysicsShape", "setDensity", "bareSetDensity", bareSetDensity, "shape:NAME(i)"},
     {"kt.AABB", "new", "bareNewAABB", bareNewAABB, "local b = kt.AABB:NAME() local m = b._min", "collectgarbage()"},
+    {"kt.Terrain", "getHeight", "bareGetHeight", bareGetHeight, "terrain:NAME(i % 3, 1)"},
 };
 
 // The ui module once, the bare twins in their class tables; w: a layout
@@ -265,6 +275,11 @@ lua_State* uiBenchState() {
   stack->pushObject(layout, "ktui.Layout");
   lua_setglobal(L, "w");
   luaL_dostring(L, "c = {r = 10, g = 20, b = 30} shape = kt.PhysicsShapeCircle:create(1) shape:retain()");
+  // A terrain over the game's 32 x 32 ship image (no GL context: its
+  // textures stay empty, its heights are there).
+  const std::string source = __FILE__;
+  const std::string map = source.substr(0, source.rfind('/')) + "/../game/res/ship.png";
+  luaL_dostring(L, ("terrain = kt.Terrain:create({_heightMapSrc = '" + map + "'}) terrain:retain()").c_str());
   lua_settop(L, 0);
   return L;
 }
