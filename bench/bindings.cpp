@@ -5,7 +5,12 @@
 // method found through the base, the receiver accepted as a subclass), and
 // the heap allocations per call. Then four ktui calls, 1M each, against bare
 // functions with the same conversions and call: a getter, a table-taking
-// setter, an overloaded setter and an object-returning getter.
+// setter, an overloaded setter and an object-returning getter, and a
+// physics shape's setDensity, and kt.AABB:new() with a field read (1,000
+// values, then a full collection) against a bare userdata with the same
+// collector, and a terrain's getHeight(x, z). A ray cast through 100 shapes with a Lua
+// callback per hit against a bare lua_pcall per hit, and a step of 1,000
+// resting contacts with and without a kind-54 Lua handler per contact.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -14,9 +19,14 @@
 #include <string>
 #include <vector>
 
+#include "3d/Terrain.h"
 #include "AllocationCounter.h"
 #include "foundation/Ref.h"
+#include "foundation/ScriptSupport.h"
+#include "nodes/AABB.h"
+#include "physics/PhysicsShape.h"
 #include "scripting/lua-bindings/classes/lua_kite_Ref.h"
+#include "scripting/lua-bindings/manual/3d/lua_kite_3d_manual.h"
 #include "scripting/lua-bindings/manual/LuaBindingToolkit.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"
 #include "scripting/lua-bindings/manual/ui/lua_kite_ui_manual.h"
@@ -195,14 +205,40 @@ int bareGetLayoutParameter(lua_State* L) {
   return 1;
 }
 
-// One ktui call, its bare twin (entered in the class table under bareName)
-// and the Lua expression that calls either (NAME stands for the method).
+int bareSetDensity(lua_State* L) {
+  auto* shape = bareUiSelf<kite::PhysicsShape>(L, 1);
+  double density = 0;
+  if (!kite::luaval_to_number(L, 2, &density, "kt.PhysicsShape:setDensity")) return luaL_error(L, "invalid arguments");
+  shape->setDensity(static_cast<float>(density));
+  lua_settop(L, 1);
+  return 1;
+}
+
+// A box owned by Lua under the class's own collector, as kt.AABB:new() makes.
+int bareNewAABB(lua_State* L) {
+  tolua_pushusertype(L, new kite::AABB(), "kt.AABB");
+  tolua_register_gc(L, lua_gettop(L));
+  return 1;
+}
+
+int bareGetHeight(lua_State* L) {
+  auto* terrain = bareUiSelf<kite::Terrain>(L, 2);
+  double x = 0, z = 0;
+  if (!kite::luaval_to_number(L, 2, &x) || !kite::luaval_to_number(L, 3, &z)) return luaL_error(L, "invalid arguments");
+  lua_pushnumber(L, terrain->getHeight(static_cast<float>(x), static_cast<float>(z)));
+  return 1;
+}
+
+// One bound call, its bare twin (entered in the class table under bareName)
+// and the Lua expression that calls either (NAME stands for the method);
+// after runs once behind each loop.
 struct UiBenchCase {
   const char* luaType;
   const char* method;
   const char* bareName;
   lua_CFunction bare;
   const char* call;  // "w:NAME()"
+  const char* after = "";
 };
 
 const UiBenchCase kUiBenchCases[] = {
@@ -210,16 +246,21 @@ const UiBenchCase kUiBenchCases[] = {
     {"ktui.Widget", "setPositionPercent", "bareSetPositionPercent", bareSetPositionPercent, "w:NAME({x = 0.5, y = i})"},
     {"ktui.Layout", "setBackGroundColor", "bareSetBackGroundColor", bareSetBackGroundColor, "w:NAME(c)"},
     {"ktui.Widget", "getLayoutParameter", "bareGetLayoutParameter", bareGetLayoutParameter, "w:NAME()"},
+    {"kt.PhysicsShape", "setDensity", "bareSetDensity", bareSetDensity, "shape:NAME(i)"},
+    {"kt.AABB", "new", "bareNewAABB", bareNewAABB, "local b = kt.AABB:NAME() local m = b._min", "collectgarbage()"},
+    {"kt.Terrain", "getHeight", "bareGetHeight", bareGetHeight, "terrain:NAME(i % 3, 1)"},
 };
 
 // The ui module once, the bare twins in their class tables; w: a layout
-// (a widget too) holding a layout parameter, c: a colour table.
+// (a widget too) holding a layout parameter, c: a colour table, shape: a
+// circle shape kept by the registry.
 lua_State* uiBenchState() {
   static lua_State* L = nullptr;
   if (L) return L;
   kite::LuaStack* stack = kite::LuaEngine::getInstance()->getStack();
   L = stack->getState();
   register_ui_moudle(L);
+  register_kite3d_module(L);
   for (const UiBenchCase& c : kUiBenchCases) {
     luaL_getmetatable(L, c.luaType);
     lua_pushstring(L, c.bareName);
@@ -233,7 +274,12 @@ lua_State* uiBenchState() {
   layout->setLayoutParameter(kite::ui::LinearLayoutParameter::create());
   stack->pushObject(layout, "ktui.Layout");
   lua_setglobal(L, "w");
-  luaL_dostring(L, "c = {r = 10, g = 20, b = 30}");
+  luaL_dostring(L, "c = {r = 10, g = 20, b = 30} shape = kt.PhysicsShapeCircle:create(1) shape:retain()");
+  // A terrain over the game's 32 x 32 ship image (no GL context: its
+  // textures stay empty, its heights are there).
+  const std::string source = __FILE__;
+  const std::string map = source.substr(0, source.rfind('/')) + "/../game/res/ship.png";
+  luaL_dostring(L, ("terrain = kt.Terrain:create({_heightMapSrc = '" + map + "'}) terrain:retain()").c_str());
   lua_settop(L, 0);
   return L;
 }
@@ -243,7 +289,7 @@ void runUiLoop(benchmark::State& state, const UiBenchCase& c, bool bare) {
   std::string call = c.call;
   call.replace(call.find("NAME"), 4, bare ? c.bareName : c.method);
   const std::string code =
-      std::string("return function() for i = 1, ") + std::to_string(CALLS) + " do " + call + " end end";
+      std::string("return function() for i = 1, ") + std::to_string(CALLS) + " do " + call + " end " + c.after + " end";
   luaL_dostring(L, code.c_str());
   const int loop = luaL_ref(L, LUA_REGISTRYINDEX);
   for (auto _ : state) {
@@ -271,6 +317,135 @@ void registerUiBenchmarks() {
     }
   }
 }
+
+// ---- physics queries and contact handlers from Lua ----
+
+// count boxes in a row on a static floor of a physics scene kept in
+// BINDINGS_SCENE, world in BINDINGS_WORLD, settled by 120 steps; with
+// presolve, every shape asks for contact events and a kind-54 handler
+// counts the pre-solves in BINDINGS_PRESOLVES.
+lua_State* physicsBenchState(int count, bool gravity, bool presolve) {
+  lua_State* L = uiBenchState();
+  // Query and contact handlers run on the installed script engine's stack.
+  kite::ScriptEngineManager::getInstance()->setScriptEngine(kite::LuaEngine::getInstance());
+  const std::string code = "local count, gravity, presolve = " + std::to_string(count) + ", " +
+                           (gravity ? "true" : "false") + ", " + (presolve ? "true" : "false") + R"(
+    if BINDINGS_LISTENER then BINDINGS_SCENE:getEventDispatcher():removeEventListener(BINDINGS_LISTENER) end
+    if BINDINGS_SCENE then BINDINGS_SCENE:release() end
+    BINDINGS_LISTENER = nil
+    local scene = kt.Scene:createWithPhysics()
+    scene:retain()
+    local world = scene:getPhysicsWorld()
+    world:setAutoStep(false)
+    if not gravity then world:setGravity({x = 0, y = 0}) end
+    local width = count * 6 + 20
+    local floor = kt.Node:create()
+    floor:setPosition(width / 2, 5)
+    local floorBody = kt.PhysicsBody:createBox({width = width, height = 10})
+    floorBody:setDynamic(false)
+    floor:setPhysicsBody(floorBody)
+    scene:addChild(floor)
+    for i = 0, count - 1 do
+      local node = kt.Node:create()
+      node:setPosition(12 + i * 6, 12)
+      local body = kt.PhysicsBody:createBox({width = 4, height = 4})
+      if presolve then body:setContactTestBitmask(-1) end
+      node:setPhysicsBody(body)
+      scene:addChild(node)
+    end
+    BINDINGS_PRESOLVES = 0
+    if presolve then
+      floorBody:setContactTestBitmask(-1)
+      local listener = kt.EventListenerPhysicsContact:create()
+      listener:registerScriptHandler(function() return true end, 53)
+      listener:registerScriptHandler(function() BINDINGS_PRESOLVES = BINDINGS_PRESOLVES + 1 return true end, 54)
+      scene:getEventDispatcher():setEnabled(true)
+      scene:getEventDispatcher():addEventListenerWithFixedPriority(listener, 1)
+      BINDINGS_LISTENER = listener
+    end
+    for i = 1, 121 do world:step(1 / 60) end
+    BINDINGS_SCENE, BINDINGS_WORLD = scene, world
+  )";
+  if (luaL_dostring(L, code.c_str()) != 0) {
+    std::fprintf(stderr, "physics bench set-up: %s\n", lua_tostring(L, -1));
+    lua_settop(L, 0);
+    return nullptr;
+  }
+  return L;
+}
+
+// Runs the function the code returns once per iteration.
+bool runLuaFunction(benchmark::State& state, lua_State* L, const char* code) {
+  if (!L || luaL_dostring(L, code) != 0) {
+    state.SkipWithError(L ? lua_tostring(L, -1) : "no state");
+    if (L) lua_settop(L, 0);
+    return false;
+  }
+  const int fn = luaL_ref(L, LUA_REGISTRYINDEX);
+  for (auto _ : state) {
+    lua_rawgeti(L, LUA_REGISTRYINDEX, fn);
+    if (lua_pcall(L, 0, 0, 0) != 0) {
+      state.SkipWithError(lua_tostring(L, -1));
+      lua_pop(L, 1);
+      break;
+    }
+  }
+  luaL_unref(L, LUA_REGISTRYINDEX, fn);
+  return true;
+}
+
+double luaGlobalNumber(lua_State* L, const char* name) {
+  lua_getglobal(L, name);
+  const double v = lua_tonumber(L, -1);
+  lua_pop(L, 1);
+  return v;
+}
+
+// A ray through 100 boxes with a Lua callback that goes on (time per hit),
+// against the same Lua function called by lua_pcall 100 times.
+void BM_LuaRayCast(benchmark::State& state) {
+  lua_State* L = physicsBenchState(100, false, false);
+  if (!runLuaFunction(state, L, R"(
+        BINDINGS_HITS = 0
+        local function hit() BINDINGS_HITS = BINDINGS_HITS + 1 return true end
+        local world, a, b = BINDINGS_WORLD, {x = 0, y = 12}, {x = 700, y = 12}
+        return function() world:rayCast(hit, a, b) end)"))
+    return;
+  const double hits = luaGlobalNumber(L, "BINDINGS_HITS") / double(state.iterations());
+  state.counters["hits/cast"] = hits;
+  state.counters["hit"] = benchmark::Counter(hits, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_LuaRayCast)->Unit(benchmark::kMicrosecond);
+
+void BM_LuaBarePcall(benchmark::State& state) {
+  lua_State* L = uiBenchState();
+  luaL_dostring(L, "local n = 0 return function(info) n = n + 1 return true end");
+  const int fn = luaL_ref(L, LUA_REGISTRYINDEX);
+  for (auto _ : state) {
+    for (int i = 0; i < 100; ++i) {
+      lua_rawgeti(L, LUA_REGISTRYINDEX, fn);
+      lua_newtable(L);
+      lua_pcall(L, 1, 1, 0);
+      lua_pop(L, 1);
+    }
+  }
+  luaL_unref(L, LUA_REGISTRYINDEX, fn);
+  state.counters["hit"] = benchmark::Counter(100, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_LuaBarePcall)->Unit(benchmark::kMicrosecond);
+
+// One step of 1,000 resting contacts (range 0) with and without a kind-54
+// Lua handler (range 1); time per contact.
+void BM_LuaPreSolve(benchmark::State& state) {
+  const int count = int(state.range(0));
+  lua_State* L = physicsBenchState(count, true, state.range(1) != 0);
+  if (L) luaL_dostring(L, "BINDINGS_PRESOLVES = 0");
+  if (!runLuaFunction(state, L, "local world = BINDINGS_WORLD return function() world:step(1 / 60) end")) return;
+  state.counters["presolve/step"] = luaGlobalNumber(L, "BINDINGS_PRESOLVES") / double(state.iterations());
+  state.counters["contact"] =
+      benchmark::Counter(double(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_LuaPreSolve)->Args({1000, 0})->Args({1000, 1})->Unit(benchmark::kMicrosecond);
 
 // The console report plus each toolkit time as a multiple of its bare twin's
 // (run with --benchmark_repetitions=N on a busy machine).

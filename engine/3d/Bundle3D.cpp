@@ -3,6 +3,7 @@
 #include <new>
 
 #include "foundation/FileUtils.h"
+#include "foundation/ScriptSupport.h"
 
 namespace kite {
 
@@ -12,7 +13,10 @@ Bundle3D::~Bundle3D() { clear(); }
 
 Bundle3D* Bundle3D::createBundle() { return new (std::nothrow) Bundle3D(); }
 
-void Bundle3D::destroyBundle(Bundle3D* bundle) { delete bundle; }
+void Bundle3D::destroyBundle(Bundle3D* bundle) {
+  if (bundle) ScriptEngineManager::sendObjectGone(bundle);  // script values of it read as no object
+  delete bundle;
+}
 
 void Bundle3D::clear() {
   _reader.init(nullptr, 0);

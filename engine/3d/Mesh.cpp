@@ -7,6 +7,7 @@
 #include "3d/Skeleton3D.h"
 #include "app/Director.h"
 #include "foundation/Image.h"
+#include "foundation/Log.h"
 #include "foundation/Macros.h"
 #include "nodes/Light.h"
 #include "nodes/Scene.h"
@@ -89,6 +90,11 @@ ssize_t Mesh::getMeshVertexAttribCount() const {
 }
 
 const MeshVertexAttrib& Mesh::getMeshVertexAttribute(int idx) {
+  static const MeshVertexAttrib none;
+  if (idx < 0 || idx >= getMeshVertexAttribCount()) {
+    log("Mesh: no vertex attribute %d (the mesh has %d)", idx, static_cast<int>(getMeshVertexAttribCount()));
+    return none;
+  }
   return _meshIndexData->getMeshVertexData()->getMeshVertexAttrib(idx);
 }
 

@@ -16,6 +16,7 @@
 #include "foundation/FileUtils.h"
 #include "foundation/Log.h"
 #include "foundation/Macros.h"
+#include "foundation/ScriptSupport.h"
 #include "nodes/Camera.h"
 #include "nodes/Light.h"
 #include "nodes/Scene.h"
@@ -196,6 +197,7 @@ void Sprite3D::releaseAsyncRecords() {
 Sprite3D::Sprite3D() : _blend(BlendFunc::ALPHA_NON_PREMULTIPLIED) {}
 
 Sprite3D::~Sprite3D() {
+  ScriptEngineManager::sendObjectGone(&_aabb);  // script values of the box read as no object
   _meshes.clear();
   _vertexDataList.clear();
   KT_SAFE_RELEASE_NULL(_skeleton);

@@ -4,6 +4,7 @@
 
 #include "3d/Bundle3DData.h"
 #include "3d/MeshVertexData.h"
+#include "foundation/ScriptSupport.h"
 #include "renderer/GLProgramState.h"
 
 namespace kite {
@@ -23,6 +24,7 @@ Sprite3DCache* Sprite3DCache::getInstance() {
 }
 
 void Sprite3DCache::destroyInstance() {
+  if (s_sprite3DCache) ScriptEngineManager::sendObjectGone(s_sprite3DCache);  // script values of it read as no object
   delete s_sprite3DCache;
   s_sprite3DCache = nullptr;
 }

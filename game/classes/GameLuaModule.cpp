@@ -4,6 +4,7 @@
 #include "classes/lua_braskclasses.h"
 #include "classes/net/lua_game_net.h"
 #include "classes/services/lua/lua_braskclasses_services.h"
+#include "scripting/lua-bindings/manual/3d/lua_kite_3d_manual.h"
 #include "scripting/lua-bindings/manual/builder/lua_kite_builder.h"
 #include "scripting/lua-bindings/manual/extension/lua_kite_extension_manual.h"
 #include "scripting/lua-bindings/manual/lua_kite_audioengine_manual.h"
@@ -31,6 +32,7 @@ const GameLuaModule s_gameLuaModules[] = {
     {"register_ui_moudle", register_ui_moudle},
     {"register_extension_module", register_extension_module},
     {"register_spine_module", register_spine_module},
+    {"register_kite3d_module", register_kite3d_module},
     {"register_audioengine_module", register_audioengine_module},
     {"register_all_braskclasses", register_all_braskclasses},
     {"tolua_SocketMsgService_open", tolua_SocketMsgService_open},

@@ -80,7 +80,7 @@ TEST_F(GameLuaModuleTest, ModuleOrder) {
   EXPECT_EQ(names, (std::vector<std::string>{"register_kitesound_module", "register_network_module",
                                              "register_kitebuilder_module", "register_kitestudio_module",
                                              "register_ui_moudle", "register_extension_module",
-                                             "register_spine_module",
+                                             "register_spine_module", "register_kite3d_module",
                                              "register_audioengine_module", "register_all_braskclasses",
                                              "tolua_SocketMsgService_open", "tolua_UtilityTools_open",
                                              "tolua_HttpMsgService_open", "tolua_HttpDownloadPFile_open",

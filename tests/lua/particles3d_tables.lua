@@ -97,11 +97,18 @@ local scheduler = director:getScheduler()
 local ticks, entry, first = 0, nil, nil
 entry = scheduler:scheduleScriptFunc(function()
     ticks = ticks + 1
+    -- The particles live in the technique, the system's child; the system's
+    -- own pool stays empty.
+    local technique = fx:getChildren()[1]
     if ticks == 2 then
-        first = fx:getAliveParticleCount()
+        first = technique:getAliveParticleCount()
     elseif ticks == 8 then
         scheduler:unscheduleScriptEntry(entry)
         t.check(fx:getState() ~= state, "the started system runs")
+        t.check(tolua.type(technique) == "kt.PUParticleSystem3D", "the technique's type")
+        local now = technique:getAliveParticleCount()
+        t.check(first > 0 and now > first, "the live count grows: " .. first .. " then " .. now)
+        t.check(fx:getAliveParticleCount() == 0, "the system's own pool")
         t.done()
     end
 end, 0, false)

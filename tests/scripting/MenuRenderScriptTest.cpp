@@ -11,6 +11,7 @@
 #include "foundation/FileUtils.h"
 #include "foundation/Image.h"
 #include "nodes/AABB.h"
+#include "scripting/lua-bindings/classes/lua_kite_3d.h"
 #include "scripting/lua-bindings/manual/LuaBindingToolkit.h"
 #include "support/ImageFixtures.h"
 #include "support/Pixels.h"
@@ -270,16 +271,10 @@ TEST_F(MenuRenderScriptTest, MotionStreakForms) {
   )"), "");
 }
 
-// isVisibleInFrustum takes a kt.AABB once the 3D module's table exists; nil
-// means no box (visible).
+// isVisibleInFrustum takes the 3D module's kt.AABB; nil means no box (visible).
 TEST_F(MenuRenderScriptTest, CameraFrustumTakesBoxes) {
   drawFrame(Node::create());
-  static const LuaClass box =
-      LuaClassBuilder<AABB>("AABB").constructor<const Vec3&, const Vec3&>().build();
-  lua_pushvalue(L, LUA_GLOBALSINDEX);
-  luaBeginModuleKt(L);
-  luaRegisterClass(L, box);
-  luaEndModuleKt(L);
+  register_all_kite3d_manual_class(L);
   lua_settop(L, 0);
   EXPECT_EQ(run(R"(
     local cam = kt.Camera:getDefaultCamera()

@@ -399,7 +399,7 @@ bool registered(lua_State* L, const std::string& luaType) {
 
 int luaStackGuardCheck(lua_State* L, int before, int results, const char* name) {
   const int top = lua_gettop(L);
-  if (results < 0 || results > 1 || top < results || top > before + results) {
+  if (results < 0 || results > 2 || top < results || top > before + results) {
     log("%s left %d values for %d results (given %d)", name, top, results, before);
     return luaL_error(L, "%s left %d values for %d results (given %d)", name, top, results, before);
   }

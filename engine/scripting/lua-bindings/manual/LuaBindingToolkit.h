@@ -76,7 +76,7 @@ struct LuaNamedBase {
 };
 
 // Checks what a binding left: at most results values above what it was
-// given, results 0 or 1. Raises a Lua error naming the binding otherwise;
+// given, results 0 to 2 (a hand-written query may give a value and a vector). Raises a Lua error naming the binding otherwise;
 // returns results.
 int luaStackGuardCheck(lua_State* L, int before, int results, const char* name);
 
@@ -887,6 +887,16 @@ class LuaClassBuilder : private LuaClassBuilderBase {
     if constexpr (!std::is_base_of<Ref, C>::value) setCollector(luaCollectObject<C>);
     if constexpr (sizeof...(D) == 0) constructorEntry(luabind::makeForm<C>(LuaCtor<A...>{}));
     else constructorEntry(luabind::makeForm<C>(luaDefaults(LuaCtor<A...>{}, defaults...)));
+    return *this;
+  }
+  // Several constructors, tried in order (the first whose arguments all
+  // convert is called): constructorOverloads(LuaCtor<>{}, LuaCtor<const Vec3&, const Vec3&>{}).
+  template <class... A, class... More>
+  LuaClassBuilder& constructorOverloads(LuaCtor<A...> first, More... more) {
+    if constexpr (!std::is_base_of<Ref, C>::value) setCollector(luaCollectObject<C>);
+    constructorEntry(luabind::makeForm<C>(first));
+    (addForm(luabind::makeForm<C>(more)), ...);
+    finish(true);
     return *this;
   }
   // The entry "new" made by a factory, for classes whose constructor is not

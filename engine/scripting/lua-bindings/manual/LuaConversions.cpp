@@ -19,6 +19,7 @@
 #include "physics/PhysicsShape.h"
 #include "physics/PhysicsWorld.h"
 #include "renderer/GLProgram.h"
+#include "renderer/MeshVertexSource.h"
 
 namespace {
 // The Lua type registered for a run-time type name; the key's buffer is
@@ -329,6 +330,13 @@ bool luaval_to_blendfunc(lua_State* L, int lo, BlendFunc* o, const char*) {
   return readRecord(L, lo, o, {{"src", Field::UINT32, &o->src, 0}, {"dst", Field::UINT32, &o->dst, 0}});
 }
 
+bool luaval_to_texparams(lua_State* L, int lo, Texture2D::TexParams* o, const char*) {
+  if (!o) return false;
+  return readRecord(L, lo, o,
+                    {{"minFilter", Field::UINT32, &o->minFilter, 0}, {"magFilter", Field::UINT32, &o->magFilter, 0},
+                     {"wrapS", Field::UINT32, &o->wrapS, 0}, {"wrapT", Field::UINT32, &o->wrapT, 0}});
+}
+
 bool luaval_to_affinetransform(lua_State* L, int lo, AffineTransform* o, const char*) {
   if (!L || !o) return false;
   lo = luaval_abs_index(L, lo);
@@ -535,6 +543,12 @@ void std_vector_vec3_to_luaval(lua_State* L, const std::vector<Vec3>& inValue) {
     vec3_to_luaval(L, v);
     lua_rawseti(L, -2, i++);
   }
+}
+
+void mesh_vertex_attrib_to_luaval(lua_State* L, const MeshVertexAttrib& a) {
+  if (L)
+    pushRecord(L, {{"size", double(a.size)}, {"type", double(a.type)}, {"vertexAttrib", double(a.vertexAttrib)},
+                   {"attribSizeBytes", double(a.attribSizeBytes)}});
 }
 
 namespace {

@@ -16,6 +16,7 @@
 #include "foundation/Ref.h"
 #include "foundation/Value.h"
 #include "foundation/Vector.h"
+#include "renderer/Texture2D.h"
 #include "scripting/lua-bindings/manual/tolua_fix.h"
 #include "tolua++.h"
 
@@ -44,6 +45,7 @@ struct VertexAttrib;
 struct PhysicsMaterial;
 struct PhysicsRayCastInfo;
 struct PhysicsContactData;
+struct MeshVertexAttrib;
 
 // Deepest nesting of tables a container reader follows; deeper tables (and
 // every table that contains itself) are refused.
@@ -84,6 +86,8 @@ bool luaval_to_color4f(lua_State* L, int lo, Color4F* outValue, const char* func
 // {density=, restitution=, friction=}, missing keys reading as 0.
 bool luaval_to_physics_material(lua_State* L, int lo, PhysicsMaterial* outValue, const char* funcName = "");
 bool luaval_to_blendfunc(lua_State* L, int lo, BlendFunc* outValue, const char* funcName = "");
+// {minFilter=, magFilter=, wrapS=, wrapT=} (GL enumerants), missing keys reading as 0.
+bool luaval_to_texparams(lua_State* L, int lo, Texture2D::TexParams* outValue, const char* funcName = "");
 // Every key must be present; fields before the first absent one are written.
 bool luaval_to_affinetransform(lua_State* L, int lo, AffineTransform* outValue,
                                const char* funcName = "");
@@ -135,6 +139,8 @@ void vec2_array_to_luaval(lua_State* L, const Vec2* points, int count);
 void ktvector_std_string_to_luaval(lua_State* L, const std::vector<std::string>& inValue);
 void ktvector_float_to_luaval(lua_State* L, const std::vector<float>& inValue);
 void std_vector_vec3_to_luaval(lua_State* L, const std::vector<Vec3>& inValue);
+// {size=, type=, vertexAttrib=, attribSizeBytes=}.
+void mesh_vertex_attrib_to_luaval(lua_State* L, const MeshVertexAttrib& attrib);
 // Shader program queries: {location, size, type, name} and {index, size, type, name}.
 void uniform_to_luaval(lua_State* L, const Uniform& uniform);
 void vertexattrib_to_luaval(lua_State* L, const VertexAttrib& verAttrib);

@@ -50,9 +50,10 @@ T* luaHookSelf(lua_State* L, const char* luaType, const char* function) {
 }
 
 // setBlendFunc(src, dst): two numbers set T's blend function (no value
-// returned; a number that does not convert is ignored); any other count goes
-// to the entry it replaced, kept as upvalue 1 by luaReplaceBlendEntry.
-template <class T, const char* Type, const char* Name>
+// returned, or the receiver with ReturnsSelf; a number that does not convert
+// is ignored and nothing is returned); any other count goes to the entry it
+// replaced, kept as upvalue 1 by luaReplaceBlendEntry.
+template <class T, const char* Type, const char* Name, bool ReturnsSelf = false>
 int luaSetBlendFunc01(lua_State* L) {
   if (lua_gettop(L) != 3) {
     lua_pushvalue(L, lua_upvalueindex(1));
@@ -63,9 +64,11 @@ int luaSetBlendFunc01(lua_State* L) {
   T* self = luaHookSelf<T>(L, Type, Name);
   int src = 0;
   int dst = 0;
-  if (luaval_to_int32(L, 2, &src) && luaval_to_int32(L, 3, &dst))
-    self->setBlendFunc(BlendFunc{static_cast<uint32_t>(src), static_cast<uint32_t>(dst)});
-  return 0;
+  if (!luaval_to_int32(L, 2, &src) || !luaval_to_int32(L, 3, &dst)) return 0;
+  self->setBlendFunc(BlendFunc{static_cast<uint32_t>(src), static_cast<uint32_t>(dst)});
+  if (!ReturnsSelf) return 0;
+  lua_settop(L, 1);
+  return 1;
 }
 
 // Replaces the class's own setBlendFunc by fn, with the replaced entry as

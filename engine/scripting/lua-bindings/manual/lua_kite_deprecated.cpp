@@ -246,7 +246,7 @@ ssize_t indexAt(lua_State* L, int lo) {
   const long long whole = v > -9e18 && v < 9e18 ? static_cast<long long>(v) : -1;
   return static_cast<ssize_t>(static_cast<unsigned int>(whole));
 }
-bool flagAt(lua_State* L, int lo) { return lo > lua_gettop(L) || lua_toboolean(L, lo); }
+bool deprecatedFlagAt(lua_State* L, int lo) { return lo > lua_gettop(L) || lua_toboolean(L, lo); }
 
 int pushString(lua_State* L, __String* s) {
   object_to_luaval<__String>(L, "KTString", s);
@@ -354,17 +354,17 @@ const LegacyRow kArrayRows[] = {
      }},
     {"removeLastObject", "b", false,
      [](lua_State* L, void* a) {
-       arr(a).removeLastObject(flagAt(L, 2));
+       arr(a).removeLastObject(deprecatedFlagAt(L, 2));
        return 0;
      }},
     {"removeObject", "ob", false,
      [](lua_State* L, void* a) {
-       if (Ref* o = objectAt(L, 2)) arr(a).removeObject(o, flagAt(L, 3));
+       if (Ref* o = objectAt(L, 2)) arr(a).removeObject(o, deprecatedFlagAt(L, 3));
        return 0;
      }},
     {"removeObjectAtIndex", "nb", false,
      [](lua_State* L, void* a) {
-       arr(a).removeObjectAtIndex(indexAt(L, 2), flagAt(L, 3));
+       arr(a).removeObjectAtIndex(indexAt(L, 2), deprecatedFlagAt(L, 3));
        return 0;
      }},
     {"removeObjectsInArray", "a", false,
@@ -411,7 +411,7 @@ const LegacyRow kArrayRows[] = {
      }},
     {"replaceObjectAtIndex", "nOb", false,
      [](lua_State* L, void* a) {
-       arr(a).replaceObjectAtIndex(indexAt(L, 2), objectAt(L, 3), flagAt(L, 4));
+       arr(a).replaceObjectAtIndex(indexAt(L, 2), objectAt(L, 3), deprecatedFlagAt(L, 4));
        return 0;
      }},
 };

@@ -162,28 +162,28 @@ int shapeRecenterPoints(lua_State* L) {
   return 1;
 }
 
-int shapeGetPolyonCenter(lua_State* L) {
+// A static taking one point list: the engine function's value of the points.
+template <class R, R (*Fn)(const Vec2*, int), void (*Push)(lua_State*, R)>
+int luaPhysicsOfPoints(lua_State* L, const char* luaName, const char* messageName, const char* function) {
   const int argc = lua_gettop(L) - 1;
-  if (argc != 1)
-    return luaWrongCount(L, "%s has wrong number of arguments: %d, was expecting %d\n ", "getPolyonCenter", argc, 2);
+  if (argc != 1) return luaWrongCount(L, "%s has wrong number of arguments: %d, was expecting %d\n ", luaName, argc, 2);
   LuaPhysicsPoints points;
-  if (!luaPhysicsReadPoints(L, 2, &points, "kt.PhysicsShape:getPolyonCenter",
-                            "lua_kite_physics_PhysicsShape_getPolyonCenter", __LINE__))
-    return 0;
-  vec2_to_luaval(L, PhysicsShape::getPolyonCenter(points.points, points.count));
+  if (!luaPhysicsReadPoints(L, 2, &points, messageName, function, __LINE__)) return 0;
+  Push(L, Fn(points.points, points.count));
   return 1;
 }
 
+void luaPhysicsPushVec2(lua_State* L, Vec2 v) { vec2_to_luaval(L, v); }
+void luaPhysicsPushFloat(lua_State* L, float v) { lua_pushnumber(L, v); }
+
+int shapeGetPolyonCenter(lua_State* L) {
+  return luaPhysicsOfPoints<Vec2, &PhysicsShape::getPolyonCenter, luaPhysicsPushVec2>(
+      L, "getPolyonCenter", "kt.PhysicsShape:getPolyonCenter", "lua_kite_physics_PhysicsShape_getPolyonCenter");
+}
+
 int polygonCalculateArea(lua_State* L) {
-  const int argc = lua_gettop(L) - 1;
-  if (argc != 1)
-    return luaWrongCount(L, "%s has wrong number of arguments: %d, was expecting %d\n ", "calculateArea", argc, 2);
-  LuaPhysicsPoints points;
-  if (!luaPhysicsReadPoints(L, 2, &points, "kt.PhysicsShapePolygon:calculateArea",
-                            "lua_kite_physics_PhysicsShapePolygon_calculateArea", __LINE__))
-    return 0;
-  lua_pushnumber(L, PhysicsShapePolygon::calculateArea(points.points, points.count));
-  return 1;
+  return luaPhysicsOfPoints<float, &PhysicsShapePolygon::calculateArea, luaPhysicsPushFloat>(
+      L, "calculateArea", "kt.PhysicsShapePolygon:calculateArea", "lua_kite_physics_PhysicsShapePolygon_calculateArea");
 }
 
 // The mass must be a number.
