@@ -9,11 +9,13 @@
 #include "editor-support/studio/ImageViewReader.h"
 #include "editor-support/studio/LayoutReader.h"
 #include "editor-support/studio/ListViewReader.h"
+#include "editor-support/studio/LoadingBarReader.h"
 #include "editor-support/studio/Node3DReader.h"
 #include "editor-support/studio/NodeReader.h"
 #include "editor-support/studio/PageViewReader.h"
 #include "editor-support/studio/ParticleReader.h"
 #include "editor-support/studio/ScrollViewReader.h"
+#include "editor-support/studio/SliderReader.h"
 #include "editor-support/studio/SpriteReader.h"
 #include "editor-support/studio/StudioLayoutBuffer.h"
 #include "editor-support/studio/TextReader.h"
@@ -49,6 +51,8 @@ void registerStudioReaders() {
   add("ButtonReader", &ButtonReader::createInstance);
   add("ImageViewReader", &ImageViewReader::createInstance);
   add("CheckBoxReader", &CheckBoxReader::createInstance);
+  add("LoadingBarReader", &LoadingBarReader::createInstance);
+  add("SliderReader", &SliderReader::createInstance);
 }
 
 NodeReaderProtocol* findLayoutReader(const std::string& className) {

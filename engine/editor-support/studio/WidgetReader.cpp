@@ -197,6 +197,17 @@ void WidgetReader::setPropsFromBinary(kite::ui::Widget* widget, KiteLoader* load
   endSetBasicProperties(widget);
 }
 
+void WidgetReader::walkBinaryNode(
+    kite::ui::Widget* widget, KiteLoader* loader, stExpKiteNode* node,
+    const std::function<void(const std::string& key, const char* value, stExpKiteNode* child)>& own) {
+  const int count = binaryChildCount(loader, node);
+  for (int i = 0; i < count; ++i) {
+    stExpKiteNode* child = binaryChild(loader, node, i);
+    if (setBasicPropertyFromBinary(widget, loader, child, true)) continue;
+    own(binaryName(loader, child), binaryValue(loader, child), child);
+  }
+}
+
 bool WidgetReader::setBasicPropertyFromBinary(kite::ui::Widget* widget, KiteLoader* loader, stExpKiteNode* child,
                                               bool allKeys) {
   if (!widget || !child) return false;

@@ -132,6 +132,10 @@ class WidgetReader : public ReaderSingleton<WidgetReader, kite::Ref, WidgetReade
   // was one of them. `allKeys` adds opacity, colour, flips and anchor, which a
   // derived reader's walk tests and this reader's own pass does not.
   bool setBasicPropertyFromBinary(kite::ui::Widget* widget, KiteLoader* loader, stExpKiteNode* child, bool allKeys);
+  // A derived reader's walk: every child of the node in order, the common
+  // keys (all of them) applied, any other one handed to `own` by name and value.
+  void walkBinaryNode(kite::ui::Widget* widget, KiteLoader* loader, stExpKiteNode* node,
+                      const std::function<void(const std::string& key, const char* value, stExpKiteNode* child)>& own);
   void setLayoutParameterFromBinary(kite::ui::Widget* widget, KiteLoader* loader, stExpKiteNode* parameter);
 
   std::function<int(const char*)> valueToInt;
