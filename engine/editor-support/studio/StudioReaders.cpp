@@ -18,6 +18,9 @@
 #include "editor-support/studio/SliderReader.h"
 #include "editor-support/studio/SpriteReader.h"
 #include "editor-support/studio/StudioLayoutBuffer.h"
+#include "editor-support/studio/TextAtlasReader.h"
+#include "editor-support/studio/TextBMFontReader.h"
+#include "editor-support/studio/TextFieldReader.h"
 #include "editor-support/studio/TextReader.h"
 #include "editor-support/studio/WidgetReader.h"
 #include "foundation/ObjectFactory.h"
@@ -53,6 +56,9 @@ void registerStudioReaders() {
   add("CheckBoxReader", &CheckBoxReader::createInstance);
   add("LoadingBarReader", &LoadingBarReader::createInstance);
   add("SliderReader", &SliderReader::createInstance);
+  add("TextAtlasReader", &TextAtlasReader::createInstance);
+  add("TextBMFontReader", &TextBMFontReader::createInstance);
+  add("TextFieldReader", &TextFieldReader::createInstance);
 }
 
 NodeReaderProtocol* findLayoutReader(const std::string& className) {
