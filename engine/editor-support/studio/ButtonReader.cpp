@@ -67,9 +67,7 @@ void ButtonReader::setPropsFromJsonDictionary(kite::ui::Widget* widget, const ra
   button->loadTextureDisabled(disabled.path, static_cast<TexType>(disabled.type));
 
   if (scale9) {
-    button->setCapInsets(kite::Rect(
-        dict.getFloatValue_json(options, "capInsetsX"), dict.getFloatValue_json(options, "capInsetsY"),
-        dict.getFloatValue_json(options, "capInsetsWidth"), dict.getFloatValue_json(options, "capInsetsHeight")));
+    button->setCapInsets(jsonCapInsets(options, 0));
     if (dict.checkObjectExist_json(options, "scale9Width") && dict.checkObjectExist_json(options, "scale9Height")) {
       button->setContentSize(kite::Size(dict.getFloatValue_json(options, "scale9Width"),
                                         dict.getFloatValue_json(options, "scale9Height")));
@@ -91,7 +89,7 @@ void ButtonReader::setPropsFromBinary(kite::ui::Widget* widget, KiteLoader* load
   WidgetReader::setPropsFromBinary(widget, loader, node);
 
   beginSetBasicProperties(widget);
-  float capX = 0, capY = 0, capWidth = 0, capHeight = 0;
+  kite::Rect capInsets(0, 0, 0, 0);
   float scale9Width = 0, scale9Height = 0;
   uint8_t titleR = 255, titleG = 255, titleB = 255;
   walkBinaryNode(widget, loader, node, [&](const std::string& key, const char* value, stExpKiteNode* child) {
@@ -108,14 +106,7 @@ void ButtonReader::setPropsFromBinary(kite::ui::Widget* widget, KiteLoader* load
       button->loadTextureDisabled(image.path, static_cast<TexType>(image.type));
     } else if (key == "text") {
       button->setTitleText(value);
-    } else if (key == "capInsetsX") {
-      capX = valueToFloat(value);
-    } else if (key == "capInsetsY") {
-      capY = valueToFloat(value);
-    } else if (key == "capInsetsWidth") {
-      capWidth = valueToFloat(value);
-    } else if (key == "capInsetsHeight") {
-      capHeight = valueToFloat(value);
+    } else if (binaryCapInset(key, value, capInsets)) {
     } else if (key == "scale9Width") {
       scale9Width = valueToFloat(value);
     } else if (key == "scale9Height") {
@@ -134,7 +125,7 @@ void ButtonReader::setPropsFromBinary(kite::ui::Widget* widget, KiteLoader* load
   });
   endSetBasicProperties(widget);
   if (button->isScale9Enabled()) {
-    button->setCapInsets(kite::Rect(capX, capY, capWidth, capHeight));
+    button->setCapInsets(capInsets);
     button->setContentSize(kite::Size(scale9Width, scale9Height));
   }
   button->setTitleColor(kite::Color3B(titleR, titleG, titleB));

@@ -39,9 +39,7 @@ void ImageViewReader::setPropsFromJsonDictionary(kite::ui::Widget* widget, const
   if (scale9) {
     view->setContentSize(kite::Size(dict.getFloatValue_json(options, "scale9Width", 80),
                                     dict.getFloatValue_json(options, "scale9Height", 80)));
-    view->setCapInsets(kite::Rect(
-        dict.getFloatValue_json(options, "capInsetsX"), dict.getFloatValue_json(options, "capInsetsY"),
-        dict.getFloatValue_json(options, "capInsetsWidth", 1), dict.getFloatValue_json(options, "capInsetsHeight", 1)));
+    view->setCapInsets(jsonCapInsets(options, 1));
   }
   setColorPropsFromJsonDictionary(widget, options);
 }
@@ -63,14 +61,7 @@ void ImageViewReader::setPropsFromBinary(kite::ui::Widget* widget, KiteLoader* l
       view->setContentSize(kite::Size(valueToFloat(value), view->getContentSize().height));
     } else if (key == "scale9Height") {
       view->setContentSize(kite::Size(view->getContentSize().width, valueToFloat(value)));
-    } else if (key == "capInsetsX") {
-      capInsets.origin.x = valueToFloat(value);
-    } else if (key == "capInsetsY") {
-      capInsets.origin.y = valueToFloat(value);
-    } else if (key == "capInsetsWidth") {
-      capInsets.size.width = valueToFloat(value);
-    } else if (key == "capInsetsHeight") {
-      capInsets.size.height = valueToFloat(value);
+    } else if (binaryCapInset(key, value, capInsets)) {
     }
   });
   if (view->isScale9Enabled()) view->setCapInsets(capInsets);

@@ -35,9 +35,7 @@ void LoadingBarReader::setPropsFromJsonDictionary(kite::ui::Widget* widget, cons
 
   const bool scale9 = dict.getBooleanValue_json(options, "scale9Enable");
   bar->setScale9Enabled(scale9);
-  const kite::Rect capInsets(
-      dict.getFloatValue_json(options, "capInsetsX"), dict.getFloatValue_json(options, "capInsetsY"),
-      dict.getFloatValue_json(options, "capInsetsWidth", 1), dict.getFloatValue_json(options, "capInsetsHeight", 1));
+  const kite::Rect capInsets = jsonCapInsets(options, 1);
   if (scale9) bar->setCapInsets(capInsets);
   bar->setContentSize(
       kite::Size(dict.getFloatValue_json(options, P_Width), dict.getFloatValue_json(options, P_Height)));
@@ -60,14 +58,7 @@ void LoadingBarReader::setPropsFromBinary(kite::ui::Widget* widget, KiteLoader* 
     } else if (key == "textureData") {
       const WidgetImage image = binaryImage(this, loader, child);
       bar->loadTexture(image.path, static_cast<TexType>(image.type));
-    } else if (key == "capInsetsX") {
-      capInsets.origin.x = valueToFloat(value);
-    } else if (key == "capInsetsY") {
-      capInsets.origin.y = valueToFloat(value);
-    } else if (key == "capInsetsWidth") {
-      capInsets.size.width = valueToFloat(value);
-    } else if (key == "capInsetsHeight") {
-      capInsets.size.height = valueToFloat(value);
+    } else if (binaryCapInset(key, value, capInsets)) {
     } else if (key == "direction") {
       bar->setDirection(static_cast<LoadingBar::Direction>(valueToInt(value)));
     } else if (key == "percent") {
