@@ -14,7 +14,8 @@ namespace {
 
 namespace sc = schema;
 using kite::ui::LoadingBar;
-using kitestudio::test::BinaryDoc;
+using kitestudio::test::withBinary;
+using kitestudio::test::withJson;
 using kitestudio::test::ConvertedWidget;
 using kitestudio::test::dims;
 using kitestudio::test::rect;
@@ -22,19 +23,11 @@ using Direction = LoadingBar::Direction;
 
 class LoadingBarReaderTest : public kitestudio::test::ImageReaderTest {
  protected:
-  LoadingBar* fromJson(const char* text) {
-    rapidjson::Document document;
-    document.Parse(text);
-    LoadingBar* bar = LoadingBar::create();
-    reader->setPropsFromJsonDictionary(bar, document);
-    return bar;
-  }
-  LoadingBar* fromBinary(const char* text, float startPercent = 100) {
-    BinaryDoc doc(text);
+  LoadingBar* fromJson(const char* text) { return withJson(reader, LoadingBar::create(), text); }
+  LoadingBar* fromBinary(const char* text, float startPercent) {
     LoadingBar* bar = LoadingBar::create();
     bar->setPercent(startPercent);
-    reader->setPropsFromBinary(bar, &doc.loader, doc.root());
-    return bar;
+    return withBinary(reader, bar, text);
   }
   static bool loaded(LoadingBar* bar) { return bar->getVirtualRendererSize().width > 0; }
   LoadingBarReader* reader = LoadingBarReader::getInstance();

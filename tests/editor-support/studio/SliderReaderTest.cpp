@@ -16,7 +16,9 @@ namespace {
 
 namespace sc = schema;
 using kite::ui::Slider;
-using kitestudio::test::BinaryDoc;
+using kitestudio::test::createProbe;
+using kitestudio::test::withBinary;
+using kitestudio::test::withJson;
 using kitestudio::test::ConvertedWidget;
 using kitestudio::test::dims;
 
@@ -24,12 +26,6 @@ using kitestudio::test::dims;
 // bar, ball normal, pressed, disabled, progress bar.
 class SliderReaderProbe : public Slider {
  public:
-  static SliderReaderProbe* create() {
-    auto* probe = new SliderReaderProbe();
-    probe->init();
-    probe->autorelease();
-    return probe;
-  }
   std::array<bool, 5> loaded() const {
     return {_barTextureSize.width > 0, _slidBallNormalRenderer->getContentSize().width > 0,
             _slidBallPressedRenderer->getContentSize().width > 0, _slidBallDisabledRenderer->getContentSize().width > 0,
@@ -41,19 +37,11 @@ using Images = std::array<bool, 5>;
 
 class SliderReaderTest : public kitestudio::test::ImageReaderTest {
  protected:
-  SliderReaderProbe* fromJson(const char* text) {
-    rapidjson::Document document;
-    document.Parse(text);
-    SliderReaderProbe* slider = SliderReaderProbe::create();
-    reader->setPropsFromJsonDictionary(slider, document);
-    return slider;
-  }
-  SliderReaderProbe* fromBinary(const char* text, int startPercent = 0) {
-    BinaryDoc doc(text);
-    SliderReaderProbe* slider = SliderReaderProbe::create();
+  SliderReaderProbe* fromJson(const char* text) { return withJson(reader, createProbe<SliderReaderProbe>(), text); }
+  SliderReaderProbe* fromBinary(const char* text, int startPercent) {
+    SliderReaderProbe* slider = createProbe<SliderReaderProbe>();
     slider->setPercent(startPercent);
-    reader->setPropsFromBinary(slider, &doc.loader, doc.root());
-    return slider;
+    return withBinary(reader, slider, text);
   }
   SliderReader* reader = SliderReader::getInstance();
 };
@@ -82,7 +70,7 @@ TEST_F(SliderReaderTest, TableImagesStandAlone) {
       options.add_progressBarData(images[4]);
       options.add_displaystate(display);
       b.Finish(options.Finish());
-      SliderReaderProbe* slider = SliderReaderProbe::create();
+      SliderReaderProbe* slider = createProbe<SliderReaderProbe>();
       reader->setPropsWithFlatBuffers(slider, flatbuffers::GetRoot<flatbuffers::Table>(b.GetBufferPointer()));
       Images want = {true, true, true, true, true};
       want[slot] = c.loaded;
@@ -175,7 +163,7 @@ TEST_F(SliderReaderTest, XmlRoundTrip) {
     EXPECT_EQ(o->percent(), c.percent);
     EXPECT_EQ(o->displaystate(), c.display);
     EXPECT_EQ(converted.sheets().size(), c.sheets);
-    SliderReaderProbe* slider = SliderReaderProbe::create();
+    SliderReaderProbe* slider = createProbe<SliderReaderProbe>();
     reader->setPropsWithFlatBuffers(slider, converted.options);
     EXPECT_EQ(slider->loaded(), c.images);
     EXPECT_EQ(slider->getPercent(), c.percent);

@@ -16,19 +16,15 @@ namespace {
 
 namespace sc = schema;
 using kite::ui::TextAtlas;
-using kitestudio::test::BinaryDoc;
+using kitestudio::test::createProbe;
+using kitestudio::test::withBinary;
+using kitestudio::test::withJson;
 using kitestudio::test::ConvertedWidget;
 using kitestudio::test::dims;
 
 // An atlas label that shows the properties it was given.
 class TextAtlasReaderProbe : public TextAtlas {
  public:
-  static TextAtlasReaderProbe* create() {
-    auto* probe = new TextAtlasReaderProbe();
-    probe->init();
-    probe->autorelease();
-    return probe;
-  }
   struct Properties {
     std::string text, charMap;
     int width, height;
@@ -53,17 +49,10 @@ class TextAtlasReaderTest : public kitestudio::test::ImageReaderTest {
     charMap = kite::test::writeGlyphSheet(dir, "cells.png");
   }
   TextAtlasReaderProbe* fromJson(const std::string& text) {
-    rapidjson::Document document;
-    document.Parse(text.c_str());
-    TextAtlasReaderProbe* label = TextAtlasReaderProbe::create();
-    reader->setPropsFromJsonDictionary(label, document);
-    return label;
+    return withJson(reader, createProbe<TextAtlasReaderProbe>(), text);
   }
   TextAtlasReaderProbe* fromBinary(const std::string& text) {
-    BinaryDoc doc(text);
-    TextAtlasReaderProbe* label = TextAtlasReaderProbe::create();
-    reader->setPropsFromBinary(label, &doc.loader, doc.root());
-    return label;
+    return withBinary(reader, createProbe<TextAtlasReaderProbe>(), text);
   }
   const Properties none{"", "", 0, 0, ""};
   std::string charMap;
@@ -127,7 +116,7 @@ TEST_F(TextAtlasReaderTest, XmlRoundTrip) {
   EXPECT_EQ(o->itemHeight(), 0);
   {
     kite::test::LogCapture log;
-    TextAtlasReaderProbe* label = TextAtlasReaderProbe::create();
+    TextAtlasReaderProbe* label = createProbe<TextAtlasReaderProbe>();
     reader->setPropsWithFlatBuffers(label, bare.options);
     EXPECT_EQ(label->properties(), none);
     EXPECT_EQ(label->getTag(), 3);
@@ -150,7 +139,7 @@ TEST_F(TextAtlasReaderTest, XmlRoundTrip) {
     ASSERT_NE(converted.options, nullptr);
     EXPECT_EQ(converted.as<sc::TextAtlasOptions>()->charMapFileData()->resourceType(), 0);
     EXPECT_TRUE(converted.sheets().empty());
-    TextAtlasReaderProbe* label = TextAtlasReaderProbe::create();
+    TextAtlasReaderProbe* label = createProbe<TextAtlasReaderProbe>();
     reader->setPropsWithFlatBuffers(label, converted.options);
     EXPECT_EQ(label->properties(), c.want);
     EXPECT_EQ(label->getTag(), 4);

@@ -18,7 +18,9 @@ namespace {
 
 namespace sc = schema;
 using kite::ui::TextField;
-using kitestudio::test::BinaryDoc;
+using kitestudio::test::createProbe;
+using kitestudio::test::withBinary;
+using kitestudio::test::withJson;
 using kitestudio::test::Converted;
 using kitestudio::test::dims;
 
@@ -54,12 +56,6 @@ void PrintTo(const TextFieldReaderState& s, std::ostream* os) {
 // A field whose renderer can be fitted to its size without drawing.
 class TextFieldReaderProbe : public TextField {
  public:
-  static TextFieldReaderProbe* create() {
-    auto* probe = new TextFieldReaderProbe();
-    probe->init();
-    probe->autorelease();
-    return probe;
-  }
   int fittedLines() {
     adaptRenderers();
     return getTextFieldRenderer()->getStringNumLines();
@@ -130,10 +126,7 @@ TEST_F(TextFieldReaderTest, JsonPass) {
        })},
   };
   for (const Case& c : cases) {
-    rapidjson::Document document;
-    document.Parse(c.json.c_str());
-    TextField* field = TextField::create();
-    reader->setPropsFromJsonDictionary(field, document);
+    TextField* field = withJson(reader, TextField::create(), c.json);
     EXPECT_EQ(TextFieldReaderState::of(field), c.want) << c.json;
   }
 }
@@ -166,9 +159,7 @@ TEST_F(TextFieldReaderTest, BinaryPass) {
        })},
   };
   for (const Case& c : cases) {
-    BinaryDoc doc(c.json);
-    TextField* field = TextField::create();
-    reader->setPropsFromBinary(field, &doc.loader, doc.root());
+    TextField* field = withBinary(reader, TextField::create(), c.json);
     EXPECT_EQ(TextFieldReaderState::of(field), c.want) << c.json;
   }
 }
@@ -256,7 +247,7 @@ TEST_F(TextFieldReaderTest, TableCases) {
     options.add_maxLengthEnabled(c.limit);
     options.add_passwordEnabled(c.password);
     b.Finish(options.Finish());
-    TextFieldReaderProbe* field = TextFieldReaderProbe::create();
+    TextFieldReaderProbe* field = createProbe<TextFieldReaderProbe>();
     reader->setPropsWithFlatBuffers(field, flatbuffers::GetRoot<flatbuffers::Table>(b.GetBufferPointer()));
     TextFieldReaderState want = c.want;
     want.fontSize = 12;
