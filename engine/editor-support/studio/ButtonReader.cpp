@@ -12,6 +12,7 @@
 #include "editor-support/studio/ReadingRules.h"
 #include "editor-support/studio/StudioLayoutFields.h"
 #include "editor-support/studio/WidgetImages.h"
+#include "editor-support/studio/WidgetReaderParts.h"
 #include "foundation/FileUtils.h"
 #include "foundation/Log.h"
 #include "foundation/Utils.h"
@@ -23,12 +24,6 @@ namespace kitestudio {
 namespace {
 
 using TexType = kite::ui::Widget::TextureResType;
-
-kite::ui::Button* buttonReaderButton(kite::Node* node, const char* pass) {
-  auto* button = dynamic_cast<kite::ui::Button*>(node);
-  if (!button) kite::log("ButtonReader: %s without a button", pass);
-  return button;
-}
 
 // Font sizes from files stay within the engine's bound; a refused one keeps
 // the button's size.
@@ -57,29 +52,22 @@ schema::Color buttonReaderColor(const tinyxml2::XMLElement* e, const schema::Col
 kite::ObjectFactory::TInfo ButtonReader::__Type("ButtonReader", &ButtonReader::createInstance);
 
 void ButtonReader::setPropsFromJsonDictionary(kite::ui::Widget* widget, const rapidjson::Value& options) {
-  kite::ui::Button* button = buttonReaderButton(widget, "JSON pass");
+  kite::ui::Button* button = readerWidget<kite::ui::Button>(widget, "ButtonReader", "JSON pass");
   if (!button) return;
   WidgetReader::setPropsFromJsonDictionary(widget, options);
   DictionaryHelper& dict = *DictionaryHelper::getInstance();
   const bool scale9 = dict.getBooleanValue_json(options, "scale9Enable");
   button->setScale9Enabled(scale9);
 
-  auto image = [&](const char* key) {
-    const rapidjson::Value& data = dict.getSubDictionary_json(options, key);
-    const int type = dict.getIntValue_json(data, P_ResourceType);
-    return WidgetImage{getResourcePath(data, P_Path, type), std::string(), type};
-  };
-  const WidgetImage normal = image("normalData");
+  const WidgetImage normal = jsonImage(this, options, "normalData");
   button->loadTextureNormal(normal.path, static_cast<TexType>(normal.type));
-  const WidgetImage pressed = image("pressedData");
+  const WidgetImage pressed = jsonImage(this, options, "pressedData");
   button->loadTexturePressed(pressed.path, static_cast<TexType>(pressed.type));
-  const WidgetImage disabled = image("disabledData");
+  const WidgetImage disabled = jsonImage(this, options, "disabledData");
   button->loadTextureDisabled(disabled.path, static_cast<TexType>(disabled.type));
 
   if (scale9) {
-    button->setCapInsets(kite::Rect(
-        dict.getFloatValue_json(options, "capInsetsX"), dict.getFloatValue_json(options, "capInsetsY"),
-        dict.getFloatValue_json(options, "capInsetsWidth"), dict.getFloatValue_json(options, "capInsetsHeight")));
+    button->setCapInsets(jsonCapInsets(options, 0));
     if (dict.checkObjectExist_json(options, "scale9Width") && dict.checkObjectExist_json(options, "scale9Height")) {
       button->setContentSize(kite::Size(dict.getFloatValue_json(options, "scale9Width"),
                                         dict.getFloatValue_json(options, "scale9Height")));
@@ -96,20 +84,15 @@ void ButtonReader::setPropsFromJsonDictionary(kite::ui::Widget* widget, const ra
 }
 
 void ButtonReader::setPropsFromBinary(kite::ui::Widget* widget, KiteLoader* loader, stExpKiteNode* node) {
-  kite::ui::Button* button = buttonReaderButton(widget, "binary pass");
+  kite::ui::Button* button = readerWidget<kite::ui::Button>(widget, "ButtonReader", "binary pass");
   if (!button) return;
   WidgetReader::setPropsFromBinary(widget, loader, node);
 
   beginSetBasicProperties(widget);
-  float capX = 0, capY = 0, capWidth = 0, capHeight = 0;
+  kite::Rect capInsets(0, 0, 0, 0);
   float scale9Width = 0, scale9Height = 0;
   uint8_t titleR = 255, titleG = 255, titleB = 255;
-  const int count = binaryChildCount(loader, node);
-  for (int i = 0; i < count; ++i) {
-    stExpKiteNode* child = binaryChild(loader, node, i);
-    if (setBasicPropertyFromBinary(widget, loader, child, true)) continue;
-    const std::string key = binaryName(loader, child);
-    const char* value = binaryValue(loader, child);
+  walkBinaryNode(widget, loader, node, [&](const std::string& key, const char* value, stExpKiteNode* child) {
     if (key == "scale9Enable") {
       button->setScale9Enabled(valueToBool(value));
     } else if (key == "normalData") {
@@ -123,14 +106,7 @@ void ButtonReader::setPropsFromBinary(kite::ui::Widget* widget, KiteLoader* load
       button->loadTextureDisabled(image.path, static_cast<TexType>(image.type));
     } else if (key == "text") {
       button->setTitleText(value);
-    } else if (key == "capInsetsX") {
-      capX = valueToFloat(value);
-    } else if (key == "capInsetsY") {
-      capY = valueToFloat(value);
-    } else if (key == "capInsetsWidth") {
-      capWidth = valueToFloat(value);
-    } else if (key == "capInsetsHeight") {
-      capHeight = valueToFloat(value);
+    } else if (binaryCapInset(key, value, capInsets)) {
     } else if (key == "scale9Width") {
       scale9Width = valueToFloat(value);
     } else if (key == "scale9Height") {
@@ -146,10 +122,10 @@ void ButtonReader::setPropsFromBinary(kite::ui::Widget* widget, KiteLoader* load
     } else if (key == "fontName") {
       button->setTitleFontName(value);
     }
-  }
+  });
   endSetBasicProperties(widget);
   if (button->isScale9Enabled()) {
-    button->setCapInsets(kite::Rect(capX, capY, capWidth, capHeight));
+    button->setCapInsets(capInsets);
     button->setContentSize(kite::Size(scale9Width, scale9Height));
   }
   button->setTitleColor(kite::Color3B(titleR, titleG, titleB));
@@ -221,12 +197,9 @@ flatbuffers::Offset<flatbuffers::Table> ButtonReader::createOptionsWithFlatBuffe
 }
 
 void ButtonReader::setPropsWithFlatBuffers(kite::Node* node, const flatbuffers::Table* table) {
-  kite::ui::Button* button = buttonReaderButton(node, "options");
-  const auto* options = reinterpret_cast<const schema::ButtonOptions*>(table);
-  if (!button || !options) {
-    if (button) kite::log("ButtonReader: no button options");
-    return;
-  }
+  kite::ui::Button* button = readerWidget<kite::ui::Button>(node, "ButtonReader", "options");
+  const auto* options = readerOptions<schema::ButtonOptions>(button, table, "ButtonReader");
+  if (!options) return;
   const bool scale9 = options->scale9Enabled();
   button->setScale9Enabled(scale9);
   WidgetImage image;
@@ -269,10 +242,7 @@ void ButtonReader::setPropsWithFlatBuffers(kite::Node* node, const flatbuffers::
 }
 
 kite::Node* ButtonReader::createNodeWithFlatBuffers(const flatbuffers::Table* options) {
-  kite::ui::Button* button = kite::ui::Button::create();
-  if (!button) return nullptr;
-  setPropsWithFlatBuffers(button, options);
-  return button;
+  return createReaderWidget<kite::ui::Button>(this, options);
 }
 
 }  // namespace kitestudio

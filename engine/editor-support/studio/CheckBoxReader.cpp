@@ -5,12 +5,12 @@
 #include <cstring>
 #include <new>
 
-#include "editor-support/studio/DictionaryHelper.h"
 #include "editor-support/studio/FlatBuffersSerialize.h"
 #include "editor-support/studio/KiteLoader.h"
 #include "editor-support/studio/ReadingRules.h"
 #include "editor-support/studio/StudioLayoutFields.h"
 #include "editor-support/studio/WidgetImages.h"
+#include "editor-support/studio/WidgetReaderParts.h"
 #include "foundation/Log.h"
 #include "ui/CheckBox.h"
 
@@ -19,17 +19,9 @@ namespace kitestudio {
 namespace {
 
 using kite::ui::AbstractCheckButton;
-using TexType = kite::ui::Widget::TextureResType;
+using CheckBoxReaderImage = WidgetImageSlot<AbstractCheckButton, schema::CheckBoxOptions>;
 
-// The five images in table order: load call, JSON and binary key, editor
-// element, table field.
-struct CheckBoxReaderImage {
-  void (AbstractCheckButton::*load)(const std::string&, TexType);
-  const char* key;
-  const char* element;
-  const schema::ResourceData* (schema::CheckBoxOptions::*field)() const;
-};
-
+// The five images in table order.
 const CheckBoxReaderImage checkBoxReaderImages[] = {
     {&AbstractCheckButton::loadTextureBackGround, "backGroundBoxData", "NormalBackFileData",
      &schema::CheckBoxOptions::backGroundBoxData},
@@ -43,46 +35,27 @@ const CheckBoxReaderImage checkBoxReaderImages[] = {
      &schema::CheckBoxOptions::frontCrossDisabledData},
 };
 
-kite::ui::CheckBox* checkBoxReaderBox(kite::Node* node, const char* pass) {
-  auto* box = dynamic_cast<kite::ui::CheckBox*>(node);
-  if (!box) kite::log("CheckBoxReader: %s without a check box", pass);
-  return box;
-}
-
-void checkBoxReaderLoad(kite::ui::CheckBox* box, const CheckBoxReaderImage& slot, const WidgetImage& image) {
-  (box->*slot.load)(image.path, static_cast<TexType>(image.type));
-}
-
 }  // namespace
 
 kite::ObjectFactory::TInfo CheckBoxReader::__Type("CheckBoxReader", &CheckBoxReader::createInstance);
 
 void CheckBoxReader::setPropsFromJsonDictionary(kite::ui::Widget* widget, const rapidjson::Value& options) {
-  kite::ui::CheckBox* box = checkBoxReaderBox(widget, "JSON pass");
+  kite::ui::CheckBox* box = readerWidget<kite::ui::CheckBox>(widget, "CheckBoxReader", "JSON pass");
   if (!box) return;
   WidgetReader::setPropsFromJsonDictionary(widget, options);
-  DictionaryHelper& dict = *DictionaryHelper::getInstance();
-  for (const CheckBoxReaderImage& slot : checkBoxReaderImages) {
-    const rapidjson::Value& data = dict.getSubDictionary_json(options, slot.key);
-    const int type = dict.getIntValue_json(data, P_ResourceType);
-    checkBoxReaderLoad(box, slot, WidgetImage{getResourcePath(data, P_Path, type), std::string(), type});
-  }
+  for (const CheckBoxReaderImage& slot : checkBoxReaderImages) slot.load(box, jsonImage(this, options, slot.key));
   setColorPropsFromJsonDictionary(widget, options);
 }
 
 void CheckBoxReader::setPropsFromBinary(kite::ui::Widget* widget, KiteLoader* loader, stExpKiteNode* node) {
-  kite::ui::CheckBox* box = checkBoxReaderBox(widget, "binary pass");
+  kite::ui::CheckBox* box = readerWidget<kite::ui::CheckBox>(widget, "CheckBoxReader", "binary pass");
   if (!box) return;
   beginSetBasicProperties(widget);
-  const int count = binaryChildCount(loader, node);
-  for (int i = 0; i < count; ++i) {
-    stExpKiteNode* child = binaryChild(loader, node, i);
-    if (setBasicPropertyFromBinary(widget, loader, child, true)) continue;
-    const char* key = binaryName(loader, child);
+  walkBinaryNode(widget, loader, node, [&](const std::string& key, const char*, stExpKiteNode* child) {
     for (const CheckBoxReaderImage& slot : checkBoxReaderImages) {
-      if (std::strcmp(key, slot.key) == 0) checkBoxReaderLoad(box, slot, binaryImage(this, loader, child));
+      if (key == slot.key) slot.load(box, binaryImage(this, loader, child));
     }
-  }
+  });
   endSetBasicProperties(widget);
 }
 
@@ -93,41 +66,25 @@ flatbuffers::Offset<flatbuffers::Table> CheckBoxReader::createOptionsWithFlatBuf
   bool selected = false, displayState = true;
   if (const char* v = objectData->Attribute("CheckedState")) selected = std::strcmp(v, "True") == 0;
   if (const char* v = objectData->Attribute("DisplayState")) displayState = std::strcmp(v, "True") == 0;
-  WidgetImage images[5];
-  for (const tinyxml2::XMLElement* e = objectData->FirstChildElement(); e; e = e->NextSiblingElement()) {
-    for (int i = 0; i < 5; ++i) {
-      if (std::strcmp(e->Name(), checkBoxReaderImages[i].element) == 0) readXmlImage(e, images[i]);
-    }
-  }
-  flatbuffers::Offset<schema::ResourceData> data[5];
-  for (int i = 0; i < 5; ++i) data[i] = writeXmlImage(builder, images[i]);
+  const auto data = writeXmlImages(objectData, builder, checkBoxReaderImages);
   auto options = schema::CreateCheckBoxOptions(*builder, flatbuffers::Offset<schema::WidgetOptions>(widgetOptions.o),
                                                data[0], data[1], data[2], data[3], data[4], selected, displayState);
   return flatbuffers::Offset<flatbuffers::Table>(options.o);
 }
 
 void CheckBoxReader::setPropsWithFlatBuffers(kite::Node* node, const flatbuffers::Table* table) {
-  kite::ui::CheckBox* box = checkBoxReaderBox(node, "options");
-  const auto* options = reinterpret_cast<const schema::CheckBoxOptions*>(table);
-  if (!box || !options) {
-    if (box) kite::log("CheckBoxReader: no check box options");
-    return;
-  }
-  WidgetImage image;
-  for (const CheckBoxReaderImage& slot : checkBoxReaderImages) {
-    if (availableImage((options->*slot.field)(), image)) checkBoxReaderLoad(box, slot, image);
-  }
+  kite::ui::CheckBox* box = readerWidget<kite::ui::CheckBox>(node, "CheckBoxReader", "options");
+  const auto* options = readerOptions<schema::CheckBoxOptions>(box, table, "CheckBoxReader");
+  if (!options) return;
+  for (const CheckBoxReaderImage& slot : checkBoxReaderImages) slot.loadAvailable(box, options);
   box->setSelected(options->selectedState());
   box->setBright(options->displaystate());
   box->setEnabled(options->displaystate());
-  WidgetReader::getInstance()->setPropsWithFlatBuffers(box, reinterpret_cast<const flatbuffers::Table*>(options->widgetOptions()));
+  applyWidgetOptions(box, options);
 }
 
 kite::Node* CheckBoxReader::createNodeWithFlatBuffers(const flatbuffers::Table* options) {
-  kite::ui::CheckBox* box = kite::ui::CheckBox::create();
-  if (!box) return nullptr;
-  setPropsWithFlatBuffers(box, options);
-  return box;
+  return createReaderWidget<kite::ui::CheckBox>(this, options);
 }
 
 }  // namespace kitestudio

@@ -10,6 +10,7 @@
 #include "editor-support/studio/ReadingRules.h"
 #include "editor-support/studio/StudioLayoutFields.h"
 #include "editor-support/studio/WidgetImages.h"
+#include "editor-support/studio/WidgetReaderParts.h"
 #include "foundation/Log.h"
 #include "ui/ImageView.h"
 
@@ -19,18 +20,12 @@ namespace {
 
 using TexType = kite::ui::Widget::TextureResType;
 
-kite::ui::ImageView* imageViewReaderView(kite::Node* node, const char* pass) {
-  auto* view = dynamic_cast<kite::ui::ImageView*>(node);
-  if (!view) kite::log("ImageViewReader: %s without an image view", pass);
-  return view;
-}
-
 }  // namespace
 
 kite::ObjectFactory::TInfo ImageViewReader::__Type("ImageViewReader", &ImageViewReader::createInstance);
 
 void ImageViewReader::setPropsFromJsonDictionary(kite::ui::Widget* widget, const rapidjson::Value& options) {
-  kite::ui::ImageView* view = imageViewReaderView(widget, "JSON pass");
+  kite::ui::ImageView* view = readerWidget<kite::ui::ImageView>(widget, "ImageViewReader", "JSON pass");
   if (!view) return;
   WidgetReader::setPropsFromJsonDictionary(widget, options);
   DictionaryHelper& dict = *DictionaryHelper::getInstance();
@@ -44,26 +39,19 @@ void ImageViewReader::setPropsFromJsonDictionary(kite::ui::Widget* widget, const
   if (scale9) {
     view->setContentSize(kite::Size(dict.getFloatValue_json(options, "scale9Width", 80),
                                     dict.getFloatValue_json(options, "scale9Height", 80)));
-    view->setCapInsets(kite::Rect(
-        dict.getFloatValue_json(options, "capInsetsX"), dict.getFloatValue_json(options, "capInsetsY"),
-        dict.getFloatValue_json(options, "capInsetsWidth", 1), dict.getFloatValue_json(options, "capInsetsHeight", 1)));
+    view->setCapInsets(jsonCapInsets(options, 1));
   }
   setColorPropsFromJsonDictionary(widget, options);
 }
 
 void ImageViewReader::setPropsFromBinary(kite::ui::Widget* widget, KiteLoader* loader, stExpKiteNode* node) {
-  kite::ui::ImageView* view = imageViewReaderView(widget, "binary pass");
+  kite::ui::ImageView* view = readerWidget<kite::ui::ImageView>(widget, "ImageViewReader", "binary pass");
   if (!view) return;
   WidgetReader::setPropsFromBinary(widget, loader, node);
 
   beginSetBasicProperties(widget);
   kite::Rect capInsets(0, 0, 0, 0);
-  const int count = binaryChildCount(loader, node);
-  for (int i = 0; i < count; ++i) {
-    stExpKiteNode* child = binaryChild(loader, node, i);
-    if (setBasicPropertyFromBinary(widget, loader, child, true)) continue;
-    const std::string key = binaryName(loader, child);
-    const char* value = binaryValue(loader, child);
+  walkBinaryNode(widget, loader, node, [&](const std::string& key, const char* value, stExpKiteNode* child) {
     if (key == "scale9Enable") {
       view->setScale9Enabled(valueToBool(value));
     } else if (key == "fileNameData") {
@@ -73,16 +61,9 @@ void ImageViewReader::setPropsFromBinary(kite::ui::Widget* widget, KiteLoader* l
       view->setContentSize(kite::Size(valueToFloat(value), view->getContentSize().height));
     } else if (key == "scale9Height") {
       view->setContentSize(kite::Size(view->getContentSize().width, valueToFloat(value)));
-    } else if (key == "capInsetsX") {
-      capInsets.origin.x = valueToFloat(value);
-    } else if (key == "capInsetsY") {
-      capInsets.origin.y = valueToFloat(value);
-    } else if (key == "capInsetsWidth") {
-      capInsets.size.width = valueToFloat(value);
-    } else if (key == "capInsetsHeight") {
-      capInsets.size.height = valueToFloat(value);
+    } else if (binaryCapInset(key, value, capInsets)) {
     }
-  }
+  });
   if (view->isScale9Enabled()) view->setCapInsets(capInsets);
   endSetBasicProperties(widget);
 }
@@ -110,17 +91,14 @@ flatbuffers::Offset<flatbuffers::Table> ImageViewReader::createOptionsWithFlatBu
 }
 
 void ImageViewReader::setPropsWithFlatBuffers(kite::Node* node, const flatbuffers::Table* table) {
-  kite::ui::ImageView* view = imageViewReaderView(node, "options");
-  const auto* options = reinterpret_cast<const schema::ImageViewOptions*>(table);
-  if (!view || !options) {
-    if (view) kite::log("ImageViewReader: no image view options");
-    return;
-  }
+  kite::ui::ImageView* view = readerWidget<kite::ui::ImageView>(node, "ImageViewReader", "options");
+  const auto* options = readerOptions<schema::ImageViewOptions>(view, table, "ImageViewReader");
+  if (!options) return;
   WidgetImage image;
   if (availableImage(options->fileNameData(), image)) view->loadTexture(image.path, static_cast<TexType>(image.type));
   const bool scale9 = options->scale9Enabled();
   view->setScale9Enabled(scale9);
-  WidgetReader::getInstance()->setPropsWithFlatBuffers(view, reinterpret_cast<const flatbuffers::Table*>(options->widgetOptions()));
+  applyWidgetOptions(view, options);
   if (scale9) {
     view->setUnifySizeEnabled(false);
     view->ignoreContentAdaptWithSize(false);
@@ -132,10 +110,7 @@ void ImageViewReader::setPropsWithFlatBuffers(kite::Node* node, const flatbuffer
 }
 
 kite::Node* ImageViewReader::createNodeWithFlatBuffers(const flatbuffers::Table* options) {
-  kite::ui::ImageView* view = kite::ui::ImageView::create();
-  if (!view) return nullptr;
-  setPropsWithFlatBuffers(view, options);
-  return view;
+  return createReaderWidget<kite::ui::ImageView>(this, options);
 }
 
 }  // namespace kitestudio

@@ -90,10 +90,7 @@ void LayoutReader::setPropsFromJsonDictionary(kite::ui::Widget* widget, const ra
   const int type = dict.getIntValue_json(image, P_ResourceType);
   panel->setBackGroundImage(getResourcePath(image, P_Path, type), static_cast<kite::ui::Widget::TextureResType>(type));
   if (scale9) {
-    panel->setBackGroundImageCapInsets(
-        kite::Rect(dict.getFloatValue_json(options, "capInsetsX"), dict.getFloatValue_json(options, "capInsetsY"),
-                   dict.getFloatValue_json(options, "capInsetsWidth", 1),
-                   dict.getFloatValue_json(options, "capInsetsHeight", 1)));
+    panel->setBackGroundImageCapInsets(jsonCapInsets(options, 1));
   }
   if (dict.checkObjectExist_json(options, "layoutType")) {
     panel->setLayoutType(static_cast<Layout::Type>(dict.getIntValue_json(options, "layoutType")));
@@ -140,11 +137,7 @@ void LayoutReader::setPropsFromBinary(kite::ui::Widget* widget, KiteLoader* load
       const int type = binaryImageType(loader, child);
       panel->setBackGroundImage(getResourcePath(loader, child, type),
                                 static_cast<kite::ui::Widget::TextureResType>(type));
-    } else if (key == "capInsetsX") insets.origin.x = valueToFloat(value);
-    else if (key == "capInsetsY") insets.origin.y = valueToFloat(value);
-    else if (key == "capInsetsWidth") insets.size.width = valueToFloat(value);
-    else if (key == "capInsetsHeight") insets.size.height = valueToFloat(value);
-    else if (key == "layoutType") layoutType = valueToInt(value);
+    } else if (!binaryCapInset(key, value, insets) && key == "layoutType") layoutType = valueToInt(value);
   }
   panel->setBackGroundColor(start, end);
   panel->setBackGroundColor(single);

@@ -10,15 +10,20 @@
 #include "editor-support/studio/ImageViewReader.h"
 #include "editor-support/studio/LayoutReader.h"
 #include "editor-support/studio/ListViewReader.h"
+#include "editor-support/studio/LoadingBarReader.h"
 #include "editor-support/studio/Node3DReader.h"
 #include "editor-support/studio/NodeReader.h"
 #include "editor-support/studio/PageViewReader.h"
 #include "editor-support/studio/Particle3DReader.h"
 #include "editor-support/studio/ParticleReader.h"
 #include "editor-support/studio/ScrollViewReader.h"
+#include "editor-support/studio/SliderReader.h"
 #include "editor-support/studio/Sprite3DReader.h"
 #include "editor-support/studio/SpriteReader.h"
 #include "editor-support/studio/StudioLayoutBuffer.h"
+#include "editor-support/studio/TextAtlasReader.h"
+#include "editor-support/studio/TextBMFontReader.h"
+#include "editor-support/studio/TextFieldReader.h"
 #include "editor-support/studio/TextReader.h"
 #include "editor-support/studio/UserCameraReader.h"
 #include "editor-support/studio/WidgetReader.h"
@@ -57,6 +62,11 @@ void registerStudioReaders() {
   add("ButtonReader", &ButtonReader::createInstance);
   add("ImageViewReader", &ImageViewReader::createInstance);
   add("CheckBoxReader", &CheckBoxReader::createInstance);
+  add("LoadingBarReader", &LoadingBarReader::createInstance);
+  add("SliderReader", &SliderReader::createInstance);
+  add("TextAtlasReader", &TextAtlasReader::createInstance);
+  add("TextBMFontReader", &TextBMFontReader::createInstance);
+  add("TextFieldReader", &TextFieldReader::createInstance);
 }
 
 NodeReaderProtocol* findLayoutReader(const std::string& className) {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "editor-support/studio/DictionaryHelper.h"
 #include "editor-support/studio/FlatBuffersSerialize.h"
 #include "editor-support/studio/ReadingRules.h"
 #include "editor-support/studio/StudioLayoutFields.h"
@@ -49,6 +50,21 @@ flatbuffers::Offset<schema::ResourceData> writeXmlImage(flatbuffers::FlatBufferB
   return schema::CreateResourceData(*builder, path, plist, image.type);
 }
 
+std::vector<flatbuffers::Offset<schema::ResourceData>> writeXmlImages(const tinyxml2::XMLElement* objectData,
+                                                                      flatbuffers::FlatBufferBuilder* builder,
+                                                                      const std::vector<const char*>& elements) {
+  std::vector<WidgetImage> images(elements.size());
+  for (const tinyxml2::XMLElement* e = objectData ? objectData->FirstChildElement() : nullptr; e;
+       e = e->NextSiblingElement()) {
+    for (size_t i = 0; i < elements.size(); ++i) {
+      if (std::strcmp(e->Name(), elements[i]) == 0) readXmlImage(e, images[i]);
+    }
+  }
+  std::vector<flatbuffers::Offset<schema::ResourceData>> written;
+  for (const WidgetImage& image : images) written.push_back(writeXmlImage(builder, image));
+  return written;
+}
+
 bool availableImage(const schema::ResourceData* data, WidgetImage& image) {
   if (!data) return false;
   image.path = field::text(data->path());
@@ -63,6 +79,15 @@ WidgetImage binaryImage(WidgetReader* reader, KiteLoader* loader, stExpKiteNode*
   WidgetImage image;
   image.type = binaryImageType(loader, imageNode);
   image.path = reader->getResourcePath(loader, imageNode, image.type);
+  return image;
+}
+
+WidgetImage jsonImage(WidgetReader* reader, const rapidjson::Value& options, const char* key) {
+  DictionaryHelper& dict = *DictionaryHelper::getInstance();
+  const rapidjson::Value& data = dict.getSubDictionary_json(options, key);
+  WidgetImage image;
+  image.type = dict.getIntValue_json(data, P_ResourceType);
+  image.path = reader->getResourcePath(data, P_Path, image.type);
   return image;
 }
 

@@ -3,9 +3,14 @@
 // JSON image node.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 #include <flatbuffers/flatbuffers.h>
+#include <rapidjson/document.h>
+
+#include "ui/Widget.h"
 
 namespace tinyxml2 {
 class XMLElement;
@@ -47,6 +52,12 @@ void readXmlImage(const tinyxml2::XMLElement* element, WidgetImage& image);
 flatbuffers::Offset<schema::ResourceData> writeXmlImage(flatbuffers::FlatBufferBuilder* builder,
                                                         const WidgetImage& image, bool addSheet = true);
 
+// The images of the children named `elements` (each read as readXmlImage
+// reads it), written in that order as writeXmlImage writes them.
+std::vector<flatbuffers::Offset<schema::ResourceData>> writeXmlImages(const tinyxml2::XMLElement* objectData,
+                                                                      flatbuffers::FlatBufferBuilder* builder,
+                                                                      const std::vector<const char*>& elements);
+
 // A table image that can be loaded: a file that exists (type 0) or a frame in
 // the sprite-frame cache (type 1). Absent tables, missing files and frames and
 // other types give false, silently.
@@ -55,5 +66,38 @@ bool availableImage(const schema::ResourceData* data, WidgetImage& image);
 // A binary image node's path (the reader's binary resource rule) and type;
 // a damaged node gives "" and 0.
 WidgetImage binaryImage(WidgetReader* reader, KiteLoader* loader, stExpKiteNode* imageNode);
+
+// The JSON image dictionary under `key`: its "resourceType" (0 when absent)
+// and its "path" by the reader's JSON resource rule.
+WidgetImage jsonImage(WidgetReader* reader, const rapidjson::Value& options, const char* key);
+
+// One image of a widget with several: its load call, its JSON and binary
+// key, its editor XML element and its options table field.
+template <class Widget, class Options>
+struct WidgetImageSlot {
+  void (Widget::*call)(const std::string&, kite::ui::Widget::TextureResType);
+  const char* key;
+  const char* element;
+  const schema::ResourceData* (Options::*field)() const;
+
+  void load(Widget* widget, const WidgetImage& image) const {
+    (widget->*call)(image.path, static_cast<kite::ui::Widget::TextureResType>(image.type));
+  }
+  // The table's image, under the availability rule.
+  void loadAvailable(Widget* widget, const Options* options) const {
+    WidgetImage image;
+    if (availableImage((options->*field)(), image)) load(widget, image);
+  }
+};
+
+// The slots' editor XML images, written in slot order.
+template <class Widget, class Options, size_t N>
+std::vector<flatbuffers::Offset<schema::ResourceData>> writeXmlImages(
+    const tinyxml2::XMLElement* objectData, flatbuffers::FlatBufferBuilder* builder,
+    const WidgetImageSlot<Widget, Options> (&slots)[N]) {
+  std::vector<const char*> elements;
+  for (const auto& slot : slots) elements.push_back(slot.element);
+  return writeXmlImages(objectData, builder, elements);
+}
 
 }  // namespace kitestudio

@@ -10,6 +10,7 @@
 #include "editor-support/studio/NodeReader.h"
 #include "editor-support/studio/ReadingRules.h"
 #include "editor-support/studio/StudioLayoutFields.h"
+#include "foundation/Geometry.h"
 #include "foundation/Log.h"
 #include "ui/LayoutParameter.h"
 #include "ui/Widget.h"
@@ -195,6 +196,33 @@ void WidgetReader::setPropsFromBinary(kite::ui::Widget* widget, KiteLoader* load
   const int count = binaryChildCount(loader, node);
   for (int i = 0; i < count; ++i) setBasicPropertyFromBinary(widget, loader, binaryChild(loader, node, i), false);
   endSetBasicProperties(widget);
+}
+
+kite::Rect WidgetReader::jsonCapInsets(const rapidjson::Value& options, float sizeDefault) {
+  DictionaryHelper& dict = widgetReaderDict();
+  return kite::Rect(dict.getFloatValue_json(options, "capInsetsX"), dict.getFloatValue_json(options, "capInsetsY"),
+                    dict.getFloatValue_json(options, "capInsetsWidth", sizeDefault),
+                    dict.getFloatValue_json(options, "capInsetsHeight", sizeDefault));
+}
+
+bool WidgetReader::binaryCapInset(const std::string& key, const char* value, kite::Rect& capInsets) {
+  if (key == "capInsetsX") capInsets.origin.x = valueToFloat(value);
+  else if (key == "capInsetsY") capInsets.origin.y = valueToFloat(value);
+  else if (key == "capInsetsWidth") capInsets.size.width = valueToFloat(value);
+  else if (key == "capInsetsHeight") capInsets.size.height = valueToFloat(value);
+  else return false;
+  return true;
+}
+
+void WidgetReader::walkBinaryNode(
+    kite::ui::Widget* widget, KiteLoader* loader, stExpKiteNode* node,
+    const std::function<void(const std::string& key, const char* value, stExpKiteNode* child)>& own) {
+  const int count = binaryChildCount(loader, node);
+  for (int i = 0; i < count; ++i) {
+    stExpKiteNode* child = binaryChild(loader, node, i);
+    if (setBasicPropertyFromBinary(widget, loader, child, true)) continue;
+    own(binaryName(loader, child), binaryValue(loader, child), child);
+  }
 }
 
 bool WidgetReader::setBasicPropertyFromBinary(kite::ui::Widget* widget, KiteLoader* loader, stExpKiteNode* child,

@@ -15,6 +15,9 @@
 #include "foundation/ObjectFactory.h"
 #include "foundation/Ref.h"
 
+namespace kite {
+class Rect;
+}
 namespace kite::ui {
 class Widget;
 }
@@ -132,6 +135,15 @@ class WidgetReader : public ReaderSingleton<WidgetReader, kite::Ref, WidgetReade
   // was one of them. `allKeys` adds opacity, colour, flips and anchor, which a
   // derived reader's walk tests and this reader's own pass does not.
   bool setBasicPropertyFromBinary(kite::ui::Widget* widget, KiteLoader* loader, stExpKiteNode* child, bool allKeys);
+  // A derived reader's walk: every child of the node in order, the common
+  // keys (all of them) applied, any other one handed to `own` by name and value.
+  // The four "capInsets…" keys: JSON (absent ones 0, the width and height
+  // `sizeDefault`) and one key of a binary walk into `capInsets` (true when it
+  // was one of them).
+  kite::Rect jsonCapInsets(const rapidjson::Value& options, float sizeDefault);
+  bool binaryCapInset(const std::string& key, const char* value, kite::Rect& capInsets);
+  void walkBinaryNode(kite::ui::Widget* widget, KiteLoader* loader, stExpKiteNode* node,
+                      const std::function<void(const std::string& key, const char* value, stExpKiteNode* child)>& own);
   void setLayoutParameterFromBinary(kite::ui::Widget* widget, KiteLoader* loader, stExpKiteNode* parameter);
 
   std::function<int(const char*)> valueToInt;

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
+#include <rapidjson/document.h>
 
+#include <array>
 #include <string>
 
 #include "editor-support/studio/BinaryDoc.h"
 #include "editor-support/studio/CheckBoxReader.h"
 #include "editor-support/studio/ImageReaderFixtures.h"
+#include "nodes/Sprite.h"
 #include "ui/CheckBox.h"
 
 namespace kitestudio {
@@ -55,6 +58,43 @@ TEST_F(CheckBoxReaderTest, XmlAndTableStates) {
   ASSERT_NE(box, nullptr);
   EXPECT_TRUE(box->isSelected());  // absent field 6
   EXPECT_EQ(findLayoutReader("CheckBox"), static_cast<NodeReaderProtocol*>(reader));
+}
+
+// The images a box has loaded, in table order.
+std::array<bool, 5> checkBoxReaderLoaded(CheckBox* box) {
+  kite::Sprite* renderers[5] = {box->getRendererBackground(), box->getRendererBackgroundSelected(),
+                                box->getRendererFrontCross(), box->getRendererBackgroundDisabled(),
+                                box->getRendererFrontCrossDisabled()};
+  std::array<bool, 5> loaded{};
+  for (int i = 0; i < 5; ++i) loaded[i] = renderers[i] && renderers[i]->getContentSize().width > 0;
+  return loaded;
+}
+
+// JSON: each image by its key, files behind the file's folder and frames as
+// named, an empty or missing path loads nothing; no selected state; the
+// colour pass runs last.
+TEST_F(CheckBoxReaderTest, JsonPass) {
+  struct Case {
+    const char* json;
+    std::array<bool, 5> loaded;
+    int opacity;
+  } cases[] = {
+      {"{}", {}, 255},
+      {R"({"backGroundBoxData": {"path": "hero.png"}, "frontCrossData": {"path": "arm.png", "resourceType": 1},
+           "backGroundBoxSelectedData": {"path": ""}, "frontCrossDisabledData": {"path": "leg.png", "resourceType": 1},
+           "backGroundBoxDisabledData": {"path": "arm.png"}, "opacity": 100})",
+       {true, false, true, false, true}, 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.json);
+    rapidjson::Document document;
+    document.Parse(c.json);
+    CheckBox* box = CheckBox::create();
+    reader->setPropsFromJsonDictionary(box, document);
+    EXPECT_EQ(checkBoxReaderLoaded(box), c.loaded);
+    EXPECT_FALSE(box->isSelected());
+    EXPECT_EQ(box->getOpacity(), c.opacity);
+  }
 }
 
 // Binary: no own pass of the base reader, damaged image nodes load nothing

@@ -76,7 +76,12 @@ const sc::WidgetOptions* convertedNodeOptions(const sc::NodeTree* tree) {
 
 class FlatBuffersSerializeTest : public ::testing::Test {
  protected:
-  void TearDown() override { EXPECT_EQ(FlatBuffersSerialize::getInstance()->getBuilderCount(), 0u); }
+  // The converter keeps its simulator flag after a conversion: put it back
+  // so that later tests convert as the loader does.
+  void TearDown() override {
+    EXPECT_EQ(FlatBuffersSerialize::getInstance()->getBuilderCount(), 0u);
+    FlatBuffersSerialize::getInstance()->setSimulator(false);
+  }
   static std::string readFixture(const std::string& name) {
     return kite::FileUtils::getInstance()->getStringFromFile(editorFixture(name));
   }
@@ -429,6 +434,8 @@ class StudioSimulatorTest : public StudioSheetTest {
     StudioSheetTest::TearDown();
     ComAudio::end();
     EXPECT_EQ(FlatBuffersSerialize::getInstance()->getBuilderCount(), 0u);
+    // The simulator routes leave the converter's flag on.
+    FlatBuffersSerialize::getInstance()->setSimulator(false);
   }
   static Node* child(Node* parent, const std::string& name) { return parent ? parent->getChildByName(name) : nullptr; }
   static kitestudio::timeline::ActionTimeline* runningAction(Node* node) {

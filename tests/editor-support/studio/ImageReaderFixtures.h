@@ -4,17 +4,20 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <rapidjson/document.h>
 
 #include <array>
 #include <string>
 #include <vector>
 
+#include "editor-support/studio/BinaryDoc.h"
 #include "editor-support/studio/FlatBuffersSerialize.h"
 #include "editor-support/studio/GUIReader.h"
 #include "editor-support/studio/StudioLayoutBuffer.h"
 #include "editor-support/studio/StudioLayout_generated.h"
 #include "editor-support/studio/StudioReaders.h"
 #include "editor-support/studio/StudioSheetTest.h"
+#include "editor-support/studio/WidgetReader.h"
 #include "foundation/Geometry.h"
 #include "foundation/Types.h"
 #include "nodes/SpriteFrameCache.h"
@@ -25,6 +28,33 @@ namespace kitestudio::test {
 inline std::array<float, 2> dims(const kite::Size& s) { return {s.width, s.height}; }
 inline std::array<float, 4> rect(const kite::Rect& r) { return {r.origin.x, r.origin.y, r.size.width, r.size.height}; }
 inline std::array<int, 4> rgba(const kite::Color4B& c) { return {c.r, c.g, c.b, c.a}; }
+
+// A widget of a test class that reaches into its base: made and initialised
+// as the base's `create` does, autoreleased.
+template <class Probe>
+Probe* createProbe() {
+  auto* probe = new Probe();
+  probe->init();
+  probe->autorelease();
+  return probe;
+}
+
+// `widget` with a JSON text or a binary JSON document (written from JSON
+// text) applied by the reader.
+template <class Widget>
+Widget* withJson(WidgetReaderProtocol* reader, Widget* widget, const std::string& text) {
+  rapidjson::Document document;
+  document.Parse(text.c_str());
+  EXPECT_FALSE(document.HasParseError()) << text;
+  reader->setPropsFromJsonDictionary(widget, document);
+  return widget;
+}
+template <class Widget>
+Widget* withBinary(WidgetReaderProtocol* reader, Widget* widget, const std::string& text) {
+  BinaryDoc doc(text);
+  reader->setPropsFromBinary(widget, &doc.loader, doc.root());
+  return widget;
+}
 
 class ImageReaderTest : public StudioSheetTest {
  protected:

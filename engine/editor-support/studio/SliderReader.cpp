@@ -1,0 +1,112 @@
+#include "editor-support/studio/SliderReader.h"
+
+#include <tinyxml2.h>
+
+#include <cstring>
+#include <string>
+
+#include "editor-support/studio/DictionaryHelper.h"
+#include "editor-support/studio/KiteLoader.h"
+#include "editor-support/studio/ReadingRules.h"
+#include "editor-support/studio/StudioLayoutFields.h"
+#include "editor-support/studio/WidgetImages.h"
+#include "editor-support/studio/WidgetReaderParts.h"
+#include "foundation/Log.h"
+#include "ui/Slider.h"
+
+namespace kitestudio {
+
+namespace {
+
+using kite::ui::Slider;
+using SliderReaderImage = WidgetImageSlot<Slider, schema::SliderOptions>;
+
+// The five images in the order every form loads and writes them.
+const SliderReaderImage sliderReaderImages[] = {
+    {&Slider::loadBarTexture, "barFileNameData", "BackGroundData", &schema::SliderOptions::barFileNameData},
+    {&Slider::loadSlidBallTextureNormal, "ballNormalData", "BallNormalData", &schema::SliderOptions::ballNormalData},
+    {&Slider::loadSlidBallTexturePressed, "ballPressedData", "BallPressedData",
+     &schema::SliderOptions::ballPressedData},
+    {&Slider::loadSlidBallTextureDisabled, "ballDisabledData", "BallDisabledData",
+     &schema::SliderOptions::ballDisabledData},
+    {&Slider::loadProgressBarTexture, "progressBarData", "ProgressBarData", &schema::SliderOptions::progressBarData},
+};
+
+}  // namespace
+
+kite::ObjectFactory::TInfo SliderReader::__Type("SliderReader", &SliderReader::createInstance);
+
+void SliderReader::setPropsFromJsonDictionary(kite::ui::Widget* widget, const rapidjson::Value& options) {
+  Slider* slider = readerWidget<Slider>(widget, "SliderReader", "JSON pass");
+  if (!slider) return;
+  WidgetReader::setPropsFromJsonDictionary(widget, options);
+  DictionaryHelper& dict = *DictionaryHelper::getInstance();
+  const bool scale9 = dict.getBooleanValue_json(options, "scale9Enable");
+  slider->setScale9Enabled(scale9);
+  slider->setPercent(dict.getIntValue_json(options, "percent"));
+  const float barLength = dict.getFloatValue_json(options, "length", 290);
+  const SliderReaderImage& bar = sliderReaderImages[0];
+  bar.load(slider, jsonImage(this, options, bar.key));
+  if (scale9) slider->setContentSize(kite::Size(barLength, slider->getContentSize().height));
+  for (const SliderReaderImage& slot : sliderReaderImages) {
+    if (&slot != &bar) slot.load(slider, jsonImage(this, options, slot.key));
+  }
+  setColorPropsFromJsonDictionary(widget, options);
+}
+
+void SliderReader::setPropsFromBinary(kite::ui::Widget* widget, KiteLoader* loader, stExpKiteNode* node) {
+  Slider* slider = readerWidget<Slider>(widget, "SliderReader", "binary pass");
+  if (!slider) return;
+  beginSetBasicProperties(widget);
+  int percent = slider->getPercent();
+  float barLength = 0;
+  walkBinaryNode(widget, loader, node, [&](const std::string& key, const char* value, stExpKiteNode* child) {
+    if (key == "scale9Enable") {
+      slider->setScale9Enabled(valueToBool(value));
+    } else if (key == "percent") {
+      percent = valueToInt(value);
+    } else if (key == "length") {
+      barLength = valueToFloat(value);
+    } else {
+      for (const SliderReaderImage& slot : sliderReaderImages) {
+        if (key == slot.key) slot.load(slider, binaryImage(this, loader, child));
+      }
+    }
+  });
+  if (slider->isScale9Enabled()) slider->setContentSize(kite::Size(barLength, slider->getContentSize().height));
+  slider->setPercent(percent);
+  endSetBasicProperties(widget);
+}
+
+flatbuffers::Offset<flatbuffers::Table> SliderReader::createOptionsWithFlatBuffers(
+    const tinyxml2::XMLElement* objectData, flatbuffers::FlatBufferBuilder* builder) {
+  auto widgetOptions = WidgetReader::getInstance()->createOptionsWithFlatBuffers(objectData, builder);
+  if (!objectData || !builder) return widgetOptions;
+  int percent = 0;
+  bool displayState = true;
+  if (const char* value = objectData->Attribute("PercentInfo")) percent = textToInt(value);
+  if (const char* value = objectData->Attribute("DisplayState")) displayState = std::strcmp(value, "True") == 0;
+  const auto data = writeXmlImages(objectData, builder, sliderReaderImages);
+  // A percent of 0 differs from the table default (50), so it is written.
+  auto options = schema::CreateSliderOptions(*builder, flatbuffers::Offset<schema::WidgetOptions>(widgetOptions.o),
+                                             data[0], data[1], data[2], data[3], data[4], percent, displayState);
+  return flatbuffers::Offset<flatbuffers::Table>(options.o);
+}
+
+void SliderReader::setPropsWithFlatBuffers(kite::Node* node, const flatbuffers::Table* table) {
+  Slider* slider = readerWidget<Slider>(node, "SliderReader", "options");
+  const auto* options = readerOptions<schema::SliderOptions>(slider, table, "SliderReader");
+  if (!options) return;
+  const int percent = options->percent();
+  for (const SliderReaderImage& slot : sliderReaderImages) slot.loadAvailable(slider, options);
+  slider->setBright(options->displaystate());
+  slider->setEnabled(options->displaystate());
+  applyWidgetOptions(slider, options);
+  slider->setPercent(percent);
+}
+
+kite::Node* SliderReader::createNodeWithFlatBuffers(const flatbuffers::Table* options) {
+  return createReaderWidget<Slider>(this, options);
+}
+
+}  // namespace kitestudio

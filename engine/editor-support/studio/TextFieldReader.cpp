@@ -1,0 +1,156 @@
+#include "editor-support/studio/TextFieldReader.h"
+
+#include <tinyxml2.h>
+
+#include <cstring>
+#include <string>
+
+#include "editor-support/studio/DictionaryHelper.h"
+#include "editor-support/studio/GUIReader.h"
+#include "editor-support/studio/KiteLoader.h"
+#include "editor-support/studio/ReadingRules.h"
+#include "editor-support/studio/StudioLayoutFields.h"
+#include "editor-support/studio/TextReader.h"
+#include "editor-support/studio/WidgetImages.h"
+#include "editor-support/studio/WidgetReaderParts.h"
+#include "foundation/FileUtils.h"
+#include "foundation/Log.h"
+#include "foundation/Utils.h"
+#include "text/Label.h"
+#include "ui/TextField.h"
+
+namespace kitestudio {
+
+namespace {
+
+using kite::ui::TextField;
+
+// Font sizes from files stay within the engine's bound; a refused one keeps
+// the field's size.
+void textFieldReaderFontSize(TextField* input, double size) {
+  float checked = 0;
+  if (kite::utils::fontSizeFromFile(size, "TextFieldReader fontSize", &checked)) {
+    input->setFontSize(static_cast<int>(checked));
+  }
+}
+
+}  // namespace
+
+kite::ObjectFactory::TInfo TextFieldReader::__Type("TextFieldReader", &TextFieldReader::createInstance);
+
+void TextFieldReader::setPropsFromJsonDictionary(kite::ui::Widget* widget, const rapidjson::Value& options) {
+  TextField* input = readerWidget<TextField>(widget, "TextFieldReader", "JSON pass");
+  if (!input) return;
+  WidgetReader::setPropsFromJsonDictionary(widget, options);
+  DictionaryHelper& dict = *DictionaryHelper::getInstance();
+  if (dict.checkObjectExist_json(options, "placeHolder")) {
+    input->setPlaceHolder(dict.getStringValue_json(options, "placeHolder", "input words here"));
+  }
+  input->setString(dict.getStringValue_json(options, "text", "Text Tield"));
+  textFieldReaderFontSize(input, dict.getIntValue_json(options, "fontSize", 20));
+  GUIReader* gui = GUIReader::getInstance();
+  input->setFontName(TextReader::fontInDirectory(gui ? gui->getFilePath() : std::string(),
+                                                 dict.getStringValue_json(options, "fontName", "")));
+  if (dict.checkObjectExist_json(options, "touchSizeWidth") && dict.checkObjectExist_json(options, "touchSizeHeight")) {
+    input->setTouchSize(kite::Size(dict.getFloatValue_json(options, "touchSizeWidth"),
+                                   dict.getFloatValue_json(options, "touchSizeHeight")));
+  }
+  const bool maxLengthEnabled = dict.getBooleanValue_json(options, "maxLengthEnable");
+  input->setMaxLengthEnabled(maxLengthEnabled);
+  if (maxLengthEnabled) input->setMaxLength(dict.getIntValue_json(options, "maxLength", 10));
+  const bool passwordEnabled = dict.getBooleanValue_json(options, "passwordEnable");
+  input->setPasswordEnabled(passwordEnabled);
+  if (passwordEnabled) input->setPasswordStyleText(dict.getStringValue_json(options, "passwordStyleText", "*"));
+  setColorPropsFromJsonDictionary(widget, options);
+}
+
+void TextFieldReader::setPropsFromBinary(kite::ui::Widget* widget, KiteLoader* loader, stExpKiteNode* node) {
+  TextField* input = readerWidget<TextField>(widget, "TextFieldReader", "binary pass");
+  if (!input) return;
+  beginSetBasicProperties(widget);
+  walkBinaryNode(widget, loader, node, [&](const std::string& key, const char* value, stExpKiteNode*) {
+    if (key == "placeHolder") input->setPlaceHolder(value);
+    else if (key == "text") input->setString(value);
+    else if (key == "fontSize") textFieldReaderFontSize(input, valueToInt(value));
+    else if (key == "fontName") input->setFontName(value);
+    else if (key == "touchSizeWidth")
+      input->setTouchSize(kite::Size(valueToFloat(value), input->getTouchSize().height));
+    else if (key == "touchSizeHeight")
+      input->setTouchSize(kite::Size(input->getTouchSize().width, valueToFloat(value)));
+    else if (key == "maxLengthEnable") input->setMaxLengthEnabled(valueToBool(value));
+    else if (key == "maxLength") input->setMaxLength(valueToInt(value));
+    else if (key == "passwordEnable") input->setPasswordEnabled(valueToBool(value));
+    else if (key == "passwordStyleText") input->setPasswordStyleText(value);
+  });
+  endSetBasicProperties(widget);
+}
+
+flatbuffers::Offset<flatbuffers::Table> TextFieldReader::createOptionsWithFlatBuffers(
+    const tinyxml2::XMLElement* objectData, flatbuffers::FlatBufferBuilder* builder) {
+  auto widgetOptions = WidgetReader::getInstance()->createOptionsWithFlatBuffers(objectData, builder);
+  if (!objectData || !builder) return widgetOptions;
+  std::string placeHolder = "Text Field", text, fontName, passwordStyleText = "*";
+  int fontSize = 20, maxLength = 10;
+  bool maxLengthEnabled = false, passwordEnabled = false, isCustomSize = false;
+  const auto isTrue = [](const char* value) { return std::strcmp(value, "True") == 0; };
+  for (const tinyxml2::XMLAttribute* a = objectData->FirstAttribute(); a; a = a->Next()) {
+    const std::string name = a->Name();
+    const char* value = a->Value();
+    if (name == "PlaceHolderText") placeHolder = value;
+    else if (name == "LabelText") text = value;
+    else if (name == "FontName") fontName = value;
+    else if (name == "PasswordStyleText") passwordStyleText = value;
+    else if (name == "FontSize") fontSize = textToInt(value);
+    else if (name == "MaxLengthText") maxLength = textToInt(value);
+    else if (name == "MaxLengthEnable") maxLengthEnabled = isTrue(value);
+    else if (name == "PasswordEnable") passwordEnabled = isTrue(value);
+    else if (name == "IsCustomSize") isCustomSize = isTrue(value);
+  }
+  // The font file is always a plain file: its "Type" is not read.
+  WidgetImage font;
+  if (const tinyxml2::XMLElement* e = objectData->FirstChildElement("FontResource")) {
+    if (const char* value = e->Attribute("Path")) font.path = value;
+    if (const char* value = e->Attribute("Plist")) font.plist = value;
+  }
+  auto fontData = writeXmlImage(builder, font, false);
+  auto fontNameOffset = builder->CreateString(fontName);
+  auto textOffset = builder->CreateString(text);
+  auto placeHolderOffset = builder->CreateString(placeHolder);
+  auto passwordOffset = builder->CreateString(passwordStyleText);
+  auto options = schema::CreateTextFieldOptions(
+      *builder, flatbuffers::Offset<schema::WidgetOptions>(widgetOptions.o), fontData, fontNameOffset, fontSize,
+      textOffset, placeHolderOffset, passwordEnabled, passwordOffset, maxLengthEnabled, maxLength, 0, 0, isCustomSize);
+  return flatbuffers::Offset<flatbuffers::Table>(options.o);
+}
+
+void TextFieldReader::setPropsWithFlatBuffers(kite::Node* node, const flatbuffers::Table* table) {
+  TextField* input = readerWidget<TextField>(node, "TextFieldReader", "options");
+  const auto* options = readerOptions<schema::TextFieldOptions>(input, table, "TextFieldReader");
+  if (!options) return;
+  input->setPlaceHolder(field::text(options->placeHolder()));
+  input->setString(field::text(options->text()));
+  textFieldReaderFontSize(input, options->fontSize());
+  input->setFontName(field::text(options->fontName()));
+  input->setMaxLengthEnabled(options->maxLengthEnabled());
+  if (options->maxLengthEnabled()) input->setMaxLength(options->maxLength());
+  input->setPasswordEnabled(options->passwordEnabled());
+  // An absent mask is the empty text.
+  if (options->passwordEnabled()) input->setPasswordStyleText(field::text(options->passwordStyleText()).c_str());
+  const std::string path = options->fontResource() ? field::text(options->fontResource()->path()) : std::string();
+  if (!path.empty() && kite::FileUtils::getInstance()->isFileExist(path)) input->setFontName(path);
+
+  applyWidgetOptions(input, options);
+  input->setUnifySizeEnabled(false);
+  input->ignoreContentAdaptWithSize(false);
+  if (auto* renderer = dynamic_cast<kite::Label*>(input->getVirtualRenderer())) {
+    renderer->setLineBreakWithoutSpace(true);
+  }
+  const auto* widgetOptions = options->widgetOptions();
+  input->setContentSize(field::size(widgetOptions ? widgetOptions->size() : nullptr));
+}
+
+kite::Node* TextFieldReader::createNodeWithFlatBuffers(const flatbuffers::Table* options) {
+  return createReaderWidget<TextField>(this, options);
+}
+
+}  // namespace kitestudio
