@@ -1,8 +1,10 @@
 #include "particles-3d/PURendererTranslator.h"
 
 #include "particles-3d/PUMaterialSystem.h"
+#include "particles-3d/PUParticle3DBoxRender.h"
 #include "particles-3d/PUParticle3DQuadRender.h"
 #include "particles-3d/PUParticleSystem3D.h"
+#include "particles-3d/PUSphereRender.h"
 
 namespace kite {
 
@@ -63,11 +65,19 @@ bool PURendererTranslator::translate(PUScriptCompiler* compiler, PUAbstractNode*
       material ? puRendererTextureFolder(object->sourceName) + material->textureName : std::string();
 
   PUParticle3DQuadRender* billboard = nullptr;
-  if (object->name == PU_RENDERER_BILLBOARD) _render = billboard = PUParticle3DQuadRender::create(texturePath);
+  const std::string& kind = object->name;
+  if (kind == PU_RENDERER_BILLBOARD) {
+    _render = billboard = PUParticle3DQuadRender::create(texturePath);
+  } else if (kind == "Box") {
+    _render = PUParticle3DBoxRender::create(texturePath);
+  } else if (kind == "Sphere") {
+    _render = PUSphereRender::create(texturePath);
+  }
 
   for (PUAbstractNode* child : object->children) {
-    if (child->kind != ANT_PROPERTY || !billboard) continue;
+    if (child->kind != ANT_PROPERTY) continue;
     auto* prop = static_cast<PUPropertyAbstractNode*>(child);
+    if (!billboard) continue;
     const std::string& name = prop->name;
     std::string word;
     auto readWord = [&]() {
