@@ -1,10 +1,8 @@
 #include "particles-3d/PUBeamRender.h"
 
-#include <algorithm>
 #include <new>
 
 #include "foundation/Log.h"
-#include "particles-3d/PURenderPools.h"
 #include "particles-3d/PUSimpleSpline.h"
 #include "particles-3d/PUUtil.h"
 
@@ -39,14 +37,6 @@ void PUBeamRender::setUseVertexColours(bool useVertexColours) {
   }
 }
 
-void PUBeamRender::setMaxChainElements(size_t maxChainElements) {
-  if (maxChainElements == 0) {
-    log("PUBeamRender: 0 chain elements refused; keeping %zu", _maxChainElements);
-    return;
-  }
-  _maxChainElements = maxChainElements;
-}
-
 void PUBeamRender::setNumberOfSegments(size_t numberOfSegments) {
   if (numberOfSegments > PUParticle3DBeamVisualData::MAX_SEGMENTS) {
     log("PUBeamRender: %zu segments clamped to %zu", numberOfSegments, PUParticle3DBeamVisualData::MAX_SEGMENTS);
@@ -56,17 +46,8 @@ void PUBeamRender::setNumberOfSegments(size_t numberOfSegments) {
 }
 
 void PUBeamRender::prepare() {
-  auto* system = dynamic_cast<PUParticleSystem3D*>(_particleSystem);
+  PUParticleSystem3D* system = attach();
   if (!system) return;
-  system->addListener(this);
-  _quota = system->getParticleQuota();
-  // Beams beyond the vertex bound are not made.
-  const size_t longest = std::max<size_t>(_maxChainElements, 20);
-  if (_quota > PUBillboardChain::MAX_ELEMENT_SLOTS / longest) {
-    _quota = PUBillboardChain::MAX_ELEMENT_SLOTS / longest;
-    log("PUBeamRender: %u beams of %zu elements exceed the vertex bound; %zu particles get one",
-        system->getParticleQuota(), _maxChainElements, _quota);
-  }
   _billboardChain = new PUBillboardChain("", _texFile, 20, 1, true, true, true);
   _billboardChain->setDynamic(true);
   _billboardChain->setNumberOfChains(_quota);
@@ -87,9 +68,7 @@ void PUBeamRender::prepare() {
 }
 
 void PUBeamRender::destroyAll() {
-  auto* system = static_cast<PUParticleSystem3D*>(_particleSystem);
-  system->removeListener(this);
-  puForgetVisualData(system);
+  detach();
   delete _billboardChain;
   _billboardChain = nullptr;
   for (PUParticle3DBeamVisualData* visualData : _allVisualData) visualData->release();

@@ -8,8 +8,7 @@
 
 #include "foundation/Ref.h"
 #include "particles-3d/PUBillboardChain.h"
-#include "particles-3d/PUParticleSystem3D.h"
-#include "particles-3d/PURender.h"
+#include "particles-3d/PUChainRender.h"
 
 namespace kite {
 
@@ -29,7 +28,7 @@ class PUParticle3DBeamVisualData : public Ref {
   PUBillboardChain* billboardChain;  // not owned
 };
 
-class PUBeamRender : public PURender, public PUListener {
+class PUBeamRender : public PUChainRender {
  public:
   // Autoreleased.
   static PUBeamRender* create(const std::string& texFile = "");
@@ -47,9 +46,6 @@ class PUBeamRender : public PURender, public PUListener {
   // Vertex colours and texture coordinates are never on together.
   bool isUseVertexColours() const { return _useVertexColours; }
   void setUseVertexColours(bool useVertexColours);
-  size_t getMaxChainElements() const { return _maxChainElements; }
-  // 0 is refused with a log line; acts at the next prepare.
-  void setMaxChainElements(size_t maxChainElements);
   float getUpdateInterval() const { return _updateInterval; }
   void setUpdateInterval(float updateInterval) { _updateInterval = updateInterval; }
   float getDeviation() const { return _deviation; }
@@ -61,25 +57,21 @@ class PUBeamRender : public PURender, public PUListener {
   void setJump(bool jump) { _jump = jump; }
   PUBillboardChain::TexCoordDirection getTexCoordDirection() const { return _texCoordDirection; }
   void setTexCoordDirection(PUBillboardChain::TexCoordDirection direction) { _texCoordDirection = direction; }
-  const std::string& getTextureFile() const { return _texFile; }
 
   PUBillboardChain* getChain() const { return _billboardChain; }
   const std::vector<PUParticle3DBeamVisualData*>& getVisualData() const { return _allVisualData; }
   const std::vector<PUParticle3DBeamVisualData*>& getFreeVisualData() const { return _visualData; }
 
  protected:
-  PUBeamRender() { rotateWithSystem = true; }
+  PUBeamRender() : PUChainRender("PUBeamRender") { rotateWithSystem = true; }
   ~PUBeamRender() override;
 
   void destroyAll();
 
-  std::string _texFile;
   PUBillboardChain* _billboardChain = nullptr;            // owned
   std::vector<PUParticle3DBeamVisualData*> _allVisualData;  // owned
   std::vector<PUParticle3DBeamVisualData*> _visualData;     // free ones
-  size_t _quota = 0;
   bool _useVertexColours = false;
-  size_t _maxChainElements = 10;
   float _updateInterval = 0.1f;
   float _deviation = 300.0f;
   size_t _numberOfSegments = 2;

@@ -1,6 +1,5 @@
 #include "particles-3d/PURibbonTrailRender.h"
 
-#include <algorithm>
 #include <new>
 
 #include "foundation/Log.h"
@@ -25,14 +24,6 @@ PURibbonTrailRender::~PURibbonTrailRender() {
   if (_particleSystem && (_trail || _childNode)) destroyAll();
 }
 
-void PURibbonTrailRender::setMaxChainElements(size_t maxChainElements) {
-  if (maxChainElements == 0) {
-    log("PURibbonTrailRender: 0 chain elements refused; keeping %zu", _maxChainElements);
-    return;
-  }
-  _maxChainElements = maxChainElements;
-}
-
 void PURibbonTrailRender::setTrailLength(float trailLength) {
   _trailLength = trailLength;
   _setLength = true;
@@ -44,17 +35,8 @@ void PURibbonTrailRender::setTrailWidth(float trailWidth) {
 }
 
 void PURibbonTrailRender::prepare() {
-  auto* system = dynamic_cast<PUParticleSystem3D*>(_particleSystem);
+  PUParticleSystem3D* system = attach();
   if (!system) return;
-  system->addListener(this);
-  _quota = system->getParticleQuota();
-  // Chains beyond the vertex bound get no trail.
-  const size_t longest = std::max<size_t>(_maxChainElements, 20);
-  if (_quota > PUBillboardChain::MAX_ELEMENT_SLOTS / longest) {
-    _quota = PUBillboardChain::MAX_ELEMENT_SLOTS / longest;
-    log("PURibbonTrailRender: %u trails of %zu elements exceed the vertex bound; %zu particles get one",
-        system->getParticleQuota(), _maxChainElements, _quota);
-  }
   if (!_childNode) {
     Node* parent = system->getParent();
     if (!parent) return;
@@ -90,9 +72,7 @@ void PURibbonTrailRender::prepare() {
 }
 
 void PURibbonTrailRender::destroyAll() {
-  auto* system = static_cast<PUParticleSystem3D*>(_particleSystem);
-  system->removeListener(this);
-  puForgetVisualData(system);
+  detach();
   delete _trail;
   _trail = nullptr;
   for (PURibbonTrailVisualData* visualData : _allVisualData) visualData->release();

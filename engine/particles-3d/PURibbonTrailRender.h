@@ -6,15 +6,14 @@
 #include <vector>
 
 #include "foundation/Vec4.h"
-#include "particles-3d/PUParticleSystem3D.h"
-#include "particles-3d/PURender.h"
+#include "particles-3d/PUChainRender.h"
 #include "particles-3d/PURibbonTrail.h"
 
 namespace kite {
 
 class Node;
 
-class PURibbonTrailRender : public PURender, public PUListener {
+class PURibbonTrailRender : public PUChainRender {
  public:
   static const Vec4 DEFAULT_INITIAL_COLOUR;
   static const Vec4 DEFAULT_COLOUR_CHANGE;
@@ -36,9 +35,6 @@ class PURibbonTrailRender : public PURender, public PUListener {
   // These act at the next prepare.
   bool isUseVertexColors() const { return _useVertexColours; }
   void setUseVertexColors(bool useVertexColours) { _useVertexColours = useVertexColours; }
-  size_t getMaxChainElements() const { return _maxChainElements; }
-  // 0 is refused with a log line.
-  void setMaxChainElements(size_t maxChainElements);
   float getTrailLength() const { return _trailLength; }
   void setTrailLength(float trailLength);
   float getTrailWidth() const { return _trailWidth; }
@@ -49,7 +45,6 @@ class PURibbonTrailRender : public PURender, public PUListener {
   void setInitialColor(const Vec4& initialColour) { _initialColour = initialColour; }
   const Vec4& getColorChange() const { return _colourChange; }
   void setColorChange(const Vec4& colourChange) { _colourChange = colourChange; }
-  const std::string& getTextureFile() const { return _texFile; }
 
   PURibbonTrail* getTrail() const { return _trail; }
   Node* getChildNode() const { return _childNode; }
@@ -57,18 +52,15 @@ class PURibbonTrailRender : public PURender, public PUListener {
   const std::vector<PURibbonTrailVisualData*>& getFreeVisualData() const { return _visualData; }
 
  protected:
-  PURibbonTrailRender() = default;
+  PURibbonTrailRender() : PUChainRender("PURibbonTrailRender") {}
   ~PURibbonTrailRender() override;
 
   void destroyAll();
 
   std::vector<PURibbonTrailVisualData*> _allVisualData;  // owned
   std::vector<PURibbonTrailVisualData*> _visualData;     // free ones
-  size_t _quota = 0;
   PURibbonTrail* _trail = nullptr;  // owned
-  std::string _texFile;
   bool _useVertexColours = true;
-  size_t _maxChainElements = 10;
   float _trailLength = 400.0f;
   float _trailWidth = 5.0f;
   bool _randomInitialColour = true;

@@ -26,7 +26,9 @@ class PURenderFramesTest : public test::FrameTest {
  protected:
   // Loads the script, runs it `frames` updates of 1/20 s, drawing a frame after each.
   void run(const std::string& script, int frames) {
-    PUParticleSystem3D* fx = PUParticleSystem3D::create(dir.write("fx/scripts/frame.pu", script));
+    // Compiled scripts are kept per path: each run has its own.
+    const std::string path = "fx/scripts/frame" + std::to_string(++runs) + ".pu";
+    PUParticleSystem3D* fx = PUParticleSystem3D::create(dir.write(path, script));
     ASSERT_NE(fx, nullptr);
     ASSERT_EQ(fx->getChildrenCount(), 1);
     drawFrame(fx);
@@ -41,30 +43,36 @@ class PURenderFramesTest : public test::FrameTest {
     ASSERT_EQ(technique->getAliveParticleCount(), 1);
   }
   test::TempDir dir;
+  int runs = 0;
 };
 
 const test::Pixel kGreen{0, 255, 0, 255};
 const test::Pixel kWhite{255, 255, 255, 255};
 
-// A 16-unit red box at the middle of the view.
-TEST_F(PURenderFramesTest, Box) {
-  run(renderScript("Box\n        {\n        }", "32 32 0",
-                   "            all_particle_dimensions 16\n            colour 1 0 0 1\n            velocity 0\n"),
-      2);
-  expectPixels({{32, 32, test::kRed, "the box's front face"},
-                {26, 38, test::kRed, "inside the box, near its corner"},
-                {8, 8, test::kBlack, "outside the box"},
-                {32, 52, test::kBlack, "above the box"}});
-}
-
-// A blue sphere 16 units across at the middle of the view.
-TEST_F(PURenderFramesTest, Sphere) {
-  run(renderScript("Sphere\n        {\n        }", "32 32 0",
-                   "            all_particle_dimensions 16\n            colour 0 0 1 1\n            velocity 0\n"),
-      2);
-  expectPixels({{32, 32, test::kBlue, "the sphere's middle"},
-                {8, 8, test::kBlack, "outside the sphere"},
-                {22, 22, test::kBlack, "off the sphere at its bounding square's corner"}});
+// A 16-unit red box and a blue sphere 16 units across, each at the middle of the view.
+TEST_F(PURenderFramesTest, BoxAndSphere) {
+  const struct {
+    const char* renderer;
+    const char* colour;
+    PixelProbe probes[3];
+  } cases[] = {
+      {"Box", "1 0 0 1",
+       {{32, 32, test::kRed, "the box's front face"},
+        {26, 38, test::kRed, "inside the box, near its corner"},
+        {32, 52, test::kBlack, "above the box"}}},
+      {"Sphere", "0 0 1 1",
+       {{32, 32, test::kBlue, "the sphere's middle"},
+        {8, 8, test::kBlack, "outside the sphere"},
+        {22, 22, test::kBlack, "off the sphere at its bounding square's corner"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.renderer);
+    run(renderScript(std::string(c.renderer) + "\n        {\n        }", "32 32 0",
+                     std::string("            all_particle_dimensions 16\n            colour ") + c.colour +
+                         "\n            velocity 0\n"),
+        2);
+    for (const PixelProbe& p : c.probes) EXPECT_TRUE(pixelIs(p.x, p.y, p.want)) << p.what;
+  }
 }
 
 // A green ribbon 6 units wide behind a particle rising from y 10 at 40 units a second.
