@@ -135,6 +135,13 @@ TEST_F(PUChainRendersTest, BeamVisualDataFollowEmissionAndExpiry) {
   EXPECT_EQ(beam->visualData, nullptr);
   EXPECT_EQ(render->getFreeVisualData().size(), 2u);
   for (size_t j = 0; j < 10; ++j) EXPECT_EQ(chain->getChainElement(data->chainIndex, j).width, 0.0f);
+
+  // Unpreparing destroys the data and the chain: no record may keep the data.
+  render->particleEmitted(technique, beam);
+  ASSERT_NE(beam->visualData, nullptr);
+  technique->unPrepared();
+  EXPECT_EQ(render->getChain(), nullptr);
+  EXPECT_EQ(beam->visualData, nullptr);
 }
 
 // Each interval the intermediate points get targets at 1/3 and 2/3 of the way, the deviation

@@ -8,6 +8,7 @@
 #include "nodes/Camera.h"
 #include "particles-3d/ParticleRenderFixture.h"
 #include "particles-3d/PUParticle3DBoxRender.h"
+#include "particles-3d/PUParticleGeometry.h"
 #include "particles-3d/PUSphereRender.h"
 #include "renderer/Configuration.h"
 #include "renderer/VertexIndexBuffer.h"
@@ -156,6 +157,17 @@ TEST_F(PUSolidRendersTest, SpheresWithinSixteenBitIndices) {
   EXPECT_EQ(render->getVertexCount(), 226u * 289u);
   EXPECT_EQ(render->getIndexBuffer()->getType(), IndexBuffer::IndexType::INDEX_TYPE_SHORT_16);
   EXPECT_TRUE(log.contains("32-bit indices"));
+}
+
+// One geometry keeps at most MAX_VERTICES vertices: what lies beyond is not drawn, with one log line.
+TEST_F(PUSolidRendersTest, VertexBound) {
+  PUParticleGeometry geometry("bounded");
+  test::LogCapture log;
+  EXPECT_EQ(geometry.prepareBuffers(3, 3, PUParticleGeometry::MAX_VERTICES + 1, 6), 0u);
+  EXPECT_EQ(geometry.getVertexBuffer(), nullptr);
+  EXPECT_TRUE(log.contains("bounded: 3 items of 4194305 vertices exceed 4194304 vertices; drawing 0"));
+  EXPECT_EQ(geometry.prepareBuffers(3, 2, 4, 6), 2u);
+  EXPECT_EQ(geometry.getVertexBuffer()->getVertexNumber(), 12);
 }
 
 }  // namespace
