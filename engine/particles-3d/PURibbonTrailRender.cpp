@@ -107,7 +107,12 @@ void PURibbonTrailRender::render(Renderer* renderer, const Mat4& transform, Part
     if (!visualData) return;
     visualData->node->setPosition3D(particle->position);
     if (particle->particleType == PUParticle3D::VISUAL && particle->ownDimensions) {
-      _trail->setInitialWidth(visualData->index, particle->width);
+      // The chain the node follows, or the one it is about to take.
+      const std::vector<size_t>& free = _trail->getFreeChains();
+      const size_t chain = visualData->addedToTrail ? _trail->getChainIndexForNode(visualData->node)
+                           : free.empty()           ? PUBillboardChain::SEGMENT_EMPTY
+                                                    : free.back();
+      if (chain != PUBillboardChain::SEGMENT_EMPTY) _trail->setInitialWidth(chain, particle->width);
     }
     visualData->setVisible(true);
   });

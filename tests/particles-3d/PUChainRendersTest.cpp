@@ -92,8 +92,11 @@ TEST_F(PUChainRendersTest, TrailVisualDataFollowParticles) {
   auto* data = static_cast<PURibbonTrailVisualData*>(first->visualData);
   EXPECT_TRUE(data->addedToTrail);
   expectVec3(data->node->getPosition3D(), Vec3(5, 0, 0));
-  EXPECT_EQ(trail->getInitialWidth(data->index), 7.0f);
-  EXPECT_EQ(trail->getInitialColour(data->index), Vec4(0, 1, 0, 1));
+  // The particle's own width goes to the chain its node follows.
+  const size_t chain = trail->getChainIndexForNode(data->node);
+  EXPECT_EQ(trail->getInitialWidth(chain), 7.0f);
+  EXPECT_EQ(trail->getChainElement(chain, 0).width, 7.0f);
+  EXPECT_EQ(trail->getInitialColour(chain), Vec4(0, 1, 0, 1));
   EXPECT_TRUE(trail->getFreeChains().empty());
 
   render->particleExpired(technique, first);
