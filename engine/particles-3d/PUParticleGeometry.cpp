@@ -88,8 +88,8 @@ unsigned int PUParticleGeometry::prepareBuffers(unsigned int records, unsigned i
       _warnedVertexLimit = true;
     }
     wanted = MAX_VERTICES / verticesEach;
-    if (wanted == 0) return 0;
   }
+  if (wanted == 0) return 0;
   const bool wide = static_cast<unsigned long long>(wanted) * verticesEach > PU_GEOMETRY_16_BIT_VERTICES;
   const bool canWiden = !wide || Configuration::getInstance()->checkForGLExtension("GL_OES_element_index_uint");
   if (!canWiden) {
