@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <thread>
 
 #include "3d/AttachNode.h"
 #include "3d/Bundle3D.h"
@@ -13,6 +14,7 @@
 #include "app/Director.h"
 #include "foundation/AsyncTaskPool.h"
 #include "foundation/FileUtils.h"
+#include "foundation/Log.h"
 #include "foundation/Macros.h"
 #include "nodes/Camera.h"
 #include "nodes/Light.h"
@@ -54,17 +56,24 @@ const char* sprite3DProgramKey(const MeshVertexData* data, bool useLight) {
   return lit ? GLProgram::SHADER_3D_POSITION_NORMAL_TEXTURE : GLProgram::SHADER_3D_POSITION_TEXTURE;
 }
 
-// Owns an asynchronous load until the worker runs it: a task the pool drops
-// unrun (stopped queue, pool going away) releases the sprite and its records
-// on the thread that drops it, the main thread.
+// Owns an asynchronous load until its completion reaches the main thread: a
+// load dropped on the way (a stopped queue, the pool going away, a scheduler
+// destroyed with the completion still queued) releases the sprite and its
+// records when the main thread drops it. Dropped on a worker (no scheduler
+// to post to), the sprite is kept: a node is not freed off the main thread.
 struct Sprite3DPendingLoad {
-  explicit Sprite3DPendingLoad(Sprite3D* s) : sprite(s) {}
+  explicit Sprite3DPendingLoad(Sprite3D* s) : sprite(s), owner(std::this_thread::get_id()) {}
   ~Sprite3DPendingLoad() {
-    if (ran) return;
+    if (delivered) return;
+    if (std::this_thread::get_id() != owner) {
+      log("Sprite3D::createAsync: a load was dropped off the main thread; its sprite is not freed");
+      return;
+    }
     sprite->afterAsyncLoad(nullptr);
   }
   Sprite3D* sprite;
-  bool ran = false;
+  std::thread::id owner;
+  bool delivered = false;
 };
 
 }  // namespace
@@ -128,16 +137,20 @@ void Sprite3D::createAsync(const std::string& modelPath, const std::string& text
     return;
   }
   AsyncLoadParam* param = &load;
-  // Whether queued or refused, the pending load frees the sprite unless the
-  // worker runs it.
+  // Whether queued or refused, the pending load frees the sprite unless its
+  // completion is delivered.
   auto pending = std::make_shared<Sprite3DPendingLoad>(sprite);
   if (AsyncTaskPool* pool = AsyncTaskPool::getInstance()) {
-    pool->enqueue(AsyncTaskPool::TaskType::TASK_IO,
-                  [sprite](void* p) { sprite->afterAsyncLoad(p); }, param, [pending, param] {
-                    pending->ran = true;
-                    param->result = loadFromFile(param->modelFullPath, param->nodeDatas,
-                                                 param->meshdatas, param->materialdatas);
-                  });
+    pool->enqueue(
+        AsyncTaskPool::TaskType::TASK_IO,
+        [pending](void* p) {
+          pending->delivered = true;
+          pending->sprite->afterAsyncLoad(p);
+        },
+        param, [pending, param] {
+          param->result =
+              loadFromFile(param->modelFullPath, param->nodeDatas, param->meshdatas, param->materialdatas);
+        });
   }
 }
 

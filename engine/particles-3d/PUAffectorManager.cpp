@@ -1,6 +1,7 @@
 #include "particles-3d/PUAffectorManager.h"
 
 #include "particles-3d/PUAppearanceAffectors.h"
+#include "particles-3d/PUColliders.h"
 #include "particles-3d/PUFlockAffectors.h"
 #include "particles-3d/PUForceAffectors.h"
 #include "particles-3d/PUForceFieldAffector.h"
@@ -22,9 +23,11 @@ PUAffectorManager* PUAffectorManager::Instance() {
 }
 
 PUAffectorManager::PUAffectorManager() {
-  // In lookup order; the types still to come join here.
+  // In lookup order.
   _types.push_back({"Align", std::make_unique<PUAlignAffectorTranslator>(), &puAffectorManagerMake<PUAlignAffector>});
+  _types.push_back({"Dummy02", std::make_unique<PUBaseColliderTranslator>(), nullptr});
   _types.push_back({"Dummy01", std::make_unique<PUBaseForceAffectorTranslator>(), nullptr});
+  _types.push_back({"BoxCollider", std::make_unique<PUBoxColliderTranslator>(), &puAffectorManagerMake<PUBoxCollider>});
   _types.push_back({"CollisionAvoidance", std::make_unique<PUCollisionAvoidanceAffectorTranslator>(),
                     &puAffectorManagerMake<PUCollisionAvoidanceAffector>});
   _types.push_back({"Colour", std::make_unique<PUColorAffectorTranslator>(), &puAffectorManagerMake<PUColorAffector>});
@@ -35,6 +38,8 @@ PUAffectorManager::PUAffectorManager() {
   _types.push_back({"GeometryRotator", std::make_unique<PUGeometryRotatorTranslator>(),
                     &puAffectorManagerMake<PUGeometryRotator>});
   _types.push_back({"Gravity", std::make_unique<PUGravityAffectorTranslator>(), &puAffectorManagerMake<PUGravityAffector>});
+  _types.push_back({"InterParticleCollider", std::make_unique<PUInterParticleColliderTranslator>(),
+                    &puAffectorManagerMake<PUParticle3DInterParticleCollider>});
   _types.push_back({"Jet", std::make_unique<PUJetAffectorTranslator>(), &puAffectorManagerMake<PUJetAffector>});
   _types.push_back({"Line", std::make_unique<PULineAffectorTranslator>(), &puAffectorManagerMake<PULineAffector>});
   _types.push_back({"LinearForce", std::make_unique<PULinearForceAffectorTranslator>(),
@@ -43,12 +48,16 @@ PUAffectorManager::PUAffectorManager() {
                     &puAffectorManagerMake<PUParticleFollower>});
   _types.push_back({"PathFollower", std::make_unique<PUPathFollowerTranslator>(),
                     &puAffectorManagerMake<PUPathFollower>});
+  _types.push_back({"PlaneCollider", std::make_unique<PUPlaneColliderTranslator>(),
+                    &puAffectorManagerMake<PUPlaneCollider>});
   _types.push_back({"Randomiser", std::make_unique<PURandomiserTranslator>(), &puAffectorManagerMake<PURandomiser>});
   _types.push_back({"Scale", std::make_unique<PUScaleAffectorTranslator>(), &puAffectorManagerMake<PUScaleAffector>});
   _types.push_back({"ScaleVelocity", std::make_unique<PUScaleVelocityAffectorTranslator>(),
                     &puAffectorManagerMake<PUScaleVelocityAffector>});
   _types.push_back({"SineForce", std::make_unique<PUSineForceAffectorTranslator>(),
                     &puAffectorManagerMake<PUSineForceAffector>});
+  _types.push_back({"SphereCollider", std::make_unique<PUSphereColliderTranslator>(),
+                    &puAffectorManagerMake<PUSphereCollider>});
   _types.push_back({"TextureAnimator", std::make_unique<PUTextureAnimatorTranslator>(),
                     &puAffectorManagerMake<PUTextureAnimator>});
   _types.push_back({"TextureRotator", std::make_unique<PUTextureRotatorTranslator>(),

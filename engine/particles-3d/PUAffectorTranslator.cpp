@@ -2,41 +2,19 @@
 
 #include "particles-3d/PUAffector.h"
 #include "particles-3d/PUAffectorManager.h"
+#include "particles-3d/PUPartSection.h"
 #include "particles-3d/PUParticleSystem3D.h"
 #include "particles-3d/PUPropertyReader.h"
 
 namespace kite {
 
 bool PUAffectorTranslator::translate(PUScriptCompiler* compiler, PUAbstractNode* node) {
-  if (!node || node->kind != ANT_OBJECT) return false;
-  auto* object = static_cast<PUObjectAbstractNode*>(node);
-  const std::string& type = object->name;
-  PUScriptTranslator* typeTranslator = PUAffectorManager::Instance()->getTranslator(type);
-  if (!typeTranslator) return false;
-  _affector = PUAffectorManager::Instance()->createAffector(type);
-  if (!_affector) return false;
-  _affector->setAffectorType(type);
-
-  if (auto* technique = object->parent ? dynamic_cast<PUParticleSystem3D*>(object->parent->context) : nullptr)
-    technique->addAffector(_affector);
-  if (!object->values.empty()) {
-    std::string name;
-    if (getString(*object->values.front(), &name)) _affector->setName(name);
-  }
-  object->context = _affector;
-
-  for (PUAbstractNode* child : object->children) {
-    if (child->kind == ANT_OBJECT) {
-      if (!typeTranslator->translateChildObject(compiler, child)) processNode(compiler, child);
-    } else if (child->kind == ANT_PROPERTY) {
-      auto* prop = static_cast<PUPropertyAbstractNode*>(child);
-      if (!translateBaseProperty(compiler, prop) && !typeTranslator->translateChildProperty(compiler, prop))
-        errorUnexpectedProperty(compiler, prop);
-    } else {
-      errorUnexpectedToken(compiler, child);
-    }
-  }
-  return true;
+  const PUPartSection<PUAffector, PUParticleSystem3D, PUAffectorManager,
+                      void (ParticleSystem3D::*)(Particle3DAffector*)>
+      section{PUAffectorManager::Instance(), &PUAffectorManager::createAffector, &PUAffector::setAffectorType,
+              &PUParticleSystem3D::addAffector, &PUAffector::setName};
+  return puTranslatePartSection(*this, compiler, node, section, &_affector,
+                                [&](PUPropertyAbstractNode* prop) { return translateBaseProperty(compiler, prop); });
 }
 
 bool PUAffectorTranslator::translateBaseProperty(PUScriptCompiler* compiler, PUPropertyAbstractNode* prop) {

@@ -495,14 +495,7 @@ bool PUTextureAnimatorTranslator::translateChildProperty(PUScriptCompiler* compi
   }
   if (read.nameIs("texture_animation_type")) {
     static const char* const words[] = {"loop", "up_down", "random"};
-    std::string word;
-    if (!read.read(&word)) return false;
-    for (int i = 0; i < 3; ++i) {
-      if (word != words[i]) continue;
-      animator->setTextureAnimationType(static_cast<PUTextureAnimator::TextureAnimationType>(i));
-      return true;
-    }
-    return false;
+    return puPropertyWordRow(read, animator, &PUTextureAnimator::setTextureAnimationType, words);
   }
   if (read.nameIs("texture_start_random")) return puAppearanceFlag(read, animator, &PUTextureAnimator::setStartRandom);
   return false;

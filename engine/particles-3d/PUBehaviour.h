@@ -1,4 +1,5 @@
-// A small object that travels with each particle of a technique.
+// A small object that travels with each particle of a technique, and the
+// slave behaviour that makes a particle follow a master particle.
 #pragma once
 
 #include <string>
@@ -38,6 +39,22 @@ class PUBehaviour : public Ref {
   PUParticleSystem3D* _particleSystem = nullptr;  // not retained
   std::string _behaviourType;
   Vec3 _behaviourScale{1.0f, 1.0f, 1.0f};
+};
+
+class PUSlaveBehaviour : public PUBehaviour {
+ public:
+  static PUSlaveBehaviour* create();
+
+  // Takes the master's position and direction while the master has not expired.
+  void updateBehaviour(PUParticle3D* particle, float deltaTime) override;
+  // The copy has no master.
+  PUBehaviour* clone() override;
+
+  PUParticle3D* getMasterParticle() const { return _masterParticle; }
+  void setMasterParticle(PUParticle3D* master) { _masterParticle = master; }
+
+ private:
+  PUParticle3D* _masterParticle = nullptr;  // not owned
 };
 
 }  // namespace kite

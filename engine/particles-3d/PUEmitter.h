@@ -162,8 +162,10 @@ class PUEmitter : public Particle3DEmitter {
   // The technique's derived orientation; identity without a technique.
   Quaternion techniqueOrientation();
 
- private:
+  // The attribute's value at the technique's time since start.
   float dynValue(PUDynamicAttribute* dyn, float defaultValue);
+
+ private:
   void replaceDyn(PUDynamicAttribute** slot, PUDynamicAttribute* dyn);
   // The duration and repeat-delay timers for the current enabled state.
   void applyEnabledTimers();

@@ -1,5 +1,6 @@
 #include "particles-3d/PUEmitterManager.h"
 
+#include "particles-3d/PUDataEmitters.h"
 #include "particles-3d/PUShapeEmitters.h"
 
 namespace kite {
@@ -23,7 +24,12 @@ PUEmitterManager::PUEmitterManager() {
   _types.push_back({"Box", std::make_unique<KTPUBoxEmitterTranslator>(), &puEmitterManagerMake<KTPUBoxEmitter>});
   _types.push_back({"Circle", std::make_unique<PUCircleEmitterTranslator>(), &puEmitterManagerMake<PUCircleEmitter>});
   _types.push_back({"Line", std::make_unique<PULineEmitterTranslator>(), &puEmitterManagerMake<PULineEmitter>});
+  _types.push_back({"MeshSurface", std::make_unique<PUMeshSurfaceEmitterTranslator>(),
+                    &puEmitterManagerMake<PUMeshSurfaceEmitter>});
   _types.push_back({"Point", std::make_unique<PUPointEmitterTranslator>(), &puEmitterManagerMake<PUPointEmitter>});
+  _types.push_back({"Position", std::make_unique<PUPositionEmitterTranslator>(),
+                    &puEmitterManagerMake<PUPositionEmitter>});
+  _types.push_back({"Slave", std::make_unique<PUSlaveEmitterTranslator>(), &puEmitterManagerMake<PUSlaveEmitter>});
   _types.push_back({"SphereSurface", std::make_unique<PUSphereSurfaceEmitterTranslator>(),
                     &puEmitterManagerMake<PUSphereSurfaceEmitter>});
 }

@@ -5,6 +5,7 @@
 #include "particles-3d/PUDynamicAttribute.h"
 #include "particles-3d/PUEmitter.h"
 #include "particles-3d/PUEmitterManager.h"
+#include "particles-3d/PUPartSection.h"
 #include "particles-3d/PUParticleSystem3D.h"
 
 namespace kite {
@@ -139,25 +140,15 @@ bool puEmitterApplyRow(const PUEmitterRow<V> (&rows)[N], const std::string& name
 }  // namespace
 
 bool PUEmitterTranslator::translate(PUScriptCompiler* compiler, PUAbstractNode* node) {
-  if (!node || node->kind != ANT_OBJECT) return false;
-  auto* object = static_cast<PUObjectAbstractNode*>(node);
-  const std::string& type = object->name;
-  if (type.empty()) return false;
-  PUScriptTranslator* typeTranslator = PUEmitterManager::Instance()->getTranslator(type);
-  if (!typeTranslator) return false;
-  _emitter = PUEmitterManager::Instance()->createEmitter(type);
-  if (!_emitter) return false;
-  _emitter->setEmitterType(type);
-
-  // The parent's built object may be of another kind when a script nests blocks oddly.
-  if (auto* technique = object->parent ? dynamic_cast<PUParticleSystem3D*>(object->parent->context) : nullptr)
-    technique->addEmitter(_emitter);
-  if (!object->values.empty()) {
-    std::string name;
-    if (getString(*object->values.front(), &name)) _emitter->setName(name);
-  }
-  object->context = _emitter;
+  const PUPartSection<PUEmitter, PUParticleSystem3D, PUEmitterManager> section{
+      PUEmitterManager::Instance(), &PUEmitterManager::createEmitter, &PUEmitter::setEmitterType,
+      &PUParticleSystem3D::addEmitter, &PUEmitter::setName};
+  const PUPartStart<PUEmitter> start = puBeginPartSection(*this, node, section);
+  if (!start.part) return false;
+  _emitter = start.part;
   PUEmitter* emitter = _emitter;
+  PUObjectAbstractNode* object = start.object;
+  PUScriptTranslator* typeTranslator = start.typeTranslator;
 
   for (PUAbstractNode* child : object->children) {
     if (child->kind == ANT_OBJECT) {

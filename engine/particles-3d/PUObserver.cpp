@@ -1,6 +1,11 @@
 #include "particles-3d/PUObserver.h"
 
+#include "particles-3d/PUEventHandler.h"
+#include "particles-3d/PUEventHandlerManager.h"
+
 namespace kite {
+
+PUObserver::~PUObserver() { destroyAllEventHandlers(); }
 
 void PUObserver::setEnabled(bool enabled) {
   _enabled = enabled;
@@ -16,7 +21,10 @@ void PUObserver::notifyStart() {
   setEnabled(_originalEnabled);
 }
 
-void PUObserver::notifyRescaled(const Vec3& scale) { _observerScale = scale; }
+void PUObserver::notifyRescaled(const Vec3& scale) {
+  _observerScale = scale;
+  for (PUEventHandler* handler : _eventHandlers) handler->notifyRescaled(scale);
+}
 
 void PUObserver::preUpdateObserver(float delta) {
   if (!_enabled || !_observerIntervalSet) return;
@@ -41,8 +49,26 @@ void PUObserver::handleObserve(PUParticle3D* particle, float delta) {
   if (observe(particle, delta)) handleEvent(particle, delta);
 }
 
-// The event handlers join with their own types; until then an observer has none.
-void PUObserver::handleEvent(PUParticle3D*, float) {}
+void PUObserver::handleEvent(PUParticle3D* particle, float delta) {
+  if (_eventHandlers.empty()) return;
+  // An index walk: a handler may act on this observer's technique.
+  for (size_t i = 0; i < _eventHandlers.size(); ++i) _eventHandlers[i]->handle(_particleSystem, particle, delta);
+  _eventHandlersExecuted = true;
+}
+
+void PUObserver::addEventHandler(PUEventHandler* handler) {
+  if (!handler) return;
+  handler->retain();
+  _eventHandlers.push_back(handler);
+  handler->setParentObserver(this);
+  handler->notifyRescaled(_observerScale);
+}
+
+void PUObserver::destroyAllEventHandlers() {
+  std::vector<PUEventHandler*> handlers;
+  handlers.swap(_eventHandlers);
+  for (PUEventHandler* handler : handlers) handler->release();
+}
 
 void PUObserver::copyAttributesTo(PUObserver* observer) {
   observer->_name = _name;
@@ -59,6 +85,13 @@ void PUObserver::copyAttributesTo(PUObserver* observer) {
   observer->_enabled = _enabled;
   observer->_originalEnabled = _originalEnabled;
   observer->_originalEnabledSet = _originalEnabledSet;
+  for (PUEventHandler* handler : _eventHandlers) {
+    PUEventHandler* copy = PUEventHandlerManager::Instance()->createEventHandler(handler->getEventHandlerType());
+    if (!copy) continue;
+    handler->copyAttributesTo(copy);
+    copy->setEventHandlerType(handler->getEventHandlerType());
+    observer->addEventHandler(copy);
+  }
 }
 
 }  // namespace kite

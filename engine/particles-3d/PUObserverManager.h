@@ -3,22 +3,25 @@
 
 #include <string>
 
+#include "particles-3d/PUTypeTable.h"
+
 namespace kite {
 
 class PUObserver;
-class PUScriptTranslator;
 
 class PUObserverManager {
  public:
   static PUObserverManager* Instance();
 
-  // Null for a name outside the type table (which the types fill as they join).
+  // Null for a name outside the type table; names are case-sensitive.
   PUScriptTranslator* getTranslator(const std::string& type);
   // Autoreleased, or null for a name outside the type table.
   PUObserver* createObserver(const std::string& type);
 
  private:
-  PUObserverManager() = default;
+  PUObserverManager();
+
+  PUTypeTable<PUObserver> _types;
 };
 
 }  // namespace kite

@@ -45,6 +45,12 @@ bool puSystemAddUnique(std::vector<T*>& list, T* item) {
 }
 
 template <typename T>
+void puSystemForget(std::vector<T*>& list, T* item) {
+  auto it = std::find(list.begin(), list.end(), item);
+  if (it != list.end()) list.erase(it);
+}
+
+template <typename T>
 void puSystemReleaseAll(std::vector<T*>& list) {
   for (T* item : list) item->release();
   list.clear();
@@ -70,7 +76,23 @@ void PUParticleSystem3D::forEachEmittedSystem(F f) {
 
 PUParticleSystem3D::PUParticleSystem3D() { _particleQuota = 500; }
 
+PUListener::~PUListener() { stopListening(); }
+
+void PUListener::stopListening() {
+  while (!_listenedSystems.empty()) _listenedSystems.back()->removeListener(this);
+}
+
 PUParticleSystem3D::~PUParticleSystem3D() {
+  std::vector<PUListener*> listeners;
+  listeners.swap(_listeners);
+  for (PUListener* listener : listeners) {
+    puSystemForget(listener->_listenedSystems, this);
+    listener->listeningEnded(this);
+  }
+  // Nothing below reaches up into a parent being destroyed.
+  for (Node* child : _children) {
+    if (auto* system = dynamic_cast<PUParticleSystem3D*>(child)) system->_parentParticleSystem = nullptr;
+  }
   stopParticleSystem();
   unPrepared();
   _particlePool.removeAllDatas();
@@ -394,7 +416,8 @@ void PUParticleSystem3D::emitParticlesIntoPool(PUEmitter* emitter, ParticlePool&
     for (Particle3DAffector* affector : _affectors) {
       if (affector->isEnabled()) static_cast<PUAffector*>(affector)->initParticleForEmission(particle);
     }
-    for (PUListener* listener : _listeners) listener->particleEmitted(this, particle);
+    // An index walk: a listener may emit in turn and register others.
+    for (size_t l = 0; l < _listeners.size(); ++l) _listeners[l]->particleEmitted(this, particle);
     Vec3 step(particle->direction.x * scale.x, particle->direction.y * scale.y, particle->direction.z * scale.z);
     particle->position += step * (_particleSystemScaleVelocity * timePoint);
     timePoint += timeStep;
@@ -496,7 +519,7 @@ void PUParticleSystem3D::initParticleForExpiration(PUParticle3D* particle, float
     static_cast<PUEmitter*>(particle->particleEntity)->unPrepare();
   }
   for (PUBehaviour* behaviour : particle->behaviours) behaviour->initParticleForExpiration(particle, timeElapsed);
-  for (PUListener* listener : _listeners) listener->particleExpired(this, particle);
+  for (size_t l = 0; l < _listeners.size(); ++l) _listeners[l]->particleExpired(this, particle);
 }
 
 void PUParticleSystem3D::postUpdator(float elapsedTime) {
@@ -603,7 +626,11 @@ PUEmitter* PUParticleSystem3D::getEmitter(const std::string& name) {
   return nullptr;
 }
 
-void PUParticleSystem3D::removeAllEmitter() { puSystemReleaseAll(_emitters); }
+void PUParticleSystem3D::removeAllEmitter() {
+  // An emitter kept alive elsewhere (a listener, a script) forgets this technique.
+  for (PUEmitter* emitter : _emitters) emitter->_particleSystem = nullptr;
+  puSystemReleaseAll(_emitters);
+}
 
 PUAffector* PUParticleSystem3D::getAffector(const std::string& name) {
   for (Particle3DAffector* affector : _affectors) {
@@ -624,7 +651,10 @@ PUObserver* PUParticleSystem3D::getObserver(const std::string& name) {
   return nullptr;
 }
 
-void PUParticleSystem3D::removerAllObserver() { puSystemReleaseAll(_observers); }
+void PUParticleSystem3D::removerAllObserver() {
+  for (PUObserver* observer : _observers) observer->setParticleSystem(nullptr);
+  puSystemReleaseAll(_observers);
+}
 
 void PUParticleSystem3D::addBehaviourTemplate(PUBehaviour* behaviour) {
   if (puSystemAddUnique(_behaviourTemplates, behaviour)) behaviour->setParticleSystem(this);
@@ -633,15 +663,22 @@ void PUParticleSystem3D::addBehaviourTemplate(PUBehaviour* behaviour) {
 void PUParticleSystem3D::removeAllBehaviourTemplate() { puSystemReleaseAll(_behaviourTemplates); }
 
 void PUParticleSystem3D::addListener(PUListener* listener) {
-  if (std::find(_listeners.begin(), _listeners.end(), listener) == _listeners.end()) _listeners.push_back(listener);
+  if (!listener || std::find(_listeners.begin(), _listeners.end(), listener) != _listeners.end()) return;
+  _listeners.push_back(listener);
+  listener->_listenedSystems.push_back(this);
 }
 
 void PUParticleSystem3D::removeListener(PUListener* listener) {
   auto it = std::find(_listeners.begin(), _listeners.end(), listener);
-  if (it != _listeners.end()) _listeners.erase(it);
+  if (it == _listeners.end()) return;
+  _listeners.erase(it);
+  puSystemForget(listener->_listenedSystems, this);
+  listener->listeningEnded(this);
 }
 
-void PUParticleSystem3D::removeAllListener() { _listeners.clear(); }
+void PUParticleSystem3D::removeAllListener() {
+  while (!_listeners.empty()) removeListener(_listeners.back());
+}
 
 void PUParticleSystem3D::setParticleQuota(unsigned int quota) {
   if (quota > MAX_PARTICLE_QUOTA) {

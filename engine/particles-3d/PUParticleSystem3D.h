@@ -17,12 +17,29 @@ class PUEmitter;
 class PUObserver;
 class PUParticleSystem3D;
 
-// Told of every emission and expiry; not owned.
+// Told of every emission and expiry; not owned. A registration is undone
+// from both sides when either the listener or the technique goes.
 class PUListener {
  public:
-  virtual ~PUListener() = default;
+  PUListener() = default;
+  PUListener(const PUListener&) = delete;
+  PUListener& operator=(const PUListener&) = delete;
+  // Leaves every technique it listens to.
+  virtual ~PUListener();
   virtual void particleEmitted(PUParticleSystem3D* /*system*/, PUParticle3D* /*particle*/) {}
   virtual void particleExpired(PUParticleSystem3D* /*system*/, PUParticle3D* /*particle*/) {}
+
+  void stopListening();
+  const std::vector<PUParticleSystem3D*>& getListenedSystems() const { return _listenedSystems; }
+
+ protected:
+  // A registration was undone: removed by either side, or the technique is
+  // being destroyed. Not called from the listener's own destructor.
+  virtual void listeningEnded(PUParticleSystem3D* /*system*/) {}
+
+ private:
+  friend class PUParticleSystem3D;
+  std::vector<PUParticleSystem3D*> _listenedSystems;  // not retained
 };
 
 class PUParticleSystem3D : public ParticleSystem3D {
@@ -74,13 +91,16 @@ class PUParticleSystem3D : public ParticleSystem3D {
   void addObserver(PUObserver* observer);
   PUObserver* getObserver(const std::string& name);
   void removerAllObserver();
+  const std::vector<PUObserver*>& getObservers() const { return _observers; }
 
   void addBehaviourTemplate(PUBehaviour* behaviour);
   void removeAllBehaviourTemplate();
+  const std::vector<PUBehaviour*>& getBehaviourTemplates() const { return _behaviourTemplates; }
 
   void addListener(PUListener* listener);
   void removeListener(PUListener* listener);
   void removeAllListener();
+  const std::vector<PUListener*>& getListeners() const { return _listeners; }
 
   void forceEmission(PUEmitter* emitter, unsigned int requested);
   void clearAllParticles();

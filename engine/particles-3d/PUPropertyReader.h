@@ -2,6 +2,7 @@
 // nested "dyn_*" object's attribute over; shared by the type translators.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <type_traits>
 
@@ -64,6 +65,21 @@ bool puPropertyRow(const PUPropertyReader& reader, T* target, void (T::*setter)(
   if (!reader.read(&value)) return false;
   (target->*setter)(value);
   return true;
+}
+
+// Applies a row whose value is one word of names, the setter getting the
+// word's index; a null entry is a value no word selects. False for any other word.
+template <typename T, typename E, size_t N>
+bool puPropertyWordRow(const PUPropertyReader& reader, T* target, void (T::*setter)(E),
+                       const char* const (&names)[N]) {
+  std::string word;
+  if (!reader.read(&word)) return false;
+  for (size_t i = 0; i < N; ++i) {
+    if (!names[i] || word != names[i]) continue;
+    (target->*setter)(static_cast<std::decay_t<E>>(i));
+    return true;
+  }
+  return false;
 }
 
 // The property node, or null for another kind of node.

@@ -192,4 +192,24 @@ void PUScriptTranslator::translateChildren(PUScriptCompiler* compiler, PUObjectA
   }
 }
 
+void PUScriptTranslator::translatePartChildren(PUScriptCompiler* compiler, PUObjectAbstractNode* object,
+                                               PUScriptTranslator* typeTranslator,
+                                               const std::function<bool(PUPropertyAbstractNode*)>& baseProperty) {
+  for (PUAbstractNode* child : object->children) {
+    if (child->kind == ANT_OBJECT) {
+      if (!typeTranslator->translateChildObject(compiler, child)) processNode(compiler, child);
+    } else if (child->kind == ANT_PROPERTY) {
+      auto* prop = static_cast<PUPropertyAbstractNode*>(child);
+      if (!baseProperty(prop) && !typeTranslator->translateChildProperty(compiler, prop))
+        errorUnexpectedProperty(compiler, prop);
+    } else {
+      errorUnexpectedToken(compiler, child);
+    }
+  }
+}
+
+bool PUScriptTranslator::getHeaderName(const PUObjectAbstractNode& object, std::string* name) const {
+  return !object.values.empty() && getString(*object.values.front(), name);
+}
+
 }  // namespace kite

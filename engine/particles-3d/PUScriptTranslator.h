@@ -90,6 +90,15 @@ class PUScriptTranslator {
   // the callback, anything else to errorUnexpectedToken.
   void translateChildren(PUScriptCompiler* compiler, PUObjectAbstractNode* object,
                          const std::function<void(PUPropertyAbstractNode*)>& property);
+  // The children of a part's section in order: objects to the type's
+  // translator, else processNode; properties to baseProperty, else to the
+  // type's translator, else errorUnexpectedProperty; anything else to
+  // errorUnexpectedToken. baseProperty returns true for a property it takes.
+  void translatePartChildren(PUScriptCompiler* compiler, PUObjectAbstractNode* object,
+                             PUScriptTranslator* typeTranslator,
+                             const std::function<bool(PUPropertyAbstractNode*)>& baseProperty);
+  // The object's first header value as a string, when it has one.
+  bool getHeaderName(const PUObjectAbstractNode& object, std::string* name) const;
 };
 
 }  // namespace kite

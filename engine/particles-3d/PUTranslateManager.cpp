@@ -1,8 +1,11 @@
 #include "particles-3d/PUTranslateManager.h"
 
 #include "particles-3d/PUAffectorTranslator.h"
+#include "particles-3d/PUBehaviourTranslator.h"
 #include "particles-3d/PUEmitterTranslator.h"
+#include "particles-3d/PUEventHandlerTranslator.h"
 #include "particles-3d/PUMaterialSystem.h"
+#include "particles-3d/PUObserverTranslator.h"
 #include "particles-3d/PUParticleSystem3DTranslator.h"
 #include "particles-3d/PURendererTranslator.h"
 
@@ -24,6 +27,9 @@ PUTranslateManager::PUTranslateManager() {
   auto material = std::make_unique<KTPUMaterialTranslator>();
   _materialTranslator = material.get();
   _translators[SECTION_MATERIAL] = std::move(material);
+  _translators[SECTION_EVENT_HANDLER] = std::make_unique<PUEventHandlerTranslator>();
+  _translators[SECTION_OBSERVER] = std::make_unique<PUObserverTranslator>();
+  _translators[SECTION_BEHAVIOUR] = std::make_unique<PUBehaviourTranslator>();
   // The sections whose translators are not built yet accept nothing.
   for (auto& translator : _translators) {
     if (!translator) translator = std::make_unique<PUScriptTranslator>();

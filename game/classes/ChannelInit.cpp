@@ -14,4 +14,6 @@ void setChannelInitFunction(ChannelInitFunction init) {
   s_channelInit = init ? init : stubChannelInit;
 }
 
+ChannelInitFunction channelInitFunction() { return s_channelInit; }
+
 void initChannelSdk() { s_channelInit(); }

@@ -4,6 +4,8 @@
 
 using ChannelInitFunction = void (*)();
 
+// Null puts the stub back.
 void setChannelInitFunction(ChannelInitFunction init);
+ChannelInitFunction channelInitFunction();
 // Calls the installed init, or the stub.
 void initChannelSdk();

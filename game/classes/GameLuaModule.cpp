@@ -1,5 +1,6 @@
 #include "classes/GameLuaModule.h"
 
+#include "channel/lua_GameProxy.h"
 #include "classes/lua_braskclasses.h"
 #include "classes/net/lua_game_net.h"
 #include "classes/services/lua/lua_braskclasses_services.h"
@@ -37,6 +38,7 @@ const GameLuaModule s_gameLuaModules[] = {
     {"tolua_HttpMsgService_open", tolua_HttpMsgService_open},
     {"tolua_HttpDownloadPFile_open", tolua_HttpDownloadPFile_open},
     {"tolua_FileDataFromDLServerPFile_open", tolua_FileDataFromDLServerPFile_open},
+    {"register_all_GameProxy", register_all_GameProxy},
     {nullptr, nullptr},
 };
 

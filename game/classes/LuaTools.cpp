@@ -17,19 +17,14 @@ void callHandler(int handler, int numArgs) {
   s->clean();
 }
 
-void callModule(const char* table, const char* function, bool withText, const char* text) {
+void callModule(const char* table, const char* function, const std::function<int(LuaStack*)>& pushArgs) {
   if (!table || !function) return;
   LuaStack* s = stack();
   const int top = s->getTop();
   s->getGlobal(table);
   if (lua_istable(s->getState(), -1)) {
     s->getField(-1, function);
-    int numArgs = 0;
-    if (withText) {
-      s->pushString(text);  // null pushes nil
-      numArgs = 1;
-    }
-    s->executeFunction(numArgs);
+    s->executeFunction(pushArgs ? pushArgs(s) : 0);
   }
   s->setTop(top);
 }
@@ -68,10 +63,16 @@ void LuaTools::execute(int handler, int value, float number) {
   callHandler(handler, 2);
 }
 
-void LuaTools::callModuleFunction(const char* table, const char* function) {
-  callModule(table, function, false, nullptr);
-}
+void LuaTools::callModuleFunction(const char* table, const char* function) { callModule(table, function, nullptr); }
 
 void LuaTools::callModuleFunction(const char* table, const char* function, const char* text) {
-  callModule(table, function, true, text);
+  callModule(table, function, [text](LuaStack* s) {
+    s->pushString(text);  // null pushes nil
+    return 1;
+  });
+}
+
+void LuaTools::callModuleFunction(const char* table, const char* function,
+                                  const std::function<int(LuaStack*)>& pushArgs) {
+  callModule(table, function, pushArgs);
 }

@@ -3,9 +3,12 @@
 // in a global script table. Main thread only.
 #pragma once
 
+#include <functional>
+
 namespace kite {
+class LuaStack;
 class Ref;
-}
+}  // namespace kite
 
 class LuaTools {
  public:
@@ -24,6 +27,9 @@ class LuaTools {
   // is not a table calls nothing. The Lua stack top is restored.
   static void callModuleFunction(const char* table, const char* function);
   static void callModuleFunction(const char* table, const char* function, const char* text);
+  // The same with the arguments pushArgs pushes (it returns their count).
+  static void callModuleFunction(const char* table, const char* function,
+                                 const std::function<int(kite::LuaStack*)>& pushArgs);
 
   static int msgHandler;
 };

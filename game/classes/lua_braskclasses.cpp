@@ -18,6 +18,7 @@ int register_all_braskclasses(lua_State* L) {
   lua_register_braskclasses_PlatformBridge(L);
   lua_register_braskclasses_SpineAnimation(L);
   lua_register_braskclasses_UtilityTools(L);
+  lua_register_braskclasses_LoadResources(L);
   tolua_endmodule(L);
   return 1;
 }

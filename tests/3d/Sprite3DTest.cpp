@@ -16,6 +16,7 @@
 #include "3d/Sprite3DCache.h"
 #include "foundation/AsyncTaskPool.h"
 #include "foundation/FileUtils.h"
+#include "foundation/Scheduler.h"
 #include "nodes/Light.h"
 #include "nodes/RenderFixture.h"
 #include "platform/GL.h"
@@ -549,6 +550,36 @@ TEST_F(Sprite3DAsyncTest, DroppedLoadIsNotDelivered) {
   closed.unlock();
   ASSERT_TRUE(frameUntil({&blocker}));
   nextFrame();
+  EXPECT_EQ(never.calls, 0);
+}
+
+// A completion still queued when its scheduler goes is not delivered, and
+// frees the sprite (the leak checker sees it otherwise).
+TEST_F(Sprite3DAsyncTest, QueuedCompletionDroppedWithItsScheduler) {
+  const std::string path = putK3t("queued.k3t", test::cubeModel("", false));
+  drawFrame(Node::create());
+  Scheduler* directorScheduler = AsyncTaskPool::getScheduler();
+  auto* doomed = new Scheduler();
+  AsyncTaskPool::setScheduler(doomed);
+  Delivery never;
+  Sprite3D::createAsync(path, deliver, &never);
+  // The worker runs tasks in order and posts each completion before the next
+  // task: once the second task is running, the load's completion is queued.
+  std::mutex gate;
+  std::unique_lock<std::mutex> closed(gate);
+  std::atomic<bool> started{false};
+  Delivery after;
+  AsyncTaskPool* pool = AsyncTaskPool::getInstance();
+  ASSERT_TRUE(pool->enqueue(
+      AsyncTaskPool::TaskType::TASK_IO, [&after](void*) { ++after.calls; }, nullptr, [&] {
+        started = true;
+        std::lock_guard<std::mutex> wait(gate);
+      }));
+  while (!started) std::this_thread::yield();
+  doomed->release();
+  AsyncTaskPool::setScheduler(directorScheduler);
+  closed.unlock();
+  ASSERT_TRUE(frameUntil({&after}));
   EXPECT_EQ(never.calls, 0);
 }
 

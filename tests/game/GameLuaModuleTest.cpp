@@ -5,20 +5,30 @@
 #include <string>
 #include <vector>
 
+#include "channel/ChannelCallbacks.h"
+#include "channel/GameProxy.h"
+#include "channel/QPUser.h"
 #include "classes/GameLuaModule.h"
 #include "classes/GameServices.h"
+#include "classes/actors/SpineAnimation.h"
+#include "classes/net/BaseMessage.h"
 #include "classes/net/SocketMsgService.h"
 #include "classes/services/FileDataFromDLServer.h"
 #include "classes/services/HttpDownload.h"
 #include "classes/services/HttpMsgService.h"
+#include "classes/services/LoadResources.h"
+#include "classes/services/MultiSprite.h"
+#include "classes/services/PlatformBridge.h"
 #include "classes/services/UtilityTools.h"
 #include "editor-support/studio/timeline/SkeletonNode.h"
 #include "foundation/AutoreleasePool.h"
 #include "foundation/FileUtils.h"
 #include "foundation/ScriptSupport.h"
+#include "scripting/lua-bindings/manual/LuaConversions.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"
 #include "scripting/lua-bindings/manual/builder/lua_kite_builder.h"
 #include "scripting/lua-bindings/manual/studio/lua_kite_studio.h"
+#include "support/LuaEval.h"
 #include "support/TempDir.h"
 #include "GameTestSupport.h"
 
@@ -55,16 +65,7 @@ class GameLuaModuleTest : public ::testing::Test {
     ScriptEngineManager::getInstance()->removeScriptEngine();
   }
   // Runs code; its result (a string) or the error text.
-  std::string run(const std::string& code) {
-    if (luaL_dostring(L, code.c_str()) != 0) {
-      std::string error = lua_tostring(L, -1);
-      lua_settop(L, 0);
-      return "error: " + error;
-    }
-    std::string out = lua_isstring(L, -1) ? lua_tostring(L, -1) : "";
-    lua_settop(L, 0);
-    return out;
-  }
+  std::string run(const std::string& code) { return test::luaRunToString(L, code); }
 
   lua_State* L = nullptr;
   test::TempDir dir;
@@ -83,7 +84,42 @@ TEST_F(GameLuaModuleTest, ModuleOrder) {
                                              "register_audioengine_module", "register_all_braskclasses",
                                              "tolua_SocketMsgService_open", "tolua_UtilityTools_open",
                                              "tolua_HttpMsgService_open", "tolua_HttpDownloadPFile_open",
-                                             "tolua_FileDataFromDLServerPFile_open"}));
+                                             "tolua_FileDataFromDLServerPFile_open", "register_all_GameProxy"}));
+}
+
+// After the whole order every game and channel class has its Lua type, under
+// the base the last registration gave it (the hand-written additions re-base
+// three services on "Ref"; no base reads as tolua's common class), and both
+// type maps name it.
+TEST_F(GameLuaModuleTest, WholeOrderBasesAndTypeMaps) {
+  struct Case {
+    const char* luaType;
+    const char* base;
+    const std::type_info& type;
+  };
+  const char* none = "tolua_commonclass";
+  const Case cases[] = {
+      {"SocketMsgService", "Ref", typeid(SocketMsgService)}, {"SpineEffect", "kt.Ref", typeid(SpineEffect)},
+      {"HttpMsgService", "Ref", typeid(HttpMsgService)},     {"MultiSprite", "kt.Sprite", typeid(MultiSprite)},
+      {"SpineActor", "kt.Ref", typeid(SpineActor)},          {"BaseMessage", "kt.Ref", typeid(BaseMessage)},
+      {"PlatformBridge", none, typeid(PlatformBridge)},      {"SpineAnimation", "kt.Node", typeid(SpineAnimation)},
+      {"UtilityTools", "Ref", typeid(UtilityTools)},         {"LoadResources", none, typeid(LoadResources)},
+      {"QPUser", "kt.Ref", typeid(QPUser)},                  {"GameProxy", none, typeid(GameProxy)},
+      {"ExitCallBack", none, typeid(ExitCallBack)},          {"PayCallBack", none, typeid(PayCallBack)},
+      {"QPUserListener", none, typeid(QPUserListener)},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(run(std::string("local registry = debug.getregistry() local base = getmetatable(registry['") +
+                  c.luaType + "']) for k, v in pairs(registry) do "
+                  "if type(k) == 'string' and v == base then return k end end return '?'"),
+              c.base)
+        << c.luaType;
+    EXPECT_EQ(g_luaType[c.type.name()], c.luaType);
+    EXPECT_EQ(g_typeCast[c.luaType], c.luaType);
+  }
+  EXPECT_EQ(run("return tostring(LoadResources.getCode ~= nil and tovarn.QPUser.setToken ~= nil and "
+                "tovarn.GameProxy.Pay ~= nil)"),
+            "true");
 }
 
 // Every game class is a global table whose objects carry its own Lua type, with the

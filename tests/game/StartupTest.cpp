@@ -72,6 +72,7 @@ TEST_F(StartupTest, LaunchOrderAndLifecycle) {
   utils->setSearchPaths({resources.path()});
   utils->setPopupNotify(true);
   ConfigParser::purge();
+  const ChannelInitFunction bridgeInit = channelInitFunction();
   setChannelInitFunction(channelInit);
 
   {
@@ -112,7 +113,7 @@ TEST_F(StartupTest, LaunchOrderAndLifecycle) {
   EXPECT_FALSE(ScriptEngineManager::hasInstance() &&
                ScriptEngineManager::getInstance()->getScriptEngine());
 
-  setChannelInitFunction(nullptr);
+  setChannelInitFunction(bridgeInit);
   utils = FileUtils::getInstance();  // the director's purge ended the old one
   remove((writable + "debugruntime/config.json").c_str());
   remove((writable + "src/probe.lua").c_str());

@@ -97,6 +97,8 @@ TEST(PUAffectorManagerTest, TypeTable) {
       {"SineForce", true, true}, {"Vortex", true, true},      {"Colour", true, true}, {"Scale", true, true},
       {"ScaleVelocity", true, true}, {"TextureAnimator", true, true}, {"TextureRotator", true, true},
       {"GeometryRotator", true, true}, {"linearforce", false, false},
+      {"Dummy02", true, false}, {"PlaneCollider", true, true}, {"BoxCollider", true, true},
+      {"SphereCollider", true, true}, {"InterParticleCollider", true, true}, {"planecollider", false, false},
       {"", false, false},        {"LinearForce ", false, false},
   };
   PUAffectorManager* manager = PUAffectorManager::Instance();

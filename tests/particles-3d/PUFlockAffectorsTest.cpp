@@ -5,33 +5,16 @@
 
 #include <gtest/gtest.h>
 
-#include "../nodes/NodeFixture.h"
+#include "AffectorFixture.h"
 #include "particles-3d/PUFlockAffectors.h"
 #include "particles-3d/PUParticle3D.h"
 #include "particles-3d/PUParticleSystem3D.h"
-#include "support/ClearPool.h"
+#include "support/TestMath.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 
 namespace kite {
 namespace {
-
-void flockExpectNear(const Vec3& got, const Vec3& want) {
-  EXPECT_NEAR(got.x, want.x, 1e-4f);
-  EXPECT_NEAR(got.y, want.y, 1e-4f);
-  EXPECT_NEAR(got.z, want.z, 1e-4f);
-}
-
-// One update over particles in order, the first opening it, as the system runs it.
-void flockUpdate(PUAffector* affector, std::vector<PUParticle3D>& particles, float dt) {
-  affector->preUpdateAffector(dt);
-  bool first = true;
-  for (PUParticle3D& p : particles) {
-    affector->process(&p, dt, first);
-    first = false;
-  }
-  affector->postUpdateAffector(dt);
-}
 
 class PUFlockAffectorsTest : public test::NodeTest {
  protected:
@@ -50,11 +33,11 @@ TEST_F(PUFlockAffectorsTest, AlignWithResize) {
   particles[1].position = Vec3(0, 3, 4);
   particles[2].position = Vec3(0, 3, 6);
   particles[0].height = 7.0f;
-  flockUpdate(align, particles, 0.1f);
+  test::affectorUpdate(align, particles, 0.1f);
   EXPECT_FLOAT_EQ(particles[0].height, 7.0f);
   EXPECT_FLOAT_EQ(particles[1].height, 5.0f);
   EXPECT_FLOAT_EQ(particles[2].height, 2.0f);
-  flockExpectNear(Vec3(particles[1].orientation.x, particles[1].orientation.y, particles[1].orientation.z),
+  test::expectVec(Vec3(particles[1].orientation.x, particles[1].orientation.y, particles[1].orientation.z),
                   Vec3(0, -0.6f, -0.8f));
   EXPECT_FLOAT_EQ(particles[1].orientation.w, 1.0f);
 
@@ -74,13 +57,13 @@ TEST_F(PUFlockAffectorsTest, FlockCentering) {
   std::vector<PUParticle3D> particles(2);
   particles[0].position = Vec3(0, 0, 0);
   particles[1].position = Vec3(0, 4, 0);
-  flockUpdate(flock, particles, 0.5f);
-  flockExpectNear(particles[0].direction, Vec3(5, 0, 0));
-  flockExpectNear(particles[1].direction, Vec3(5, -2, 0));
+  test::affectorUpdate(flock, particles, 0.5f);
+  test::expectVec(particles[0].direction, Vec3(5, 0, 0));
+  test::expectVec(particles[1].direction, Vec3(5, -2, 0));
   for (PUParticle3D& p : particles) p.direction = Vec3::ZERO;
-  flockUpdate(flock, particles, 0.5f);
-  flockExpectNear(particles[0].direction, Vec3(0, 1, 0));
-  flockExpectNear(particles[1].direction, Vec3(0, -1, 0));
+  test::affectorUpdate(flock, particles, 0.5f);
+  test::expectVec(particles[0].direction, Vec3(0, 1, 0));
+  test::expectVec(particles[1].direction, Vec3(0, -1, 0));
 }
 
 // The radius-only types change nothing; the randomiser leaves frozen particles in place.
@@ -98,7 +81,7 @@ TEST_F(PUFlockAffectorsTest, QuietAffectors) {
       p.direction = Vec3(4, 5, 6);
       p.frozen = true;
     }
-    flockUpdate(affector, particles, 0.1f);
+    test::affectorUpdate(affector, particles, 0.1f);
     for (const PUParticle3D& p : particles) {
       EXPECT_EQ(p.position, Vec3(1, 2, 3));
       EXPECT_EQ(p.direction, Vec3(4, 5, 6));
@@ -109,7 +92,7 @@ TEST_F(PUFlockAffectorsTest, QuietAffectors) {
   PURandomiser* fresh = PURandomiser::create();
   fresh->setRandomDirection(false);
   fresh->setMaxDeviationX(5);
-  flockUpdate(fresh, one, 0.1f);
+  test::affectorUpdate(fresh, one, 0.1f);
   EXPECT_NE(one[0].position.x, 0.0f);
   EXPECT_EQ(one[0].position.y, 0.0f);
 }
@@ -126,7 +109,7 @@ TEST_F(PUFlockAffectorsTest, LineScatter) {
   line->setDrift(1);
   line->setMaxDeviation(2);
   std::vector<PUParticle3D> particles(200);
-  flockUpdate(line, particles, 0.1f);
+  test::affectorUpdate(line, particles, 0.1f);
   EXPECT_EQ(particles[0].position, Vec3::ZERO);
   int moved = 0;
   for (const PUParticle3D& p : particles) {
@@ -155,7 +138,7 @@ TEST_F(PUFlockAffectorsTest, PathFollower) {
   PUParticle3D whole;
   whole.totalTimeToLive = whole.timeToLive = 1.0f;
   path->process(&whole, 1.0f, false);
-  flockExpectNear(whole.position, Vec3(0, 10, 0));
+  test::expectVec(whole.position, Vec3(0, 10, 0));
   // From 0.75 of the life, steps of 0.25 and 0.5 both end at t1 = 1.
   PUParticle3D exact;
   PUParticle3D over;
@@ -166,7 +149,7 @@ TEST_F(PUFlockAffectorsTest, PathFollower) {
   path->process(&exact, 0.25f, false);
   path->process(&over, 0.5f, false);
   EXPECT_GT(exact.position.y, 0.0f);
-  flockExpectNear(over.position, exact.position);
+  test::expectVec(over.position, exact.position);
   PUPathFollower* empty = PUPathFollower::create();
   PUParticle3D p;
   empty->process(&p, 0.5f, false);
@@ -180,10 +163,10 @@ TEST_F(PUFlockAffectorsTest, ParticleFollower) {
   particles[0].position = Vec3(0, 0, 0);
   particles[1].position = Vec3(30, 0, 0);
   particles[2].position = Vec3(12, 4, 0);
-  flockUpdate(follower, particles, 0.1f);
+  test::affectorUpdate(follower, particles, 0.1f);
   const float reach = 0.3333f * 3 * 10;
   EXPECT_EQ(particles[0].position, Vec3::ZERO);
-  flockExpectNear(particles[1].position, Vec3(reach, 0, 0));
+  test::expectVec(particles[1].position, Vec3(reach, 0, 0));
   // Under 5 away from the moved second particle: within reach, kept.
   EXPECT_EQ(particles[2].position, Vec3(12, 4, 0));
 }

@@ -2,40 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include "../nodes/NodeFixture.h"
+#include "AffectorFixture.h"
 #include "particles-3d/PUForceAffectors.h"
 #include "particles-3d/PUParticle3D.h"
 #include "particles-3d/PUParticleSystem3D.h"
-#include "support/ClearPool.h"
+#include "support/TestMath.h"
 
 namespace kite {
 namespace {
 
-void forceExpectNear(const Vec3& got, const Vec3& want) {
-  EXPECT_NEAR(got.x, want.x, 1e-4f);
-  EXPECT_NEAR(got.y, want.y, 1e-4f);
-  EXPECT_NEAR(got.z, want.z, 1e-4f);
-}
-
-class PUForceAffectorsTest : public test::NodeTest {
- protected:
-  void SetUp() override {
-    test::NodeTest::SetUp();
-    technique = PUParticleSystem3D::create();
-    technique->retain();
-  }
-  void TearDown() override {
-    technique->release();
-    test::clearPool();
-    test::NodeTest::TearDown();
-  }
-  // One update of affector on particle: the pre-update, then the per-particle step.
-  static void step(PUAffector* affector, PUParticle3D* particle, float dt) {
-    affector->preUpdateAffector(dt);
-    affector->process(particle, dt, false);
-  }
-  PUParticleSystem3D* technique = nullptr;
-};
+class PUForceAffectorsTest : public test::AffectorTest {};
 
 // Add scales the force by the step and the factor; average halves towards the bare force.
 TEST_F(PUForceAffectorsTest, LinearForce) {
@@ -59,8 +35,8 @@ TEST_F(PUForceAffectorsTest, LinearForce) {
     PUParticle3D p;
     p.timeFraction = 0.5f;
     p.direction = c.start;
-    step(force, &p, c.dt);
-    forceExpectNear(p.direction, c.want);
+    test::affectorStep(force, &p, c.dt);
+    test::expectVec(p.direction, c.want);
   }
 }
 
@@ -69,10 +45,10 @@ TEST_F(PUForceAffectorsTest, SineForce) {
   PUSineForceAffector* sine = PUSineForceAffector::create();
   sine->setForceVector(Vec3(0, 10, 0));
   PUParticle3D p;
-  step(sine, &p, 0.1f);
-  forceExpectNear(p.direction, Vec3(0, 10 * 0.1f * static_cast<float>(std::sin(361.1)), 0));
+  test::affectorStep(sine, &p, 0.1f);
+  test::expectVec(p.direction, Vec3(0, 10 * 0.1f * static_cast<float>(std::sin(361.1)), 0));
   EXPECT_FLOAT_EQ(sine->getAngle(), 0.0f);
-  step(sine, &p, 0.1f);
+  test::affectorStep(sine, &p, 0.1f);
   EXPECT_FLOAT_EQ(sine->getAngle(), 0.1f);
   EXPECT_FLOAT_EQ(sine->getFrequency(), 1.0f);
 
@@ -118,14 +94,14 @@ TEST_F(PUForceAffectorsTest, Gravity) {
     PUParticle3D p;
     p.position = c.position;
     p.mass = c.mass;
-    step(gravity, &p, 0.5f);
-    forceExpectNear(p.direction, c.want);
+    test::affectorStep(gravity, &p, 0.5f);
+    test::expectVec(p.direction, c.want);
     technique->removeAllAffector();
   }
   PUGravityAffector* alone = PUGravityAffector::create();
   PUParticle3D p;
   p.position = Vec3(1, 0, 0);
-  step(alone, &p, 0.5f);
+  test::affectorStep(alone, &p, 0.5f);
   EXPECT_EQ(p.direction, Vec3::ZERO);
 }
 
@@ -144,8 +120,8 @@ TEST_F(PUForceAffectorsTest, Jet) {
     PUParticle3D p;
     p.direction = c.direction;
     p.originalDirection = c.original;
-    step(jet, &p, 0.5f);
-    forceExpectNear(p.direction, c.want);
+    test::affectorStep(jet, &p, 0.5f);
+    test::expectVec(p.direction, c.want);
   }
 }
 
@@ -164,8 +140,8 @@ TEST_F(PUForceAffectorsTest, Vortex) {
   vortex->preUpdateAffector(quarter);
   vortex->process(&moving, quarter, false);
   vortex->process(&frozen, quarter, false);
-  forceExpectNear(moving.position, Vec3(0, 0, -1));
-  forceExpectNear(moving.direction, Vec3(1, 0, 0));
+  test::expectVec(moving.position, Vec3(0, 0, -1));
+  test::expectVec(moving.direction, Vec3(1, 0, 0));
   EXPECT_NEAR(std::fabs(moving.orientation.y), std::sin(quarter / 2), 1e-5f);
   EXPECT_EQ(frozen.position, Vec3(1, 0, 0));
   EXPECT_EQ(frozen.direction, Vec3(0, 0, 1));
@@ -173,7 +149,7 @@ TEST_F(PUForceAffectorsTest, Vortex) {
   PUVortexAffector* alone = PUVortexAffector::create();
   PUParticle3D p;
   p.position = Vec3(1, 0, 0);
-  step(alone, &p, quarter);
+  test::affectorStep(alone, &p, quarter);
   EXPECT_EQ(p.position, Vec3(1, 0, 0));
 }
 

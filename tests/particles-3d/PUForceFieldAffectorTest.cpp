@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../nodes/NodeFixture.h"
+#include "AffectorFixture.h"
 #include "particles-3d/PUForceFieldAffector.h"
 #include "particles-3d/PUParticle3D.h"
 #include "particles-3d/PUParticleSystem3D.h"
@@ -15,18 +15,8 @@
 namespace kite {
 namespace {
 
-class PUForceFieldAffectorTest : public test::NodeTest {
+class PUForceFieldAffectorTest : public test::AffectorTest {
  protected:
-  void SetUp() override {
-    test::NodeTest::SetUp();
-    technique = PUParticleSystem3D::create();
-    technique->retain();
-  }
-  void TearDown() override {
-    technique->release();
-    test::clearPool();
-    test::NodeTest::TearDown();
-  }
   PUForceFieldAffector* makeField() {
     PUForceFieldAffector* field = PUForceFieldAffector::create();
     technique->addAffector(field);
@@ -36,11 +26,9 @@ class PUForceFieldAffectorTest : public test::NodeTest {
   static Vec3 pushed(PUForceFieldAffector* field, const Vec3& position) {
     PUParticle3D p;
     p.position = position;
-    field->preUpdateAffector(0.01f);
-    field->process(&p, 0.01f, false);
+    test::affectorStep(field, &p, 0.01f);
     return p.direction;
   }
-  PUParticleSystem3D* technique = nullptr;
 };
 
 // The table's ends, a full permutation, and values of the published formulas worked out separately.

@@ -15,8 +15,11 @@
 #include "foundation/Vector.h"
 
 namespace kite {
+class ActionInterval;
 class CallFunc;
+class FiniteTimeAction;
 class Node;
+class Sequence;
 }  // namespace kite
 
 namespace kitebuilder {
@@ -91,7 +94,28 @@ class KTBAnimationManager : public kite::Ref {
   KTBSequence* getSequence(int id) const;
   float getSequenceDuration(const char* name) const;
 
+  // Running: stops what runs on the root and the animated nodes, sets every
+  // animated property to its first key frame (or base value), starts the
+  // key-frame, callback and sound actions and the completion after
+  // duration + tween. An unknown id, or no root node, runs nothing (logged).
+  void runAnimationsForSequenceIdTweenDuration(int sequenceId, float tweenDuration);
+  void runAnimationsForSequenceNamedTweenDuration(const char* name, float tweenDuration);
+  void runAnimationsForSequenceNamed(const char* name);
+  // A channel's timeline, or null when it has no actions.
+  kite::Sequence* actionForCallbackChannel(KTBSequenceProperty* channel);
+  kite::Sequence* actionForSoundChannel(KTBSequenceProperty* channel);
+
  private:
+  void setFirstFrame(kite::Node* node, KTBSequenceProperty* property, float tweenDuration);
+  void runAction(kite::Node* node, KTBSequenceProperty* property, float tweenDuration);
+  kite::ActionInterval* getAction(KTBKeyframe* from, KTBKeyframe* to, const std::string& propName, kite::Node* node);
+  kite::ActionInterval* getEaseAction(kite::ActionInterval* action, KTBKeyframe::EasingType easingType,
+                                      float easingOpt);
+  void setAnimatedProperty(const std::string& propName, kite::Node* node, const kite::Value& value, kite::Ref* obj,
+                           float tweenDuration);
+  void sequenceCompleted();
+  // The position or scale type kept in the base value's third element (0 without one).
+  int baseValueType(kite::Node* node, const std::string& propName) const;
   void releaseObjects(std::unordered_map<std::string, kite::Ref*>& objects);
 
   kite::Vector<KTBSequence*> _sequences;

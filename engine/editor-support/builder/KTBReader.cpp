@@ -146,8 +146,9 @@ kite::Node* KTBReader::readNodeGraphFromData(std::shared_ptr<kite::Data> data, k
 
   auto managers = std::make_shared<NodeManagerMap>();
   kite::Node* root = readFileWithCleanUp(true, managers);
-  // A run of the auto-play sequence belongs here, once the manager runs sequences.
   if (root) {
+    if (_animationManager->getAutoPlaySequenceId() != -1)
+      _animationManager->runAnimationsForSequenceIdTweenDuration(_animationManager->getAutoPlaySequenceId(), 0);
     for (const auto& entry : *managers) {
       entry.first->setUserObject(entry.second);
       if (_jsControlled) {
@@ -511,6 +512,9 @@ kite::Node* KTBReader::readEmbeddedDocument(const std::string& fileName, kite::N
   nested->_animationManager->_owner = _owner;
 
   kite::Node* root = nested->readFileWithCleanUp(false, _animationManagers);
+  KTBAnimationManager* nestedManager = nested->_animationManager;
+  if (root && nestedManager->getAutoPlaySequenceId() != -1)
+    nestedManager->runAnimationsForSequenceIdTweenDuration(nestedManager->getAutoPlaySequenceId(), 0);
   if (_jsControlled && nested->_jsControlled && !nested->_owner) {
     appendPairs(_ownerCallbackNames, _ownerCallbackNodes, nested->_ownerCallbackNames, nested->_ownerCallbackNodes);
     appendPairs(_ownerOutletNames, _ownerOutletNodes, nested->_ownerOutletNames, nested->_ownerOutletNodes);

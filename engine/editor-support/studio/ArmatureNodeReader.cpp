@@ -19,13 +19,6 @@ namespace sc = kitestudio::schema;
 
 kite::ObjectFactory::TInfo ArmatureNodeReader::__Type("ArmatureNodeReader", &ArmatureNodeReader::createInstance);
 
-ArmatureNodeReader* ArmatureNodeReader::getInstance() {
-  static ArmatureNodeReader* instance = new (std::nothrow) ArmatureNodeReader();
-  return instance;
-}
-
-kite::Ref* ArmatureNodeReader::createInstance() { return getInstance(); }
-
 flatbuffers::Offset<flatbuffers::Table> ArmatureNodeReader::createOptionsWithFlatBuffers(
     const tinyxml2::XMLElement* objectData, flatbuffers::FlatBufferBuilder* builder) {
   auto nodeOptions = kitestudio::NodeReader::getInstance()->createOptionsWithFlatBuffers(objectData, builder);

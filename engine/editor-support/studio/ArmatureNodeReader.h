@@ -5,13 +5,12 @@
 #include <string>
 
 #include "editor-support/studio/NodeReaderProtocol.h"
+#include "editor-support/studio/ReaderSingleton.h"
 #include "foundation/ObjectFactory.h"
 #include "foundation/Ref.h"
 
-class ArmatureNodeReader : public kite::Ref, public kitestudio::NodeReaderProtocol {
+class ArmatureNodeReader : public kitestudio::ReaderSingleton<ArmatureNodeReader, kite::Ref, kitestudio::NodeReaderProtocol> {
  public:
-  static ArmatureNodeReader* getInstance();
-  static kite::Ref* createInstance();
   static kite::ObjectFactory::TInfo __Type;
 
   flatbuffers::Offset<flatbuffers::Table> createOptionsWithFlatBuffers(const tinyxml2::XMLElement* objectData,

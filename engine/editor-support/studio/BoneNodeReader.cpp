@@ -14,13 +14,6 @@ namespace sc = kitestudio::schema;
 
 kite::ObjectFactory::TInfo BoneNodeReader::__Type("BoneNodeReader", &BoneNodeReader::createInstance);
 
-BoneNodeReader* BoneNodeReader::getInstance() {
-  static BoneNodeReader* instance = new (std::nothrow) BoneNodeReader();
-  return instance;
-}
-
-kite::Ref* BoneNodeReader::createInstance() { return getInstance(); }
-
 flatbuffers::Offset<flatbuffers::Table> BoneNodeReader::createOptionsWithFlatBuffers(
     const tinyxml2::XMLElement* objectData, flatbuffers::FlatBufferBuilder* builder) {
   auto nodeOptions = kitestudio::NodeReader::getInstance()->createOptionsWithFlatBuffers(objectData, builder);
@@ -59,13 +52,6 @@ kite::Node* BoneNodeReader::createNodeWithFlatBuffers(const flatbuffers::Table* 
 }
 
 kite::ObjectFactory::TInfo SkeletonNodeReader::__Type("SkeletonNodeReader", &SkeletonNodeReader::createInstance);
-
-SkeletonNodeReader* SkeletonNodeReader::getInstance() {
-  static SkeletonNodeReader* instance = new (std::nothrow) SkeletonNodeReader();
-  return instance;
-}
-
-kite::Ref* SkeletonNodeReader::createInstance() { return getInstance(); }
 
 kite::Node* SkeletonNodeReader::createNodeWithFlatBuffers(const flatbuffers::Table* options) {
   return applyAll(kitestudio::timeline::SkeletonNode::create(), options);

@@ -3,13 +3,12 @@
 #pragma once
 
 #include "editor-support/studio/NodeReaderProtocol.h"
+#include "editor-support/studio/ReaderSingleton.h"
 #include "foundation/ObjectFactory.h"
 #include "foundation/Ref.h"
 
-class BoneNodeReader : public kite::Ref, public kitestudio::NodeReaderProtocol {
+class BoneNodeReader : public kitestudio::ReaderSingleton<BoneNodeReader, kite::Ref, kitestudio::NodeReaderProtocol> {
  public:
-  static BoneNodeReader* getInstance();
-  static kite::Ref* createInstance();
   static kite::ObjectFactory::TInfo __Type;
 
   flatbuffers::Offset<flatbuffers::Table> createOptionsWithFlatBuffers(const tinyxml2::XMLElement* objectData,
@@ -23,10 +22,8 @@ class BoneNodeReader : public kite::Ref, public kitestudio::NodeReaderProtocol {
   kite::Node* applyAll(kite::Node* node, const flatbuffers::Table* options);
 };
 
-class SkeletonNodeReader : public BoneNodeReader {
+class SkeletonNodeReader : public kitestudio::ReaderSingleton<SkeletonNodeReader, BoneNodeReader> {
  public:
-  static SkeletonNodeReader* getInstance();
-  static kite::Ref* createInstance();
   static kite::ObjectFactory::TInfo __Type;
 
   kite::Node* createNodeWithFlatBuffers(const flatbuffers::Table* options) override;

@@ -56,17 +56,6 @@ schema::Color buttonReaderColor(const tinyxml2::XMLElement* e, const schema::Col
 
 kite::ObjectFactory::TInfo ButtonReader::__Type("ButtonReader", &ButtonReader::createInstance);
 
-ButtonReader* ButtonReader::getInstance() {
-  static ButtonReader* instance = new (std::nothrow) ButtonReader();
-  return instance;
-}
-
-kite::Ref* ButtonReader::createInstance() { return getInstance(); }
-
-int ButtonReader::getResourceType(const std::string& value) {
-  return FlatBuffersSerialize::getInstance()->getResourceType(value);
-}
-
 void ButtonReader::setPropsFromJsonDictionary(kite::ui::Widget* widget, const rapidjson::Value& options) {
   kite::ui::Button* button = buttonReaderButton(widget, "JSON pass");
   if (!button) return;

@@ -4,17 +4,16 @@
 
 #include <string>
 
+#include "editor-support/studio/ReaderSingleton.h"
 #include "editor-support/studio/WidgetReader.h"
 
 namespace kitestudio {
 
-class ButtonReader : public WidgetReader {
+class ButtonReader : public ReaderSingleton<ButtonReader, WidgetReader> {
  public:
   ButtonReader() = default;
   ~ButtonReader() override = default;
 
-  static ButtonReader* getInstance();
-  static kite::Ref* createInstance();
   static kite::ObjectFactory::TInfo __Type;
 
   void setPropsFromJsonDictionary(kite::ui::Widget* widget, const rapidjson::Value& options) override;
@@ -23,9 +22,6 @@ class ButtonReader : public WidgetReader {
                                                                        flatbuffers::FlatBufferBuilder* builder) override;
   void setPropsWithFlatBuffers(kite::Node* node, const flatbuffers::Table* options) override;
   kite::Node* createNodeWithFlatBuffers(const flatbuffers::Table* options) override;
-
-  // An editor resource "Type" as the converter reads it.
-  int getResourceType(const std::string& value);
 };
 
 }  // namespace kitestudio

@@ -57,17 +57,6 @@ void checkBoxReaderLoad(kite::ui::CheckBox* box, const CheckBoxReaderImage& slot
 
 kite::ObjectFactory::TInfo CheckBoxReader::__Type("CheckBoxReader", &CheckBoxReader::createInstance);
 
-CheckBoxReader* CheckBoxReader::getInstance() {
-  static CheckBoxReader* instance = new (std::nothrow) CheckBoxReader();
-  return instance;
-}
-
-kite::Ref* CheckBoxReader::createInstance() { return getInstance(); }
-
-int CheckBoxReader::getResourceType(const std::string& value) {
-  return FlatBuffersSerialize::getInstance()->getResourceType(value);
-}
-
 void CheckBoxReader::setPropsFromJsonDictionary(kite::ui::Widget* widget, const rapidjson::Value& options) {
   kite::ui::CheckBox* box = checkBoxReaderBox(widget, "JSON pass");
   if (!box) return;

@@ -9,6 +9,7 @@
 #include "editor-support/studio/ComAudioReader.h"
 #include "editor-support/studio/NodeReaderProtocol.h"
 #include "editor-support/studio/ProjectNodeReader.h"
+#include "editor-support/studio/ReaderSingleton.h"
 #include "editor-support/studio/ReadingRules.h"
 #include "editor-support/studio/StudioLayoutBuffer.h"
 #include "editor-support/studio/StudioLayout_generated.h"
@@ -163,6 +164,10 @@ void FlatBuffersSerialize::addTexture(flatbuffers::FlatBufferBuilder* builder, c
 }
 
 std::string FlatBuffersSerialize::getGUIClassName(const std::string& name) { return currentClassName(name); }
+
+int converterResourceType(const std::string& value) {
+  return FlatBuffersSerialize::getInstance()->getResourceType(value);
+}
 
 int FlatBuffersSerialize::getResourceType(const std::string& key) const {
   if (key == "Normal" || key == "Default") return 0;

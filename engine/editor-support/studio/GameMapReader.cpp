@@ -52,13 +52,6 @@ bool gameMapLayerValid(const kite::TMXMapInfo* info, const kite::TMXLayerInfo* l
 
 kite::ObjectFactory::TInfo GameMapReader::__Type("GameMapReader", &GameMapReader::createInstance);
 
-GameMapReader* GameMapReader::getInstance() {
-  static GameMapReader* instance = new (std::nothrow) GameMapReader();
-  return instance;
-}
-
-kite::Ref* GameMapReader::createInstance() { return getInstance(); }
-
 flatbuffers::Offset<flatbuffers::Table> GameMapReader::createOptionsWithFlatBuffers(
     const tinyxml2::XMLElement* objectData, flatbuffers::FlatBufferBuilder* builder) {
   const FileBlendParts parts = writeFileBlendParts(objectData, builder, false);

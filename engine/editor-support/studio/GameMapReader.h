@@ -5,6 +5,7 @@
 #include <string>
 
 #include "editor-support/studio/NodeReaderProtocol.h"
+#include "editor-support/studio/ReaderSingleton.h"
 #include "foundation/ObjectFactory.h"
 #include "foundation/Ref.h"
 
@@ -14,10 +15,8 @@ class TMXMapInfo;
 
 namespace kitestudio {
 
-class GameMapReader : public kite::Ref, public NodeReaderProtocol {
+class GameMapReader : public ReaderSingleton<GameMapReader, kite::Ref, NodeReaderProtocol> {
  public:
-  static GameMapReader* getInstance();
-  static kite::Ref* createInstance();
   static kite::ObjectFactory::TInfo __Type;
 
   flatbuffers::Offset<flatbuffers::Table> createOptionsWithFlatBuffers(const tinyxml2::XMLElement* objectData,

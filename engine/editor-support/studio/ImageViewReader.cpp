@@ -29,17 +29,6 @@ kite::ui::ImageView* imageViewReaderView(kite::Node* node, const char* pass) {
 
 kite::ObjectFactory::TInfo ImageViewReader::__Type("ImageViewReader", &ImageViewReader::createInstance);
 
-ImageViewReader* ImageViewReader::getInstance() {
-  static ImageViewReader* instance = new (std::nothrow) ImageViewReader();
-  return instance;
-}
-
-kite::Ref* ImageViewReader::createInstance() { return getInstance(); }
-
-int ImageViewReader::getResourceType(const std::string& value) {
-  return FlatBuffersSerialize::getInstance()->getResourceType(value);
-}
-
 void ImageViewReader::setPropsFromJsonDictionary(kite::ui::Widget* widget, const rapidjson::Value& options) {
   kite::ui::ImageView* view = imageViewReaderView(widget, "JSON pass");
   if (!view) return;

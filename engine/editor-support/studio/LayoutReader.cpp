@@ -54,17 +54,6 @@ Color3B layoutReaderRgb(const schema::Color* color) {
 
 kite::ObjectFactory::TInfo LayoutReader::__Type("LayoutReader", &LayoutReader::createInstance);
 
-LayoutReader* LayoutReader::getInstance() {
-  static LayoutReader* instance = new (std::nothrow) LayoutReader();
-  return instance;
-}
-
-kite::Ref* LayoutReader::createInstance() { return getInstance(); }
-
-int LayoutReader::getResourceType(const std::string& key) {
-  return FlatBuffersSerialize::getInstance()->getResourceType(key);
-}
-
 void LayoutReader::setPropsFromJsonDictionary(kite::ui::Widget* widget, const rapidjson::Value& options) {
   WidgetReader::setPropsFromJsonDictionary(widget, options);
   Layout* panel = layoutReaderPanel(widget, "JSON pass");

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "editor-support/studio/ReaderSingleton.h"
 #include "editor-support/studio/StudioLayout_generated.h"
 #include "editor-support/studio/WidgetReader.h"
 
@@ -13,13 +14,11 @@ class Layout;
 
 namespace kitestudio {
 
-class LayoutReader : public WidgetReader {
+class LayoutReader : public ReaderSingleton<LayoutReader, WidgetReader> {
  public:
   LayoutReader() = default;
   ~LayoutReader() override = default;
 
-  static LayoutReader* getInstance();
-  static kite::Ref* createInstance();
   static kite::ObjectFactory::TInfo __Type;
 
   void setPropsFromJsonDictionary(kite::ui::Widget* widget, const rapidjson::Value& options) override;
@@ -31,9 +30,6 @@ class LayoutReader : public WidgetReader {
   void setPropsWithFlatBuffers(kite::Node* node, const flatbuffers::Table* options) override;
   kite::Node* createNodeWithFlatBuffers(const flatbuffers::Table* options) override;
 
-  // An editor resource type name: "Normal" and "Default" 0, "MarkedSubImage"
-  // 1 (0 while converting for the simulator), anything else 1.
-  int getResourceType(const std::string& key);
 
  protected:
   // The twelve panel fields of an editor element, written into `builder`.

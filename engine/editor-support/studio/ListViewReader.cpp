@@ -30,13 +30,6 @@ ListView* listViewReaderView(kite::Ref* object, const char* pass) {
 
 kite::ObjectFactory::TInfo ListViewReader::__Type("ListViewReader", &ListViewReader::createInstance);
 
-ListViewReader* ListViewReader::getInstance() {
-  static ListViewReader* instance = new (std::nothrow) ListViewReader();
-  return instance;
-}
-
-kite::Ref* ListViewReader::createInstance() { return getInstance(); }
-
 void ListViewReader::setPropsFromJsonDictionary(kite::ui::Widget* widget, const rapidjson::Value& options) {
   ScrollViewReader::setPropsFromJsonDictionary(widget, options);
   ListView* view = listViewReaderView(widget, "JSON pass");

@@ -1,17 +1,16 @@
 // The reader of list views: a scroll view with a gravity and an item margin.
 #pragma once
 
+#include "editor-support/studio/ReaderSingleton.h"
 #include "editor-support/studio/ScrollViewReader.h"
 
 namespace kitestudio {
 
-class ListViewReader : public ScrollViewReader {
+class ListViewReader : public ReaderSingleton<ListViewReader, ScrollViewReader> {
  public:
   ListViewReader() = default;
   ~ListViewReader() override = default;
 
-  static ListViewReader* getInstance();
-  static kite::Ref* createInstance();
   static kite::ObjectFactory::TInfo __Type;
 
   void setPropsFromJsonDictionary(kite::ui::Widget* widget, const rapidjson::Value& options) override;

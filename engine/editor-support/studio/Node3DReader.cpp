@@ -21,13 +21,6 @@ uint8_t node3DByte(const char* text) { return static_cast<uint8_t>(textToInt(tex
 
 kite::ObjectFactory::TInfo Node3DReader::__Type("Node3DReader", &Node3DReader::createInstance);
 
-Node3DReader* Node3DReader::getInstance() {
-  static Node3DReader* instance = new (std::nothrow) Node3DReader();
-  return instance;
-}
-
-kite::Ref* Node3DReader::createInstance() { return getInstance(); }
-
 kite::Vec3 Node3DReader::getVec3Attribute(const tinyxml2::XMLAttribute* attribute) {
   kite::Vec3 value(0, 0, 0);
   for (const tinyxml2::XMLAttribute* a = attribute; a; a = a->Next()) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "editor-support/studio/NodeReaderProtocol.h"
+#include "editor-support/studio/ReaderSingleton.h"
 #include "foundation/ObjectFactory.h"
 #include "foundation/Ref.h"
 #include "foundation/Vec3.h"
@@ -13,10 +14,8 @@ class XMLAttribute;
 
 namespace kitestudio {
 
-class Node3DReader : public kite::Ref, public NodeReaderProtocol {
+class Node3DReader : public ReaderSingleton<Node3DReader, kite::Ref, NodeReaderProtocol> {
  public:
-  static Node3DReader* getInstance();
-  static kite::Ref* createInstance();
   static kite::ObjectFactory::TInfo __Type;
 
   flatbuffers::Offset<flatbuffers::Table> createOptionsWithFlatBuffers(const tinyxml2::XMLElement* objectData,

@@ -46,13 +46,6 @@ const schema::WidgetOptions* widgetOptions(const flatbuffers::Table* table) {
 
 kite::ObjectFactory::TInfo NodeReader::__Type("NodeReader", &NodeReader::createInstance);
 
-NodeReader* NodeReader::getInstance() {
-  static NodeReader* instance = new (std::nothrow) NodeReader();
-  return instance;
-}
-
-kite::Ref* NodeReader::createInstance() { return getInstance(); }
-
 flatbuffers::Offset<flatbuffers::Table> NodeReader::createOptionsWithFlatBuffers(const tinyxml2::XMLElement* objectData,
                                                                                  flatbuffers::FlatBufferBuilder* builder) {
   return writeWidgetOptions(objectData, builder, false);
@@ -243,13 +236,6 @@ kite::Node* NodeReader::createNodeWithFlatBuffers(const flatbuffers::Table* node
 // SingleNodeReader
 
 kite::ObjectFactory::TInfo SingleNodeReader::__Type("SingleNodeReader", &SingleNodeReader::createInstance);
-
-SingleNodeReader* SingleNodeReader::getInstance() {
-  static SingleNodeReader* instance = new (std::nothrow) SingleNodeReader();
-  return instance;
-}
-
-kite::Ref* SingleNodeReader::createInstance() { return getInstance(); }
 
 flatbuffers::Offset<flatbuffers::Table> SingleNodeReader::createOptionsWithFlatBuffers(
     const tinyxml2::XMLElement* objectData, flatbuffers::FlatBufferBuilder* builder) {

@@ -5,15 +5,14 @@
 #include <string>
 
 #include "editor-support/studio/NodeReaderProtocol.h"
+#include "editor-support/studio/ReaderSingleton.h"
 #include "foundation/ObjectFactory.h"
 #include "foundation/Ref.h"
 
 namespace kitestudio {
 
-class NodeReader : public kite::Ref, public NodeReaderProtocol {
+class NodeReader : public ReaderSingleton<NodeReader, kite::Ref, NodeReaderProtocol> {
  public:
-  static NodeReader* getInstance();
-  static kite::Ref* createInstance();
   static kite::ObjectFactory::TInfo __Type;
 
   flatbuffers::Offset<flatbuffers::Table> createOptionsWithFlatBuffers(const tinyxml2::XMLElement* objectData,
@@ -33,10 +32,8 @@ class NodeReader : public kite::Ref, public NodeReaderProtocol {
 };
 
 // "SingleNode": the node settings wrapped in a one-field table.
-class SingleNodeReader : public kite::Ref, public NodeReaderProtocol {
+class SingleNodeReader : public ReaderSingleton<SingleNodeReader, kite::Ref, NodeReaderProtocol> {
  public:
-  static SingleNodeReader* getInstance();
-  static kite::Ref* createInstance();
   static kite::ObjectFactory::TInfo __Type;
 
   flatbuffers::Offset<flatbuffers::Table> createOptionsWithFlatBuffers(const tinyxml2::XMLElement* objectData,

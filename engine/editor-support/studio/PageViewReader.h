@@ -2,16 +2,15 @@
 #pragma once
 
 #include "editor-support/studio/LayoutReader.h"
+#include "editor-support/studio/ReaderSingleton.h"
 
 namespace kitestudio {
 
-class PageViewReader : public LayoutReader {
+class PageViewReader : public ReaderSingleton<PageViewReader, LayoutReader> {
  public:
   PageViewReader() = default;
   ~PageViewReader() override = default;
 
-  static PageViewReader* getInstance();
-  static kite::Ref* createInstance();
   static kite::ObjectFactory::TInfo __Type;
 
   kite::Node* createNodeWithFlatBuffers(const flatbuffers::Table* options) override;

@@ -13,13 +13,6 @@ namespace kitestudio {
 
 kite::ObjectFactory::TInfo ParticleReader::__Type("ParticleReader", &ParticleReader::createInstance);
 
-ParticleReader* ParticleReader::getInstance() {
-  static ParticleReader* instance = new (std::nothrow) ParticleReader();
-  return instance;
-}
-
-kite::Ref* ParticleReader::createInstance() { return getInstance(); }
-
 flatbuffers::Offset<flatbuffers::Table> ParticleReader::createOptionsWithFlatBuffers(
     const tinyxml2::XMLElement* objectData, flatbuffers::FlatBufferBuilder* builder) {
   const FileBlendParts parts = writeFileBlendParts(objectData, builder, false);

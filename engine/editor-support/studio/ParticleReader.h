@@ -5,15 +5,14 @@
 #include <string>
 
 #include "editor-support/studio/NodeReaderProtocol.h"
+#include "editor-support/studio/ReaderSingleton.h"
 #include "foundation/ObjectFactory.h"
 #include "foundation/Ref.h"
 
 namespace kitestudio {
 
-class ParticleReader : public kite::Ref, public NodeReaderProtocol {
+class ParticleReader : public ReaderSingleton<ParticleReader, kite::Ref, NodeReaderProtocol> {
  public:
-  static ParticleReader* getInstance();
-  static kite::Ref* createInstance();
   static kite::ObjectFactory::TInfo __Type;
 
   flatbuffers::Offset<flatbuffers::Table> createOptionsWithFlatBuffers(const tinyxml2::XMLElement* objectData,

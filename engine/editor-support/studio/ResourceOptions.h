@@ -20,11 +20,17 @@ struct EditorResource {
   int dst = 771;  // one minus source alpha
 };
 
-// With `spriteTypes` the "Type" attribute is read as a sprite resource type
-// and each sheet of a frame resource joins the conversion's texture list;
-// without it the type stays 0.
+// "Path", "Plist" and, with `spriteTypes`, "Type" (the converter's rule; the
+// last one wins) of one resource element into `resource`; with `spriteTypes`
+// the sheet of a frame resource joins the conversion's texture list.
+void readResourceElement(const tinyxml2::XMLElement* element, flatbuffers::FlatBufferBuilder* builder,
+                         bool spriteTypes, EditorResource* resource);
+// The "FileData" and "BlendFunc" children; without `spriteTypes` the type stays 0.
 EditorResource readEditorResource(const tinyxml2::XMLElement* objectData, flatbuffers::FlatBufferBuilder* builder,
                                   bool spriteTypes);
+// The "FileData" child of a 3D model or particle element: "Path", and "Type"
+// where "Normal" gives 1, "Default" 0 and any other text keeps the type.
+EditorResource readResource3D(const tinyxml2::XMLElement* objectData);
 flatbuffers::Offset<schema::ResourceData> writeResourceData(flatbuffers::FlatBufferBuilder* builder,
                                                             const EditorResource& resource);
 

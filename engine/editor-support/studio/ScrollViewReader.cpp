@@ -28,13 +28,6 @@ kite::ui::ScrollView* scrollViewReaderView(kite::Ref* object, const char* pass) 
 
 kite::ObjectFactory::TInfo ScrollViewReader::__Type("ScrollViewReader", &ScrollViewReader::createInstance);
 
-ScrollViewReader* ScrollViewReader::getInstance() {
-  static ScrollViewReader* instance = new (std::nothrow) ScrollViewReader();
-  return instance;
-}
-
-kite::Ref* ScrollViewReader::createInstance() { return getInstance(); }
-
 void ScrollViewReader::setPropsFromJsonDictionary(kite::ui::Widget* widget, const rapidjson::Value& options) {
   LayoutReader::setPropsFromJsonDictionary(widget, options);
   kite::ui::ScrollView* view = scrollViewReaderView(widget, "JSON pass");

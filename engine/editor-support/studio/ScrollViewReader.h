@@ -3,16 +3,15 @@
 #pragma once
 
 #include "editor-support/studio/LayoutReader.h"
+#include "editor-support/studio/ReaderSingleton.h"
 
 namespace kitestudio {
 
-class ScrollViewReader : public LayoutReader {
+class ScrollViewReader : public ReaderSingleton<ScrollViewReader, LayoutReader> {
  public:
   ScrollViewReader() = default;
   ~ScrollViewReader() override = default;
 
-  static ScrollViewReader* getInstance();
-  static kite::Ref* createInstance();
   static kite::ObjectFactory::TInfo __Type;
 
   void setPropsFromJsonDictionary(kite::ui::Widget* widget, const rapidjson::Value& options) override;

@@ -15,17 +15,6 @@ namespace kitestudio {
 
 kite::ObjectFactory::TInfo SpriteReader::__Type("SpriteReader", &SpriteReader::createInstance);
 
-SpriteReader* SpriteReader::getInstance() {
-  static SpriteReader* instance = new (std::nothrow) SpriteReader();
-  return instance;
-}
-
-kite::Ref* SpriteReader::createInstance() { return getInstance(); }
-
-int SpriteReader::getResourceType(std::string key) {
-  return FlatBuffersSerialize::getInstance()->getResourceType(key);
-}
-
 flatbuffers::Offset<flatbuffers::Table> SpriteReader::createOptionsWithFlatBuffers(
     const tinyxml2::XMLElement* objectData, flatbuffers::FlatBufferBuilder* builder) {
   const FileBlendParts parts = writeFileBlendParts(objectData, builder, true);

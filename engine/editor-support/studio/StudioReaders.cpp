@@ -6,17 +6,21 @@
 #include "editor-support/studio/CheckBoxReader.h"
 #include "editor-support/studio/ComExtensionData.h"
 #include "editor-support/studio/GameMapReader.h"
+#include "editor-support/studio/GameNode3DReader.h"
 #include "editor-support/studio/ImageViewReader.h"
 #include "editor-support/studio/LayoutReader.h"
 #include "editor-support/studio/ListViewReader.h"
 #include "editor-support/studio/Node3DReader.h"
 #include "editor-support/studio/NodeReader.h"
 #include "editor-support/studio/PageViewReader.h"
+#include "editor-support/studio/Particle3DReader.h"
 #include "editor-support/studio/ParticleReader.h"
 #include "editor-support/studio/ScrollViewReader.h"
+#include "editor-support/studio/Sprite3DReader.h"
 #include "editor-support/studio/SpriteReader.h"
 #include "editor-support/studio/StudioLayoutBuffer.h"
 #include "editor-support/studio/TextReader.h"
+#include "editor-support/studio/UserCameraReader.h"
 #include "editor-support/studio/WidgetReader.h"
 #include "foundation/ObjectFactory.h"
 
@@ -46,6 +50,10 @@ void registerStudioReaders() {
   add("BoneNodeReader", &BoneNodeReader::createInstance);
   add("SkeletonNodeReader", &SkeletonNodeReader::createInstance);
   add("Node3DReader", &Node3DReader::createInstance);
+  add("UserCameraReader", &UserCameraReader::createInstance);
+  add("GameNode3DReader", &GameNode3DReader::createInstance);
+  add("Sprite3DReader", &Sprite3DReader::createInstance);
+  add("Particle3DReader", &Particle3DReader::createInstance);
   add("ButtonReader", &ButtonReader::createInstance);
   add("ImageViewReader", &ImageViewReader::createInstance);
   add("CheckBoxReader", &CheckBoxReader::createInstance);

@@ -40,13 +40,6 @@ kite::ui::Text* textReaderLabel(kite::Ref* object, const char* pass) {
 
 kite::ObjectFactory::TInfo TextReader::__Type("TextReader", &TextReader::createInstance);
 
-TextReader* TextReader::getInstance() {
-  static TextReader* instance = new (std::nothrow) TextReader();
-  return instance;
-}
-
-kite::Ref* TextReader::createInstance() { return getInstance(); }
-
 std::string TextReader::fontInDirectory(const std::string& directory, const std::string& fontName) {
   const std::string joined = directory + fontName;
   if (!fontName.empty() && kite::FileUtils::getInstance()->isFileExist(joined)) return joined;

@@ -1,17 +1,16 @@
 // The reader of a text label (`ui::Text`) in the four layout forms.
 #pragma once
 
+#include "editor-support/studio/ReaderSingleton.h"
 #include "editor-support/studio/WidgetReader.h"
 
 namespace kitestudio {
 
-class TextReader : public WidgetReader {
+class TextReader : public ReaderSingleton<TextReader, WidgetReader> {
  public:
   TextReader() = default;
   ~TextReader() override = default;
 
-  static TextReader* getInstance();
-  static kite::Ref* createInstance();
   static kite::ObjectFactory::TInfo __Type;
 
   void setPropsFromJsonDictionary(kite::ui::Widget* widget, const rapidjson::Value& options) override;

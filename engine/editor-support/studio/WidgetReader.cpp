@@ -44,13 +44,6 @@ WidgetReader::WidgetReader()
 
 WidgetReader::~WidgetReader() = default;
 
-WidgetReader* WidgetReader::getInstance() {
-  static WidgetReader* instance = new (std::nothrow) WidgetReader();
-  return instance;
-}
-
-kite::Ref* WidgetReader::createInstance() { return getInstance(); }
-
 // ---- JSON ----
 
 void WidgetReader::setPropsFromJsonDictionary(kite::ui::Widget* widget, const rapidjson::Value& options) {

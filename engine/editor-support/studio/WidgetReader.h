@@ -10,6 +10,7 @@
 #include <rapidjson/document.h>
 
 #include "editor-support/studio/NodeReaderProtocol.h"
+#include "editor-support/studio/ReaderSingleton.h"
 #include "editor-support/studio/StudioLayoutKeys.h"
 #include "foundation/ObjectFactory.h"
 #include "foundation/Ref.h"
@@ -92,13 +93,11 @@ inline constexpr const char* P_Layout_RightEdge = Layout_RightEdge;
 inline constexpr const char* P_Layout_TopEdge = Layout_TopEdge;
 inline constexpr const char* P_Layout_BottomEdge = Layout_BottomEdge;
 
-class WidgetReader : public kite::Ref, public WidgetReaderProtocol, public NodeReaderProtocol {
+class WidgetReader : public ReaderSingleton<WidgetReader, kite::Ref, WidgetReaderProtocol, NodeReaderProtocol> {
  public:
   WidgetReader();
   ~WidgetReader() override;
 
-  static WidgetReader* getInstance();
-  static kite::Ref* createInstance();
   static kite::ObjectFactory::TInfo __Type;
 
   // JSON: the common keys; a derived reader reads its own after and calls

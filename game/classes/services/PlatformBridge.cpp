@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "foundation/FileUtils.h"
+#include "foundation/ScriptSupport.h"
 
 namespace {
 
@@ -119,6 +120,9 @@ PlatformBridge* PlatformBridge::getInstance() {
 }
 
 void PlatformBridge::destroyInstance() {
+  if (!s_sharedPlatformBridge) return;
+  // Script values of it read as no object.
+  kite::ScriptEngineManager::sendObjectGone(s_sharedPlatformBridge);
   delete s_sharedPlatformBridge;
   s_sharedPlatformBridge = nullptr;
 }

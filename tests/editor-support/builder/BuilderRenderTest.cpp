@@ -51,10 +51,7 @@ TEST_F(BuilderRenderTest, LayerSpriteAndLabel) {
   doc.prop(kPosition, "position"), doc.body.f(16), doc.body.f(16), doc.body.u(2);  // from the top right
   doc.children(0);
 
-  auto* reader = new KTBReader(NodeLoaderLibrary::getInstance());
-  reader->autorelease();
-  reader->setKTBRootPath(dir.path().c_str());
-  kite::Node* root = readDocument(doc.finish(), reader, nullptr, kite::Size(kSize, kSize));
+  kite::Node* root = readDocument(doc.finish(), readerAt(dir.path()), nullptr, kite::Size(kSize, kSize));
   ASSERT_NE(root, nullptr);
   drawFrame(root);
 
@@ -70,6 +67,44 @@ TEST_F(BuilderRenderTest, LayerSpriteAndLabel) {
     for (int x = 36; x < 62; ++x)
       if (target->pixel(x, y)[1] > 160) ++lit;
   EXPECT_GT(lit, 10);
+}
+
+// The auto-play sequence drawn: a green sprite moved by two key frames over a
+// red layer is at its start on the first frame and at its end after 1 s.
+TEST_F(BuilderRenderTest, SpriteMovedByKeyframes) {
+  kite::test::TempDir dir;
+  ASSERT_TRUE(writeSolidPng(dir.path() + "green.png", 0, 255, 0));
+  KtbiDoc doc;
+  doc.sequences({{1.0f, "move", 0, -1, {}, {}}}, 0);
+  doc.node("KTLayerColor");
+  doc.animatedCount(0);
+  doc.props(3);
+  doc.prop(KtbiType::kSize, "contentSize"), doc.body.f(100), doc.body.f(100), doc.body.u(1);
+  doc.prop(kColor3, "color"), doc.body.byte(255), doc.body.byte(0), doc.body.byte(0);
+  doc.prop(kByte, "opacity"), doc.body.byte(255);
+  doc.children(1);
+  doc.node("KTSprite");
+  doc.animatedCount(1);
+  doc.animatedSequence(0, 1);
+  twoKeyframes(doc, "position", kPosition, 0, 1, [&](int k) { doc.body.f(12 + 40 * k), doc.body.f(12 + 40 * k); });
+  doc.props(2);
+  doc.prop(kSpriteFrame, "displayFrame"), doc.str(""), doc.str("green.png");
+  doc.prop(kPosition, "position"), doc.body.f(0), doc.body.f(0), doc.body.u(0);
+  doc.children(0);
+  kite::Node* root = readDocument(doc.finish(), readerAt(dir.path()), nullptr, kite::Size(kSize, kSize));
+  ASSERT_NE(root, nullptr);
+
+  kite::Director* director = kite::Director::getInstance();
+  director->setNextDeltaTimeZero(true);
+  drawFrame(root);
+  expectPixels({{12, 12, kite::test::kGreen, "the sprite at its first key frame"},
+                {52, 52, kite::test::kRed, "the layer where the sprite will end"}});
+  stepActions(1);  // the first tick
+  stepActions(60);
+  director->setNextDeltaTimeZero(true);
+  nextFrame();
+  expectPixels({{52, 52, kite::test::kGreen, "the sprite at its last key frame"},
+                {12, 12, kite::test::kRed, "the layer where the sprite started"}});
 }
 
 }  // namespace

@@ -212,12 +212,7 @@ TEST_F(KTBWiringTest, ScriptControlledRecording) {
 
 class KTBEmbeddingTest : public BuilderTest {
  protected:
-  KTBReader* newReader() {
-    auto* reader = new KTBReader(NodeLoaderLibrary::getInstance());
-    reader->autorelease();
-    reader->setKTBRootPath(dir.path().c_str());
-    return reader;
-  }
+  KTBReader* newReader() { return readerAt(dir.path()); }
   kite::test::TempDir dir;
 };
 

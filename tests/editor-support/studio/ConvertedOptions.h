@@ -22,4 +22,10 @@ struct Converted {
   const T* table = nullptr;
 };
 
+// The finished table of `builder` as a reader takes it.
+template <class T>
+const flatbuffers::Table* finishedTable(const flatbuffers::FlatBufferBuilder& builder) {
+  return reinterpret_cast<const flatbuffers::Table*>(flatbuffers::GetRoot<T>(builder.GetBufferPointer()));
+}
+
 }  // namespace kitestudio::test

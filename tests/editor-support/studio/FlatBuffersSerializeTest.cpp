@@ -43,9 +43,9 @@ std::string editorDocument(const std::string& content, const std::string& versio
 
 // ConvertedEditorLayout for the length of the test object; the buffer passes the verifier.
 struct ConvertedEditorLayout {
-  explicit ConvertedEditorLayout(const std::string& text, const std::string& source = "test") {
+  explicit ConvertedEditorLayout(const std::string& text, const std::string& source = "test", bool simulator = true) {
     auto* converter = FlatBuffersSerialize::getInstance();
-    converter->setSimulator(true);
+    converter->setSimulator(simulator);
     builder = converter->createFlatBuffersWithXMLContentForSimulator(text.data(), text.size(), source);
     if (builder) root = verifiedLayout(builder->GetBufferPointer(), builder->GetSize(), source);
   }
@@ -306,6 +306,28 @@ TEST_F(FlatBuffersSerializeTest, ResourceRule) {
   ASSERT_NE(c.root, nullptr);
   EXPECT_EQ(c.textures(), std::vector<std::string>{""});
   EXPECT_EQ(c.timeline(0)->frames()->Get(0)->textureFrame()->textureFile()->resourceType(), 0);
+}
+
+// Sheets of frame resources in node elements join the texture list: a
+// "MarkedSubImage" sprite's only outside the simulator, a sky-box face's, and
+// never a 3D model's.
+TEST_F(FlatBuffersSerializeTest, NodeSheetsJoinTextureList) {
+  const std::string nodes = editorDocument(
+      R"(<ObjectData Name="root"><Children>
+           <AbstractNodeData Name="s" ctype="SpriteObjectData">
+             <FileData Type="MarkedSubImage" Path="a.png" Plist="marked.plist"/></AbstractNodeData>
+           <AbstractNodeData Name="c" ctype="UserCameraObjectData">
+             <LeftImage Type="PlistSubImage" Path="l.png" Plist="sky.plist"/></AbstractNodeData>
+           <AbstractNodeData Name="m" ctype="Sprite3DObjectData">
+             <FileData Type="PlistSubImage" Path="m.k3b" Plist="model.plist"/></AbstractNodeData>
+         </Children></ObjectData>)");
+  for (bool simulator : {false, true}) {
+    ConvertedEditorLayout c(nodes, "nodes", simulator);
+    ASSERT_NE(c.root, nullptr);
+    const std::vector<std::string> sheets =
+        simulator ? std::vector<std::string>{"sky.plist"} : std::vector<std::string>{"marked.plist", "sky.plist"};
+    EXPECT_EQ(c.textures(), sheets);
+  }
 }
 
 // A conversion started while an earlier buffer is still read has a builder

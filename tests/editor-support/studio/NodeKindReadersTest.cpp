@@ -8,9 +8,11 @@
 #include "editor-support/studio/ConvertedOptions.h"
 #include "editor-support/studio/FlatBuffersSerialize.h"
 #include "editor-support/studio/GameMapReader.h"
+#include "editor-support/studio/LayoutFixtures.h"
 #include "editor-support/studio/ParticleReader.h"
 #include "editor-support/studio/SpriteReader.h"
 #include "editor-support/studio/StudioLayoutFields.h"
+#include "editor-support/studio/StudioLoader.h"
 #include "editor-support/studio/StudioReaders.h"
 #include "nodes/SheetFixtures.h"
 #include "nodes/Sprite.h"
@@ -331,6 +333,48 @@ TEST_F(NodeKindReadersTest, GidScanStaysInsideTiles) {
   layer->_tiles[0] = 1;
   EXPECT_TRUE(GameMapReader::checkLayerGids(info, &name));
   EXPECT_FALSE(GameMapReader::checkLayerGids(nullptr, &name));
+}
+
+// A loaded layout with a file sprite, a tinted sprite of a frame of the
+// layout's sheet and a tile map, drawn with the default camera.
+TEST_F(NodeKindReadersTest, LayoutDrawsSpritesAndMap) {
+  using namespace kite::test;
+  const std::string map = dir.write(
+      "two.tmx", mapText(tilesetElement("t", 1, 32, 16, "tiles.png") + layerElement("ground", 2, 1, {3, 4}, "", "xml"),
+                         2, 1, 32, 16));
+  fb::FlatBufferBuilder b;
+  auto child = [&b](const char* kind, const std::string& path, int type, sc::Position position, sc::Color color) {
+    kitestudio::test::NodeSettings s;
+    s.name = kind;
+    s.position = position;
+    s.color = color;
+    auto nodeOptions = kitestudio::test::widgetOptions(b, s);
+    auto file = nodeKindFile(b, path, type);
+    if (std::string(kind) == "GameMap")
+      return kitestudio::test::nodeTree(b, kind, sc::CreateGameMapOptions(b, nodeOptions, file));
+    return kitestudio::test::nodeTree(b, kind, sc::CreateSpriteOptions(b, nodeOptions, file));
+  };
+  const sc::Color white(255, 255, 255, 255);
+  std::vector<fb::Offset<sc::NodeTree>> children = {
+      child("Sprite", dir.path() + "tiles.png", 0, sc::Position(0, 0), white),
+      child("Sprite", "green.png", 1, sc::Position(0, 24), sc::Color(255, 255, 128, 255)),
+      child("GameMap", map, 0, sc::Position(0, 48), white)};
+  kitestudio::test::NodeSettings root;
+  root.name = "root";
+  const std::string file =
+      dir.write("scene.ksb", kitestudio::test::finishLayout(b, kitestudio::test::plainNode(b, root, children), {sheet}));
+  kite::Node* node = kite::StudioLoader::createNode(file);
+  ASSERT_NE(node, nullptr);
+  ASSERT_EQ(node->getChildrenCount(), 3);
+  EXPECT_NE(dynamic_cast<kite::TMXTiledMap*>(node->getChildren().at(2)), nullptr);
+  drawFrame(node);
+  expectPixels({
+      {16, 8, {255, 0, 0, 255}, "file sprite: its first (red) tile"},
+      {48, 8, {0, 255, 0, 255}, "file sprite: its second (green) tile"},
+      {16, 32, {0, 128, 0, 255}, "sheet frame sprite: the green frame tinted to half green"},
+      {16, 56, {0, 0, 255, 255}, "map: gid 3, the blue tile"},
+      {48, 56, {255, 255, 255, 255}, "map: gid 4, the white tile"},
+  });
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "servers/HttpTestServer.h"
 #include "support/FramePump.h"
 #include "support/LogCapture.h"
+#include "support/LuaEval.h"
 #include "support/TempDir.h"
 
 namespace kite::test {
@@ -115,12 +116,7 @@ class ServicesFixture : public ::testing::Test {
   }
 
   // Runs code; "" when it ran, else the error text.
-  std::string run(const std::string& code) {
-    std::string out;
-    if (luaL_dostring(L, code.c_str()) != 0) out = lua_tostring(L, -1);
-    lua_settop(L, 0);
-    return out;
-  }
+  std::string run(const std::string& code) { return luaRunError(L, code); }
 
   static std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

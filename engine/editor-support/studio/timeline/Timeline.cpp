@@ -196,10 +196,18 @@ void Timeline::updateCurrentKeyFrame(unsigned int frameIndex) {
   }
 
   Frame* from = _frames.at(_fromIndex);
-  Frame* to = _fromIndex == length - 1 ? from : _frames.at(_toIndex);
-  _betweenDuration = to->getFrameIndex() - from->getFrameIndex();
+  const bool atLast = _fromIndex == length - 1;
+  Frame* to = atLast ? from : _frames.at(_toIndex);
+  _betweenDuration = atLast ? 0 : idx[static_cast<size_t>(_toIndex)] - idx[static_cast<size_t>(_fromIndex)];
   _currentKeyFrame = from;
   _currentKeyFrame->onEnter(to, static_cast<int>(frameIndex));
+  // The next change enters `to` towards the frame after it: fetch that one now,
+  // so that a long timeline's far-off frames do not stall the tick that needs them.
+  if (!atLast && _toIndex + 1 < length) {
+    const auto* next = reinterpret_cast<const char*>(_frames.at(_toIndex + 1));
+    __builtin_prefetch(next);
+    __builtin_prefetch(next + 64);
+  }
 }
 
 }  // namespace timeline

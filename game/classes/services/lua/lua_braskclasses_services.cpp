@@ -2,6 +2,7 @@
 
 #include "classes/GameLuaSupport.h"
 #include "classes/services/HttpMsgService.h"
+#include "classes/services/LoadResources.h"
 #include "classes/services/MultiSprite.h"
 #include "classes/services/PlatformBridge.h"
 #include "classes/services/UtilityTools.h"
@@ -75,6 +76,24 @@ const LuaClass& utilityToolsClass() {
   return table;
 }
 
+const LuaClass& loadResourcesClass() {
+  using R = LoadResources;
+  static const LuaClass table = LuaClassBuilder<R>(GAME_LUA_UNIT, "LoadResources")
+                                    .member("getCode", &R::getCode)
+                                    .member("checkUpdate", &R::checkUpdate)
+                                    .member("create", &R::create)
+                                    .noResult()
+                                    .member("update", &R::update)
+                                    .noResult()
+                                    .member("getProgress", &R::getProgress)
+                                    .member("isEnd", &R::isEnd)
+                                    .statics("destroyInstance", &R::destroyInstance)
+                                    .noResult()
+                                    .statics("getInstance", &R::getInstance)
+                                    .build();
+  return table;
+}
+
 }  // namespace
 
 int lua_register_braskclasses_HttpMsgService(lua_State* L) {
@@ -91,4 +110,8 @@ int lua_register_braskclasses_PlatformBridge(lua_State* L) {
 
 int lua_register_braskclasses_UtilityTools(lua_State* L) {
   return kite::luaRegisterClass(L, utilityToolsClass());
+}
+
+int lua_register_braskclasses_LoadResources(lua_State* L) {
+  return kite::luaRegisterClass(L, loadResourcesClass());
 }

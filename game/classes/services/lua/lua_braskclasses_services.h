@@ -1,5 +1,5 @@
 // Lua side of the game services: the class tables of HttpMsgService,
-// MultiSprite, PlatformBridge and UtilityTools (global tables named after the classes)
+// MultiSprite, PlatformBridge, UtilityTools and LoadResources (global tables named after the classes)
 // and the hand-written additions of the upload, download, fetch and utility
 // services.
 #pragma once
@@ -12,6 +12,7 @@ int lua_register_braskclasses_HttpMsgService(lua_State* L);
 int lua_register_braskclasses_MultiSprite(lua_State* L);
 int lua_register_braskclasses_PlatformBridge(lua_State* L);
 int lua_register_braskclasses_UtilityTools(lua_State* L);
+int lua_register_braskclasses_LoadResources(lua_State* L);
 
 // The hand-written additions; each opens the global table itself. The client's
 // module list (classes/GameLuaModule) runs them after the class module.
