@@ -271,6 +271,18 @@ void BM_Particles3DSlaveAnswers(benchmark::State& state) {
 }
 BENCHMARK(BM_Particles3DSlaveAnswers)->Unit(benchmark::kMicrosecond);
 
+// ns per item over the run's iterations.
+benchmark::Counter particles3dPerItem(const benchmark::State& state, double items) {
+  return benchmark::Counter(items * double(state.iterations()),
+                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// Releases a run's system and what the run autoreleased.
+void particles3dRelease(PUParticleSystem3D* system) {
+  system->release();
+  PoolManager::getInstance()->getCurrentPool()->clear();
+}
+
 // The geometry alone of range(1) live particles: range(0) 0 boxes, 1 spheres, 2 billboards.
 void BM_Particles3DRenderGeometry(benchmark::State& state) {
   if (!bench::glReady(state)) return;
@@ -287,10 +299,8 @@ void BM_Particles3DRenderGeometry(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
   state.counters["alive"] = technique->getAliveParticleCount();
-  state.counters["ns_per_particle"] = benchmark::Counter(double(count) * double(state.iterations()),
-                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-  system->release();
-  PoolManager::getInstance()->getCurrentPool()->clear();
+  state.counters["ns_per_particle"] = particles3dPerItem(state, double(count));
+  particles3dRelease(system);
 }
 BENCHMARK(BM_Particles3DRenderGeometry)
     ->ArgsProduct({{0, 1, 2}, {1000, 10000}})
@@ -309,14 +319,10 @@ void BM_Particles3DRibbonTrailFrame(benchmark::State& state) {
   };
   for (int i = 0; i < 3; ++i) frame();
   for (auto _ : state) frame();
-  const double runs = double(state.iterations());
   state.counters["alive"] = technique->getAliveParticleCount();
-  state.counters["ns_per_particle"] =
-      benchmark::Counter(double(count) * runs, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-  state.counters["ns_per_particle_squared"] = benchmark::Counter(
-      double(count) * double(count) * runs, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-  system->release();
-  PoolManager::getInstance()->getCurrentPool()->clear();
+  state.counters["ns_per_particle"] = particles3dPerItem(state, double(count));
+  state.counters["ns_per_particle_squared"] = particles3dPerItem(state, double(count) * double(count));
+  particles3dRelease(system);
 }
 BENCHMARK(BM_Particles3DRibbonTrailFrame)->Arg(50)->Arg(200)->Arg(500)->Unit(benchmark::kMicrosecond);
 
@@ -333,10 +339,8 @@ void BM_Particles3DBeamFrame(benchmark::State& state) {
   };
   for (int i = 0; i < 3; ++i) frame();
   for (auto _ : state) frame();
-  state.counters["ns_per_element"] = benchmark::Counter(100.0 * double(state.range(0)) * double(state.iterations()),
-                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-  system->release();
-  PoolManager::getInstance()->getCurrentPool()->clear();
+  state.counters["ns_per_element"] = particles3dPerItem(state, 100.0 * double(state.range(0)));
+  particles3dRelease(system);
 }
 BENCHMARK(BM_Particles3DBeamFrame)->Arg(10)->Arg(50)->Unit(benchmark::kMicrosecond);
 
