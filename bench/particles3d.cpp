@@ -7,7 +7,11 @@
 // should grow linearly, 4 octaves within 4.5x one), the update with four
 // particle-testing observers against none at 500 and 5,000 particles (the
 // cost per particle per observer should stay within 1.2x), and a slave
-// technique answering 1,000 emissions per second of its master.
+// technique answering 1,000 emissions per second of its master. The box,
+// sphere and billboard geometry alone at 1,000 and 10,000 particles (ns per
+// particle flat within 1.2x); ribbon-trail frames at 50, 200 and 500
+// particles (the trail advances once per live particle, so ns per particle
+// squared is the flat figure); beam frames of 10 and 50 elements.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -17,16 +21,21 @@
 #include "AllocationCounter.h"
 #include "HeadlessTarget.h"
 #include "foundation/AutoreleasePool.h"
+#include "foundation/Mat4.h"
 #include "particles-3d/PUAppearanceAffectors.h"
+#include "particles-3d/PUBeamRender.h"
 #include "particles-3d/PUDataEmitters.h"
 #include "particles-3d/PUDynamicAttribute.h"
 #include "particles-3d/PUForceAffectors.h"
 #include "particles-3d/PUForceFieldAffector.h"
 #include "particles-3d/PUObserverTypes.h"
 #include "particles-3d/PUParticle3D.h"
+#include "particles-3d/PUParticle3DBoxRender.h"
 #include "particles-3d/PUParticle3DQuadRender.h"
 #include "particles-3d/PUParticleSystem3D.h"
+#include "particles-3d/PURibbonTrailRender.h"
 #include "particles-3d/PUShapeEmitters.h"
+#include "particles-3d/PUSphereRender.h"
 
 namespace {
 
@@ -49,6 +58,18 @@ PUParticleSystem3D* particles3dBoxTechnique(PUParticleSystem3D* system, int coun
   emitter->setDynTotalTimeToLive(particles3dFixed(1e6f));
   emitter->setDynVelocity(particles3dFixed(5.0f));
   technique->addEmitter(emitter);
+  return technique;
+}
+
+// A retained, started system holding one box-emitter technique of count
+// particles drawn by render.
+PUParticleSystem3D* particles3dTechnique(int count, PURender* render, PUParticleSystem3D** system) {
+  std::srand(1);
+  *system = PUParticleSystem3D::create();
+  (*system)->retain();
+  PUParticleSystem3D* technique = particles3dBoxTechnique(*system, count);
+  technique->setRender(render);
+  (*system)->startParticleSystem();
   return technique;
 }
 
@@ -249,5 +270,78 @@ void BM_Particles3DSlaveAnswers(benchmark::State& state) {
   PoolManager::getInstance()->getCurrentPool()->clear();
 }
 BENCHMARK(BM_Particles3DSlaveAnswers)->Unit(benchmark::kMicrosecond);
+
+// ns per item over the run's iterations.
+benchmark::Counter particles3dPerItem(const benchmark::State& state, double items) {
+  return benchmark::Counter(items * double(state.iterations()),
+                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// Releases a run's system and what the run autoreleased.
+void particles3dRelease(PUParticleSystem3D* system) {
+  system->release();
+  PoolManager::getInstance()->getCurrentPool()->clear();
+}
+
+// The geometry alone of range(1) live particles: range(0) 0 boxes, 1 spheres, 2 billboards.
+void BM_Particles3DRenderGeometry(benchmark::State& state) {
+  if (!bench::glReady(state)) return;
+  const int count = static_cast<int>(state.range(1));
+  PURender* render = state.range(0) == 0   ? static_cast<PURender*>(PUParticle3DBoxRender::create())
+                     : state.range(0) == 1 ? static_cast<PURender*>(PUSphereRender::create())
+                                           : static_cast<PURender*>(PUParticle3DQuadRender::create());
+  PUParticleSystem3D* system = nullptr;
+  PUParticleSystem3D* technique = particles3dTechnique(count, render, &system);
+  technique->update(1 / 60.0f);
+  render->render(nullptr, Mat4::IDENTITY, technique);
+  for (auto _ : state) {
+    render->render(nullptr, Mat4::IDENTITY, technique);
+    benchmark::ClobberMemory();
+  }
+  state.counters["alive"] = technique->getAliveParticleCount();
+  state.counters["ns_per_particle"] = particles3dPerItem(state, double(count));
+  particles3dRelease(system);
+}
+BENCHMARK(BM_Particles3DRenderGeometry)
+    ->ArgsProduct({{0, 1, 2}, {1000, 10000}})
+    ->Unit(benchmark::kMicrosecond);
+
+// A ribbon-trail frame (update and draw) of range(0) particles.
+void BM_Particles3DRibbonTrailFrame(benchmark::State& state) {
+  if (!bench::glReady(state)) return;
+  const int count = static_cast<int>(state.range(0));
+  PURibbonTrailRender* render = PURibbonTrailRender::create();
+  PUParticleSystem3D* system = nullptr;
+  PUParticleSystem3D* technique = particles3dTechnique(count, render, &system);
+  auto frame = [&] {
+    technique->update(1 / 60.0f);
+    render->render(nullptr, Mat4::IDENTITY, technique);
+  };
+  for (int i = 0; i < 3; ++i) frame();
+  for (auto _ : state) frame();
+  state.counters["alive"] = technique->getAliveParticleCount();
+  state.counters["ns_per_particle"] = particles3dPerItem(state, double(count));
+  state.counters["ns_per_particle_squared"] = particles3dPerItem(state, double(count) * double(count));
+  particles3dRelease(system);
+}
+BENCHMARK(BM_Particles3DRibbonTrailFrame)->Arg(50)->Arg(200)->Arg(500)->Unit(benchmark::kMicrosecond);
+
+// A beam frame (update and draw) of 100 particles with range(0) elements each.
+void BM_Particles3DBeamFrame(benchmark::State& state) {
+  if (!bench::glReady(state)) return;
+  PUBeamRender* render = PUBeamRender::create();
+  render->setMaxChainElements(static_cast<size_t>(state.range(0)));
+  PUParticleSystem3D* system = nullptr;
+  PUParticleSystem3D* technique = particles3dTechnique(100, render, &system);
+  auto frame = [&] {
+    technique->update(1 / 60.0f);
+    render->render(nullptr, Mat4::IDENTITY, technique);
+  };
+  for (int i = 0; i < 3; ++i) frame();
+  for (auto _ : state) frame();
+  state.counters["ns_per_element"] = particles3dPerItem(state, 100.0 * double(state.range(0)));
+  particles3dRelease(system);
+}
+BENCHMARK(BM_Particles3DBeamFrame)->Arg(10)->Arg(50)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

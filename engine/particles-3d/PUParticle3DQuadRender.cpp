@@ -4,7 +4,6 @@
 #include <new>
 
 #include "foundation/Log.h"
-#include "nodes/Camera.h"
 #include "particles-3d/PUParticle3D.h"
 #include "particles-3d/PUParticleSystem3D.h"
 
@@ -35,7 +34,7 @@ PUParticle3DQuadRender* PUParticle3DQuadRender::create(const std::string& texFil
 
 void PUParticle3DQuadRender::setType(Type type) {
   _type = type;
-  _renderStateBlock->setCullFace(type != PERPENDICULAR_COMMON && type != PERPENDICULAR_SELF);
+  getRenderStateBlock()->setCullFace(type != PERPENDICULAR_COMMON && type != PERPENDICULAR_SELF);
 }
 
 void PUParticle3DQuadRender::setTextureCoordsRows(unsigned short rows) {
@@ -75,28 +74,17 @@ void PUParticle3DQuadRender::determineUVCoords(PUParticle3D* particle) const {
 }
 
 void PUParticle3DQuadRender::render(Renderer* renderer, const Mat4& transform, ParticleSystem3D* particleSystem) {
-  if (!_isVisible || !particleSystem) return;
+  unsigned int alive = 0;
+  unsigned int records = 0;
+  if (!countParticles(particleSystem, &alive, &records)) return;
   ParticlePool& pool = particleSystem->getParticlePool();
-  if (pool.empty()) return;
-  // Only the script-driven system's records carry what a billboard reads.
-  if (!dynamic_cast<PUParticleSystem3D*>(particleSystem)) {
-    log("PUParticle3DQuadRender: draws only script-driven particle systems");
-    return;
-  }
-  const unsigned int alive = static_cast<unsigned int>(pool.getActiveDataList().size());
-  const unsigned int records = alive + static_cast<unsigned int>(pool.getUnActiveDataList().size());
   const unsigned int drawable = prepareBuffers(records, alive, 4, 6);
   if (drawable == 0) return;
 
-  Vec3 right(1.0f, 0.0f, 0.0f);
-  Vec3 up(0.0f, 1.0f, 0.0f);
-  Vec3 backward(0.0f, 0.0f, 1.0f);
-  if (Camera* camera = Camera::getVisitingCamera()) {
-    const Mat4 view = camera->getNodeToWorldTransform();
-    right.set(view.m[0], view.m[1], view.m[2]);
-    up.set(view.m[4], view.m[5], view.m[6]);
-    backward.set(view.m[8], view.m[9], view.m[10]);
-  }
+  const Mat4 view = PUParticleGeometry::visitingCameraWorld();
+  Vec3 right(view.m[0], view.m[1], view.m[2]);
+  Vec3 up(view.m[4], view.m[5], view.m[6]);
+  Vec3 backward(view.m[8], view.m[9], view.m[10]);
   int ox = 0;
   int oy = 0;
   getOriginOffset(ox, oy);
@@ -152,7 +140,7 @@ void PUParticle3DQuadRender::render(Renderer* renderer, const Mat4& transform, P
     }
     const unsigned int first = static_cast<unsigned int>(vertex);
     for (int k = 0; k < 4; ++k) {
-      VertexInfo& v = _vertices[vertex++];
+      VertexInfo& v = _geometry.vertices[vertex++];
       v.position = particle->position + corners[k];
       v.uv = uvs[k];
       v.color = particle->color;
@@ -164,17 +152,14 @@ void PUParticle3DQuadRender::render(Renderer* renderer, const Mat4& transform, P
 }
 
 PURender* PUParticle3DQuadRender::clone() {
-  PUParticle3DQuadRender* render = create(_texFile);
+  PUParticle3DQuadRender* render = create(getTextureFile());
   if (render) copyAttributesTo(render);
   return render;
 }
 
 void PUParticle3DQuadRender::copyAttributesTo(PUParticle3DQuadRender* render) {
   if (!render || render == this) return;
-  PURender::copyAttributesTo(render);
-  // The target draws with its own block: the copied flags go there too.
-  render->_renderStateBlock->setDepthTest(_depthTest);
-  render->_renderStateBlock->setDepthWrite(_depthWrite);
+  copyEntityAttributesTo(render);
   render->setType(_type);
   render->_origin = _origin;
   render->_rotateType = _rotateType;

@@ -1,8 +1,14 @@
 #include "particles-3d/PURendererTranslator.h"
 
+#include "particles-3d/PUBeamRender.h"
 #include "particles-3d/PUMaterialSystem.h"
+#include "particles-3d/PUParticle3DBoxRender.h"
+#include "particles-3d/PUParticle3DModelRender.h"
 #include "particles-3d/PUParticle3DQuadRender.h"
 #include "particles-3d/PUParticleSystem3D.h"
+#include "particles-3d/PUPropertyReader.h"
+#include "particles-3d/PURibbonTrailRender.h"
+#include "particles-3d/PUSphereRender.h"
 
 namespace kite {
 
@@ -47,6 +53,60 @@ std::string puRendererTextureFolder(const std::string& scriptPath) {
   return scriptPath.substr(0, secondLast + 1) + "textures/";
 }
 
+// The model file of a mesh name: its extension becomes "k3b" (added when it has none).
+std::string puRendererModelFile(const std::string& meshName) {
+  const size_t dot = meshName.rfind('.');
+  return dot == std::string::npos ? meshName + ".k3b" : meshName.substr(0, dot + 1) + "k3b";
+}
+
+// The ribbon trail's properties; false when the property is none of them.
+bool puRendererTrailProperty(const PUPropertyReader& read, PURibbonTrailRender* trail) {
+  if (read.nameIs("use_vertex_colours", "ribbontrail_vertex_colours"))
+    return puPropertyRow(read, trail, &PURibbonTrailRender::setUseVertexColors);
+  if (read.nameIs("max_elements", "ribbontrail_max_elements")) {
+    unsigned int count = 0;
+    if (read.read(&count)) trail->setMaxChainElements(count);
+    return true;
+  }
+  if (read.nameIs("ribbontrail_length")) return puPropertyRow(read, trail, &PURibbonTrailRender::setTrailLength);
+  if (read.nameIs("ribbontrail_width")) return puPropertyRow(read, trail, &PURibbonTrailRender::setTrailWidth);
+  if (read.nameIs("random_initial_colour", "ribbontrail_random_initial_colour"))
+    return puPropertyRow(read, trail, &PURibbonTrailRender::setRandomInitialColor);
+  if (read.nameIs("initial_colour", "ribbontrail_initial_colour"))
+    return puPropertyRow(read, trail, &PURibbonTrailRender::setInitialColor);
+  if (read.nameIs("colour_change", "ribbontrail_colour_change"))
+    return puPropertyRow(read, trail, &PURibbonTrailRender::setColorChange);
+  return false;
+}
+
+// The beam's properties; false when the property is none of them.
+bool puRendererBeamProperty(const PUPropertyReader& read, PUBeamRender* beam) {
+  if (read.nameIs("update_interval", "beam_update_interval"))
+    return puPropertyRow(read, beam, &PUBeamRender::setUpdateInterval);
+  if (read.nameIs("beam_deviation")) return puPropertyRow(read, beam, &PUBeamRender::setDeviation);
+  unsigned int count = 0;
+  if (read.nameIs("number_of_segments", "beam_number_segments")) {
+    if (read.read(&count)) beam->setNumberOfSegments(count);
+    return true;
+  }
+  if (read.nameIs("max_elements", "beam_max_elements")) {
+    if (read.read(&count)) beam->setMaxChainElements(count);
+    return true;
+  }
+  if (read.nameIs("beam_jump_segments")) return puPropertyRow(read, beam, &PUBeamRender::setJump);
+  if (read.nameIs("use_vertex_colours", "beam_vertex_colours"))
+    return puPropertyRow(read, beam, &PUBeamRender::setUseVertexColours);
+  if (read.nameIs("beam_texcoord_direction")) {
+    std::string word;
+    if (read.read(&word)) {
+      if (word == "tcd_u") beam->setTexCoordDirection(PUBillboardChain::TCD_U);
+      if (word == "tcd_v") beam->setTexCoordDirection(PUBillboardChain::TCD_V);
+    }
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool PURendererTranslator::translate(PUScriptCompiler* compiler, PUAbstractNode* node) {
@@ -63,11 +123,34 @@ bool PURendererTranslator::translate(PUScriptCompiler* compiler, PUAbstractNode*
       material ? puRendererTextureFolder(object->sourceName) + material->textureName : std::string();
 
   PUParticle3DQuadRender* billboard = nullptr;
-  if (object->name == PU_RENDERER_BILLBOARD) _render = billboard = PUParticle3DQuadRender::create(texturePath);
+  const std::string& kind = object->name;
+  if (kind == PU_RENDERER_BILLBOARD) {
+    _render = billboard = PUParticle3DQuadRender::create(texturePath);
+  } else if (kind == "Box") {
+    _render = PUParticle3DBoxRender::create(texturePath);
+  } else if (kind == "Sphere") {
+    _render = PUSphereRender::create(texturePath);
+  } else if (kind == "Beam") {
+    _render = PUBeamRender::create(texturePath);
+  } else if (kind == "RibbonTrail") {
+    _render = PURibbonTrailRender::create(texturePath);
+  }
+  auto* beam = dynamic_cast<PUBeamRender*>(_render);
+  auto* trail = dynamic_cast<PURibbonTrailRender*>(_render);
 
   for (PUAbstractNode* child : object->children) {
-    if (child->kind != ANT_PROPERTY || !billboard) continue;
+    if (child->kind != ANT_PROPERTY) continue;
     auto* prop = static_cast<PUPropertyAbstractNode*>(child);
+    const PUPropertyReader reader(*this, compiler, prop);
+    if (kind == "Entity" && reader.nameIs("mesh_name")) {
+      std::string meshName;
+      // The last one wins.
+      if (reader.read(&meshName)) _render = PUParticle3DModelRender::create(puRendererModelFile(meshName), texturePath);
+      continue;
+    }
+    if (trail) puRendererTrailProperty(reader, trail);
+    if (beam) puRendererBeamProperty(reader, beam);
+    if (!billboard) continue;
     const std::string& name = prop->name;
     std::string word;
     auto readWord = [&]() {

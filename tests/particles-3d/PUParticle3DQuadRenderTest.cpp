@@ -8,6 +8,7 @@
 #include "foundation/Mat4.h"
 #include "nodes/Camera.h"
 #include "nodes/RenderFixture.h"
+#include "particles-3d/ParticleRenderFixture.h"
 #include "particles-3d/PUParticle3D.h"
 #include "particles-3d/PUParticle3DQuadRender.h"
 #include "particles-3d/PUParticleSystem3D.h"
@@ -23,28 +24,10 @@
 namespace kite {
 namespace {
 
-// A technique holding hand-made live records (and spare free ones).
-PUParticleSystem3D* quadTechnique(PUParticle3DQuadRender* render) {
-  PUParticleSystem3D* technique = PUParticleSystem3D::create();
-  technique->setRender(render);
-  return technique;
-}
+using test::addParticle;
+using test::expectVec3;
 
-PUParticle3D* addParticle(PUParticleSystem3D* technique, const Vec3& at, float size = 2.0f) {
-  ParticlePool& pool = technique->getParticlePool();
-  pool.addData(new PUParticle3D());
-  auto* p = static_cast<PUParticle3D*>(pool.createData());
-  p->position = at;
-  p->width = size;
-  p->height = size;
-  return p;
-}
-
-void expectVec3(const Vec3& got, const Vec3& want) {
-  EXPECT_NEAR(got.x, want.x, 1e-4f);
-  EXPECT_NEAR(got.y, want.y, 1e-4f);
-  EXPECT_NEAR(got.z, want.z, 1e-4f);
-}
+PUParticleSystem3D* quadTechnique(PUParticle3DQuadRender* render) { return test::techniqueWith(render); }
 
 class PUParticle3DQuadRenderTest : public test::GLRenderTest {
  protected:
