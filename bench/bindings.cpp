@@ -9,7 +9,8 @@
 // physics shape's setDensity, and kt.AABB:new() with a field read (1,000
 // values, then a full collection) against a bare userdata with the same
 // collector, and a terrain's getHeight(x, z). A ray cast through 100 shapes with a Lua
-// callback per hit against a bare lua_pcall per hit, and a step of 1,000
+// callback per hit against a bare lua_pcall per hit (with no values, and
+// with the values a hit hands the callback), and a step of 1,000
 // resting contacts with and without a kind-54 Lua handler per contact.
 #include <benchmark/benchmark.h>
 
@@ -434,6 +435,58 @@ void BM_LuaBarePcall(benchmark::State& state) {
 }
 BENCHMARK(BM_LuaBarePcall)->Unit(benchmark::kMicrosecond);
 
+// The same callback per hit handed what a hit hands it — the world and a
+// table of the shape, four points and the fraction — built with the bare
+// API from values made once: the floor under the binding's own per-hit work.
+void BM_LuaBarePcallWithHit(benchmark::State& state) {
+  lua_State* L = physicsBenchState(100, false, false);
+  if (!L || luaL_dostring(L, R"(
+        BINDINGS_SHAPE = BINDINGS_WORLD:getShape({x = 12, y = 12})
+        local n = 0
+        return function(world, info) n = n + 1 return true end)") != 0) {
+    state.SkipWithError(L ? lua_tostring(L, -1) : "no state");
+    return;
+  }
+  const int fn = luaL_ref(L, LUA_REGISTRYINDEX);
+  lua_getglobal(L, "BINDINGS_WORLD");
+  const int world = luaL_ref(L, LUA_REGISTRYINDEX);
+  lua_getglobal(L, "BINDINGS_SHAPE");
+  const int shape = luaL_ref(L, LUA_REGISTRYINDEX);
+  const auto point = [L](const char* key, double x, double y) {
+    lua_pushstring(L, key);
+    lua_createtable(L, 0, 2);
+    lua_pushstring(L, "x");
+    lua_pushnumber(L, x);
+    lua_rawset(L, -3);
+    lua_pushstring(L, "y");
+    lua_pushnumber(L, y);
+    lua_rawset(L, -3);
+    lua_rawset(L, -3);
+  };
+  for (auto _ : state) {
+    for (int i = 0; i < 100; ++i) {
+      lua_rawgeti(L, LUA_REGISTRYINDEX, fn);
+      lua_rawgeti(L, LUA_REGISTRYINDEX, world);
+      lua_createtable(L, 0, 6);
+      lua_pushstring(L, "shape");
+      lua_rawgeti(L, LUA_REGISTRYINDEX, shape);
+      lua_rawset(L, -3);
+      point("start", 0, 12);
+      point("ended", 700, 12);
+      point("contact", 10 + i * 6, 12);
+      point("normal", -1, 0);
+      lua_pushstring(L, "fraction");
+      lua_pushnumber(L, i / 100.0);
+      lua_rawset(L, -3);
+      lua_pcall(L, 2, 1, 0);
+      lua_pop(L, 1);
+    }
+  }
+  for (int ref : {fn, world, shape}) luaL_unref(L, LUA_REGISTRYINDEX, ref);
+  state.counters["hit"] = benchmark::Counter(100, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_LuaBarePcallWithHit)->Unit(benchmark::kMicrosecond);
+
 // One step of 1,000 resting contacts (range 0) with and without a kind-54
 // Lua handler (range 1); time per contact.
 void BM_LuaPreSolve(benchmark::State& state) {
@@ -457,7 +510,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
       std::string name = run.benchmark_name();
       name = name.substr(0, name.find("/iterations:"));
       // The fastest repetition: the one least disturbed by other work.
-      const double ns = run.GetAdjustedCPUTime() * 1000.0 / CALLS;  // reported in microseconds
+      const double ns = run.GetAdjustedCPUTime() * 1000.0;  // per iteration; reported in microseconds
       double& slot = _best[name];
       if (slot == 0 || ns < slot) slot = ns;
     }
@@ -469,14 +522,19 @@ class RatioReporter : public benchmark::ConsoleReporter {
     ratio("setPosition on a derived object", "BM_BareSetPosition", "BM_ToolkitSetPositionDerived");
     for (const UiBenchCase& c : kUiBenchCases)
       ratio(c.method, std::string("BM_UiBare/") + c.method, std::string("BM_UiToolkit/") + c.method);
+    // Per hit of 100: the cast's time over the twin's (both per 100 calls).
+    ratio("rayCast per hit, against a bare call handed the same values", "BM_LuaBarePcallWithHit", "BM_LuaRayCast",
+          "2x", 100);
   }
 
  private:
-  void ratio(const std::string& what, const std::string& bare, const std::string& toolkit) {
-    const double b = _best[bare], k = _best[toolkit];
+  // Iterations of `calls` calls each.
+  void ratio(const std::string& what, const std::string& bare, const std::string& toolkit,
+             const char* target = "1.5x", int calls = CALLS) {
+    const double b = _best[bare] / calls, k = _best[toolkit] / calls;
     if (b <= 0 || k <= 0) return;
-    std::printf("%s: bare %.1f ns, toolkit %.1f ns per call, toolkit / bare %.2fx (target <= 1.5x)\n", what.c_str(), b,
-                k, k / b);
+    std::printf("%s: bare %.1f ns, toolkit %.1f ns per call, toolkit / bare %.2fx (target <= %s)\n", what.c_str(), b,
+                k, k / b, target);
   }
   std::map<std::string, double> _best;
 };

@@ -123,8 +123,10 @@ struct FieldOut {
   double value;
 };
 
+// Sized up front: a table grown field by field reallocates its part on the
+// way.
 void pushRecord(lua_State* L, std::initializer_list<FieldOut> fields) {
-  lua_newtable(L);
+  lua_createtable(L, 0, static_cast<int>(fields.size()));
   for (const FieldOut& f : fields) {
     lua_pushstring(L, f.key);
     lua_pushnumber(L, f.value);
@@ -441,7 +443,7 @@ void physics_material_to_luaval(lua_State* L, const PhysicsMaterial& m) {
 
 void physics_raycastinfo_to_luaval(lua_State* L, const PhysicsRayCastInfo& info) {
   if (!L) return;
-  lua_newtable(L);
+  lua_createtable(L, 0, 6);
   lua_pushstring(L, "shape");
   if (!object_to_luaval(L, "kt.PhysicsShape", info.shape)) lua_pushnil(L);
   lua_rawset(L, -3);
@@ -459,7 +461,7 @@ void physics_raycastinfo_to_luaval(lua_State* L, const PhysicsRayCastInfo& info)
 
 void physics_contactdata_to_luaval(lua_State* L, const PhysicsContactData* data) {
   if (!L || !data) return;
-  lua_newtable(L);
+  lua_createtable(L, 0, 3);
   lua_pushstring(L, "points");
   vec2_array_to_luaval(L, data->points, data->count);
   lua_rawset(L, -3);
@@ -507,7 +509,7 @@ void mat4_to_luaval(lua_State* L, const Mat4& mat) {
 
 void vec2_array_to_luaval(lua_State* L, const Vec2* points, int count) {
   if (!L) return;
-  lua_newtable(L);
+  lua_createtable(L, points && count > 0 ? count : 0, 0);
   if (!points) return;
   for (int i = 0; i < count; ++i) {
     vec2_to_luaval(L, points[i]);
@@ -517,7 +519,7 @@ void vec2_array_to_luaval(lua_State* L, const Vec2* points, int count) {
 
 void ktvector_std_string_to_luaval(lua_State* L, const std::vector<std::string>& inValue) {
   if (!L) return;
-  lua_newtable(L);
+  lua_createtable(L, static_cast<int>(inValue.size()), 0);
   int i = 1;
   for (const std::string& s : inValue) {
     lua_pushlstring(L, s.data(), s.size());
@@ -527,7 +529,7 @@ void ktvector_std_string_to_luaval(lua_State* L, const std::vector<std::string>&
 
 void ktvector_float_to_luaval(lua_State* L, const std::vector<float>& inValue) {
   if (!L) return;
-  lua_newtable(L);
+  lua_createtable(L, static_cast<int>(inValue.size()), 0);
   int i = 1;
   for (float f : inValue) {
     lua_pushnumber(L, f);
@@ -537,7 +539,7 @@ void ktvector_float_to_luaval(lua_State* L, const std::vector<float>& inValue) {
 
 void std_vector_vec3_to_luaval(lua_State* L, const std::vector<Vec3>& inValue) {
   if (!L) return;
-  lua_newtable(L);
+  lua_createtable(L, static_cast<int>(inValue.size()), 0);
   int i = 1;
   for (const Vec3& v : inValue) {
     vec3_to_luaval(L, v);

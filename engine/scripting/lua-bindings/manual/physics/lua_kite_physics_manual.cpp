@@ -272,7 +272,9 @@ class LuaPhysicsQueryHandler {
     LuaStack* stack = luaStackFor(_L);
     if (!stack || !_handler) return false;
     lua_State* L = stack->getState();
-    tolua_pushusertype(L, &world, getLuaTypeName(&world, "kt.PhysicsWorld"));
+    // One world per query: its Lua type is looked up once.
+    if (!_worldType) _worldType = getLuaTypeName(&world, "kt.PhysicsWorld");
+    tolua_pushusertype(L, &world, _worldType);
     push(L);
     return luaCallHandlerInPlace(stack, _handler, 2) != 0;
   }
@@ -280,6 +282,7 @@ class LuaPhysicsQueryHandler {
  private:
   lua_State* _L;
   int _handler;
+  mutable const char* _worldType = nullptr;
 };
 
 int worldRayCast(lua_State* L) {
