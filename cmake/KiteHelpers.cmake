@@ -132,10 +132,38 @@ function(kite_test_options target)
   endif()
 endfunction()
 
+# The sources of `srcs` that the thread-sanitizer build compiles for the gtest
+# filter `filter`: files defining tests of a suite the filter names, and files
+# defining no tests (fixtures, helpers), as read at configure time. A filter of
+# "*" keeps them all.
+function(kite_thread_test_sources out filter)
+  set(srcs ${ARGN})
+  if(filter STREQUAL "*")
+    set(${out} ${srcs} PARENT_SCOPE)
+    return()
+  endif()
+  string(REPLACE ":" ";" patterns "${filter}")
+  set(suites "")
+  foreach(pattern IN LISTS patterns)
+    string(REGEX REPLACE "\\..*$" "" suite "${pattern}")
+    string(REPLACE "*" "[A-Za-z0-9_]*" suite "${suite}")
+    list(APPEND suites "${suite}")
+  endforeach()
+  list(JOIN suites "|" suites)
+  set(kept "")
+  foreach(src IN LISTS srcs)
+    file(READ ${src} text)
+    if(NOT text MATCHES "TEST(_F|_P)?\\(" OR text MATCHES "TEST(_F|_P)?\\((${suites}),")
+      list(APPEND kept ${src})
+    endif()
+  endforeach()
+  set(${out} ${kept} PARENT_SCOPE)
+endfunction()
+
 # kite_add_test(area [LIBS ...] [THREADS filter]): one GoogleTest binary per
 # area under tests/. THREADS names the tests that run threads (a gtest
-# filter); the thread-sanitizer build makes only binaries that have some and
-# runs only those tests.
+# filter); the thread-sanitizer build makes only binaries that have some, of
+# the files that hold them, and runs only those tests.
 function(kite_add_test area)
   cmake_parse_arguments(T "" "THREADS" "LIBS;PROPERTIES" ${ARGN})
   if(KITE_THREAD_TESTS AND NOT T_THREADS)
@@ -143,6 +171,9 @@ function(kite_add_test area)
   endif()
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
     ${CMAKE_CURRENT_SOURCE_DIR}/${area}/*.cpp)
+  if(srcs AND KITE_THREAD_TESTS)
+    kite_thread_test_sources(srcs "${T_THREADS}" ${srcs})
+  endif()
   if(NOT srcs)
     return()
   endif()
