@@ -18,13 +18,7 @@ end
 local errors, values, f = t.errors, t.values, string.format
 local MEMBER, STATIC, INVALID = t.MEMBER, t.STATIC, t.INVALID
 
-local function functionCount()
-    local n = 0
-    for _ in pairs(debug.getregistry()["toluafix_refid_function_mapping"]) do
-        n = n + 1
-    end
-    return n
-end
+local functionCount = t.functionCount
 
 -- Clips: the Lua table read with its truncations and defaults.
 local action = kts.ActionTimeline:create()
