@@ -167,7 +167,11 @@ driven:setFrameEventCallFunc(nil)
 t.check(functionCount() == baseline, "nil keeps no function")
 driven:gotoFrameAndPlay(0, 10, false):step(5 / 60)
 t.check(#got == 2, "nil silences the events")
-driven:setFrameEventCallFunc(print)
+-- A function set inside a coroutine runs on the main state after it is gone.
+local fromCoroutine = 0
+coroutine.wrap(function() driven:setFrameEventCallFunc(function() fromCoroutine = fromCoroutine + 1 end) end)()
+driven:gotoFrameAndPlay(0, 10, false):step(3 / 60)
+t.check(fromCoroutine == 1, "a function set in a coroutine is called")
 driven:clearFrameEventCallFunc()
 t.check(functionCount() == baseline, "cleared: released")
 -- One whose action goes at the end of this frame.

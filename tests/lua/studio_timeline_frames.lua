@@ -72,10 +72,22 @@ local blend = kts.BlendFuncFrame:create():setBlendFunc({src = 1, dst = 771}):get
 t.check(blend.src == 1 and blend.dst == 771, "blend function round trip")
 t.check(kts.AnchorPointFrame:create():getAnchorPoint().x == 0.5, "anchor point by default")
 
--- A frame on a node sets its property there.
+-- A frame on a node sets its property there; apply moves it toward the next
+-- key frame (linear, then eased by its tween type).
 local node = kt.Node:create()
 local visible = kts.VisibleFrame:create():setVisible(false):setNode(node)
 t.check(visible:getNode() == node, "the frame's node")
+local from, to = kts.PositionFrame:create(), kts.PositionFrame:create():setPosition({x = 10, y = 20}):setFrameIndex(10)
+local track = kts.Timeline:create():addFrame(from):addFrame(to):setNode(node)
+track:gotoFrame(0)
+from:apply(0.5)
+local x, y = node:getPosition()
+t.check(x == 5 and y == 10, f("apply half way: %g %g", x, y))
+from:setTweenType(2):apply(0.5)
+x = node:getPosition()
+t.check(math.abs(x - 10 * math.sin(math.pi / 4)) < 1e-4, "tween type 2 eases out by a sine: " .. x)
+from:setTween(false):apply(1)
+t.check(node:getPosition() == x, "a frame that does not tween applies nothing")
 
 local MEMBER, STATIC, INVALID = t.MEMBER, t.STATIC, t.INVALID
 errors("frame errors", {
