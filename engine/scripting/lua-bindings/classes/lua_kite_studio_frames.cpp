@@ -15,7 +15,7 @@ void eventFrameInit(kst::EventFrame* frame) { frame->init(); }
 
 // The table of a key frame kind: new, the entries the kind adds, create.
 template <class F, class Entries>
-LuaClass frameTable(const char* name, const LuaClass& base, Entries entries) {
+LuaClass frameKindTable(const char* name, const LuaClass& base, Entries entries) {
   LuaClassBuilder<F> b(KT_LUA_UNIT_STUDIO, name, &base);
   b.template constructor<>();
   entries(b);
@@ -48,7 +48,7 @@ const LuaClass& luaClassStudioFrame() {
 
 const LuaClass& luaClassStudioSkewFrame() {
   using F = kst::SkewFrame;
-  static const LuaClass table = frameTable<F>("SkewFrame", luaClassStudioFrame(), [](LuaClassBuilder<F>& b) {
+  static const LuaClass table = frameKindTable<F>("SkewFrame", luaClassStudioFrame(), [](LuaClassBuilder<F>& b) {
     b.member("getSkewY", &F::getSkewY)
         .member("setSkewX", &F::setSkewX)
         .member("setSkewY", &F::setSkewY)
@@ -61,7 +61,7 @@ namespace {
 
 const LuaClass& blendFuncFrameTable() {
   using F = kst::BlendFuncFrame;
-  static const LuaClass table = frameTable<F>("BlendFuncFrame", luaClassStudioFrame(), [](LuaClassBuilder<F>& b) {
+  static const LuaClass table = frameKindTable<F>("BlendFuncFrame", luaClassStudioFrame(), [](LuaClassBuilder<F>& b) {
     b.member("getBlendFunc", &F::getBlendFunc).member("setBlendFunc", &F::setBlendFunc);
   });
   return table;
@@ -69,7 +69,7 @@ const LuaClass& blendFuncFrameTable() {
 
 const LuaClass& scaleFrameTable() {
   using F = kst::ScaleFrame;
-  static const LuaClass table = frameTable<F>("ScaleFrame", luaClassStudioFrame(), [](LuaClassBuilder<F>& b) {
+  static const LuaClass table = frameKindTable<F>("ScaleFrame", luaClassStudioFrame(), [](LuaClassBuilder<F>& b) {
     b.member("setScaleY", &F::setScaleY)
         .member("setScaleX", &F::setScaleX)
         .member("getScaleY", &F::getScaleY)
@@ -81,7 +81,7 @@ const LuaClass& scaleFrameTable() {
 
 const LuaClass& innerActionFrameTable() {
   using F = kst::InnerActionFrame;
-  static const LuaClass table = frameTable<F>("InnerActionFrame", luaClassStudioFrame(), [](LuaClassBuilder<F>& b) {
+  static const LuaClass table = frameKindTable<F>("InnerActionFrame", luaClassStudioFrame(), [](LuaClassBuilder<F>& b) {
     b.member("getEndFrameIndex", &F::getEndFrameIndex)
         .member("getStartFrameIndex", &F::getStartFrameIndex)
         .member("getInnerActionType", &F::getInnerActionType)
@@ -98,7 +98,7 @@ const LuaClass& innerActionFrameTable() {
 
 const LuaClass& colorFrameTable() {
   using F = kst::ColorFrame;
-  static const LuaClass table = frameTable<F>("ColorFrame", luaClassStudioFrame(), [](LuaClassBuilder<F>& b) {
+  static const LuaClass table = frameKindTable<F>("ColorFrame", luaClassStudioFrame(), [](LuaClassBuilder<F>& b) {
     b.member("getColor", &F::getColor).member("setColor", &F::setColor);
   });
   return table;
@@ -107,13 +107,13 @@ const LuaClass& colorFrameTable() {
 const LuaClass& rotationSkewFrameTable() {
   using F = kst::RotationSkewFrame;
   static const LuaClass table =
-      frameTable<F>("RotationSkewFrame", luaClassStudioSkewFrame(), [](LuaClassBuilder<F>&) {});
+      frameKindTable<F>("RotationSkewFrame", luaClassStudioSkewFrame(), [](LuaClassBuilder<F>&) {});
   return table;
 }
 
 const LuaClass& visibleFrameTable() {
   using F = kst::VisibleFrame;
-  static const LuaClass table = frameTable<F>("VisibleFrame", luaClassStudioFrame(), [](LuaClassBuilder<F>& b) {
+  static const LuaClass table = frameKindTable<F>("VisibleFrame", luaClassStudioFrame(), [](LuaClassBuilder<F>& b) {
     b.member("isVisible", &F::isVisible).member("setVisible", &F::setVisible);
   });
   return table;
@@ -121,7 +121,7 @@ const LuaClass& visibleFrameTable() {
 
 const LuaClass& positionFrameTable() {
   using F = kst::PositionFrame;
-  static const LuaClass table = frameTable<F>("PositionFrame", luaClassStudioFrame(), [](LuaClassBuilder<F>& b) {
+  static const LuaClass table = frameKindTable<F>("PositionFrame", luaClassStudioFrame(), [](LuaClassBuilder<F>& b) {
     b.member("getX", &F::getX)
         .member("getY", &F::getY)
         .member("setPosition", &F::setPosition)
@@ -134,7 +134,7 @@ const LuaClass& positionFrameTable() {
 
 const LuaClass& rotationFrameTable() {
   using F = kst::RotationFrame;
-  static const LuaClass table = frameTable<F>("RotationFrame", luaClassStudioFrame(), [](LuaClassBuilder<F>& b) {
+  static const LuaClass table = frameKindTable<F>("RotationFrame", luaClassStudioFrame(), [](LuaClassBuilder<F>& b) {
     b.member("setRotation", &F::setRotation).member("getRotation", &F::getRotation);
   });
   return table;
@@ -142,7 +142,7 @@ const LuaClass& rotationFrameTable() {
 
 const LuaClass& eventFrameTable() {
   using F = kst::EventFrame;
-  static const LuaClass table = frameTable<F>("EventFrame", luaClassStudioFrame(), [](LuaClassBuilder<F>& b) {
+  static const LuaClass table = frameKindTable<F>("EventFrame", luaClassStudioFrame(), [](LuaClassBuilder<F>& b) {
     b.member("setEvent", &F::setEvent)
         .member("init", luaWithSelf(&eventFrameInit))
         .member("getEvent", &F::getEvent);
@@ -152,7 +152,7 @@ const LuaClass& eventFrameTable() {
 
 const LuaClass& zOrderFrameTable() {
   using F = kst::ZOrderFrame;
-  static const LuaClass table = frameTable<F>("ZOrderFrame", luaClassStudioFrame(), [](LuaClassBuilder<F>& b) {
+  static const LuaClass table = frameKindTable<F>("ZOrderFrame", luaClassStudioFrame(), [](LuaClassBuilder<F>& b) {
     b.member("getZOrder", &F::getZOrder).member("setZOrder", &F::setZOrder);
   });
   return table;
@@ -160,7 +160,7 @@ const LuaClass& zOrderFrameTable() {
 
 const LuaClass& alphaFrameTable() {
   using F = kst::AlphaFrame;
-  static const LuaClass table = frameTable<F>("AlphaFrame", luaClassStudioFrame(), [](LuaClassBuilder<F>& b) {
+  static const LuaClass table = frameKindTable<F>("AlphaFrame", luaClassStudioFrame(), [](LuaClassBuilder<F>& b) {
     b.member("getAlpha", &F::getAlpha).member("setAlpha", &F::setAlpha);
   });
   return table;
@@ -168,7 +168,7 @@ const LuaClass& alphaFrameTable() {
 
 const LuaClass& anchorPointFrameTable() {
   using F = kst::AnchorPointFrame;
-  static const LuaClass table = frameTable<F>("AnchorPointFrame", luaClassStudioFrame(), [](LuaClassBuilder<F>& b) {
+  static const LuaClass table = frameKindTable<F>("AnchorPointFrame", luaClassStudioFrame(), [](LuaClassBuilder<F>& b) {
     b.member("setAnchorPoint", &F::setAnchorPoint).member("getAnchorPoint", &F::getAnchorPoint);
   });
   return table;
@@ -176,7 +176,7 @@ const LuaClass& anchorPointFrameTable() {
 
 const LuaClass& textureFrameTable() {
   using F = kst::TextureFrame;
-  static const LuaClass table = frameTable<F>("TextureFrame", luaClassStudioFrame(), [](LuaClassBuilder<F>& b) {
+  static const LuaClass table = frameKindTable<F>("TextureFrame", luaClassStudioFrame(), [](LuaClassBuilder<F>& b) {
     b.member("getTextureName", &F::getTextureName).member("setTextureName", &F::setTextureName);
   });
   return table;
