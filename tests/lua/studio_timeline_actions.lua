@@ -37,6 +37,9 @@ values("clips", {
     {"a numeric string index, no name", function() action:addAnimationInfo({startIndex = "5"}) return clip("") end,
      " 5 0"},
     {"a number name", function() action:addAnimationInfo({name = 7, endIndex = {}}) return clip("7") end, "7 0 0"},
+    {"fields read through __index", function()
+        action:addAnimationInfo(setmetatable({}, {__index = {name = "meta", endIndex = 3}})) return clip("meta") end,
+     "meta 0 3"},
     {"a clip not filed", function() return clip("missing") end, "none"},
     {"removed", function() action:removeAnimationInfo("walk") return action:IsAnimationInfoExists("walk") end, false},
     {"play of a missing clip changes nothing", function()
