@@ -30,6 +30,15 @@ function testlib.has(...)
     return true
 end
 
+-- The number of Lua functions held for the engine (handler ids).
+function testlib.functionCount()
+    local n = 0
+    for _ in pairs(debug.getregistry()["toluafix_refid_function_mapping"] or {}) do
+        n = n + 1
+    end
+    return n
+end
+
 function testlib.skip(reason)
     release_print("LUA TEST SKIP: " .. reason)
 end
