@@ -13,13 +13,7 @@ if not t.has("kt.KTBProxy", "kt.KTBReader", "kt.KTBAnimationManager", "kt.Direct
     return
 end
 
-local function functionCount()
-    local n = 0
-    for _ in pairs(debug.getregistry()["toluafix_refid_function_mapping"]) do
-        n = n + 1
-    end
-    return n
-end
+local functionCount = t.functionCount
 local typeOf = function(v) return tolua.type(v) end
 
 local director = kt.Director:getInstance()
@@ -49,6 +43,7 @@ copy:close()
 
 t.values("document", {
     {"a proxy on kt.Layer", function() return proxy.addChild ~= nil and typeOf(proxy) end, "kt.KTBProxy"},
+    {"the proxy is no cast name", function() return tolua.cast(proxy, "KTBProxy") end, nil},
     {"a reader", function() return typeOf(reader) end, "kt.KTBReader"},
     {"the root", function() return typeOf(root) end, "kt.Layer"},
     {"the item", function() return typeOf(item) end, "kt.MenuItemImage"},
@@ -207,14 +202,9 @@ t.errors("builder errors", {
 })
 
 -- The auto-play sequence moves the sprite to (40, 20) in 1 s.
-local scheduler = director:getScheduler()
-local frames, entry = 0, nil
-entry = scheduler:scheduleScriptFunc(function()
-    frames = frames + 1
-    if frames < 36 then return end
-    scheduler:unscheduleScriptEntry(entry)
+t.afterFrames(36, function()
     t.check(math.abs(sprite:getPositionX() - 40) < 1e-3 and math.abs(sprite:getPositionY() - 20) < 1e-3,
             string.format("the sprite slid to (40, 20), got (%g, %g)", sprite:getPositionX(), sprite:getPositionY()))
     t.check(manager:getLastCompletedSequenceName() == "slide", "the sequence completed")
     t.done()
-end, 0, false)
+end)

@@ -12,13 +12,7 @@ if not t.has("kt.StudioLoader", "kt.Director", "kts.ActionTimeline") then
 end
 
 local SL = kt.StudioLoader
-local function functionCount()
-    local n = 0
-    for _ in pairs(debug.getregistry()["toluafix_refid_function_mapping"]) do
-        n = n + 1
-    end
-    return n
-end
+local functionCount = t.functionCount
 
 local before = functionCount()
 local seen = {}
@@ -77,11 +71,9 @@ t.errors("loader errors", {
 
 -- The layout's root was never added anywhere: it goes with this frame's
 -- pool, and its function with it.
-local scheduler = kt.Director:getInstance():getScheduler()
-local entry, scheduled
-entry = scheduler:scheduleScriptFunc(function()
-    scheduler:unscheduleScriptEntry(entry)
+local scheduled
+t.afterFrames(1, function()
     t.check(functionCount() == scheduled - 1, "the node's function is released with the node")
     t.done()
-end, 0, false)
+end)
 scheduled = functionCount()

@@ -86,6 +86,8 @@ t.errors("UI action errors", {
     {"an object is no action node", function() object:addActionNode(object) end,
      string.format(t.INVALID, "lua_kite_studio_ActionObject_addActionNode")},
     {"play with two", function() object:play(nil, nil) end, string.format(t.MEMBER, "kts.ActionObject:play", 2, 0)},
+    {"a store value kept over destroyInstance", function() manager:getActionByName("a", "b") end,
+     "invalid 'self' in function 'lua_kite_studio_ActionManagerEx_getActionByName'"},
     {"playActionByName with one", function() kts.ActionManagerEx:getInstance():playActionByName("a") end,
      string.format(t.MEMBER, "kts.ActionManagerEx:playActionByName", 1, 2)},
     {"a constructor with an argument", function() kts.ActionTintFrame:new(1) end,
@@ -100,12 +102,7 @@ local node = kt.Node:create()
 scene:addChild(node)
 node:setRotation(10)
 node:runAction(rotation(90):getAction(0.1, rotation(30)))
-local scheduler = director:getScheduler()
-local frames, entry = 0, nil
-entry = scheduler:scheduleScriptFunc(function()
-    frames = frames + 1
-    if frames < 8 then return end
-    scheduler:unscheduleScriptEntry(entry)
+t.afterFrames(8, function()
     t.check(math.abs(node:getRotation() - 70) < 1e-3, "the turn ends at 70, got " .. node:getRotation())
     t.done()
-end, 0, false)
+end)
