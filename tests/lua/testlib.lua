@@ -87,6 +87,28 @@ function testlib.values(name, cases)
     end)
 end
 
+-- How many Lua functions the script handler registry holds.
+function testlib.functionCount()
+    local n = 0
+    for _ in pairs(debug.getregistry()["toluafix_refid_function_mapping"]) do
+        n = n + 1
+    end
+    return n
+end
+
+-- Runs fn once, in the frame after count frames have passed (the
+-- director's scheduler; fn's own scheduling is not counted).
+function testlib.afterFrames(count, fn)
+    local scheduler = kt.Director:getInstance():getScheduler()
+    local frames, entry = 0, nil
+    entry = scheduler:scheduleScriptFunc(function()
+        frames = frames + 1
+        if frames < count then return end
+        scheduler:unscheduleScriptEntry(entry)
+        fn()
+    end, 0, false)
+end
+
 -- The binding contract's messages: wrong counts of members and constructors,
 -- of statics, of overloaded statics, and a failed conversion.
 testlib.MEMBER = "%s has wrong number of arguments: %d, was expecting %d \n"

@@ -15,6 +15,7 @@
 #include "foundation/FileNesting.h"
 #include "foundation/FileUtils.h"
 #include "foundation/Log.h"
+#include "foundation/ScriptSupport.h"
 #include "nodes/SpriteFrameCache.h"
 #include "ui/Layout.h"
 #include "ui/ListView.h"
@@ -51,6 +52,7 @@ StudioLoader* StudioLoader::getInstance() {
 }
 
 void StudioLoader::destroyInstance() {
+  if (sharedStudioLoader) ScriptEngineManager::sendObjectGone(sharedStudioLoader);  // script values read as none
   delete sharedStudioLoader;
   sharedStudioLoader = nullptr;
   kitestudio::timeline::ActionTimelineCache::destroyInstance();

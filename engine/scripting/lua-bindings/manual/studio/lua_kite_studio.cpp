@@ -19,7 +19,10 @@
 #include "editor-support/studio/timeline/SkeletonNode.h"
 #include "editor-support/studio/timeline/Timeline.h"
 #include "scripting/lua-bindings/classes/lua_kite_studio_timeline.h"
+#include "scripting/lua-bindings/classes/lua_kite_studio_uiactions.h"
+#include "scripting/lua-bindings/classes/lua_kite_studioloader.h"
 #include "scripting/lua-bindings/manual/LuaBindingToolkit.h"
+#include "scripting/lua-bindings/manual/studio/lua_kite_studioloader_manual.h"
 
 namespace kite {
 namespace {
@@ -64,17 +67,13 @@ KT_STUDIO_BARE_CLASS(AnimationData, ks::AnimationData, "kt.Ref")
 
 #undef KT_STUDIO_BARE_CLASS
 
-int lua_register_kite_studioloader_StudioLoader(lua_State* L) {
-  return studioBareClass<StudioLoader>(L, KT_LUA_UNIT_STUDIOLOADER, "StudioLoader", "");
-}
-
 // The kts order; a null registration keeps the place of a class whose table
 // comes with a later change (#76: armatures and timelines, #77: UI actions,
 // components and readers).
 const LuaClassSlot kStudioSlots[] = {
     {"kts.ActionTimelineNode", lua_register_kite_studio_ActionTimelineNode},
-    {"kts.ActionFrame", nullptr},  // #77
-    {"kts.ActionRotationFrame", nullptr},  // #77
+    {"kts.ActionFrame", lua_register_kite_studio_ActionFrame},
+    {"kts.ActionRotationFrame", lua_register_kite_studio_ActionRotationFrame},
     {"kts.Frame", lua_register_kite_studio_Frame},
     {"kts.BlendFuncFrame", lua_register_kite_studio_BlendFuncFrame},
     {"kts.BoneNode", lua_register_kite_studio_BoneNode},
@@ -101,12 +100,12 @@ const LuaClassSlot kStudioSlots[] = {
     {"kts.SkewFrame", lua_register_kite_studio_SkewFrame},
     {"kts.RotationSkewFrame", lua_register_kite_studio_RotationSkewFrame},
     {"kts.ParticleDisplayData", lua_register_kite_studio_ParticleDisplayData},
-    {"kts.ActionFadeFrame", nullptr},  // #77
+    {"kts.ActionFadeFrame", lua_register_kite_studio_ActionFadeFrame},
     {"kts.VisibleFrame", lua_register_kite_studio_VisibleFrame},
     {"kts.PositionFrame", lua_register_kite_studio_PositionFrame},
     {"kts.RotationFrame", lua_register_kite_studio_RotationFrame},
     {"kts.ArmatureData", lua_register_kite_studio_ArmatureData},
-    {"kts.ActionObject", nullptr},  // #77
+    {"kts.ActionObject", lua_register_kite_studio_ActionObject},
     {"kts.Skin", lua_register_kite_studio_Skin},
     {"kts.MovementBoneData", lua_register_kite_studio_MovementBoneData},
     {"kts.EventFrame", lua_register_kite_studio_EventFrame},
@@ -115,19 +114,19 @@ const LuaClassSlot kStudioSlots[] = {
     {"kts.ArmatureAnimation", lua_register_kite_studio_ArmatureAnimation},
     {"kts.Armature", lua_register_kite_studio_Armature},
     {"kts.SpriteDisplayData", lua_register_kite_studio_SpriteDisplayData},
-    {"kts.ActionManagerEx", nullptr},  // #77
+    {"kts.ActionManagerEx", lua_register_kite_studio_ActionManagerEx},
     {"kts.Bone", lua_register_kite_studio_Bone},
     {"kts.ZOrderFrame", lua_register_kite_studio_ZOrderFrame},
-    {"kts.ActionTintFrame", nullptr},  // #77
+    {"kts.ActionTintFrame", lua_register_kite_studio_ActionTintFrame},
     {"kts.TextureData", lua_register_kite_studio_TextureData},
-    {"kts.ActionMoveFrame", nullptr},  // #77
+    {"kts.ActionMoveFrame", lua_register_kite_studio_ActionMoveFrame},
     {"kts.SceneReader", nullptr},  // #77
     {"kts.ActionTimelineCache", lua_register_kite_studio_ActionTimelineCache},
     {"kts.AlphaFrame", lua_register_kite_studio_AlphaFrame},
     {"kts.ComExtensionData", lua_register_kite_studio_ComExtensionData},
     {"kts.AnimationData", lua_register_kite_studio_AnimationData},
     {"kts.AnchorPointFrame", lua_register_kite_studio_AnchorPointFrame},
-    {"kts.ActionScaleFrame", nullptr},  // #77
+    {"kts.ActionScaleFrame", lua_register_kite_studio_ActionScaleFrame},
     {"kts.TextureFrame", lua_register_kite_studio_TextureFrame},
     {"kts.ComAttribute", nullptr},  // #77
 };
@@ -152,10 +151,11 @@ int register_all_kite_studioloader(lua_State* L) {
 }
 
 // The entry's steps in their order; a null one (a hand-written addition
-// still to come) keeps its place: register_all_kite_studio_manual (#76),
-// register_all_kite_studioloader_manual and lua_register_kite_studio_CustomGUIReader (#77).
+// still to come) keeps its place: register_all_kite_studio_manual (#76) and
+// lua_register_kite_studio_CustomGUIReader (#77).
 int register_kitestudio_module(lua_State* L) {
   static const lua_CFunction steps[] = {register_all_kite_studio, register_all_kite_studioloader,
-                                        register_kite_studio_timeline_manual, nullptr, nullptr};
+                                        register_kite_studio_timeline_manual, register_all_kite_studioloader_manual,
+                                        nullptr};
   return kite::luaRunModuleSteps(L, steps);
 }
