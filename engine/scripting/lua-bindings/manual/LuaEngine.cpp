@@ -425,11 +425,11 @@ int LuaEngine::handleArmatureWrapper(void* data) {
       _stack->pushFloat(*static_cast<float*>(wrapper->eventData));
       numArgs = 1;
       break;
-    default:
-      _stack->clean();
-      return 0;
+    default: return 0;
   }
-  call(handler, numArgs);
+  // Movement starts and loads of files already read arrive inside a binding:
+  // its stack stays as it was.
+  luaCallHandlerInPlace(_stack, handler, numArgs);
   return 0;
 }
 

@@ -18,7 +18,9 @@
 #include "editor-support/studio/timeline/Frame.h"
 #include "editor-support/studio/timeline/SkeletonNode.h"
 #include "editor-support/studio/timeline/Timeline.h"
+#include "scripting/lua-bindings/classes/lua_kite_studio_armature.h"
 #include "scripting/lua-bindings/manual/LuaBindingToolkit.h"
+#include "scripting/lua-bindings/manual/studio/lua_kite_studio_armature_manual.h"
 
 namespace kite {
 namespace {
@@ -43,43 +45,22 @@ KT_STUDIO_BARE_CLASS(BlendFuncFrame, kst::BlendFuncFrame, "kts.Frame")
 KT_STUDIO_BARE_CLASS(BoneNode, kst::BoneNode, "kt.Node")
 KT_STUDIO_BARE_CLASS(SkeletonNode, kst::SkeletonNode, "kts.BoneNode")
 KT_STUDIO_BARE_CLASS(ScaleFrame, kst::ScaleFrame, "kts.Frame")
-KT_STUDIO_BARE_CLASS(Tween, ks::Tween, "kts.ProcessBase")
-KT_STUDIO_BARE_CLASS(ContourData, ks::ContourData, "kt.Ref")
 KT_STUDIO_BARE_CLASS(ComAudio, ks::ComAudio, "kt.Component")
 KT_STUDIO_BARE_CLASS(ActionTimeline, kst::ActionTimeline, "kt.Action")
 KT_STUDIO_BARE_CLASS(InnerActionFrame, kst::InnerActionFrame, "kts.Frame")
 KT_STUDIO_BARE_CLASS(ActionTimelineData, kst::ActionTimelineData, "kt.Ref")
-KT_STUDIO_BARE_CLASS(DisplayData, ks::DisplayData, "kt.Ref")
-KT_STUDIO_BARE_CLASS(ArmatureDisplayData, ks::ArmatureDisplayData, "kts.DisplayData")
-KT_STUDIO_BARE_CLASS(MovementData, ks::MovementData, "kt.Ref")
-KT_STUDIO_BARE_CLASS(ArmatureDataManager, ks::ArmatureDataManager, "kt.Ref")
 KT_STUDIO_BARE_CLASS(ColorFrame, kst::ColorFrame, "kts.Frame")
-KT_STUDIO_BARE_CLASS(BatchNode, ks::BatchNode, "kt.Node")
-KT_STUDIO_BARE_CLASS(BaseData, ks::BaseData, "kt.Ref")
-KT_STUDIO_BARE_CLASS(FrameData, ks::FrameData, "kts.BaseData")
 KT_STUDIO_BARE_CLASS(Timeline, kst::Timeline, "kt.Ref")
-KT_STUDIO_BARE_CLASS(BoneData, ks::BoneData, "kts.BaseData")
 KT_STUDIO_BARE_CLASS(SkewFrame, kst::SkewFrame, "kts.Frame")
 KT_STUDIO_BARE_CLASS(RotationSkewFrame, kst::RotationSkewFrame, "kts.SkewFrame")
-KT_STUDIO_BARE_CLASS(ParticleDisplayData, ks::ParticleDisplayData, "kts.DisplayData")
 KT_STUDIO_BARE_CLASS(VisibleFrame, kst::VisibleFrame, "kts.Frame")
 KT_STUDIO_BARE_CLASS(PositionFrame, kst::PositionFrame, "kts.Frame")
 KT_STUDIO_BARE_CLASS(RotationFrame, kst::RotationFrame, "kts.Frame")
-KT_STUDIO_BARE_CLASS(ArmatureData, ks::ArmatureData, "kt.Ref")
-KT_STUDIO_BARE_CLASS(Skin, ks::Skin, "kt.Sprite")
-KT_STUDIO_BARE_CLASS(MovementBoneData, ks::MovementBoneData, "kt.Ref")
 KT_STUDIO_BARE_CLASS(EventFrame, kst::EventFrame, "kts.Frame")
-KT_STUDIO_BARE_CLASS(DisplayManager, ks::DisplayManager, "kt.Ref")
-KT_STUDIO_BARE_CLASS(ArmatureAnimation, ks::ArmatureAnimation, "kts.ProcessBase")
-KT_STUDIO_BARE_CLASS(Armature, ks::Armature, "kt.Node")
-KT_STUDIO_BARE_CLASS(SpriteDisplayData, ks::SpriteDisplayData, "kts.DisplayData")
-KT_STUDIO_BARE_CLASS(Bone, ks::Bone, "kt.Node")
 KT_STUDIO_BARE_CLASS(ZOrderFrame, kst::ZOrderFrame, "kts.Frame")
-KT_STUDIO_BARE_CLASS(TextureData, ks::TextureData, "kt.Ref")
 KT_STUDIO_BARE_CLASS(ActionTimelineCache, kst::ActionTimelineCache, "")
 KT_STUDIO_BARE_CLASS(AlphaFrame, kst::AlphaFrame, "kts.Frame")
 KT_STUDIO_BARE_CLASS(ComExtensionData, ks::ComExtensionData, "kt.Component")
-KT_STUDIO_BARE_CLASS(AnimationData, ks::AnimationData, "kt.Ref")
 KT_STUDIO_BARE_CLASS(AnchorPointFrame, kst::AnchorPointFrame, "kts.Frame")
 KT_STUDIO_BARE_CLASS(TextureFrame, kst::TextureFrame, "kts.Frame")
 
@@ -173,10 +154,11 @@ int register_all_kite_studioloader(lua_State* L) {
 }
 
 // The entry's steps in their order; a null one (a hand-written addition
-// still to come) keeps its place: register_all_kite_studio_manual (#76),
-// register_all_kite_studioloader_manual and lua_register_kite_studio_CustomGUIReader (#77).
+// still to come) keeps its place: register_all_kite_studioloader_manual and
+// lua_register_kite_studio_CustomGUIReader (#77).
 int register_kitestudio_module(lua_State* L) {
-  static const lua_CFunction steps[] = {register_all_kite_studio, register_all_kite_studioloader, nullptr, nullptr,
+  static const lua_CFunction steps[] = {register_all_kite_studio, register_all_kite_studioloader,
+                                        register_all_kite_studio_manual, nullptr,
                                         nullptr};
   return kite::luaRunModuleSteps(L, steps);
 }
