@@ -22,10 +22,13 @@ constexpr auto kArmatureKind = ScriptHandlerMgr::HandlerType::ARMATURE_EVENT;
 
 // Hands one event record to the Lua engine under the wrapper's handler.
 void deliverArmatureEvent(LuaArmatureWrapper* wrapper, ArmatureEventKind kind, void* record) {
-  if (!kite::luaCurrentStack()) return;
+  using kite::ScriptEngineManager;
+  kite::ScriptEngineProtocol* engine =
+      ScriptEngineManager::hasInstance() ? ScriptEngineManager::getInstance()->getScriptEngine() : nullptr;
+  if (!engine || engine->getScriptType() != kite::kScriptTypeLua) return;
   kite::LuaArmatureWrapperEventData event{kind, record};
   kite::ScriptPairData pair(wrapper, &event);
-  kite::LuaEngine::getInstance()->handleEvent(kArmatureKind, &pair);
+  static_cast<kite::LuaEngine*>(engine)->handleEvent(kArmatureKind, &pair);
 }
 
 // A wrapper holding handler (not 0), owned by the returned vector alone;
