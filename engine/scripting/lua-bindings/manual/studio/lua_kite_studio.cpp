@@ -18,10 +18,12 @@
 #include "editor-support/studio/timeline/Frame.h"
 #include "editor-support/studio/timeline/SkeletonNode.h"
 #include "editor-support/studio/timeline/Timeline.h"
+#include "scripting/lua-bindings/classes/lua_kite_studio_armature.h"
 #include "scripting/lua-bindings/classes/lua_kite_studio_timeline.h"
 #include "scripting/lua-bindings/classes/lua_kite_studio_uiactions.h"
 #include "scripting/lua-bindings/classes/lua_kite_studioloader.h"
 #include "scripting/lua-bindings/manual/LuaBindingToolkit.h"
+#include "scripting/lua-bindings/manual/studio/lua_kite_studio_armature_manual.h"
 #include "scripting/lua-bindings/manual/studio/lua_kite_studioloader_manual.h"
 
 namespace kite {
@@ -41,29 +43,8 @@ int studioBareClass(lua_State* L, const LuaUnit& unit, const char* name, const c
 #define KT_STUDIO_BARE_CLASS(Name, Engine, Base) \
   int lua_register_kite_studio_##Name(lua_State* L) { return studioBareClass<Engine>(L, KT_LUA_UNIT_STUDIO, #Name, Base); }
 
-KT_STUDIO_BARE_CLASS(Tween, ks::Tween, "kts.ProcessBase")
-KT_STUDIO_BARE_CLASS(ContourData, ks::ContourData, "kt.Ref")
 KT_STUDIO_BARE_CLASS(ComAudio, ks::ComAudio, "kt.Component")
-KT_STUDIO_BARE_CLASS(DisplayData, ks::DisplayData, "kt.Ref")
-KT_STUDIO_BARE_CLASS(ArmatureDisplayData, ks::ArmatureDisplayData, "kts.DisplayData")
-KT_STUDIO_BARE_CLASS(MovementData, ks::MovementData, "kt.Ref")
-KT_STUDIO_BARE_CLASS(ArmatureDataManager, ks::ArmatureDataManager, "kt.Ref")
-KT_STUDIO_BARE_CLASS(BatchNode, ks::BatchNode, "kt.Node")
-KT_STUDIO_BARE_CLASS(BaseData, ks::BaseData, "kt.Ref")
-KT_STUDIO_BARE_CLASS(FrameData, ks::FrameData, "kts.BaseData")
-KT_STUDIO_BARE_CLASS(BoneData, ks::BoneData, "kts.BaseData")
-KT_STUDIO_BARE_CLASS(ParticleDisplayData, ks::ParticleDisplayData, "kts.DisplayData")
-KT_STUDIO_BARE_CLASS(ArmatureData, ks::ArmatureData, "kt.Ref")
-KT_STUDIO_BARE_CLASS(Skin, ks::Skin, "kt.Sprite")
-KT_STUDIO_BARE_CLASS(MovementBoneData, ks::MovementBoneData, "kt.Ref")
-KT_STUDIO_BARE_CLASS(DisplayManager, ks::DisplayManager, "kt.Ref")
-KT_STUDIO_BARE_CLASS(ArmatureAnimation, ks::ArmatureAnimation, "kts.ProcessBase")
-KT_STUDIO_BARE_CLASS(Armature, ks::Armature, "kt.Node")
-KT_STUDIO_BARE_CLASS(SpriteDisplayData, ks::SpriteDisplayData, "kts.DisplayData")
-KT_STUDIO_BARE_CLASS(Bone, ks::Bone, "kt.Node")
-KT_STUDIO_BARE_CLASS(TextureData, ks::TextureData, "kt.Ref")
 KT_STUDIO_BARE_CLASS(ComExtensionData, ks::ComExtensionData, "kt.Component")
-KT_STUDIO_BARE_CLASS(AnimationData, ks::AnimationData, "kt.Ref")
 
 #undef KT_STUDIO_BARE_CLASS
 
@@ -151,11 +132,10 @@ int register_all_kite_studioloader(lua_State* L) {
 }
 
 // The entry's steps in their order; a null one (a hand-written addition
-// still to come) keeps its place: register_all_kite_studio_manual (#76) and
-// lua_register_kite_studio_CustomGUIReader (#77).
+// still to come) keeps its place: lua_register_kite_studio_CustomGUIReader (#77).
 int register_kitestudio_module(lua_State* L) {
   static const lua_CFunction steps[] = {register_all_kite_studio, register_all_kite_studioloader,
-                                        register_kite_studio_timeline_manual, register_all_kite_studioloader_manual,
+                                        register_all_kite_studio_manual, register_all_kite_studioloader_manual,
                                         nullptr};
   return kite::luaRunModuleSteps(L, steps);
 }
