@@ -3,6 +3,7 @@
 #include <new>
 
 #include "editor-support/studio/timeline/ActionTimeline.h"
+#include "foundation/Log.h"
 
 namespace kitestudio {
 
@@ -45,10 +46,20 @@ void ComExtensionData::onRemove() {
 // keeps its action tag; it goes with the component.
 void ComExtensionData::onExit() {}
 
+// Without timeline data (a component not through init, or removed) there is
+// no tag: a set is ignored and a read gives 0, each logged.
 void ComExtensionData::setActionTag(int actionTag) {
-  if (_timelineData) _timelineData->setActionTag(actionTag);
+  if (!_timelineData) {
+    kite::log("ComExtensionData: no timeline data, action tag %d ignored", actionTag);
+    return;
+  }
+  _timelineData->setActionTag(actionTag);
 }
 
-int ComExtensionData::getActionTag() const { return _timelineData ? _timelineData->getActionTag() : 0; }
+int ComExtensionData::getActionTag() const {
+  if (_timelineData) return _timelineData->getActionTag();
+  kite::log("ComExtensionData: no timeline data, action tag reads 0");
+  return 0;
+}
 
 }  // namespace kitestudio

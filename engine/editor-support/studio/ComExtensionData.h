@@ -32,7 +32,8 @@ class ComExtensionData : public kite::Component {
 
   virtual void setCustomProperty(const std::string& customProperty) { _customProperty = customProperty; }
   virtual std::string getCustomProperty() const { return _customProperty; }
-  // Without timeline data (after the component was removed) the tag reads 0.
+  // Without timeline data (not through init, or removed) a set is ignored and
+  // the tag reads 0, both logged.
   virtual void setActionTag(int actionTag);
   virtual int getActionTag() const;
 

@@ -3,9 +3,11 @@
 namespace kite {
 namespace host {
 
+// Never destroyed, like the notification centre: exit-time destructors
+// remove their observers from it.
 AudioSession* AudioSession::getInstance() {
-  static AudioSession s_session;
-  return &s_session;
+  static AudioSession* const s_session = new AudioSession();
+  return s_session;
 }
 
 bool AudioSession::setCategory(const std::string& category) {

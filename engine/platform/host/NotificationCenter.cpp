@@ -3,9 +3,11 @@
 namespace kite {
 namespace host {
 
+// Never destroyed: observers removing themselves from exit-time destructors
+// (an audio manager ended by the application's) still find it.
 NotificationCenter* NotificationCenter::getInstance() {
-  static NotificationCenter s_center;
-  return &s_center;
+  static NotificationCenter* const s_center = new NotificationCenter();
+  return s_center;
 }
 
 void NotificationCenter::addObserver(const void* owner, const std::string& name, Observer observer) {

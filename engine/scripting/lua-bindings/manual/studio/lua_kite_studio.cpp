@@ -6,8 +6,6 @@
 #include "editor-support/studio/ArmatureDatas.h"
 #include "editor-support/studio/BatchNode.h"
 #include "editor-support/studio/Bone.h"
-#include "editor-support/studio/ComAudio.h"
-#include "editor-support/studio/ComExtensionData.h"
 #include "editor-support/studio/DisplayManager.h"
 #include "editor-support/studio/Skin.h"
 #include "editor-support/studio/StudioLoader.h"
@@ -19,6 +17,7 @@
 #include "editor-support/studio/timeline/SkeletonNode.h"
 #include "editor-support/studio/timeline/Timeline.h"
 #include "scripting/lua-bindings/classes/lua_kite_studio_armature.h"
+#include "scripting/lua-bindings/classes/lua_kite_studio_components.h"
 #include "scripting/lua-bindings/classes/lua_kite_studio_timeline.h"
 #include "scripting/lua-bindings/classes/lua_kite_studio_uiactions.h"
 #include "scripting/lua-bindings/classes/lua_kite_studioloader.h"
@@ -43,8 +42,6 @@ int studioBareClass(lua_State* L, const LuaUnit& unit, const char* name, const c
 #define KT_STUDIO_BARE_CLASS(Name, Engine, Base) \
   int lua_register_kite_studio_##Name(lua_State* L) { return studioBareClass<Engine>(L, KT_LUA_UNIT_STUDIO, #Name, Base); }
 
-KT_STUDIO_BARE_CLASS(ComAudio, ks::ComAudio, "kt.Component")
-KT_STUDIO_BARE_CLASS(ComExtensionData, ks::ComExtensionData, "kt.Component")
 
 #undef KT_STUDIO_BARE_CLASS
 

@@ -1,0 +1,8 @@
+// Class tables of the studio scene components in kts: audio, attribute,
+// controller, render and the editor's extension data.
+#pragma once
+
+struct lua_State;
+
+int lua_register_kite_studio_ComAudio(lua_State* L);
+int lua_register_kite_studio_ComExtensionData(lua_State* L);

@@ -1,0 +1,91 @@
+-- log: ComExtensionData: no timeline data, action tag 5 ignored
+-- frames: 3
+-- The studio scene components: the audio component's overloads through the
+-- null output (its own file played by the argument-less forms), the
+-- extension data's tag and custom property (no tag without its timeline
+-- data), and each component's createInstance under its own type.
+local t = require("testlib")
+if not t.has("kts.ComAudio", "kts.ComExtensionData", "kt.Component") then
+    t.skip("needs the component tables")
+    return
+end
+
+local root = kt.FileUtils:getInstance():getWritablePath()
+local function u16(v) return string.char(v % 256, math.floor(v / 256) % 256) end
+local function u32(v) return u16(v % 65536) .. u16(math.floor(v / 65536)) end
+-- A mono 16-bit WAV of n silent frames at 8000 Hz.
+local function writeWav(name, n)
+    local data = string.rep("\0\0", n)
+    local file = assert(io.open(root .. name, "wb"))
+    file:write("RIFF", u32(36 + #data), "WAVEfmt ", u32(16), u16(1), u16(1), u32(8000), u32(16000), u16(2), u16(16),
+               "data", u32(#data), data)
+    file:close()
+    return root .. name
+end
+local beep = writeWav("beep.wav", 800)
+
+local audio = kts.ComAudio:create()
+local function isId(v) return type(v) == "number" and v >= 0 and v == math.floor(v) end
+
+t.values("audio", {
+    {"create", function() return tolua.type(audio) end, "kts.ComAudio"},
+    {"a component", function() return audio.getName ~= nil end, true},
+    {"file", function() return audio:setFile(beep):getFile() end, beep},
+    {"loop flag", function() return audio:setLoop(true):isLoop() end, true},
+    {"its own file played", function() return isId(audio:playEffect()) end, true},
+    {"a file alone", function() return isId(audio:playEffect(beep)) end, true},
+    {"a file and a flag", function() return isId(audio:playEffect(beep, false)) end, true},
+    {"nil is a false flag", function() return isId(audio:playEffect(beep, nil)) end, true},
+    {"preload takes the file and clears the flag", function() return audio:preloadEffect(beep):isLoop() end, false},
+    {"effects volume", function() return audio:setEffectsVolume(0.5):getEffectsVolume() end, 0.5},
+    {"music volume", function() return audio:setBackgroundMusicVolume(0.25):getBackgroundMusicVolume() end, 0.25},
+    {"an effect id stops", function() return rawequal(audio:stopEffect(audio:playEffect()), audio) end, true},
+    {"music forms chain", function()
+        return rawequal(audio:playBackgroundMusic(beep, true):playBackgroundMusic(beep):playBackgroundMusic()
+                             :pauseBackgroundMusic():resumeBackgroundMusic():rewindBackgroundMusic(), audio)
+    end, true},
+    {"stop keeping the data", function() return rawequal(audio:stopBackgroundMusic(false), audio) end, true},
+    {"stop releasing it", function() return rawequal(audio:stopBackgroundMusic(true), audio) end, true},
+    {"stop without an argument", function() return rawequal(audio:stopBackgroundMusic(), audio) end, true},
+    {"music stopped", function() return audio:isBackgroundMusicPlaying() end, false},
+    {"createInstance under its own type", function() return tolua.type(kts.ComAudio:createInstance()) end,
+     "kts.ComAudio"},
+})
+
+t.errors("audio errors", {
+    {"a flag that is no flag", function() audio:playEffect(beep, "x") end,
+     string.format(t.MEMBER, "kts.ComAudio:playEffect", 2, 0)},
+    {"three arguments", function() audio:playBackgroundMusic(beep, true, 1) end,
+     string.format(t.MEMBER, "kts.ComAudio:playBackgroundMusic", 3, 0)},
+    {"a number for the release flag", function() audio:stopBackgroundMusic(1) end,
+     string.format(t.MEMBER, "kts.ComAudio:stopBackgroundMusic", 1, 1)},
+    {"an id that is no number", function() audio:stopEffect("x") end,
+     string.format(t.INVALID, "lua_kite_studio_ComAudio_stopEffect")},
+    {"no new", function() kts.ComAudio:new() end, "attempt to call method 'new' (a nil value)"},
+})
+
+local data = kts.ComExtensionData:create()
+local bare = kts.ComExtensionData:new()
+t.values("extension data", {
+    {"create", function() return tolua.type(data) end, "kts.ComExtensionData"},
+    {"its name", function() return data:getName() end, "ComExtensionData"},
+    {"tag 0 at first", function() return data:getActionTag() end, 0},
+    {"a tag set", function() return data:setActionTag(5):getActionTag() end, 5},
+    {"no custom property at first", function() return data:getCustomProperty() end, ""},
+    {"custom property", function() return data:setCustomProperty("{\"a\":1}"):getCustomProperty() end, "{\"a\":1}"},
+    {"a number property is its text", function() return data:setCustomProperty(7):getCustomProperty() end, "7"},
+    {"createInstance under its own type", function() return tolua.type(kts.ComExtensionData:createInstance()) end,
+     "kts.ComExtensionData"},
+    {"new holds no timeline data: the tag is ignored", function() return bare:setActionTag(5):getActionTag() end, 0},
+    {"init gives it one", function() bare:init() return bare:setActionTag(6):getActionTag() end, 6},
+    {"removal releases it", function() bare:onRemove() return bare:getActionTag() end, 0},
+})
+
+t.errors("extension data errors", {
+    {"a tag that is no number", function() data:setActionTag({}) end,
+     string.format(t.INVALID, "lua_kite_studio_ComExtensionData_setActionTag")},
+    {"new takes nothing", function() kts.ComExtensionData:new(1) end,
+     string.format(t.MEMBER, "kts.ComExtensionData:ComExtensionData", 1, 0)},
+})
+
+t.done()
