@@ -2,7 +2,6 @@
 // sizes, sheets, animations and custom widgets; damaged binary files.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <functional>
 #include <string>
 
@@ -10,6 +9,7 @@
 #include "editor-support/studio/UIFileFixture.h"
 #include "editor-support/studio/WidgetPropertiesReader.h"
 #include "foundation/Scheduler.h"
+#include "support/ImageFixtures.h"
 #include "nodes/SpriteFrameCache.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
@@ -21,6 +21,21 @@ namespace kitestudio::test {
 namespace {
 
 using kite::ui::Widget;
+
+// Three entries whose child arrays each hold the three entries again.
+kite::test::Bytes cyclicEntries() {
+  // Records: 0 root; 1 version, 2 widgetTree; 3 classname, 4 children;
+  // 5-7 the entries; 8-13 their classname and children pairs.
+  kite::test::BinaryJson doc = kite::test::binaryJson(R"({"version": "1.2.0.0", "widgetTree": {"classname": "Panel",
+      "children": [{"classname": "Panel", "children": []}, {"classname": "Panel", "children": []},
+                   {"classname": "Panel", "children": []}]}})");
+  EXPECT_EQ(doc.nodeCount, 14u);
+  for (size_t record : {9, 11, 13}) {
+    doc.body[doc.node(record) + 4] = 3;
+    kite::test::putLE32(doc.body, doc.node(record) + 12, 5 * 16);
+  }
+  return doc.file();
+}
 
 class UIFile0300Test : public UIFileTest {
  protected:
@@ -190,24 +205,41 @@ TEST_F(UIFile0300Test, BinaryWalksOnlyWhatTheFormatNames) {
     }
   }
 
-  // Records: 0 root; 1 version, 2 widgetTree; 3 classname, 4 children;
-  // 5-7 the entries; 8-13 their classname and children pairs.
-  kite::test::BinaryJson doc = kite::test::binaryJson(R"({"version": "1.2.0.0", "widgetTree": {"classname": "Panel",
-      "children": [{"classname": "Panel", "children": []}, {"classname": "Panel", "children": []},
-                   {"classname": "Panel", "children": []}]}})");
-  ASSERT_EQ(doc.nodeCount, 14u);
-  for (size_t record : {9, 11, 13}) {
-    unsigned char* node = doc.body.data() + doc.node(record);
-    node[4] = 3;  // three children, from the first entry: each entry holds all three again
-    const uint32_t firstEntry = 5 * 16;
-    std::memcpy(node + 12, &firstEntry, 4);
-  }
   const std::string path = dir.path() + "cycle.ksb";
-  ASSERT_TRUE(kite::test::writeFile(path, doc.file()));
+  ASSERT_TRUE(kite::test::writeFile(path, cyclicEntries()));
   Widget* root = GUIReader::getInstance()->widgetFromBinaryFile(path);
   ASSERT_NE(root, nullptr);
   EXPECT_LT(descendants(root), 32) << "3^64 entries without a bound";
   EXPECT_TRUE(log.contains("widget entries repeat"));
+}
+
+}  // namespace
+}  // namespace kitestudio::test
+
+namespace kitestudio::test {
+namespace {
+
+// Writes the fuzz target's seeds (run with --gtest_also_run_disabled_tests
+// from the source root): the UI file fixtures in both forms, the JSON
+// layout, entries that hold themselves and offsets past the body.
+TEST(UIFileSeeds, DISABLED_WriteFuzzSeeds) {
+  const std::string dir = "tests/fuzz/corpus/ui_file/";
+  auto fixtureText = [](const std::string& name) {
+    const kite::test::Bytes bytes = kite::test::readFile(kite::test::fixturePath("studio/" + name));
+    return std::string(bytes.begin(), bytes.end());
+  };
+  for (const char* name : {"ui_0300.json", "ui_0250.json", "ui_frame.json", "layout_nodes.json"}) {
+    const std::string text = fixtureText(name);
+    ASSERT_TRUE(kite::test::writeFile(dir + name, kite::test::Bytes(text.begin(), text.end())));
+  }
+  for (const char* name : {"ui_0300", "ui_frame"})
+    ASSERT_TRUE(kite::test::writeFile(dir + name + ".ksb",
+                                      kite::test::binaryJson(fixtureText(std::string(name) + ".json")).file(true)));
+  ASSERT_TRUE(kite::test::writeFile(dir + "cyclic_entries.ksb", cyclicEntries()));
+  kite::test::BinaryJson past = kite::test::binaryJson(fixtureText("ui_frame.json"));
+  kite::test::putLE32(past.body, past.node(4) + 12, 0xFFFFFF00);
+  kite::test::putLE32(past.body, past.node(5) + 8, 0x7FFFFFF0);
+  ASSERT_TRUE(kite::test::writeFile(dir + "offsets_past_body.ksb", past.file()));
 }
 
 }  // namespace
