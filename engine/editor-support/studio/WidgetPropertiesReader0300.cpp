@@ -51,14 +51,9 @@ Widget* WidgetPropertiesReader0300::widgetFromJsonDictionary(const rapidjson::Va
   // An entry without a widget takes its subtree with it.
   Widget* widget = createGUI(classname);
   if (!widget) return nullptr;
-  if (WidgetReaderProtocol* reader = createWidgetReaderProtocol(getWidgetReaderClassName(classname))) {
-    setPropsForAllWidgetFromJsonDictionary(reader, widget, options);
-  } else {
-    setCustomWidgetProps(classname, widget, dict.getStringValue_json(options, "customProperty", ""),
-                         [&](WidgetReaderProtocol* standard) {
-                           setPropsForAllWidgetFromJsonDictionary(standard, widget, options);
-                         });
-  }
+  setWidgetProps(
+      classname, widget, [&] { return dict.getStringValue_json(options, "customProperty", ""); },
+      [&](WidgetReaderProtocol* reader) { setPropsForAllWidgetFromJsonDictionary(reader, widget, options); });
   const rapidjson::Value& children = dict.getSubDictionary_json(entry, "children");
   if (children.IsArray()) {
     for (const rapidjson::Value& childEntry : children.GetArray())
@@ -84,14 +79,19 @@ void WidgetPropertiesReader0300::setPropsForAllCustomWidgetFromJsonDictionary(co
   if (target->second && parser->second) (target->second->*(parser->second))(classType, widget, customOptions);
 }
 
-void WidgetPropertiesReader0300::setCustomWidgetProps(const std::string& classname, Widget* widget,
-                                                      const char* customProperty,
-                                                      const std::function<void(WidgetReaderProtocol*)>& standard) {
-  WidgetReaderProtocol* reader = createWidgetReaderProtocol(getWidgetReaderClassName(widget));
-  if (!reader) return;
-  standard(reader);
+void WidgetPropertiesReader0300::setWidgetProps(const std::string& classname, Widget* widget,
+                                                const std::function<const char*()>& customProperty,
+                                                const std::function<void(WidgetReaderProtocol*)>& apply) {
+  if (WidgetReaderProtocol* reader = createWidgetReaderProtocol(getWidgetReaderClassName(classname))) {
+    apply(reader);
+    return;
+  }
+  WidgetReaderProtocol* standard = createWidgetReaderProtocol(getWidgetReaderClassName(widget));
+  if (!standard) return;
+  apply(standard);
+  const char* text = customProperty();
   rapidjson::Document document;
-  if (customProperty && *customProperty) parseJson(customProperty, document, "custom properties of " + classname);
+  if (text && *text) parseJson(text, document, "custom properties of " + classname);
   setPropsForAllCustomWidgetFromJsonDictionary(classname, widget, document);
 }
 
@@ -163,14 +163,9 @@ Widget* WidgetPropertiesReader0300::widgetFromBinary(KiteLoader* loader, stExpKi
     }
   }
   if (!widget) return nullptr;
-  if (WidgetReaderProtocol* reader = createWidgetReaderProtocol(getWidgetReaderClassName(classname))) {
-    setPropsForAllWidgetFromBinary(reader, widget, loader, options);
-  } else {
-    setCustomWidgetProps(classname, widget, binaryMemberText(loader, options, "customProperty"),
-                         [&](WidgetReaderProtocol* standard) {
-                           setPropsForAllWidgetFromBinary(standard, widget, loader, options);
-                         });
-  }
+  setWidgetProps(
+      classname, widget, [&] { return binaryMemberText(loader, options, "customProperty"); },
+      [&](WidgetReaderProtocol* reader) { setPropsForAllWidgetFromBinary(reader, widget, loader, options); });
   if (children && children->GetType(loader) == 4) {
     const int entries = binaryChildCount(loader, children);
     for (int i = 0; i < entries; ++i) {

@@ -36,10 +36,12 @@ class WidgetPropertiesReader0300 : public WidgetPropertiesReader {
                                                     KiteLoader* loader, stExpKiteNode* options);
 
  private:
-  // The standard properties of a widget whose class has no reader of its
-  // own, then its "customProperty" text parsed and handed to its parser.
-  void setCustomWidgetProps(const std::string& classname, kite::ui::Widget* widget, const char* customProperty,
-                            const std::function<void(WidgetReaderProtocol*)>& standard);
+  // `apply` with the reader of the class; for a class without one (a custom
+  // class) with the reader of the widget's nearest standard class, then the
+  // "customProperty" text parsed and handed to the class's parser.
+  void setWidgetProps(const std::string& classname, kite::ui::Widget* widget,
+                      const std::function<const char*()>& customProperty,
+                      const std::function<void(WidgetReaderProtocol*)>& apply);
 
   // One walk's depth, and the entries a binary walk may still build (a
   // child array may point back at its own entry).
