@@ -102,8 +102,8 @@ void WidgetPropertiesReader::sizeRootLayout(Widget* root, float width, float hei
     root->setContentSize(kite::Size(width, height));
 }
 
-Widget* WidgetPropertiesReader::createWidgetFromDocument(const rapidjson::Value& document, const std::string& dir,
-                                                         const std::string& fileName) {
+Widget* WidgetPropertiesReader::createWidget(const rapidjson::Value& document, const std::string& dir,
+                                             const std::string& fileName) {
   filePath = dir;
   DictionaryHelper& dict = *DictionaryHelper::getInstance();
   const int sheets = dict.getArrayCount_json(document, "textures");
@@ -121,5 +121,16 @@ Widget* WidgetPropertiesReader::createWidgetFromDocument(const rapidjson::Value&
                                                      root);
   return root;
 }
+
+void WidgetPropertiesReader::setPropsForAllWidgetFromJsonDictionary(WidgetReaderProtocol*, Widget*,
+                                                                    const rapidjson::Value&) {}
+void WidgetPropertiesReader::setPropsForAllCustomWidgetFromJsonDictionary(const std::string&, Widget*,
+                                                                          const rapidjson::Value&) {}
+Widget* WidgetPropertiesReader::createWidgetFromBinary(KiteLoader*, stExpKiteNode*, const std::string&) {
+  return nullptr;
+}
+Widget* WidgetPropertiesReader::widgetFromBinary(KiteLoader*, stExpKiteNode*) { return nullptr; }
+void WidgetPropertiesReader::setPropsForAllWidgetFromBinary(WidgetReaderProtocol*, Widget*, KiteLoader*,
+                                                            stExpKiteNode*) {}
 
 }  // namespace kitestudio

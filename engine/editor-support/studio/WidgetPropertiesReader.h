@@ -23,18 +23,22 @@ class WidgetPropertiesReader : public kite::Ref {
  public:
   ~WidgetPropertiesReader() override = default;
 
+  // The JSON entry point: sheets behind `filePath`, the design size of
+  // `fileName`, the root from "widgetTree", a zero-size root layout resized,
+  // the "animation" handed to the UI action manager.
   virtual kite::ui::Widget* createWidget(const rapidjson::Value& document, const std::string& filePath,
-                                         const std::string& fileName) = 0;
+                                         const std::string& fileName);
   virtual kite::ui::Widget* widgetFromJsonDictionary(const rapidjson::Value& entry) = 0;
+  // The passes a format without them leaves out: nothing, and no widget.
   virtual void setPropsForAllWidgetFromJsonDictionary(WidgetReaderProtocol* reader, kite::ui::Widget* widget,
-                                                      const rapidjson::Value& options) = 0;
+                                                      const rapidjson::Value& options);
   virtual void setPropsForAllCustomWidgetFromJsonDictionary(const std::string& classType, kite::ui::Widget* widget,
-                                                            const rapidjson::Value& customOptions) = 0;
+                                                            const rapidjson::Value& customOptions);
   virtual kite::ui::Widget* createWidgetFromBinary(KiteLoader* loader, stExpKiteNode* root,
-                                                   const std::string& fileName) = 0;
-  virtual kite::ui::Widget* widgetFromBinary(KiteLoader* loader, stExpKiteNode* entry) = 0;
+                                                   const std::string& fileName);
+  virtual kite::ui::Widget* widgetFromBinary(KiteLoader* loader, stExpKiteNode* entry);
   virtual void setPropsForAllWidgetFromBinary(WidgetReaderProtocol* reader, kite::ui::Widget* widget,
-                                              KiteLoader* loader, stExpKiteNode* options) = 0;
+                                              KiteLoader* loader, stExpKiteNode* options);
 
   // Old names of the early format as current class names ("Panel" is
   // "Layout" ...); any other name as it is.
@@ -64,11 +68,6 @@ class WidgetPropertiesReader : public kite::Ref {
   const std::string& getFilePath() const { return filePath; }
 
  protected:
-  // The JSON entry point both formats share: sheets behind `dir`, the design
-  // size, the root from "widgetTree", a zero-size root layout resized, the
-  // "animation" handed to the UI action manager.
-  kite::ui::Widget* createWidgetFromDocument(const rapidjson::Value& document, const std::string& dir,
-                                             const std::string& fileName);
   // The design size recorded for `fileName`: the window size when either
   // side is 0 or less.
   static void recordDesignSize(const std::string& fileName, float width, float height);

@@ -114,11 +114,6 @@ WidgetPropertiesReader0250::WidgetPropertiesReader0250()
 
 WidgetPropertiesReader0250::~WidgetPropertiesReader0250() = default;
 
-Widget* WidgetPropertiesReader0250::createWidget(const rapidjson::Value& document, const std::string& filePath,
-                                                 const std::string& fileName) {
-  return createWidgetFromDocument(document, filePath, fileName);
-}
-
 Widget* WidgetPropertiesReader0250::widgetFromJsonDictionary(const rapidjson::Value& entry) {
   if (!entry.IsObject() || !_jsonDepth->allows(_depth)) return nullptr;
   DepthScope scope(_depth);
@@ -140,17 +135,6 @@ Widget* WidgetPropertiesReader0250::widgetFromJsonDictionary(const rapidjson::Va
   }
   return widget;
 }
-
-void WidgetPropertiesReader0250::setPropsForAllWidgetFromJsonDictionary(WidgetReaderProtocol*, Widget*,
-                                                                        const rapidjson::Value&) {}
-void WidgetPropertiesReader0250::setPropsForAllCustomWidgetFromJsonDictionary(const std::string&, Widget*,
-                                                                              const rapidjson::Value&) {}
-Widget* WidgetPropertiesReader0250::createWidgetFromBinary(KiteLoader*, stExpKiteNode*, const std::string&) {
-  return nullptr;
-}
-Widget* WidgetPropertiesReader0250::widgetFromBinary(KiteLoader*, stExpKiteNode*) { return nullptr; }
-void WidgetPropertiesReader0250::setPropsForAllWidgetFromBinary(WidgetReaderProtocol*, Widget*, KiteLoader*,
-                                                                stExpKiteNode*) {}
 
 void WidgetPropertiesReader0250::setPropsForWidgetFromJsonDictionary(Widget* widget, const rapidjson::Value& options) {
   if (!widget) return;

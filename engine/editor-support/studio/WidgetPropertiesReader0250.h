@@ -16,19 +16,8 @@ class WidgetPropertiesReader0250 : public WidgetPropertiesReader {
   WidgetPropertiesReader0250();
   ~WidgetPropertiesReader0250() override;
 
-  kite::ui::Widget* createWidget(const rapidjson::Value& document, const std::string& filePath,
-                                 const std::string& fileName) override;
   // Null for a type name outside the reader's table (the newer names too).
   kite::ui::Widget* widgetFromJsonDictionary(const rapidjson::Value& entry) override;
-  void setPropsForAllWidgetFromJsonDictionary(WidgetReaderProtocol* reader, kite::ui::Widget* widget,
-                                              const rapidjson::Value& options) override;
-  void setPropsForAllCustomWidgetFromJsonDictionary(const std::string& classType, kite::ui::Widget* widget,
-                                                    const rapidjson::Value& customOptions) override;
-  kite::ui::Widget* createWidgetFromBinary(KiteLoader* loader, stExpKiteNode* root,
-                                           const std::string& fileName) override;
-  kite::ui::Widget* widgetFromBinary(KiteLoader* loader, stExpKiteNode* entry) override;
-  void setPropsForAllWidgetFromBinary(WidgetReaderProtocol* reader, kite::ui::Widget* widget, KiteLoader* loader,
-                                      stExpKiteNode* options) override;
 
   // Common keys first, each kind's own keys, colour keys last.
   virtual void setPropsForWidgetFromJsonDictionary(kite::ui::Widget* widget, const rapidjson::Value& options);

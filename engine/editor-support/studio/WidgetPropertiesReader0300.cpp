@@ -37,11 +37,6 @@ WidgetPropertiesReader0300::WidgetPropertiesReader0300()
 
 WidgetPropertiesReader0300::~WidgetPropertiesReader0300() = default;
 
-Widget* WidgetPropertiesReader0300::createWidget(const rapidjson::Value& document, const std::string& filePath,
-                                                 const std::string& fileName) {
-  return createWidgetFromDocument(document, filePath, fileName);
-}
-
 Widget* WidgetPropertiesReader0300::widgetFromJsonDictionary(const rapidjson::Value& entry) {
   if (!entry.IsObject() || !_jsonDepth->allows(_depth)) return nullptr;
   DepthScope scope(_depth);

@@ -18,8 +18,6 @@ class WidgetPropertiesReader0300 : public WidgetPropertiesReader {
   WidgetPropertiesReader0300();
   ~WidgetPropertiesReader0300() override;
 
-  kite::ui::Widget* createWidget(const rapidjson::Value& document, const std::string& filePath,
-                                 const std::string& fileName) override;
   kite::ui::Widget* widgetFromJsonDictionary(const rapidjson::Value& entry) override;
   void setPropsForAllWidgetFromJsonDictionary(WidgetReaderProtocol* reader, kite::ui::Widget* widget,
                                               const rapidjson::Value& options) override;
