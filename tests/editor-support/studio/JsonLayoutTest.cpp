@@ -205,5 +205,29 @@ TEST_F(JsonLayoutTest, PositionCorrectionByVersion) {
   EXPECT_EQ(loader()->createNodeFromJson(dir.path() + "missing.json"), nullptr);
 }
 
+// Class-name tests: a custom widget is what the factory makes as a widget;
+// the probe of a shared reader is type-checked and left alone.
+TEST_F(JsonLayoutTest, WidgetClassTests) {
+  struct Case {
+    const char* name;
+    bool widget, custom;
+  } cases[] = {{"Panel", true, false},         {"Label", true, false},       {"Widget", true, false},
+               {"ScorePanel", false, true},    {"ButtonReader", false, false}, {"Sprite", false, false},
+               {"", false, false}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(loader()->isWidget(c.name), c.widget) << c.name;
+    EXPECT_EQ(loader()->isCustomWidget(c.name), c.custom) << c.name;
+  }
+  EXPECT_EQ(loader()->loadNodeWithContent(
+                R"({"nodeTree": {"classname": "Widget", "options": {"classname": "ButtonReader"}}})"),
+            nullptr);
+  // The reader the probes met still reads.
+  Node* root = loader()->loadNodeWithContent(
+      R"({"nodeTree": {"classname": "Button", "options": {"classname": "Button", "name": "still"}}})");
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(root->getName(), "still");
+  EXPECT_EQ(loader()->getWidgetReaderClassName(dynamic_cast<kite::ui::Widget*>(root)), "ButtonReader");
+}
+
 }  // namespace
 }  // namespace kitestudio::test
