@@ -7,6 +7,7 @@
 #include "editor-support/studio/FlatBuffersSerialize.h"
 #include "editor-support/studio/NodeReaderProtocol.h"
 #include "editor-support/studio/ProjectNodeReader.h"
+#include "editor-support/studio/ReadingRules.h"
 #include "editor-support/studio/StudioLayoutBuffer.h"
 #include "editor-support/studio/StudioLayoutFields.h"
 #include "editor-support/studio/StudioReaders.h"
@@ -58,11 +59,12 @@ void StudioLoader::destroyInstance() {
   kitestudio::timeline::ActionTimelineCache::destroyInstance();
 }
 
-StudioLoader::StudioLoader() { kitestudio::registerStudioReaders(); }
+StudioLoader::StudioLoader() {
+  kitestudio::registerStudioReaders();
+  init();
+}
 
 StudioLoader::~StudioLoader() = default;
-
-void StudioLoader::init() {}
 
 Node* StudioLoader::createNode(const std::string& filename) {
   const std::string extension = studioLoaderExtension(filename);
@@ -314,10 +316,5 @@ bool StudioLoader::bindCallback(const std::string& callbackName, const std::stri
 }
 
 std::string StudioLoader::getGUIClassName(const std::string& name) { return kitestudio::currentClassName(name); }
-
-Node* StudioLoader::createNodeFromJson(const std::string& filename) {
-  log("layout %s: JSON layouts are not read yet", filename.c_str());
-  return nullptr;
-}
 
 }  // namespace kite

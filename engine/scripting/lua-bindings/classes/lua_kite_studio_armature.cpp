@@ -22,49 +22,6 @@ extern "C" {
 namespace kite {
 namespace {
 
-// A member written here: called with the state, the receiver and the
-// converted arguments, so it can refuse what the engine would misuse.
-template <class R, class C, class... A>
-struct ArmatureCheckedFn {
-  R (*fn)(lua_State*, C*, A...);
-};
-template <class R, class C, class... A>
-ArmatureCheckedFn<R, C, A...> armatureChecked(R (*fn)(lua_State*, C*, A...)) {
-  return {fn};
-}
-
-template <class R, class C, class... A>
-struct ArmatureCheckedCall {
-  template <size_t... I>
-  static void run(lua_State* L, void* self, const LuaForm& form, LuaSlot* s, std::index_sequence<I...>) {
-    (void)s;
-    const auto f = luabind::functionOf<ArmatureCheckedFn<R, C, A...>>(form);
-    C* obj = luabind::selfAs<C>(self);
-    if constexpr (std::is_void<R>::value) {
-      f.fn(L, obj, LuaArgOf<A>::get(s[I].bytes)...);
-      lua_settop(L, 1);
-    } else if (!luaPushResult<R>(L, f.fn(L, obj, LuaArgOf<A>::get(s[I].bytes)...))) {
-      form.nothingPushed(L);
-    }
-  }
-  static void invoke(lua_State* L, void* self, const LuaForm& form, LuaSlot* s) {
-    run(L, self, form, s, std::index_sequence_for<A...>{});
-  }
-};
-
-}  // namespace
-
-namespace luabind {
-template <class C0, class R, class C, class... A>
-struct Signature<C0, ArmatureCheckedFn<R, C, A...>> {
-  using Args = Types<A...>;
-  static constexpr bool pushes = pushesResult<R>();
-  using Call = ArmatureCheckedCall<R, C, A...>;
-};
-}  // namespace luabind
-
-namespace {
-
 namespace ks = kitestudio;
 
 constexpr const LuaUnit& kArmatureUnit = KT_LUA_UNIT_STUDIO;
@@ -178,7 +135,7 @@ int registerListRecord(lua_State* L) {
     ArmatureTable<C> b(kArmatureUnit, T::name, LuaNamedBase{T::base});
     b.template constructor<>();
     if (T::initFirst) b.member("init", &C::init);
-    b.member(T::getName, armatureChecked(+[](lua_State*, C* d, int i) -> typename T::Item* {
+    b.member(T::getName, luaWithSelf(+[](lua_State*, C* d, int i) -> typename T::Item* {
       return armatureIndexWithin(T::getCall, i, (d->*T::list).size(), T::what) ? (d->*T::get)(i) : nullptr;
     }));
     if (!T::initFirst) b.member("init", &C::init);
@@ -252,7 +209,7 @@ int registerAnimationData(lua_State* L) {
           .member("getMovement", &C::getMovement)
           .member("getMovementCount", &C::getMovementCount)
           // The movement already stored under its name stays as it is.
-          .member("addMovement", armatureChecked(+[](lua_State*, C* d, ks::MovementData* m) {
+          .member("addMovement", luaWithSelf(+[](lua_State*, C* d, ks::MovementData* m) {
                     if (d->getMovement(m->name) != m) d->addMovement(m);
                   }))
           .notNull(0)
@@ -360,7 +317,7 @@ int registerArmature(lua_State* L) {
           .member("getBlendFunc", &C::getBlendFunc)
           .member("setArmatureData", &C::setArmatureData)
           // A bone the armature updates needs what its init makes.
-          .member("addBone", armatureChecked(+[](lua_State* L, C* a, ks::Bone* bone, const std::string& parent) {
+          .member("addBone", luaWithSelf(+[](lua_State* L, C* a, ks::Bone* bone, const std::string& parent) {
                     requireInitBone(L, bone, "kts.Armature:addBone");
                     a->addBone(bone, parent);
                   }))
@@ -391,16 +348,16 @@ int registerTween(lua_State* L) {
       B(kArmatureUnit, "Tween", LuaNamedBase{"kts.ProcessBase"})
           .constructor<>()
           .member("getAnimation", &C::getAnimation)
-          .member("gotoAndPause", armatureChecked(+[](lua_State* L, C* t, int frame) {
+          .member("gotoAndPause", luaWithSelf(+[](lua_State* L, C* t, int frame) {
                     requireTweenBone(L, t, "kts.Tween:gotoAndPause");
                     t->gotoAndPause(frame);
                   }))
-          .member("play", armatureChecked(+[](lua_State* L, C* t, ks::MovementBoneData* data, int to, int tween,
+          .member("play", luaWithSelf(+[](lua_State* L, C* t, ks::MovementBoneData* data, int to, int tween,
                                               int loop, int easing) {
                     requireTweenBone(L, t, "kts.Tween:play");
                     t->play(data, to, tween, loop, easing);
                   }))
-          .member("gotoAndPlay", armatureChecked(+[](lua_State* L, C* t, int frame) {
+          .member("gotoAndPlay", luaWithSelf(+[](lua_State* L, C* t, int frame) {
                     requireTweenBone(L, t, "kts.Tween:gotoAndPlay");
                     t->gotoAndPlay(frame);
                   }))
@@ -439,7 +396,7 @@ int registerDisplayManager(lua_State* L) {
           .member("getDisplayRenderNode", &C::getDisplayRenderNode)
           .member("getAnchorPointInPoints", &C::getAnchorPointInPoints)
           .member("getDisplayRenderNodeType", &C::getDisplayRenderNodeType)
-          .member("removeDisplay", armatureChecked(+[](lua_State*, C* m, int index) {
+          .member("removeDisplay", luaWithSelf(+[](lua_State*, C* m, int index) {
                     removeDisplayWithin(m, "kts.DisplayManager:removeDisplay", index,
                                          m->getDecorativeDisplayList().size());
                   }))
@@ -449,11 +406,11 @@ int registerDisplayManager(lua_State* L) {
           .member("getContentSize", &C::getContentSize)
           .member("getBoundingBox", &C::getBoundingBox)
           // The displays are made for the bone that init binds.
-          .memberOverloads("addDisplay", armatureChecked(+[](lua_State* L, C* m, Node* display, int index) {
+          .memberOverloads("addDisplay", luaWithSelf(+[](lua_State* L, C* m, Node* display, int index) {
                              requireManagerBone(L, m);
                              m->addDisplay(display, index);
                            }),
-                           armatureChecked(+[](lua_State* L, C* m, ks::DisplayData* display, int index) {
+                           luaWithSelf(+[](lua_State* L, C* m, ks::DisplayData* display, int index) {
                              requireManagerBone(L, m);
                              m->addDisplay(display, index);
                            }))
@@ -482,7 +439,7 @@ int registerBone(lua_State* L) {
           .member("isTransformDirty", &C::isTransformDirty)
           .member("setBlendFunc", &C::setBlendFunc)
           .member("isIgnoreMovementBoneData", &C::isIgnoreMovementBoneData)
-          .member("updateZOrder", armatureChecked(+[](lua_State* L, C* b) {
+          .member("updateZOrder", luaWithSelf(+[](lua_State* L, C* b) {
                     requireInitBone(L, b, "kts.Bone:updateZOrder");
                     b->updateZOrder();
                   }))
@@ -496,7 +453,7 @@ int registerBone(lua_State* L) {
           .member("updateColor", &C::updateColor)
           .member("setTransformDirty", &C::setTransformDirty)
           .member("getDisplayRenderNodeType", &C::getDisplayRenderNodeType)
-          .member("removeDisplay", armatureChecked(+[](lua_State*, C* b, int index) {
+          .member("removeDisplay", luaWithSelf(+[](lua_State*, C* b, int index) {
                     const ks::DisplayManager* m = b->getDisplayManager();
                     removeDisplayWithin(b, "kts.Bone:removeDisplay", index,
                                          m ? m->getDecorativeDisplayList().size() : 0);
@@ -505,11 +462,11 @@ int registerBone(lua_State* L) {
           .notNull(0)
           .member("init", B::of<bool(const std::string&)>(&C::init))
           .member("setParentBone", &C::setParentBone)
-          .memberOverloads("addDisplay", armatureChecked(+[](lua_State* L, C* b, Node* display, int index) {
+          .memberOverloads("addDisplay", luaWithSelf(+[](lua_State* L, C* b, Node* display, int index) {
                              requireInitBone(L, b, "kts.Bone:addDisplay");
                              b->addDisplay(display, index);
                            }),
-                           armatureChecked(+[](lua_State* L, C* b, ks::DisplayData* display, int index) {
+                           luaWithSelf(+[](lua_State* L, C* b, ks::DisplayData* display, int index) {
                              requireInitBone(L, b, "kts.Bone:addDisplay");
                              b->addDisplay(display, index);
                            }))
