@@ -39,6 +39,8 @@ GUIReader* GUIReader::getInstance() {
   return gGUIReader;
 }
 
+GUIReader* GUIReader::peekInstance() { return gGUIReader; }
+
 void GUIReader::destroyInstance() {
   delete gGUIReader;
   gGUIReader = nullptr;
@@ -130,11 +132,18 @@ kite::Size GUIReader::getFileDesignSize(const std::string& fileName) const {
   return kite::Size(width->second.asFloat(), height->second.asFloat());
 }
 
-void GUIReader::registerCustomWidget(const std::string& classType, kite::ObjectFactory::Instance ins,
+void GUIReader::registerCustomWidget(const std::string& classType, const kite::ObjectFactory::InstanceFunc& ins,
                                      kite::Ref* object, SEL_ParseEvent callback) {
   kite::ObjectFactory::getInstance()->registerType(kite::ObjectFactory::TInfo(classType, ins));
   _customWidgetTargets[classType] = object;
   _customWidgetParsers[classType] = callback;
+}
+
+void GUIReader::removeCustomWidget(const std::string& classType, const kite::Ref* object) {
+  auto target = _customWidgetTargets.find(classType);
+  if (target == _customWidgetTargets.end() || target->second != object) return;
+  _customWidgetTargets.erase(target);
+  _customWidgetParsers.erase(classType);
 }
 
 }  // namespace kitestudio

@@ -29,6 +29,8 @@ class GUIReader : public kite::Ref {
   // The first call registers the widget readers and widget classes with the
   // object factory.
   static GUIReader* getInstance();
+  // The shared reader, or null when none exists (none is made).
+  static GUIReader* peekInstance();
   static void destroyInstance();
 
   // The directory prefix of `fileName`: up to and including its last "/",
@@ -55,8 +57,11 @@ class GUIReader : public kite::Ref {
   // Registers `classType` with the object factory (an earlier registration
   // stays) and `object`/`callback` as its property parser, replacing earlier
   // ones. `object` is not retained: its owner keeps it alive.
-  void registerCustomWidget(const std::string& classType, kite::ObjectFactory::Instance ins, kite::Ref* object,
-                            SEL_ParseEvent callback);
+  void registerCustomWidget(const std::string& classType, const kite::ObjectFactory::InstanceFunc& ins,
+                            kite::Ref* object, SEL_ParseEvent callback);
+  // Erases the parser of `classType` when `object` is its target (a later
+  // registration's stays); the factory entry stays.
+  void removeCustomWidget(const std::string& classType, const kite::Ref* object);
   const std::map<std::string, kite::Ref*>& getParseObjectMap() const { return _customWidgetTargets; }
   const std::map<std::string, SEL_ParseEvent>& getParseCallBackMap() const { return _customWidgetParsers; }
 

@@ -106,7 +106,16 @@ TEST_F(GUIReaderTest, CustomWidgetRegistry) {
             nullptr);
   EXPECT_EQ(reader->getParseObjectMap().at("GUIReaderTestWidget"), &second);
   EXPECT_TRUE(reader->getParseCallBackMap().at("GUIReaderTestWidget") == static_cast<SEL_ParseEvent>(&Target::other));
+  // Only the current target's removal erases the parser; the factory keeps the class.
+  reader->removeCustomWidget("GUIReaderTestWidget", &first);
+  EXPECT_EQ(reader->getParseObjectMap().count("GUIReaderTestWidget"), 1u);
+  reader->removeCustomWidget("GUIReaderTestWidget", &second);
+  EXPECT_EQ(reader->getParseObjectMap().count("GUIReaderTestWidget"), 0u);
+  EXPECT_EQ(reader->getParseCallBackMap().count("GUIReaderTestWidget"), 0u);
+  EXPECT_NE(kite::ObjectFactory::getInstance()->createObject("GUIReaderTestWidget"), nullptr);
+  EXPECT_EQ(GUIReader::peekInstance(), reader);
   GUIReader::destroyInstance();
+  EXPECT_EQ(GUIReader::peekInstance(), nullptr);
   EXPECT_TRUE(GUIReader::getInstance()->getParseObjectMap().empty());
 }
 

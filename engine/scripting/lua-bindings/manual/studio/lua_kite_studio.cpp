@@ -18,11 +18,13 @@
 #include "editor-support/studio/timeline/Timeline.h"
 #include "scripting/lua-bindings/classes/lua_kite_studio_armature.h"
 #include "scripting/lua-bindings/classes/lua_kite_studio_components.h"
+#include "scripting/lua-bindings/classes/lua_kite_studio_readers.h"
 #include "scripting/lua-bindings/classes/lua_kite_studio_timeline.h"
 #include "scripting/lua-bindings/classes/lua_kite_studio_uiactions.h"
 #include "scripting/lua-bindings/classes/lua_kite_studioloader.h"
 #include "scripting/lua-bindings/manual/LuaBindingToolkit.h"
 #include "scripting/lua-bindings/manual/studio/lua_kite_studio_armature_manual.h"
+#include "scripting/lua-bindings/manual/studio/lua_kite_studio_custom_reader.h"
 #include "scripting/lua-bindings/manual/studio/lua_kite_studioloader_manual.h"
 
 namespace kite {
@@ -88,7 +90,7 @@ const LuaClassSlot kStudioSlots[] = {
     {"kts.MovementBoneData", lua_register_kite_studio_MovementBoneData},
     {"kts.EventFrame", lua_register_kite_studio_EventFrame},
     {"kts.DisplayManager", lua_register_kite_studio_DisplayManager},
-    {"kts.GUIReader", nullptr},  // #77
+    {"kts.GUIReader", lua_register_kite_studio_GUIReader},
     {"kts.ArmatureAnimation", lua_register_kite_studio_ArmatureAnimation},
     {"kts.Armature", lua_register_kite_studio_Armature},
     {"kts.SpriteDisplayData", lua_register_kite_studio_SpriteDisplayData},
@@ -128,11 +130,10 @@ int register_all_kite_studioloader(lua_State* L) {
   return kite::luaRegisterSlots(L, kite::KT_LUA_UNIT_STUDIOLOADER, kite::luaStudioLoaderClasses());
 }
 
-// The entry's steps in their order; a null one (a hand-written addition
-// still to come) keeps its place: lua_register_kite_studio_CustomGUIReader (#77).
+// The entry's steps in their order.
 int register_kitestudio_module(lua_State* L) {
   static const lua_CFunction steps[] = {register_all_kite_studio, register_all_kite_studioloader,
                                         register_all_kite_studio_manual, register_all_kite_studioloader_manual,
-                                        nullptr};
+                                        lua_register_kite_studio_CustomGUIReader};
   return kite::luaRunModuleSteps(L, steps);
 }
