@@ -8,19 +8,7 @@ if not t.has("ktexp.AudioEngine", "ktexp.AudioProfile", "kt.SimpleAudioEngine") 
     return
 end
 
-local root = kt.FileUtils:getInstance():getWritablePath()
-local function u16(v) return string.char(v % 256, math.floor(v / 256) % 256) end
-local function u32(v) return u16(v % 65536) .. u16(math.floor(v / 65536)) end
--- A mono 16-bit WAV of n silent frames at 8000 Hz.
-local function writeWav(name, n)
-    local data = string.rep("\0\0", n)
-    local file = assert(io.open(root .. name, "wb"))
-    file:write("RIFF", u32(36 + #data), "WAVEfmt ", u32(16), u16(1), u16(1), u32(8000), u32(16000), u16(2), u16(16),
-               "data", u32(#data), data)
-    file:close()
-    return root .. name
-end
-local beep = writeWav("beep.wav", 800)
+local beep = t.writeWav("beep.wav", 800)
 
 local AE = ktexp.AudioEngine
 local id = AE:play2d(beep)

@@ -109,6 +109,20 @@ function testlib.afterFrames(count, fn)
     end, 0, false)
 end
 
+-- Writes a mono 16-bit WAV of n silent frames at 8000 Hz as name in the
+-- writable folder; its path.
+function testlib.writeWav(name, n)
+    local function u16(v) return string.char(v % 256, math.floor(v / 256) % 256) end
+    local function u32(v) return u16(v % 65536) .. u16(math.floor(v / 65536)) end
+    local path = kt.FileUtils:getInstance():getWritablePath() .. name
+    local data = string.rep("\0\0", n)
+    local file = assert(io.open(path, "wb"))
+    file:write("RIFF", u32(36 + #data), "WAVEfmt ", u32(16), u16(1), u16(1), u32(8000), u32(16000), u16(2), u16(16),
+               "data", u32(#data), data)
+    file:close()
+    return path
+end
+
 -- The binding contract's messages: wrong counts of members and constructors,
 -- of statics, of overloaded statics, and a failed conversion.
 testlib.MEMBER = "%s has wrong number of arguments: %d, was expecting %d \n"
