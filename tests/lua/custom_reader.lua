@@ -41,6 +41,11 @@ local beforeRelease = functionCount()
 gone:release()
 local afterRelease = functionCount()
 local numberNamed = CR:create(1, create, nil)
+-- A second reader of a class takes the parser entries; released, it takes
+-- them with it, and the first one still creates the class.
+local swapProps = 0
+CR:create("SwapWidget", function() return ktui.Widget:create() end, function() swapProps = swapProps + 1 end)
+CR:create("SwapWidget", create, function() swapProps = swapProps + 10 end):release()
 
 local ui = kts.GUIReader:getInstance():widgetFromJsonFile("custom_widgets/ui.json")
 local mine = ui and ui:getChildByName("mine")
@@ -83,6 +88,8 @@ t.values("layout", {
     {"its functions went with it", function() return afterRelease end, beforeRelease - 2},
     {"a number class name is its text", function() return tolua.type(child(17)) end, "ktui.Widget"},
     {"that reader too", function() return tolua.type(numberNamed) end, "kts.CustomGUIReader"},
+    {"the first reader of a class creates it", function() return tolua.type(child(18)) end, "ktui.Widget"},
+    {"the released second one's entries are gone", function() return swapProps end, 0},
 })
 
 local count = string.format(t.OVERLOADED_STATIC, "kts.CustomGUIReader:create", 3, 3)
