@@ -3,7 +3,9 @@
 -- The studio scene components: the audio component's overloads through the
 -- null output (its own file played by the argument-less forms), the
 -- extension data's tag and custom property (no tag without its timeline
--- data), and each component's createInstance under its own type.
+-- data), the attribute component's values and parsed file, the controller,
+-- the render component's node, and each component's createInstance under
+-- its own type.
 local t = require("testlib")
 if not t.has("kts.ComAudio", "kts.ComExtensionData", "kt.Component") then
     t.skip("needs the component tables")
@@ -75,5 +77,73 @@ t.errors("extension data errors", {
     {"new takes nothing", function() kts.ComExtensionData:new(1) end,
      string.format(t.MEMBER, "kts.ComExtensionData:ComExtensionData", 1, 0)},
 })
+
+if t.has("kts.ComAttribute", "kts.ComController", "kts.ComRender", "kt.Node") then
+    local writable = kt.FileUtils:getInstance():getWritablePath()
+    local function writeText(name, text)
+        local file = assert(io.open(writable .. name, "wb"))
+        file:write(text)
+        file:close()
+        return writable .. name
+    end
+    local attributes = writeText("attributes.json", '{"speed": 3, "name": "hero", "alive": true, "ratio": 0.5}')
+    local broken = writeText("broken.json", '{"speed": ')
+    local attr = kts.ComAttribute:create()
+    t.values("attribute", {
+        {"create", function() return tolua.type(attr) end, "kts.ComAttribute"},
+        {"an int never set", function() return attr:getInt("none") end, 0},
+        {"its default given", function() return attr:getInt("none", 7) end, 7},
+        {"a float never set", function() return attr:getFloat("none") end, 0},
+        {"a text never set", function() return attr:getString("none") end, ""},
+        {"with a default", function() return attr:getString("none", "x") end, "x"},
+        {"a flag never set", function() return attr:getBool("none") end, false},
+        {"an int set", function() return attr:setInt("a", 2):getInt("a") end, 2},
+        {"a float set", function() return attr:setFloat("f", 0.25):getFloat("f") end, 0.25},
+        {"a flag set", function() return attr:setBool("b", true):getBool("b") end, true},
+        {"a text set", function() return attr:setString("s", "t"):getString("s") end, "t"},
+        {"a file parsed", function() return attr:parse(attributes) end, true},
+        {"its int", function() return attr:getInt("speed") end, 3},
+        {"its text", function() return attr:getString("name") end, "hero"},
+        {"its flag", function() return attr:getBool("alive") end, true},
+        {"its float", function() return attr:getFloat("ratio") end, 0.5},
+        {"a set value comes first", function() return attr:setInt("speed", 9):getInt("speed") end, 9},
+        {"a file that is no JSON", function() return attr:parse(broken) end, false},
+        {"createInstance under its own type", function() return tolua.type(kts.ComAttribute:createInstance()) end,
+         "kts.ComAttribute"},
+    })
+    t.errors("attribute errors", {
+        {"a getter without its key", function() attr:getInt() end,
+         string.format(t.MEMBER, "kts.ComAttribute:getInt", 0, 1)},
+        {"a setter without its value", function() attr:setInt("a") end,
+         string.format(t.MEMBER, "kts.ComAttribute:setInt", 1, 2)},
+        {"a default that is no number", function() attr:getInt("a", "x") end,
+         string.format(t.INVALID, "lua_kite_studio_ComAttribute_getInt")},
+    })
+
+    local node, other = kt.Node:create(), kt.Node:create()
+    local render = kts.ComRender:create(node, "look")
+    t.values("controller and render", {
+        {"a controller from new", function() return tolua.type(kts.ComController:new()) end, "kts.ComController"},
+        {"its name", function() return kts.ComController:new():getName() end, "KTComController"},
+        {"create", function() return tolua.type(kts.ComController:create()) end, "kts.ComController"},
+        {"createInstance under its own type", function() return tolua.type(kts.ComController:createInstance()) end,
+         "kts.ComController"},
+        {"a render component", function() return tolua.type(render) end, "kts.ComRender"},
+        {"holding its node", function() return rawequal(render:getNode(), node) end, true},
+        {"under its name", function() return render:getName() end, "look"},
+        {"an empty one", function() return kts.ComRender:create():getNode() end, nil},
+        {"a node set", function() return rawequal(render:setNode(other):getNode(), other) end, true},
+        {"createInstance under its own type", function() return tolua.type(kts.ComRender:createInstance()) end,
+         "kts.ComRender"},
+    })
+    t.errors("controller and render errors", {
+        {"a node without a name", function() kts.ComRender:create(node) end,
+         string.format(t.OVERLOADED_STATIC, "kts.ComRender:create", 1, 0)},
+        {"a render node that is no node", function() render:setNode(5) end,
+         string.format(t.INVALID, "lua_kite_studio_ComRender_setNode")},
+        {"the controller's new takes nothing", function() kts.ComController:new(1) end,
+         string.format(t.MEMBER, "kts.ComController:ComController", 1, 0)},
+    })
+end
 
 t.done()
