@@ -2,6 +2,7 @@
 
 #include <rapidjson/document.h>
 
+#include <climits>
 #include <string>
 
 #include "editor-support/studio/DictionaryHelper.h"
@@ -22,11 +23,11 @@ namespace {
 long long jsonEventId(const rapidjson::Value& event) {
   const rapidjson::Value& id = DictionaryHelper::getInstance()->getSubDictionary_json(event, "id");
   if (id.IsInt64()) return id.GetInt64();
-  if (id.IsUint64()) return TriggerObj::KT_MAX_EVENT_ID + 1;
+  if (id.IsUint64()) return LLONG_MAX;
   if (id.IsDouble()) {
     const double value = id.GetDouble();
-    if (!(value > -1e12)) return -1;
-    return value < 1e12 ? static_cast<long long>(value) : TriggerObj::KT_MAX_EVENT_ID + 1;
+    if (!(value > -9e18)) return LLONG_MIN;
+    return value < 9e18 ? static_cast<long long>(value) : LLONG_MAX;
   }
   return 0;
 }
