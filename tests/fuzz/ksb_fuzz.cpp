@@ -7,16 +7,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <string>
 
+#include "FuzzGLContext.h"
 #include "app/Director.h"
 #include "editor-support/studio/ComAudio.h"
 #include "editor-support/studio/StudioLoader.h"
 #include "editor-support/studio/timeline/ActionTimelineCache.h"
 #include "foundation/AutoreleasePool.h"
-#include "platform/host/GLContext.h"
-#include "renderer/Configuration.h"
 
 namespace {
 
@@ -40,11 +38,7 @@ struct KsbFuzzFolder {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static std::unique_ptr<kite::host::GLContext> context = [] {
-    auto made = kite::host::GLContext::createHeadless();
-    if (made) kite::Configuration::getInstance()->gatherGPUInfo();
-    return made;
-  }();
+  fuzzHeadlessContext();
   static KsbFuzzFolder folder;
   kite::Data buffer;
   buffer.copy(data, static_cast<int64_t>(size));

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "FuzzGLContext.h"
 #include "app/Director.h"
 #include "editor-support/builder/KTBAnimationManager.h"
 #include "editor-support/builder/KTBReader.h"
@@ -11,8 +12,6 @@
 #include "foundation/AutoreleasePool.h"
 #include "foundation/Data.h"
 #include "nodes/Node.h"
-#include "platform/host/GLContext.h"
-#include "renderer/Configuration.h"
 
 namespace {
 
@@ -31,11 +30,7 @@ size_t ktbiFuzzWalk(kite::Node* node) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static std::unique_ptr<kite::host::GLContext> context = [] {
-    auto made = kite::host::GLContext::createHeadless();
-    if (made) kite::Configuration::getInstance()->gatherGPUInfo();
-    return made;
-  }();
+  fuzzHeadlessContext();
   auto bytes = std::make_shared<kite::Data>();
   bytes->copy(data, static_cast<int64_t>(size));
   auto* reader = new kitebuilder::KTBReader(kitebuilder::NodeLoaderLibrary::getInstance());

@@ -2,24 +2,21 @@
 // and as a JSON scene through the scene reader (components, game objects,
 // triggers built natively), and the binary triggers turned into the JSON
 // the scripts would get.
+#include <rapidjson/document.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include <rapidjson/document.h>
-
+#include "FuzzGLContext.h"
 #include "app/Director.h"
 #include "editor-support/studio/KiteLoader.h"
 #include "editor-support/studio/SceneReader.h"
 #include "editor-support/studio/TriggerMng.h"
 #include "foundation/AutoreleasePool.h"
-#include "platform/host/GLContext.h"
-#include "renderer/Configuration.h"
 
 namespace {
 
@@ -47,11 +44,7 @@ struct SceneFuzzFolder {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static std::unique_ptr<kite::host::GLContext> context = [] {
-    auto made = kite::host::GLContext::createHeadless();
-    if (made) kite::Configuration::getInstance()->gatherGPUInfo();
-    return made;
-  }();
+  fuzzHeadlessContext();
   static SceneFuzzFolder folder;
   if (folder.dir.empty()) return 0;
   kitestudio::SceneReader* reader = kitestudio::SceneReader::getInstance();

@@ -36,35 +36,45 @@ const rapidjson::Value* ComAttribute::member(const std::string& key) const {
   return it == _doc->MemberEnd() ? nullptr : &it->value;
 }
 
-int ComAttribute::getInt(const std::string& key, int def) const {
+template <class T, class FromValue, class FromMember>
+T ComAttribute::lookup(const std::string& key, T def, T null, FromValue fromValue, FromMember fromMember) const {
   auto it = _dict.find(key);
-  if (it != _dict.end()) return it->second.asInt();
+  if (it != _dict.end()) return fromValue(it->second);
   const rapidjson::Value* found = member(key);
   if (!found) return def;
-  return found->IsNull() ? 0 : DictionaryHelper::getInstance()->getIntValue_json(*_doc, key.c_str(), def);
+  return found->IsNull() ? null : fromMember(DictionaryHelper::getInstance(), *_doc, key.c_str(), def);
+}
+
+int ComAttribute::getInt(const std::string& key, int def) const {
+  return lookup(
+      key, def, 0, [](const kite::Value& v) { return v.asInt(); },
+      [](DictionaryHelper* h, const rapidjson::Value& d, const char* k, int def) {
+        return h->getIntValue_json(d, k, def);
+      });
 }
 
 float ComAttribute::getFloat(const std::string& key, float def) const {
-  auto it = _dict.find(key);
-  if (it != _dict.end()) return it->second.asFloat();
-  const rapidjson::Value* found = member(key);
-  if (!found) return def;
-  return found->IsNull() ? 0.0f : DictionaryHelper::getInstance()->getFloatValue_json(*_doc, key.c_str(), def);
+  return lookup(
+      key, def, 0.0f, [](const kite::Value& v) { return v.asFloat(); },
+      [](DictionaryHelper* h, const rapidjson::Value& d, const char* k, float def) {
+        return h->getFloatValue_json(d, k, def);
+      });
 }
 
 bool ComAttribute::getBool(const std::string& key, bool def) const {
-  auto it = _dict.find(key);
-  if (it != _dict.end()) return it->second.asBool();
-  const rapidjson::Value* found = member(key);
-  if (!found) return def;
-  return found->IsNull() ? false : DictionaryHelper::getInstance()->getBooleanValue_json(*_doc, key.c_str(), def);
+  return lookup(
+      key, def, false, [](const kite::Value& v) { return v.asBool(); },
+      [](DictionaryHelper* h, const rapidjson::Value& d, const char* k, bool def) {
+        return h->getBooleanValue_json(d, k, def);
+      });
 }
 
 std::string ComAttribute::getString(const std::string& key, const std::string& def) const {
-  auto it = _dict.find(key);
-  if (it != _dict.end()) return it->second.asString();
-  if (!member(key)) return def;
-  return DictionaryHelper::getInstance()->getStringValue_json(*_doc, key.c_str(), def.c_str());
+  return lookup(
+      key, def, def, [](const kite::Value& v) { return v.asString(); },
+      [](DictionaryHelper* h, const rapidjson::Value& d, const char* k, const std::string& def) {
+        return std::string(h->getStringValue_json(d, k, def.c_str()));
+      });
 }
 
 bool ComAttribute::parse(const std::string& jsonFile) {
@@ -79,11 +89,7 @@ bool ComAttribute::parse(const std::string& jsonFile) {
 
 bool ComAttribute::serialize(void* r) {
   SceneEntry entry;
-  if (!readSceneEntry(r, 3, entry)) return false;
-  if (!entry.hasClassName || !entry.hasFileData || !entry.hasPath || entry.resourceType != 0) {
-    kite::log("ComAttribute: scene entry without class name, file data or path, or not a plain file");
-    return false;
-  }
+  if (!readPlainFileEntry(r, 3, "ComAttribute", entry)) return false;
   setName(entry.componentName());
   return parse(kite::FileUtils::getInstance()->fullPathForFilename(entry.path));
 }

@@ -49,6 +49,10 @@ class ComAttribute : public kite::Component {
  private:
   // The document member of that key, or null.
   const rapidjson::Value* member(const std::string& key) const;
+  // The set value, else the document member (`null` for JSON null), else
+  // the default.
+  template <class T, class FromValue, class FromMember>
+  T lookup(const std::string& key, T def, T null, FromValue fromValue, FromMember fromMember) const;
 
   kite::ValueMap _dict;
   std::unique_ptr<rapidjson::Document> _doc;

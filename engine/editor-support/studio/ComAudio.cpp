@@ -5,7 +5,6 @@
 #include "audio/SimpleAudioEngine.h"
 #include "editor-support/studio/SceneEntry.h"
 #include "foundation/FileUtils.h"
-#include "foundation/Log.h"
 
 namespace kitestudio {
 
@@ -47,11 +46,7 @@ void ComAudio::onRemove() { stopAll(); }
 
 bool ComAudio::serialize(void* r) {
   SceneEntry entry;
-  if (!readSceneEntry(r, 4, entry)) return false;
-  if (!entry.hasClassName || !entry.hasFileData || !entry.hasPath || entry.resourceType != 0) {
-    kite::log("ComAudio: scene entry without class name, file data or path, or not a plain file");
-    return false;
-  }
+  if (!readPlainFileEntry(r, 4, "ComAudio", entry)) return false;
   setName(entry.componentName());
   // The binary form writes an empty path for an entry without sound.
   if (entry.path.empty()) return entry.binary;

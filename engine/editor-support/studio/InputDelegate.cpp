@@ -57,20 +57,22 @@ void InputDelegate::setTouchEnabled(bool enabled) {
   }
 }
 
-void InputDelegate::setTouchMode(kite::Touch::DispatchMode mode) {
-  if (_touchMode == mode) return;
-  _touchMode = mode;
+void InputDelegate::remakeTouchListener() {
   if (!_touchEnabled) return;
   setTouchEnabled(false);
   setTouchEnabled(true);
 }
 
+void InputDelegate::setTouchMode(kite::Touch::DispatchMode mode) {
+  if (_touchMode == mode) return;
+  _touchMode = mode;
+  remakeTouchListener();
+}
+
 void InputDelegate::setTouchPriority(int priority) {
   if (_touchPriority == priority) return;
   _touchPriority = priority;
-  if (!_touchEnabled) return;
-  setTouchEnabled(false);
-  setTouchEnabled(true);
+  remakeTouchListener();
 }
 
 void InputDelegate::setAccelerometerEnabled(bool enabled) {

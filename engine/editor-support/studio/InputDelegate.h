@@ -72,6 +72,8 @@ class InputDelegate {
   // listener outliving the director's dispatcher is never a dangling one.
   static void add(kite::EventListener*& slot, kite::EventListener* listener, int priority);
   static void remove(kite::EventListener*& slot);
+  // Off and on again, through the virtual setter, when touch is enabled.
+  void remakeTouchListener();
 
   bool _touchEnabled = false;
   kite::EventListener* _touchListener = nullptr;

@@ -5,6 +5,7 @@
 #include "editor-support/studio/DictionaryHelper.h"
 #include "editor-support/studio/KiteLoader.h"
 #include "editor-support/studio/ReadingRules.h"
+#include "foundation/Log.h"
 
 namespace kitestudio {
 
@@ -63,6 +64,13 @@ bool readSceneEntry(const void* record, int fileDataPosition, SceneEntry& entry)
   entry.binary = true;
   readBinaryEntry(source->loader, source->object, fileDataPosition, entry);
   return true;
+}
+
+bool readPlainFileEntry(const void* record, int fileDataPosition, const char* reader, SceneEntry& entry) {
+  if (!readSceneEntry(record, fileDataPosition, entry)) return false;
+  if (entry.hasClassName && entry.hasFileData && entry.hasPath && entry.resourceType == 0) return true;
+  kite::log("%s: scene entry without class name, file data or path, or not a plain file", reader);
+  return false;
 }
 
 }  // namespace kitestudio

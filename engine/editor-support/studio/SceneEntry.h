@@ -45,5 +45,8 @@ struct SceneEntry {
 
 // False for a null record or one that holds neither form.
 bool readSceneEntry(const void* record, int fileDataPosition, SceneEntry& entry);
+// Reads an entry that must name a plain file (class name, file data with a
+// path, resource type 0); false, logged under `reader`, otherwise.
+bool readPlainFileEntry(const void* record, int fileDataPosition, const char* reader, SceneEntry& entry);
 
 }  // namespace kitestudio

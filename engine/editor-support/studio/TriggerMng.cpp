@@ -26,6 +26,11 @@ namespace {
 class VisitBudget {
  public:
   explicit VisitBudget(KiteLoader* loader) : _left(loader ? loader->getNodeRecordCount() : 0) {}
+  // Calls `visit` with each child of `node` while visits are left.
+  template <class Visit>
+  void eachChild(KiteLoader* loader, stExpKiteNode* node, Visit visit) {
+    for (int i = 0; i < binaryChildCount(loader, node) && take(); ++i) visit(binaryChild(loader, node, i));
+  }
   bool take(uint32_t visits = 1) {
     if (visits <= _left) {
       _left -= visits;
@@ -56,31 +61,27 @@ rapidjson::Value itemValue(KiteLoader* loader, stExpKiteNode* member, rapidjson:
 rapidjson::Value buildPart(KiteLoader* loader, stExpKiteNode* part, VisitBudget& budget,
                            rapidjson::Document::AllocatorType& alloc) {
   rapidjson::Value out(rapidjson::kObjectType);
-  for (int i = 0; i < binaryChildCount(loader, part) && budget.take(); ++i) {
-    stExpKiteNode* member = binaryChild(loader, part, i);
+  budget.eachChild(loader, part, [&](stExpKiteNode* member) {
     const std::string key = binaryName(loader, member);
     const char* value = binaryValue(loader, member);
     if (key == "classname" && *value) {
       out.AddMember("classname", rapidjson::Value(value, alloc), alloc);
     } else if (key == "dataitems") {
       rapidjson::Value items(rapidjson::kArrayType);
-      for (int j = 0; j < binaryChildCount(loader, member) && budget.take(); ++j) {
-        stExpKiteNode* item = binaryChild(loader, member, j);
+      budget.eachChild(loader, member, [&](stExpKiteNode* item) {
         rapidjson::Value itemOut(rapidjson::kObjectType);
-        for (int k = 0; k < binaryChildCount(loader, item) && budget.take(); ++k) {
-          stExpKiteNode* field = binaryChild(loader, item, k);
+        budget.eachChild(loader, item, [&](stExpKiteNode* field) {
           const char* text = binaryValue(loader, field);
-          if (std::string(binaryName(loader, field)) == "key") {
-            if (*text) itemOut.AddMember("key", rapidjson::Value(text, alloc), alloc);
-          } else {
+          if (std::string(binaryName(loader, field)) != "key")
             itemOut.AddMember("value", itemValue(loader, field, alloc), alloc);
-          }
-        }
+          else if (*text)
+            itemOut.AddMember("key", rapidjson::Value(text, alloc), alloc);
+        });
         items.PushBack(itemOut, alloc);
-      }
+      });
       out.AddMember("dataitems", items, alloc);
     }
-  }
+  });
   return out;
 }
 
@@ -162,37 +163,34 @@ void TriggerMng::parse(KiteLoader* loader, stExpKiteNode* root) {
 void TriggerMng::buildJson(rapidjson::Document& document, KiteLoader* loader, stExpKiteNode* root) {
   document.SetArray();
   rapidjson::Document::AllocatorType& alloc = document.GetAllocator();
-  stExpKiteNode* triggers = binaryChild(loader, root, 13);
   VisitBudget budget(loader);
-  for (int i = 0; i < binaryChildCount(loader, triggers) && budget.take(); ++i) {
-    stExpKiteNode* trigger = binaryChild(loader, triggers, i);
+  budget.eachChild(loader, binaryChild(loader, root, 13), [&](stExpKiteNode* trigger) {
     rapidjson::Value out(rapidjson::kObjectType);
-    for (int j = 0; j < binaryChildCount(loader, trigger) && budget.take(); ++j) {
-      stExpKiteNode* member = binaryChild(loader, trigger, j);
+    budget.eachChild(loader, trigger, [&](stExpKiteNode* member) {
       const std::string key = binaryName(loader, member);
       const char* value = binaryValue(loader, member);
       if (key == "id" && *value) {
         out.AddMember("id", textToInt(value), alloc);
       } else if (key == "conditions" || key == "actions") {
         rapidjson::Value parts(rapidjson::kArrayType);
-        for (int k = 0; k < binaryChildCount(loader, member) && budget.take(); ++k)
-          parts.PushBack(buildPart(loader, binaryChild(loader, member, k), budget, alloc), alloc);
+        budget.eachChild(loader, member,
+                         [&](stExpKiteNode* part) { parts.PushBack(buildPart(loader, part, budget, alloc), alloc); });
         out.AddMember(rapidjson::Value(key.c_str(), alloc), parts, alloc);
       } else if (key == "events") {
         rapidjson::Value events(rapidjson::kArrayType);
-        for (int k = 0; k < binaryChildCount(loader, member) && budget.take(); ++k) {
-          stExpKiteNode* id = binaryChild(loader, binaryChild(loader, member, k), 0);
+        budget.eachChild(loader, member, [&](stExpKiteNode* entry) {
+          stExpKiteNode* id = binaryChild(loader, entry, 0);
           const char* text = binaryValue(loader, id);
-          if (!id || std::string(binaryName(loader, id)) != "id" || !*text) continue;
+          if (!id || std::string(binaryName(loader, id)) != "id" || !*text) return;
           rapidjson::Value event(rapidjson::kObjectType);
           event.AddMember("id", textToInt(text), alloc);
           events.PushBack(event, alloc);
-        }
+        });
         out.AddMember("events", events, alloc);
       }
-    }
+    });
     document.PushBack(out, alloc);
-  }
+  });
 }
 
 void TriggerMng::store(TriggerObj* trigger) {

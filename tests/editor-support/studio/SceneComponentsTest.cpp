@@ -238,8 +238,9 @@ TEST_F(SceneComponentsTest, AttributeLookup) {
   // A file that is not JSON, a missing file and a sheet entry: false, and
   // lookups fall back to the set values and defaults.
   const std::string broken = dir.write("broken.json", "{\"hp\": ");
-  for (const SceneComponent& bad : {SceneComponent{"KTComAttribute", broken}, SceneComponent{"KTComAttribute", "none.json"},
-                                    SceneComponent{"KTComAttribute", file, 1}}) {
+  for (const SceneComponent& bad :
+       {SceneComponent{"KTComAttribute", broken}, SceneComponent{"KTComAttribute", "none.json"},
+        SceneComponent{"KTComAttribute", file, 1}}) {
     EntrySource entry(componentJson(bad), false);
     ComAttribute* attributes = ComAttribute::create();
     attributes->setFloat("speed", 1.5f);
@@ -252,12 +253,7 @@ TEST_F(SceneComponentsTest, AttributeLookup) {
 // A controller that counts its updates and records its input callbacks.
 class RecordingController : public ComController {
  public:
-  static RecordingController* create() {
-    auto* controller = new RecordingController();
-    controller->init();
-    controller->autorelease();
-    return controller;
-  }
+  KT_CREATE_FUNC(RecordingController)
   void update(float) override { ++updates; }
   bool onTouchBegan(kite::Touch* touch, kite::Event* event) override {
     seen.push_back("began");

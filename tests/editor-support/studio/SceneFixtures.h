@@ -14,11 +14,11 @@
 #include "editor-support/studio/ArmatureDataManager.h"
 #include "editor-support/studio/SceneReader.h"
 #include "editor-support/studio/TriggerMng.h"
+#include "nodes/SheetFixtures.h"
 #include "nodes/SpriteFrameCache.h"
 #include "particles-tilemaps/TMXFixtures.h"
 #include "support/BinaryJson.h"
 #include "support/ClearPool.h"
-#include "nodes/SheetFixtures.h"
 
 namespace kitestudio::test {
 
@@ -70,7 +70,8 @@ inline std::string componentJson(const SceneComponent& c) {
 // A game object: class name at 1, up to ten properties from 2, children at
 // 12, components at 13.
 inline std::string gameObject(const std::vector<std::string>& properties, const std::vector<std::string>& children = {},
-                              const std::vector<std::string>& components = {}, const std::string& className = "KTNode") {
+                              const std::vector<std::string>& components = {},
+                              const std::string& className = "KTNode") {
   std::map<int, std::string> members{{0, "\"__type\":\"GameObject\""}, {1, "\"classname\":" + quoted(className)}};
   for (size_t i = 0; i < properties.size(); ++i) members[int(i) + 2] = properties[i];
   members[12] = "\"gameobjects\":" + list(children);
@@ -100,11 +101,13 @@ class SceneTest : public kite::test::TilesetFrameTest {
     if (IsSkipped()) return;
     using namespace kite::test::plist;
     auto frame = [](const char* rect) {
-      return dict({{"frame", str(rect)}, {"offset", str("{0,0}")}, {"rotated", boolean(false)},
+      return dict({{"frame", str(rect)},
+                   {"offset", str("{0,0}")},
+                   {"rotated", boolean(false)},
                    {"sourceSize", str("{32,16}")}});
     };
     sheet = dir.write("sheet.plist", document(dict({{"frames", dict({{"green.png", frame("{{32,0},{32,16}}")},
-                                                                      {"blue.png", frame("{{64,0},{32,16}}")}})},
+                                                                     {"blue.png", frame("{{64,0},{32,16}}")}})},
                                                     {"metadata", dict({{"format", integer(2)}})}})));
     // The sheet's image is named after it.
     kite::test::writeFile(dir.path() + "sheet.png", kite::test::readFile(dir.path() + "tiles.png"));
@@ -113,9 +116,9 @@ class SceneTest : public kite::test::TilesetFrameTest {
                                                        layerElement("ground", 2, 1, {3, 1}),
                                                    2, 1, 32, 16));
     particles = dir.write("fire.plist", document(dict({{"maxParticles", integer(4)},
-                                                      {"textureFileName", str("tiles.png")},
-                                                      {"sourcePositionx", real(30)},
-                                                      {"sourcePositiony", real(20)}})));
+                                                       {"textureFileName", str("tiles.png")},
+                                                       {"sourcePositionx", real(30)},
+                                                       {"sourcePositiony", real(20)}})));
   }
   void TearDown() override {
     if (!IsSkipped()) {

@@ -39,19 +39,33 @@ class SceneReaderTest : public test::SceneTest {
     kite::test::putLE32(doc.body, doc.node(30) + 12, 17 * 16);
     return doc;
   }
+  // Every object of a document, depth first.
+  static std::vector<rapidjson::Value*> objectsOf(rapidjson::Value& value) {
+    std::vector<rapidjson::Value*> out;
+    std::function<void(rapidjson::Value&)> collect = [&](rapidjson::Value& v) {
+      if (v.IsObject()) {
+        out.push_back(&v);
+        for (auto& m : v.GetObject()) collect(m.value);
+      } else if (v.IsArray()) {
+        for (auto& e : v.GetArray()) collect(e);
+      }
+    };
+    collect(value);
+    return out;
+  }
 };
 
 // Every property of both forms, the defaults of absent ones, a skipped
 // object with its subtree and the tag search.
 TEST_F(SceneReaderTest, GameObjectsAndProperties) {
   const std::string nested = gameObject({"\"objecttag\":9", "\"name\":\"deep\""});
-  const std::string scene = sceneRoot(
-      {"\"objecttag\":10", "\"name\":\"root\""},
-      {gameObject({"\"x\":12.5", "\"y\":-3", "\"visible\":0", "\"objecttag\":7", "\"zorder\":3",
-                   "\"scalex\":1.00000009", "\"scaley\":1.00000009", "\"rotation\":45", "\"name\":\"a\"",
-                   "\"CanvasSize\":{\"_width\":960,\"_height\":640}"},
-                  {nested}),
-       gameObject({}), gameObject({"\"objecttag\":9"}, {}, {}, "KTOther")});
+  const std::string scene =
+      sceneRoot({"\"objecttag\":10", "\"name\":\"root\""},
+                {gameObject({"\"x\":12.5", "\"y\":-3", "\"visible\":0", "\"objecttag\":7", "\"zorder\":3",
+                             "\"scalex\":1.00000009", "\"scaley\":1.00000009", "\"rotation\":45", "\"name\":\"a\"",
+                             "\"CanvasSize\":{\"_width\":960,\"_height\":640}"},
+                            {nested}),
+                 gameObject({}), gameObject({"\"objecttag\":9"}, {}, {}, "KTOther")});
   for (const bool binary : {false, true}) {
     SCOPED_TRACE(binary ? "binary" : "json");
     SceneReader* reader = SceneReader::getInstance();
@@ -128,8 +142,7 @@ TEST_F(SceneReaderTest, ExtensionsAndUnreadableFiles) {
 // A render component on the root is ignored in both.
 TEST_F(SceneReaderTest, AttachModes) {
   const std::string sprite = componentJson({"KTSprite", dir.path() + "tiles.png"});
-  const std::string scene =
-      sceneRoot({}, {gameObject({"\"objecttag\":5", "\"x\":20"}, {}, {sprite})}, {sprite});
+  const std::string scene = sceneRoot({}, {gameObject({"\"objecttag\":5", "\"x\":20"}, {}, {sprite})}, {sprite});
   for (const bool binary : {false, true}) {
     for (const auto mode : {SceneReader::ATTACH_EMPTY_NODE, SceneReader::ATTACH_RENDER_NODE}) {
       SCOPED_TRACE(std::string(binary ? "binary " : "json ") + (mode ? "render node" : "empty node"));
@@ -162,11 +175,11 @@ TEST_F(SceneReaderTest, ComponentsAndCallback) {
   const std::string fx1 = dir.write("fx1.wav", kite::test::silentWav(200));
   const std::string fx2 = dir.write("fx2.wav", kite::test::silentWav(200));
   const std::string attributes = dir.write("attr.json", "{\"hp\": 3}");
-  const std::string object = gameObject(
-      {}, {},
-      {componentJson({"KTComAudio", fx1}), componentJson({"KTComAudio", fx2}),
-       componentJson({"KTComAttribute", attributes, 0, "stats"}), componentJson({"KTComController"}),
-       componentJson({"KTUnknown", fx1}), componentJson({"KTSprite", dir.path() + "tiles.jpg"}), "{}"});
+  const std::string object =
+      gameObject({}, {},
+                 {componentJson({"KTComAudio", fx1}), componentJson({"KTComAudio", fx2}),
+                  componentJson({"KTComAttribute", attributes, 0, "stats"}), componentJson({"KTComController"}),
+                  componentJson({"KTUnknown", fx1}), componentJson({"KTSprite", dir.path() + "tiles.jpg"}), "{}"});
   const std::string scene = sceneRoot({}, {object});
   for (const bool binary : {false, true}) {
     SCOPED_TRACE(binary ? "binary" : "json");
@@ -214,10 +227,9 @@ TEST_F(SceneReaderTest, ComponentsAndCallback) {
 TEST_F(SceneReaderTest, AudioFromTheLoadOn) {
   const std::string music = dir.write("music.wav", kite::test::silentWav(44100));
   const std::string fx = dir.write("fx.wav", kite::test::silentWav(200));
-  const std::string scene =
-      sceneRoot({}, {gameObject({}, {},
-                                {componentJson({"KTBackgroundAudio", music, 0, "bgm", "", 1}),
-                                 componentJson({"KTComAudio", fx, 0, "", "", 1})})});
+  const std::string scene = sceneRoot({}, {gameObject({}, {},
+                                                      {componentJson({"KTBackgroundAudio", music, 0, "bgm", "", 1}),
+                                                       componentJson({"KTComAudio", fx, 0, "", "", 1})})});
   for (const bool binary : {false, true}) {
     SCOPED_TRACE(binary ? "binary" : "json");
     kite::Node* root = load("audio", scene, binary);
@@ -258,41 +270,19 @@ TEST_F(SceneReaderTest, BinarySceneCutAtEveryMember) {
       {"\"objecttag\":1"},
       {gameObject({"\"x\":1", "\"objecttag\":2"}, {gameObject({"\"name\":\"inner\""})},
                   {componentJson({"KTSprite", dir.path() + "tiles.png"}),
-                   componentJson({"KTSprite", "green.png", 1, "", sheet}),
-                   componentJson({"KTTMXTiledMap", map}), componentJson({"KTComAttribute", attributes}),
-                   componentJson({"KTComController"})})},
-      {componentJson({"KTComController"})},
-      "[{\"id\":1,\"conditions\":[],\"actions\":[],\"events\":[{\"id\":1}]}]");
+                   componentJson({"KTSprite", "green.png", 1, "", sheet}), componentJson({"KTTMXTiledMap", map}),
+                   componentJson({"KTComAttribute", attributes}), componentJson({"KTComController"})})},
+      {componentJson({"KTComController"})}, "[{\"id\":1,\"conditions\":[],\"actions\":[],\"events\":[{\"id\":1}]}]");
   rapidjson::Document whole;
   whole.Parse(scene.c_str());
   ASSERT_FALSE(whole.HasParseError());
-  // Every object of the document, depth first.
-  std::vector<rapidjson::Value*> objects;
-  std::function<void(rapidjson::Value&)> collect = [&](rapidjson::Value& value) {
-    if (value.IsObject()) {
-      objects.push_back(&value);
-      for (auto& m : value.GetObject()) collect(m.value);
-    } else if (value.IsArray()) {
-      for (auto& e : value.GetArray()) collect(e);
-    }
-  };
-  collect(whole);
+  const size_t objectCount = objectsOf(whole).size();
   int loaded = 0, cuts = 0;
-  for (size_t o = 0; o < objects.size(); ++o) {
-    for (rapidjson::SizeType keep = 0; keep < objects[o]->MemberCount(); ++keep) {
+  for (size_t o = 0; o < objectCount; ++o) {
+    for (rapidjson::SizeType keep = 0; keep < objectsOf(whole)[o]->MemberCount(); ++keep) {
       rapidjson::Document copy;
       copy.CopyFrom(whole, copy.GetAllocator());
-      std::vector<rapidjson::Value*> copies;
-      std::function<void(rapidjson::Value&)> again = [&](rapidjson::Value& value) {
-        if (value.IsObject()) {
-          copies.push_back(&value);
-          for (auto& m : value.GetObject()) again(m.value);
-        } else if (value.IsArray()) {
-          for (auto& e : value.GetArray()) again(e);
-        }
-      };
-      again(copy);
-      rapidjson::Value& target = *copies[o];
+      rapidjson::Value& target = *objectsOf(copy)[o];
       while (target.MemberCount() > keep) target.EraseMember(target.MemberEnd() - 1);
       rapidjson::StringBuffer text;
       rapidjson::Writer<rapidjson::StringBuffer> writer(text);
@@ -312,15 +302,15 @@ TEST_F(SceneReaderTest, BinarySceneCutAtEveryMember) {
 // Seeds of the scene fuzz target; run by hand from the repository root.
 TEST_F(SceneReaderTest, DISABLED_WriteFuzzSeeds) {
   const std::string out = "tests/fuzz/corpus/scene/";
-  const std::string scene = sceneRoot(
-      {"\"objecttag\":1", "\"scaley\":0.5"},
-      {gameObject({"\"x\":1", "\"objecttag\":2"}, {gameObject({"\"name\":\"inner\""})},
-                  {componentJson({"KTSprite", "missing.png"}), componentJson({"KTComAudio", ""}),
-                   componentJson({"KTArmature", "missing.ksb", 0, "", "", 0, "walk"}),
-                   componentJson({"KTComAttribute", "missing.json"}), componentJson({"KTComController"})})},
-      {componentJson({"KTComController"})},
-      "[{\"id\":1,\"conditions\":[{\"classname\":\"C\",\"dataitems\":[{\"key\":\"k\",\"value\":2.5}]}],"
-      "\"actions\":[],\"events\":[{\"id\":1},{\"id\":-1},{\"id\":1000000000}]}]");
+  const std::string scene =
+      sceneRoot({"\"objecttag\":1", "\"scaley\":0.5"},
+                {gameObject({"\"x\":1", "\"objecttag\":2"}, {gameObject({"\"name\":\"inner\""})},
+                            {componentJson({"KTSprite", "missing.png"}), componentJson({"KTComAudio", ""}),
+                             componentJson({"KTArmature", "missing.ksb", 0, "", "", 0, "walk"}),
+                             componentJson({"KTComAttribute", "missing.json"}), componentJson({"KTComController"})})},
+                {componentJson({"KTComController"})},
+                "[{\"id\":1,\"conditions\":[{\"classname\":\"C\",\"dataitems\":[{\"key\":\"k\",\"value\":2.5}]}],"
+                "\"actions\":[],\"events\":[{\"id\":1},{\"id\":-1},{\"id\":1000000000}]}]");
   ASSERT_TRUE(kite::test::writeFile(out + "scene.ksb", kite::test::binaryJson(scene).file()));
   ASSERT_TRUE(kite::test::writeFile(out + "scene_zlib.ksb", kite::test::binaryJson(scene).file(true)));
   ASSERT_TRUE(kite::test::writeFile(out + "scene_self_pointing.ksb", selfPointing().file()));

@@ -93,11 +93,12 @@ class TriggerTest : public test::SceneTest {
     if (IsSkipped()) return;
     kite::ObjectFactory* factory = kite::ObjectFactory::getInstance();
     factory->registerType(kite::ObjectFactory::TInfo("TestCondition", kite::ObjectFactory::InstanceFunc([] {
-      return static_cast<kite::Ref*>((new TestCondition())->autorelease());
-    })));
-    factory->registerType(kite::ObjectFactory::TInfo("TestAction", kite::ObjectFactory::InstanceFunc([] {
-      return static_cast<kite::Ref*>((new TestAction())->autorelease());
-    })));
+                                                       return static_cast<kite::Ref*>(
+                                                           (new TestCondition())->autorelease());
+                                                     })));
+    factory->registerType(kite::ObjectFactory::TInfo(
+        "TestAction",
+        kite::ObjectFactory::InstanceFunc([] { return static_cast<kite::Ref*>((new TestAction())->autorelease()); })));
     gTriggerLog.clear();
   }
   // The log of one custom event, sorted (triggers of one priority may be
@@ -126,12 +127,13 @@ using V = std::vector<std::string>;
 // conditions always acts; unknown classes and classes of the other base are
 // skipped.
 TEST_F(TriggerTest, ConditionsAndActionsByName) {
-  const std::string triggers =
-      trigger(1, {condition("A", false), condition("B", true), action("wrong base"), R"({"classname":"Nope"})",
-                  R"({"dataitems":[]})"},
-              {action("one"), condition("X", true)}, {"1", "2"}) +
-      "," + trigger(2, {condition("C", true), condition("D", false)}, {action("two")}, {"2"}) + "," +
-      trigger(3, {}, {action("three")}, {"1"}) + "," + trigger(4, {condition("E", false)}, {action("four")}, {"1"});
+  const std::string triggers = trigger(1,
+                                       {condition("A", false), condition("B", true), action("wrong base"),
+                                        R"({"classname":"Nope"})", R"({"dataitems":[]})"},
+                                       {action("one"), condition("X", true)}, {"1", "2"}) +
+                               "," + trigger(2, {condition("C", true), condition("D", false)}, {action("two")}, {"2"}) +
+                               "," + trigger(3, {}, {action("three")}, {"1"}) + "," +
+                               trigger(4, {condition("E", false)}, {action("four")}, {"1"});
   for (const bool binary : {false, true}) {
     SCOPED_TRACE(binary ? "binary" : "json");
     ASSERT_NE(loadTriggers(triggers, binary), nullptr);
