@@ -78,18 +78,23 @@ void BM_TimelineTick(benchmark::State& state) {
 }
 BENCHMARK(BM_TimelineTick)->Arg(20)->Arg(200)->Arg(2000)->Unit(benchmark::kMicrosecond);
 
+// range(1): 0 jumps 7919 frames a call (far-off frames, as random jumps land),
+// 1 moves on by one frame a call (a playhead driven by jumps). Both sizes make
+// the same calls with the same pattern over their own length. Targets stay
+// before the last key frame, where a jump needs no search, at both sizes.
 void BM_TimelineGoto(benchmark::State& state) {
   const int frames = static_cast<int>(state.range(0));
+  const int stride = state.range(1) == 0 ? 7919 : 1;
   TimelineScene scene(frames);
   const auto& timelines = scene.action->getTimelines();
   int target = 0;
   for (auto _ : state) {
-    target = (target + 7919) % (frames * 10);
+    target = (target + stride) % ((frames - 1) * 10);
     for (Timeline* timeline : timelines) timeline->gotoFrame(target);
   }
   state.SetItemsProcessed(state.iterations() * kTimelines);
 }
-BENCHMARK(BM_TimelineGoto)->Arg(20)->Arg(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TimelineGoto)->Args({20, 0})->Args({2000, 0})->Args({20, 1})->Args({2000, 1})->Unit(benchmark::kMicrosecond);
 
 // A 200-bone skeleton drawn with markers. range(1): 0 changes nothing, 1 hides
 // a leaf bone on one frame and shows it on the next (a rebuild and sort each

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "FuzzGLContext.h"
+#include "FuzzSupport.h"
 #include "app/Director.h"
 #include "editor-support/builder/KTBAnimationManager.h"
 #include "editor-support/builder/KTBReader.h"
@@ -30,7 +30,7 @@ size_t ktbiFuzzWalk(kite::Node* node) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  fuzzHeadlessContext();
+  kite::fuzz::headlessContext();
   auto bytes = std::make_shared<kite::Data>();
   bytes->copy(data, static_cast<int64_t>(size));
   auto* reader = new kitebuilder::KTBReader(kitebuilder::NodeLoaderLibrary::getInstance());

@@ -228,7 +228,7 @@ TEST_F(GameLuaModuleTest, SkeletonAnimationErrorsAndCreate) {
 }
 
 // After start-up kts holds every studio class present in its place's order, each under
-// its base; the builder's places are still empty and no table ktb exists.
+// its base; the builder's classes and its proxy are in kt and no table ktb exists.
 TEST_F(GameLuaModuleTest, StudioAndBuilderTables) {
   const LuaClassList studio = luaStudioClasses();
   ASSERT_EQ(studio.count, 58u);
@@ -257,7 +257,7 @@ TEST_F(GameLuaModuleTest, StudioAndBuilderTables) {
   EXPECT_EQ(run("return tolua.type(skeleton_) .. ' ' .. tostring(skeleton_.addChild ~= nil) .. ' ' .. "
                 "tostring(kts.Tween.retain == nil and kts.ArmatureAnimation.retain == nil) .. ' ' .. "
                 "tostring(kts.Skin.setSpriteFrame ~= nil) .. ' ' .. tostring(ktb) .. ' ' .. "
-                "tostring(kt.StudioLoader ~= nil and kt.KTBReader == nil)"),
+                "tostring(kt.StudioLoader ~= nil and kt.KTBReader ~= nil and kt.KTBProxy ~= nil)"),
             "kts.SkeletonNode true true true nil true");
   run("skeleton_ = nil");
 }

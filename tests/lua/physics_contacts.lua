@@ -46,6 +46,9 @@ end
 local listener = kt.EventListenerPhysicsContact:create()
 listener:registerScriptHandler(function(contact)
     calls.begin = calls.begin + 1
+    if calls.begin == 1 then
+        t.check(contact:getPreContactData() == nil, "no pre-contact data before a pre-solve")
+    end
     local which = ball(contact)
     if which == refused then return false end
     if which == kept then return true end

@@ -44,6 +44,7 @@ values("bodies, shapes and their defaults", {
     {"the body's node", function() return body:getNode() end, ball},
     {"the body's world", function() return tolua.type(body:getWorld()) end, "kt.PhysicsWorld"},
     {"the body in the world", function() return #world:getAllBodies() end, 2},
+    {"a listed body's dynamic type", function() return tolua.type(world:getAllBodies()[1]) end, "kt.PhysicsBody"},
     {"a bare body's world", function() return bare:getWorld() end, nil},
     {"a circle's Lua type", function() return tolua.type(circle) end, "kt.PhysicsShapeCircle"},
     {"a body's first shape keeps its type", function() return tolua.type(boxBody:getFirstShape()) end,
@@ -122,6 +123,26 @@ errors("counts and conversions", {
 t.check(kt.PhysicsShapeEdgeBox:create({width = 4, height = 4}) ~= nil, "an edge box shape")
 t.check(kt.PhysicsBody:createEdgeBox({width = 4, height = 4}) ~= nil, "an edge box body")
 
+-- Edge boxes 20 wide: the body's has border 1, the shape's own border 0, so
+-- a point half a unit outside the left edge touches only the first, though
+-- both are in the world.
+local function edgeBox(x, body)
+    local node = kt.Node:create()
+    node:setPosition(x, 200)
+    body:setDynamic(false)
+    node:setPhysicsBody(body)
+    scene:addChild(node)
+    return body
+end
+local bordered = edgeBox(200, kt.PhysicsBody:createEdgeBox({width = 20, height = 20}))
+local bare0 = kt.PhysicsBody:create()
+bare0:addShape(kt.PhysicsShapeEdgeBox:create({width = 20, height = 20}))
+local borderless = edgeBox(300, bare0)
+local function touches(x)
+    local shape = world:getShape({x = x, y = 200})
+    return shape and shape:getBody() or nil
+end
+
 -- The ball falls under gravity and comes to rest on the floor.
 local scheduler = director:getScheduler()
 local ticks, entry = 0, nil
@@ -133,6 +154,8 @@ entry = scheduler:scheduleScriptFunc(function()
         t.check(body:getVelocity().y < 0, "downwards")
     elseif ticks == 15 then
         scheduler:unscheduleScriptEntry(entry)
+        t.check(touches(189.5) == bordered, "createEdgeBox has border 1")
+        t.check(borderless:getWorld() ~= nil and touches(289.5) == nil, "the edge box shape has border 0")
         t.check(ball:getPositionY() < 40, "the node follows its body")
         t.done()
     end

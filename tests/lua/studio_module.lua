@@ -14,13 +14,7 @@ if t.has("kts.Armature", "kts.Tween") then
     t.check(kts.Tween.retain == nil, "kts.Tween names an unregistered base: nothing inherited")
 end
 
-local function functionCount()
-    local n = 0
-    for _ in pairs(debug.getregistry()["toluafix_refid_function_mapping"]) do
-        n = n + 1
-    end
-    return n
-end
+local functionCount = t.functionCount
 
 local node = sp.SkeletonAnimation:create("spine/hero.json", "spine/hero.atlas")
 t.check(tolua.type(node) == "sp.SkeletonAnimation", "an animation node from the fixture")

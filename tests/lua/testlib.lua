@@ -30,6 +30,15 @@ function testlib.has(...)
     return true
 end
 
+-- The number of Lua functions held for the engine (handler ids).
+function testlib.functionCount()
+    local n = 0
+    for _ in pairs(debug.getregistry()["toluafix_refid_function_mapping"] or {}) do
+        n = n + 1
+    end
+    return n
+end
+
 function testlib.skip(reason)
     release_print("LUA TEST SKIP: " .. reason)
 end
@@ -76,6 +85,28 @@ function testlib.values(name, cases)
         if not ok then return false, case[3], "error " .. testlib.show(actual) end
         return rawequal(actual, case[3]), case[3], actual
     end)
+end
+
+-- How many Lua functions the script handler registry holds.
+function testlib.functionCount()
+    local n = 0
+    for _ in pairs(debug.getregistry()["toluafix_refid_function_mapping"]) do
+        n = n + 1
+    end
+    return n
+end
+
+-- Runs fn once, in the frame after count frames have passed (the
+-- director's scheduler; fn's own scheduling is not counted).
+function testlib.afterFrames(count, fn)
+    local scheduler = kt.Director:getInstance():getScheduler()
+    local frames, entry = 0, nil
+    entry = scheduler:scheduleScriptFunc(function()
+        frames = frames + 1
+        if frames < count then return end
+        scheduler:unscheduleScriptEntry(entry)
+        fn()
+    end, 0, false)
 end
 
 -- The binding contract's messages: wrong counts of members and constructors,

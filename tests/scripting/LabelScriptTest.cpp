@@ -485,8 +485,9 @@ TEST_F(LegacyLabelTablesTest, QuietMembersDefaultsAndTypes) {
   // The bitmap-font forms default to left-aligned text.
   for (const char* form : {"return kt.LabelBMFont:create('AB', FNT)",
                            "local b = kt.LabelBMFont:new() b:initWithString('AB', FNT) return b"}) {
-    if (auto* b = returned<LabelBMFont>(labels() + form, "kt.LabelBMFont"))
+    if (auto* b = returned<LabelBMFont>(labels() + form, "kt.LabelBMFont")) {
       EXPECT_EQ(b->getLabel()->getHorizontalAlignment(), TextHAlignment::LEFT) << form;
+    }
   }
 }
 

@@ -8,6 +8,7 @@
 #include "editor-support/studio/ArmatureAnimation.h"
 #include "editor-support/studio/ArmatureDataManager.h"
 #include "editor-support/studio/DictionaryHelper.h"
+#include "editor-support/studio/GUIReader.h"
 #include "editor-support/studio/KiteLoader.h"
 #include "editor-support/studio/ReadingRules.h"
 #include "editor-support/studio/SceneEntry.h"
@@ -18,6 +19,7 @@
 #include "nodes/SpriteFrameCache.h"
 #include "particles-tilemaps/ParticleSystemQuad.h"
 #include "particles-tilemaps/TMXTiledMap.h"
+#include "ui/Widget.h"
 
 namespace kitestudio {
 
@@ -154,7 +156,9 @@ kite::Node* ComRender::makeArmature(const std::string& file) {
 }
 
 kite::Node* ComRender::makeWidget(const std::string& file) {
-  kite::log("ComRender: GUI components are not read yet [%s]", file.c_str());
+  const std::string extension = kite::FileUtils::getInstance()->getFileExtension(file);
+  if (extension == ".json" || extension == ".exportjson") return GUIReader::getInstance()->widgetFromJsonFile(file);
+  if (extension == ".ksb") return GUIReader::getInstance()->widgetFromBinaryFile(file);
   return nullptr;
 }
 

@@ -7,6 +7,7 @@
 #include "editor-support/studio/FlatBuffersSerialize.h"
 #include "editor-support/studio/NodeReaderProtocol.h"
 #include "editor-support/studio/ProjectNodeReader.h"
+#include "editor-support/studio/ReadingRules.h"
 #include "editor-support/studio/StudioLayoutBuffer.h"
 #include "editor-support/studio/StudioLayoutFields.h"
 #include "editor-support/studio/StudioReaders.h"
@@ -15,6 +16,7 @@
 #include "foundation/FileNesting.h"
 #include "foundation/FileUtils.h"
 #include "foundation/Log.h"
+#include "foundation/ScriptSupport.h"
 #include "nodes/SpriteFrameCache.h"
 #include "ui/Layout.h"
 #include "ui/ListView.h"
@@ -51,16 +53,18 @@ StudioLoader* StudioLoader::getInstance() {
 }
 
 void StudioLoader::destroyInstance() {
+  if (sharedStudioLoader) ScriptEngineManager::sendObjectGone(sharedStudioLoader);  // script values read as none
   delete sharedStudioLoader;
   sharedStudioLoader = nullptr;
   kitestudio::timeline::ActionTimelineCache::destroyInstance();
 }
 
-StudioLoader::StudioLoader() { kitestudio::registerStudioReaders(); }
+StudioLoader::StudioLoader() {
+  kitestudio::registerStudioReaders();
+  init();
+}
 
 StudioLoader::~StudioLoader() = default;
-
-void StudioLoader::init() {}
 
 Node* StudioLoader::createNode(const std::string& filename) {
   const std::string extension = studioLoaderExtension(filename);
@@ -312,10 +316,5 @@ bool StudioLoader::bindCallback(const std::string& callbackName, const std::stri
 }
 
 std::string StudioLoader::getGUIClassName(const std::string& name) { return kitestudio::currentClassName(name); }
-
-Node* StudioLoader::createNodeFromJson(const std::string& filename) {
-  log("layout %s: JSON layouts are not read yet", filename.c_str());
-  return nullptr;
-}
 
 }  // namespace kite

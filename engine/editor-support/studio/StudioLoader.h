@@ -4,8 +4,12 @@
 // name to the current callback-handler node and hands out the timeline action.
 #pragma once
 
+#include <rapidjson/fwd.h>
+
 #include <functional>
+#include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "foundation/Data.h"
 #include "foundation/Vector.h"
@@ -18,10 +22,12 @@ struct NodeTree;
 namespace timeline {
 class ActionTimeline;
 }
+class TreeDepthLimit;
 }  // namespace kitestudio
 
 namespace kite {
 
+class Component;
 namespace ui {
 class Widget;
 }
@@ -70,8 +76,34 @@ class StudioLoader {
 
   std::string getGUIClassName(const std::string& name);
 
-  // The JSON route is not read yet: null, logged.
+  // JSON layouts ("json", "ExportJson"). The JSON path (and the GUI reader's
+  // file path) becomes the file's directory when the record flag is set,
+  // else "". Null, logged, for a file that is missing, does not parse, has
+  // no buildable root or is already being loaded.
   Node* createNodeFromJson(const std::string& filename);
+  // The layout, then the file's timeline into the timeline cache.
+  Node* loadNodeWithFile(const std::string& fileName);
+  Node* loadNodeWithContent(const std::string& content);
+  // A node object: the loader of its "classname", its components and children.
+  Node* loadNode(const rapidjson::Value& json);
+  // The common node keys of a node's "options".
+  void initNode(Node* node, const rapidjson::Value& json);
+  Component* loadComponent(const rapidjson::Value& json);
+
+  Node* loadSimpleNode(const rapidjson::Value& json);
+  Node* loadSubGraph(const rapidjson::Value& json);
+  Node* loadSprite(const rapidjson::Value& json);
+  Node* loadParticle(const rapidjson::Value& json);
+  Node* loadTMXTiledMap(const rapidjson::Value& json);
+  Node* loadWidget(const rapidjson::Value& json);
+  Component* loadComAudio(const rapidjson::Value& json);
+
+  bool isWidget(const std::string& type);
+  // The factory makes a widget of that name (the probe is not kept).
+  bool isCustomWidget(const std::string& type);
+  std::string getWidgetReaderClassName(ui::Widget* widget);
+  // "kiteVersion" of the last JSON layout read.
+  const std::string& getJsonLayoutVersion() const { return _jsonLayoutVersion; }
 
   bool isRecordJsonPath() const { return _recordJsonPath; }
   void setRecordJsonPath(bool record) { _recordJsonPath = record; }
@@ -96,6 +128,19 @@ class StudioLoader {
   // Pages into page views, widgets into list views, anything into other nodes.
   static void placeChild(Node* parent, Node* child);
   void closeHandlerScope(Node* root);
+  // A JSON child: pages into page views, widgets into list views; under a
+  // widget that is no layout shifted by its anchor offset unless the layout
+  // is of version "3.x".
+  void placeJsonChild(Node* parent, Node* child);
+
+  using NodeLoader = Node* (StudioLoader::*)(const rapidjson::Value&);
+  using ComponentLoader = Component* (StudioLoader::*)(const rapidjson::Value&);
+  std::unordered_map<std::string, NodeLoader> _nodeLoaders;
+  std::unordered_map<std::string, ComponentLoader> _componentLoaders;
+  std::string _jsonLayoutVersion;
+  // Node depth of the JSON walk, nested layouts included.
+  int _jsonDepth = 0;
+  std::unique_ptr<kitestudio::TreeDepthLimit> _jsonDepthLimit;
 
   bool _recordJsonPath = true;
   std::string _jsonPath;

@@ -32,17 +32,33 @@
 #include "editor-support/studio/UserCameraReader.h"
 #include "editor-support/studio/WidgetReader.h"
 #include "foundation/ObjectFactory.h"
+#include "ui/Button.h"
+#include "ui/CheckBox.h"
+#include "ui/ImageView.h"
+#include "ui/ListView.h"
+#include "ui/LoadingBar.h"
+#include "ui/PageView.h"
+#include "ui/Slider.h"
+#include "ui/Text.h"
+#include "ui/TextAtlas.h"
+#include "ui/TextBMFont.h"
+#include "ui/TextField.h"
 
 namespace kitestudio {
 
+namespace {
+
+void registerName(const char* name, kite::ObjectFactory::Instance create) {
+  kite::ObjectFactory::TInfo info;
+  info._class = name;
+  info._fun = create;
+  kite::ObjectFactory::getInstance()->registerType(info);
+}
+
+}  // namespace
+
 void registerStudioReaders() {
-  kite::ObjectFactory* factory = kite::ObjectFactory::getInstance();
-  auto add = [factory](const char* name, kite::ObjectFactory::Instance create) {
-    kite::ObjectFactory::TInfo info;
-    info._class = name;
-    info._fun = create;
-    factory->registerType(info);
-  };
+  auto add = registerName;
   add("NodeReader", &NodeReader::createInstance);
   add("SingleNodeReader", &SingleNodeReader::createInstance);
   add("ComExtensionData", &ComExtensionData::createInstance);
@@ -76,6 +92,36 @@ void registerStudioReaders() {
   add("ComRender", &ComRender::createInstance);
   add("ComAudio", &ComAudio::createInstance);
   add("ComController", &ComController::createInstance);
+}
+
+void registerGUIReaderClasses() {
+  auto add = registerName;
+  add("ButtonReader", &ButtonReader::createInstance);
+  add("CheckBoxReader", &CheckBoxReader::createInstance);
+  add("SliderReader", &SliderReader::createInstance);
+  add("ImageViewReader", &ImageViewReader::createInstance);
+  add("LoadingBarReader", &LoadingBarReader::createInstance);
+  add("TextAtlasReader", &TextAtlasReader::createInstance);
+  add("TextReader", &TextReader::createInstance);
+  add("TextBMFontReader", &TextBMFontReader::createInstance);
+  add("TextFieldReader", &TextFieldReader::createInstance);
+  add("LayoutReader", &LayoutReader::createInstance);
+  add("PageViewReader", &PageViewReader::createInstance);
+  add("ScrollViewReader", &ScrollViewReader::createInstance);
+  add("ListViewReader", &ListViewReader::createInstance);
+  add("Button", &kite::ui::Button::createInstance);
+  add("CheckBox", &kite::ui::CheckBox::createInstance);
+  add("ImageView", &kite::ui::ImageView::createInstance);
+  add("Text", &kite::ui::Text::createInstance);
+  add("TextAtlas", &kite::ui::TextAtlas::createInstance);
+  add("TextBMFont", &kite::ui::TextBMFont::createInstance);
+  add("LoadingBar", &kite::ui::LoadingBar::createInstance);
+  add("Slider", &kite::ui::Slider::createInstance);
+  add("TextField", &kite::ui::TextField::createInstance);
+  add("Layout", &kite::ui::Layout::createInstance);
+  add("ListView", &kite::ui::ListView::createInstance);
+  add("PageView", &kite::ui::PageView::createInstance);
+  add("ScrollView", &kite::ui::ScrollView::createInstance);
 }
 
 NodeReaderProtocol* findLayoutReader(const std::string& className) {

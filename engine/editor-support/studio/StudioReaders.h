@@ -11,6 +11,9 @@ namespace kitestudio {
 class NodeReaderProtocol;
 
 void registerStudioReaders();
+// The widget readers and widget classes the older UI files name, in the GUI
+// reader's order. Idempotent like registerStudioReaders.
+void registerGUIReaderClasses();
 
 // The reader registered under the class name (older names read as their
 // current ones) plus "Reader", or null. Looked up, never inserted.

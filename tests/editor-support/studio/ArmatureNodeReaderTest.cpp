@@ -126,7 +126,9 @@ TEST_F(ArmatureNodeReaderTest, ArmatureNodes) {
     EXPECT_EQ(animation->getCurrentMovementID(), "walk");
     EXPECT_EQ(animation->isPlaying(), c.playing);
     EXPECT_EQ(animation->isPause(), !c.playing);
-    if (!c.playing) EXPECT_EQ(animation->getCurrentFrameIndex(), 0);
+    if (!c.playing) {
+      EXPECT_EQ(animation->getCurrentFrameIndex(), 0);
+    }
   }
   // Another node kind is left alone.
   kite::Node* node = kite::Node::create();

@@ -26,6 +26,7 @@
 #include "particles-tilemaps/ParticleSystemQuad.h"
 #include "particles-tilemaps/TMXTiledMap.h"
 #include "platform/host/InputSource.h"
+#include "ui/Layout.h"
 #include "platform/ios/Device.h"
 #include "platform/ios/GLView.h"
 #include "platform/ios/KTAccelerometerDispatcher.h"
@@ -96,6 +97,10 @@ TEST_F(SceneComponentsTest, RenderEntries) {
       {"armature not json", {"KTArmature", broken}, nullptr},
       {"binary armature without name", {"KTArmature", binaryNameless}, nullptr},
       {"armature xml", {"KTArmature", xml}, nullptr},
+      {"ui file", {"GUIComponent", panel, 0, "hud"}, "widget"},
+      {"binary ui file", {"GUIComponent", panelBinary}, "widget"},
+      {"ui file of another kind", {"GUIComponent", png}, nullptr},
+      {"unreadable ui file", {"GUIComponent", dir.path() + "none.json"}, nullptr},
       {"resource type 2", {"KTSprite", png, 2}, nullptr},
       {"other class", {"KTLabel", png}, nullptr},
   };
@@ -123,6 +128,9 @@ TEST_F(SceneComponentsTest, RenderEntries) {
       } else if (kind == "particles") {
         ASSERT_NE(dynamic_cast<kite::ParticleSystemQuad*>(node), nullptr);
         EXPECT_EQ(node->getPosition(), kite::Vec2(0, 0));
+      } else if (kind == "widget") {
+        ASSERT_NE(dynamic_cast<kite::ui::Layout*>(node), nullptr);
+        EXPECT_EQ(node->getName(), "panel");
       } else {
         auto* armature = dynamic_cast<Armature*>(node);
         ASSERT_NE(armature, nullptr);

@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "app/Director.h"
+#include "editor-support/studio/ActionManagerEx.h"
 #include "editor-support/studio/ArmatureDataManager.h"
+#include "editor-support/studio/GUIReader.h"
 #include "editor-support/studio/SceneReader.h"
 #include "editor-support/studio/TriggerMng.h"
 #include "nodes/SheetFixtures.h"
@@ -92,7 +94,7 @@ inline std::string sceneRoot(const std::vector<std::string>& properties, const s
 }
 
 // A 64 x 64 frame test (tiles.png: four 32 x 16 tiles, red, green, blue,
-// white) whose folder also holds a sheet, a map, particles and armatures;
+// white) whose folder also holds a sheet, a map, particles and a UI panel;
 // each test ends with the scene reader and its managers taken down.
 class SceneTest : public kite::test::TilesetFrameTest {
  protected:
@@ -119,10 +121,19 @@ class SceneTest : public kite::test::TilesetFrameTest {
                                                        {"textureFileName", str("tiles.png")},
                                                        {"sourcePositionx", real(30)},
                                                        {"sourcePositiony", real(20)}})));
+    // A 16 x 16 yellow panel, a UI file in both forms.
+    const std::string ui = R"({"version":"1.6.0.0","designWidth":16,"designHeight":16,"widgetTree":{)"
+                           R"("classname":"Panel","options":{"name":"panel","width":16,"height":16,"colorType":1,)"
+                           R"("bgColorR":255,"bgColorG":255,"bgColorB":0,"bgColorOpacity":255},"children":[]}})";
+    panel = dir.write("panel.json", ui);
+    panelBinary = dir.path() + "panel.ksb";
+    kite::test::writeFile(panelBinary, kite::test::binaryJson(ui).file());
   }
   void TearDown() override {
     if (!IsSkipped()) {
       SceneReader::destroyInstance();
+      GUIReader::destroyInstance();
+      ActionManagerEx::destroyInstance();
       ArmatureDataManager::destroyInstance();
       kite::SpriteFrameCache::destroyInstance();
       kite::test::clearPool();
@@ -144,7 +155,7 @@ class SceneTest : public kite::test::TilesetFrameTest {
     return SceneReader::getInstance()->createNodeWithSceneFile(writeScene(name, json, binary), mode);
   }
 
-  std::string sheet, map, particles;
+  std::string sheet, map, particles, panel, panelBinary;
 };
 
 }  // namespace kitestudio::test

@@ -168,7 +168,7 @@ TEST_F(TextReaderTest, XmlToOptions) {
 struct TextTable {
   int areaWidth = 0, areaHeight = 0, fontSize = 16;
   bool customSize = false, outline = false, outlineColor = false, shadow = false, shadowColor = false;
-  std::string fontPath, fontName = "Nowhere Sans";
+  std::string fontPath{}, fontName = "Nowhere Sans";
   sc::Color widgetColor{255, 255, 255, 255};
 };
 
@@ -230,7 +230,9 @@ TEST_F(TextReaderTest, TableCases) {
     EXPECT_EQ(renderer(label)->getLabelEffectType() == kite::LabelEffect::OUTLINE, c.outlined) << c.what;
     EXPECT_EQ(renderer(label)->isShadowEnabled(), c.shadowed) << c.what;
     EXPECT_EQ(label->isIgnoreContentAdaptWithSize(), c.adapts) << c.what;
-    if (!c.adapts) EXPECT_TRUE(sizeIs(label->getContentSize(), 70, 30)) << c.what;
+    if (!c.adapts) {
+      EXPECT_TRUE(sizeIs(label->getContentSize(), 70, 30)) << c.what;
+    }
     EXPECT_EQ(label->getString(), "abc") << c.what;
     EXPECT_EQ(label->getTextHorizontalAlignment(), kite::TextHAlignment::CENTER) << c.what;
     EXPECT_EQ(label->getTextVerticalAlignment(), kite::TextVAlignment::BOTTOM) << c.what;

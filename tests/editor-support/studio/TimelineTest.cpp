@@ -142,6 +142,36 @@ TEST_F(TimelineTest, JumpsIntoLongLists) {
   }
 }
 
+// Jumps that stay in the interval last found, move on to the next one, go back
+// or leap land where the search over the whole list lands, through runs of one
+// index and after an index changes.
+TEST_F(TimelineTest, NearJumpsLandLikeFreshSearches) {
+  std::vector<unsigned> indices;  // 0, 5, ..., 2995 with runs at 80 and 1280
+  for (unsigned i = 0; i < 600; ++i) indices.push_back(i * 5);
+  indices[15] = indices[16] = indices[17] = 80;
+  indices[255] = indices[256] = 1280;
+  Timeline* timeline = Timeline::create();
+  for (unsigned index : indices) timeline->addFrame(ProbeFrame::create(index, "f", log));
+  auto check = [&](int target) {
+    SCOPED_TRACE(testing::Message() << "target " << target);
+    timeline->gotoFrame(target);
+    const auto at = static_cast<unsigned>(target);
+    const auto after = std::upper_bound(indices.begin(), indices.end(), at);
+    const int position = static_cast<int>(after - indices.begin()) - 1;  // the first index is 0
+    EXPECT_EQ(timeline->getCurrentKeyFrame(), timeline->getFrames().at(position));
+    EXPECT_EQ(timeline->getInterval(), after == indices.end() ? 0u : *after - indices[static_cast<size_t>(position)]);
+  };
+  for (int target = 0; target <= 3010; ++target) check(target);
+  for (int target = 3010; target >= 0; target -= 3) check(target);
+  for (int target = 0, step = 0; step < 400; ++step) check(target = (target + 797) % 3010);
+  // A new index inside the interval last found is seen by the next jump into it.
+  check(82);
+  timeline->getFrames().at(18)->setFrameIndex(84);
+  indices[18] = 84;
+  check(86);
+  check(83);
+}
+
 // Searches follow frames added, inserted, removed or given a new index after adding.
 TEST_F(TimelineTest, SearchesFollowChanges) {
   Timeline* timeline = track({{0, "a"}, {10, "b"}});

@@ -7,6 +7,7 @@
 #include "editor-support/studio/StudioLayoutFields.h"
 #include "foundation/FileUtils.h"
 #include "foundation/Log.h"
+#include "foundation/ScriptSupport.h"
 
 namespace kitestudio {
 namespace timeline {
@@ -38,6 +39,7 @@ ActionTimelineCache* ActionTimelineCache::getInstance() {
 }
 
 void ActionTimelineCache::destroyInstance() {
+  if (sharedCache) kite::ScriptEngineManager::sendObjectGone(sharedCache);  // script values of it read as no object
   delete sharedCache;
   sharedCache = nullptr;
 }

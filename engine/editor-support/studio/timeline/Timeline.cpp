@@ -84,21 +84,28 @@ const std::vector<unsigned int>& Timeline::frameIndices() {
     _frameIndicesAscending = std::is_sorted(_frameIndices.begin(), _frameIndices.end());
     _frameIndexBlocks.clear();
     for (size_t i = 0; i < _frameIndices.size(); i += KT_FRAME_INDEX_BLOCK) _frameIndexBlocks.push_back(_frameIndices[i]);
+    _searchFrom = _searchTo = _searchNext = 0;
     _frameIndicesStale = false;
   }
   return _frameIndices;
 }
 
 // The position p with idx(p) <= frameIndex < idx(p + 1), for idx(0) <= frameIndex < idx(n - 1).
-int Timeline::searchFramePosition(unsigned int frameIndex) const {
+int Timeline::searchFramePosition(unsigned int frameIndex) {
   const std::vector<unsigned int>& idx = _frameIndices;
   const int length = static_cast<int>(idx.size());
   if (_frameIndicesAscending) {
+    if (frameIndex >= _searchFrom && frameIndex < _searchTo) return _searchPosition;
+    if (frameIndex >= _searchTo && frameIndex < _searchNext) {
+      rememberSearch(_searchPosition + 1);
+      return _searchPosition;
+    }
     // The last position at or before frameIndex: its block, then inside the block.
     const auto block = std::upper_bound(_frameIndexBlocks.begin(), _frameIndexBlocks.end(), frameIndex);
     const auto begin = idx.begin() + (block - _frameIndexBlocks.begin() - 1) * KT_FRAME_INDEX_BLOCK;
     const auto end = idx.end() - begin > KT_FRAME_INDEX_BLOCK ? begin + KT_FRAME_INDEX_BLOCK : idx.end();
-    return static_cast<int>(std::upper_bound(begin, end, frameIndex) - idx.begin()) - 1;
+    rememberSearch(static_cast<int>(std::upper_bound(begin, end, frameIndex) - idx.begin()) - 1);
+    return _searchPosition;
   }
   int low = 0;
   int high = length - 1;
@@ -114,6 +121,15 @@ int Timeline::searchFramePosition(unsigned int frameIndex) const {
   }
   // Frames out of order can end the search on the last position.
   return mid + 1 >= length ? length - 2 : mid;
+}
+
+// Ascending lists only: position is below the last one.
+void Timeline::rememberSearch(int position) {
+  const auto at = static_cast<size_t>(position);
+  _searchPosition = position;
+  _searchFrom = _frameIndices[at];
+  _searchTo = _frameIndices[at + 1];
+  _searchNext = at + 2 < _frameIndices.size() ? _frameIndices[at + 2] : _searchTo;
 }
 
 void Timeline::binarySearchKeyFrame(unsigned int frameIndex) {

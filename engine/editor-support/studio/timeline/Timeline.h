@@ -53,10 +53,12 @@ class Timeline : public kite::Ref {
   // The searches read key-frame indices from one contiguous copy instead of
   // visiting every frame object; any change to the list or to a frame's index
   // marks the copy stale and the next search rebuilds it. In ascending lists a
-  // jump first searches every 16th index, then one block of 16.
+  // jump first searches every 16th index, then one block of 16; a jump into the
+  // interval last found, or into the one after it, takes it without a search.
   void frameIndicesChanged() { _frameIndicesStale = true; }
   const std::vector<unsigned int>& frameIndices();
-  int searchFramePosition(unsigned int frameIndex) const;
+  int searchFramePosition(unsigned int frameIndex);
+  void rememberSearch(int position);
   static constexpr std::ptrdiff_t KT_FRAME_INDEX_BLOCK = 16;
 
   kite::Vector<Frame*> _frames;
@@ -72,6 +74,10 @@ class Timeline : public kite::Ref {
   std::vector<unsigned int> _frameIndexBlocks;  // every 16th of _frameIndices
   unsigned int _firstFrameIndex = 0;
   unsigned int _lastFrameIndex = 0;
+  int _searchPosition = 0;  // the last search's answer, covering [_searchFrom, _searchTo)
+  unsigned int _searchFrom = 0;
+  unsigned int _searchTo = 0;
+  unsigned int _searchNext = 0;  // the end of the interval after it
   bool _frameIndicesStale = true;
   bool _frameIndicesAscending = true;
 };

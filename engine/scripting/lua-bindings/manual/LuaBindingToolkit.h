@@ -535,6 +535,22 @@ LuaWithDefaults<Fn, std::decay_t<D>...> luaDefaults(Fn fn, D&&... d) {
 template <class... A>
 struct LuaCtor {};
 
+// A member written as a free function of its object, f(C*, A...) or
+// f(lua_State*, C*, A...): for a binding that checks or adapts around the
+// engine call (the state lets it raise).
+template <class F>
+struct LuaSelfFn {
+  F fn;
+};
+template <class C, class R, class... A>
+LuaSelfFn<R (*)(C*, A...)> luaWithSelf(R (*fn)(C*, A...)) {
+  return {fn};
+}
+template <class C, class R, class... A>
+LuaSelfFn<R (*)(lua_State*, C*, A...)> luaWithSelf(R (*fn)(lua_State*, C*, A...)) {
+  return {fn};
+}
+
 // Pushes a new object made by a constructor: autoreleased when it is a Ref,
 // else owned by Lua (collected by the class's collector).
 void luaPushNewObject(lua_State* L, Ref* obj, const std::type_info& type);
@@ -568,6 +584,30 @@ struct MemberCall {
       (obj->*fn)(LuaArgOf<A>::get(s[I].bytes)...);
       lua_settop(L, 1);
     } else if (!luaPushResult<R>(L, (obj->*fn)(LuaArgOf<A>::get(s[I].bytes)...))) {
+      form.nothingPushed(L);
+    }
+  }
+  static void invoke(lua_State* L, void* self, const LuaForm& form, LuaSlot* s) {
+    run(L, self, form, s, std::index_sequence_for<A...>{});
+  }
+};
+template <class C, class P, class R, class S, bool WithState, class... A>
+struct SelfCall {
+  static_assert(std::is_base_of<S, C>::value || std::is_same<S, C>::value, "the function takes the class's object");
+  template <class... V>
+  static R call(lua_State* L, P fn, S* obj, V&&... v) {
+    if constexpr (WithState) return fn(L, obj, std::forward<V>(v)...);
+    else return fn(obj, std::forward<V>(v)...);
+  }
+  template <size_t... I>
+  static void run(lua_State* L, void* self, const LuaForm& form, LuaSlot* s, std::index_sequence<I...>) {
+    (void)s;
+    const P fn = functionOf<LuaSelfFn<P>>(form).fn;
+    S* obj = selfAs<C>(self);
+    if constexpr (std::is_void<R>::value) {
+      call(L, fn, obj, LuaArgOf<A>::get(s[I].bytes)...);
+      lua_settop(L, 1);
+    } else if (!luaPushResult<R>(L, call(L, fn, obj, LuaArgOf<A>::get(s[I].bytes)...))) {
       form.nothingPushed(L);
     }
   }
@@ -677,6 +717,18 @@ struct Signature<C, R (*)(A...) noexcept> {
   using Args = Types<A...>;
   static constexpr bool pushes = pushesResult<R>();
   using Call = StaticCall<R (*)(A...) noexcept, R, A...>;
+};
+template <class C, class R, class S, class... A>
+struct Signature<C, LuaSelfFn<R (*)(S*, A...)>> {
+  using Args = Types<A...>;
+  static constexpr bool pushes = pushesResult<R>();
+  using Call = SelfCall<C, R (*)(S*, A...), R, S, false, A...>;
+};
+template <class C, class R, class S, class... A>
+struct Signature<C, LuaSelfFn<R (*)(lua_State*, S*, A...)>> {
+  using Args = Types<A...>;
+  static constexpr bool pushes = pushesResult<R>();
+  using Call = SelfCall<C, R (*)(lua_State*, S*, A...), R, S, true, A...>;
 };
 template <class C, class... A>
 struct Signature<C, LuaCtor<A...>> {

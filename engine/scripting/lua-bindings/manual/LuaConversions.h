@@ -24,6 +24,12 @@
 // registrations, read by the script-side cast of the deprecated bindings.
 extern std::unordered_map<std::string, std::string> g_typeCast;
 
+namespace kitestudio {
+namespace timeline {
+struct AnimationInfo;
+}  // namespace timeline
+}  // namespace kitestudio
+
 namespace kite {
 
 class Vec2;
@@ -125,6 +131,11 @@ void physics_material_to_luaval(lua_State* L, const PhysicsMaterial& material);
 void physics_raycastinfo_to_luaval(lua_State* L, const PhysicsRayCastInfo& info);
 // {points=, normal=, POINT_MAX=4}; nothing is pushed for null.
 void physics_contactdata_to_luaval(lua_State* L, const PhysicsContactData* data);
+// A timeline clip {name=, startIndex=, endIndex=}: a table only; a name that
+// is neither string nor number reads as "", an index that is no number as 0.
+bool luaval_to_animationInfo(lua_State* L, int lo, kitestudio::timeline::AnimationInfo* outValue,
+                             const char* funcName = "");
+void animationInfo_to_luaval(lua_State* L, const kitestudio::timeline::AnimationInfo& info);
 void rect_to_luaval(lua_State* L, const Rect& rt);
 void color3b_to_luaval(lua_State* L, const Color3B& cc);
 void color4b_to_luaval(lua_State* L, const Color4B& cc);

@@ -4,8 +4,10 @@
 
 #include "foundation/ScriptSupport.h"
 #include "scripting/lua-bindings/manual/LuaHookSupport.h"
+#include "scripting/lua-bindings/manual/tolua_ext.h"
 
 extern "C" {
+#include "lauxlib.h"
 #include "lua.h"
 }
 
@@ -394,6 +396,34 @@ int LuaEngine::handleAssetsManagerEvent(HandlerType type, void* data) {
   return call(handler, 1);
 }
 
+namespace {
+// An object Lua already holds under the event's own type (the type of the
+// first push of an armature or a bone) comes back as its value, without the
+// full push's look-ups; others take that.
+void pushHeldObject(LuaStack* stack, Ref* obj, const char* type) {
+  lua_State* L = stack->getState();
+  if (obj && obj->_luaID) {
+    const int top = lua_gettop(L);
+    lua_pushliteral(L, TOLUA_VALUE_ROOT);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (lua_istable(L, -1)) {
+      lua_pushlightuserdata(L, obj);
+      lua_rawget(L, -2);  // root value
+      if (lua_isuserdata(L, -1) && *static_cast<void**>(lua_touserdata(L, -1)) == obj && lua_getmetatable(L, -1)) {
+        luaL_getmetatable(L, type);  // root value mt typeMt
+        if (lua_rawequal(L, -1, -2)) {
+          lua_pop(L, 2);
+          lua_remove(L, -2);
+          return;
+        }
+      }
+    }
+    lua_settop(L, top);
+  }
+  stack->pushObject(obj, type);
+}
+}  // namespace
+
 int LuaEngine::handleArmatureWrapper(void* data) {
   auto* d = static_cast<ScriptPairData*>(data);
   if (!d || !d->nativeObject || !d->value) return 0;
@@ -406,7 +436,7 @@ int LuaEngine::handleArmatureWrapper(void* data) {
   switch (wrapper->eventType) {
     case Kind::MOVEMENT_EVENT: {
       auto* e = static_cast<LuaArmatureMovementEventData*>(wrapper->eventData);
-      _stack->pushObject(asRef(e->objTarget), "kts.Armature");
+      pushHeldObject(_stack, asRef(e->objTarget), "kts.Armature");
       _stack->pushInt(e->movementType);
       _stack->pushString(e->movementID.c_str());
       numArgs = 3;
@@ -414,7 +444,7 @@ int LuaEngine::handleArmatureWrapper(void* data) {
     }
     case Kind::FRAME_EVENT: {
       auto* e = static_cast<LuaArmatureFrameEventData*>(wrapper->eventData);
-      _stack->pushObject(asRef(e->objTarget), "kts.Bone");
+      pushHeldObject(_stack, asRef(e->objTarget), "kts.Bone");
       _stack->pushString(e->frameEventName.c_str());
       _stack->pushInt(e->originFrameIndex);
       _stack->pushInt(e->currentFrameIndex);
@@ -425,11 +455,11 @@ int LuaEngine::handleArmatureWrapper(void* data) {
       _stack->pushFloat(*static_cast<float*>(wrapper->eventData));
       numArgs = 1;
       break;
-    default:
-      _stack->clean();
-      return 0;
+    default: return 0;
   }
-  call(handler, numArgs);
+  // Movement starts and loads of files already read arrive inside a binding:
+  // its stack stays as it was.
+  luaCallHandlerInPlace(_stack, handler, numArgs);
   return 0;
 }
 

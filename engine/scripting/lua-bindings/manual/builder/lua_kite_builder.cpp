@@ -1,12 +1,14 @@
 #include "scripting/lua-bindings/manual/builder/lua_kite_builder.h"
 
+#include "scripting/lua-bindings/classes/lua_kite_builder_tables.h"
+#include "scripting/lua-bindings/manual/builder/lua_kite_builder_manual.h"
+
 namespace kite {
 namespace {
 
-// Both tables come with the builder's classes (#77).
 const LuaClassSlot kBuilderSlots[] = {
-    {"kt.KTBAnimationManager", nullptr},
-    {"kt.KTBReader", nullptr},
+    {"kt.KTBAnimationManager", lua_register_kite_builder_KTBAnimationManager},
+    {"kt.KTBReader", lua_register_kite_builder_KTBReader},
 };
 
 }  // namespace
@@ -19,9 +21,8 @@ int register_all_kite_builder(lua_State* L) {
   return kite::luaRegisterSlots(L, kite::KT_LUA_UNIT_BUILDER, kite::luaBuilderClasses());
 }
 
-// The entry's steps in their order; register_all_kite_builder_manual (#77)
-// keeps its place until it lands.
+// The entry's steps in their order.
 int register_kitebuilder_module(lua_State* L) {
-  static const lua_CFunction steps[] = {register_all_kite_builder, nullptr};
+  static const lua_CFunction steps[] = {register_all_kite_builder, register_all_kite_builder_manual};
   return kite::luaRunModuleSteps(L, steps);
 }

@@ -18,7 +18,13 @@
 #include "editor-support/studio/timeline/Frame.h"
 #include "editor-support/studio/timeline/SkeletonNode.h"
 #include "editor-support/studio/timeline/Timeline.h"
+#include "scripting/lua-bindings/classes/lua_kite_studio_armature.h"
+#include "scripting/lua-bindings/classes/lua_kite_studio_timeline.h"
+#include "scripting/lua-bindings/classes/lua_kite_studio_uiactions.h"
+#include "scripting/lua-bindings/classes/lua_kite_studioloader.h"
 #include "scripting/lua-bindings/manual/LuaBindingToolkit.h"
+#include "scripting/lua-bindings/manual/studio/lua_kite_studio_armature_manual.h"
+#include "scripting/lua-bindings/manual/studio/lua_kite_studioloader_manual.h"
 
 namespace kite {
 namespace {
@@ -37,65 +43,18 @@ int studioBareClass(lua_State* L, const LuaUnit& unit, const char* name, const c
 #define KT_STUDIO_BARE_CLASS(Name, Engine, Base) \
   int lua_register_kite_studio_##Name(lua_State* L) { return studioBareClass<Engine>(L, KT_LUA_UNIT_STUDIO, #Name, Base); }
 
-KT_STUDIO_BARE_CLASS(ActionTimelineNode, kst::ActionTimelineNode, "kt.Node")
-KT_STUDIO_BARE_CLASS(Frame, kst::Frame, "kt.Ref")
-KT_STUDIO_BARE_CLASS(BlendFuncFrame, kst::BlendFuncFrame, "kts.Frame")
-KT_STUDIO_BARE_CLASS(BoneNode, kst::BoneNode, "kt.Node")
-KT_STUDIO_BARE_CLASS(SkeletonNode, kst::SkeletonNode, "kts.BoneNode")
-KT_STUDIO_BARE_CLASS(ScaleFrame, kst::ScaleFrame, "kts.Frame")
-KT_STUDIO_BARE_CLASS(Tween, ks::Tween, "kts.ProcessBase")
-KT_STUDIO_BARE_CLASS(ContourData, ks::ContourData, "kt.Ref")
 KT_STUDIO_BARE_CLASS(ComAudio, ks::ComAudio, "kt.Component")
-KT_STUDIO_BARE_CLASS(ActionTimeline, kst::ActionTimeline, "kt.Action")
-KT_STUDIO_BARE_CLASS(InnerActionFrame, kst::InnerActionFrame, "kts.Frame")
-KT_STUDIO_BARE_CLASS(ActionTimelineData, kst::ActionTimelineData, "kt.Ref")
-KT_STUDIO_BARE_CLASS(DisplayData, ks::DisplayData, "kt.Ref")
-KT_STUDIO_BARE_CLASS(ArmatureDisplayData, ks::ArmatureDisplayData, "kts.DisplayData")
-KT_STUDIO_BARE_CLASS(MovementData, ks::MovementData, "kt.Ref")
-KT_STUDIO_BARE_CLASS(ArmatureDataManager, ks::ArmatureDataManager, "kt.Ref")
-KT_STUDIO_BARE_CLASS(ColorFrame, kst::ColorFrame, "kts.Frame")
-KT_STUDIO_BARE_CLASS(BatchNode, ks::BatchNode, "kt.Node")
-KT_STUDIO_BARE_CLASS(BaseData, ks::BaseData, "kt.Ref")
-KT_STUDIO_BARE_CLASS(FrameData, ks::FrameData, "kts.BaseData")
-KT_STUDIO_BARE_CLASS(Timeline, kst::Timeline, "kt.Ref")
-KT_STUDIO_BARE_CLASS(BoneData, ks::BoneData, "kts.BaseData")
-KT_STUDIO_BARE_CLASS(SkewFrame, kst::SkewFrame, "kts.Frame")
-KT_STUDIO_BARE_CLASS(RotationSkewFrame, kst::RotationSkewFrame, "kts.SkewFrame")
-KT_STUDIO_BARE_CLASS(ParticleDisplayData, ks::ParticleDisplayData, "kts.DisplayData")
-KT_STUDIO_BARE_CLASS(VisibleFrame, kst::VisibleFrame, "kts.Frame")
-KT_STUDIO_BARE_CLASS(PositionFrame, kst::PositionFrame, "kts.Frame")
-KT_STUDIO_BARE_CLASS(RotationFrame, kst::RotationFrame, "kts.Frame")
-KT_STUDIO_BARE_CLASS(ArmatureData, ks::ArmatureData, "kt.Ref")
-KT_STUDIO_BARE_CLASS(Skin, ks::Skin, "kt.Sprite")
-KT_STUDIO_BARE_CLASS(MovementBoneData, ks::MovementBoneData, "kt.Ref")
-KT_STUDIO_BARE_CLASS(EventFrame, kst::EventFrame, "kts.Frame")
-KT_STUDIO_BARE_CLASS(DisplayManager, ks::DisplayManager, "kt.Ref")
-KT_STUDIO_BARE_CLASS(ArmatureAnimation, ks::ArmatureAnimation, "kts.ProcessBase")
-KT_STUDIO_BARE_CLASS(Armature, ks::Armature, "kt.Node")
-KT_STUDIO_BARE_CLASS(SpriteDisplayData, ks::SpriteDisplayData, "kts.DisplayData")
-KT_STUDIO_BARE_CLASS(Bone, ks::Bone, "kt.Node")
-KT_STUDIO_BARE_CLASS(ZOrderFrame, kst::ZOrderFrame, "kts.Frame")
-KT_STUDIO_BARE_CLASS(TextureData, ks::TextureData, "kt.Ref")
-KT_STUDIO_BARE_CLASS(ActionTimelineCache, kst::ActionTimelineCache, "")
-KT_STUDIO_BARE_CLASS(AlphaFrame, kst::AlphaFrame, "kts.Frame")
 KT_STUDIO_BARE_CLASS(ComExtensionData, ks::ComExtensionData, "kt.Component")
-KT_STUDIO_BARE_CLASS(AnimationData, ks::AnimationData, "kt.Ref")
-KT_STUDIO_BARE_CLASS(AnchorPointFrame, kst::AnchorPointFrame, "kts.Frame")
-KT_STUDIO_BARE_CLASS(TextureFrame, kst::TextureFrame, "kts.Frame")
 
 #undef KT_STUDIO_BARE_CLASS
-
-int lua_register_kite_studioloader_StudioLoader(lua_State* L) {
-  return studioBareClass<StudioLoader>(L, KT_LUA_UNIT_STUDIOLOADER, "StudioLoader", "");
-}
 
 // The kts order; a null registration keeps the place of a class whose table
 // comes with a later change (#76: armatures and timelines, #77: UI actions,
 // components and readers).
 const LuaClassSlot kStudioSlots[] = {
     {"kts.ActionTimelineNode", lua_register_kite_studio_ActionTimelineNode},
-    {"kts.ActionFrame", nullptr},  // #77
-    {"kts.ActionRotationFrame", nullptr},  // #77
+    {"kts.ActionFrame", lua_register_kite_studio_ActionFrame},
+    {"kts.ActionRotationFrame", lua_register_kite_studio_ActionRotationFrame},
     {"kts.Frame", lua_register_kite_studio_Frame},
     {"kts.BlendFuncFrame", lua_register_kite_studio_BlendFuncFrame},
     {"kts.BoneNode", lua_register_kite_studio_BoneNode},
@@ -122,12 +81,12 @@ const LuaClassSlot kStudioSlots[] = {
     {"kts.SkewFrame", lua_register_kite_studio_SkewFrame},
     {"kts.RotationSkewFrame", lua_register_kite_studio_RotationSkewFrame},
     {"kts.ParticleDisplayData", lua_register_kite_studio_ParticleDisplayData},
-    {"kts.ActionFadeFrame", nullptr},  // #77
+    {"kts.ActionFadeFrame", lua_register_kite_studio_ActionFadeFrame},
     {"kts.VisibleFrame", lua_register_kite_studio_VisibleFrame},
     {"kts.PositionFrame", lua_register_kite_studio_PositionFrame},
     {"kts.RotationFrame", lua_register_kite_studio_RotationFrame},
     {"kts.ArmatureData", lua_register_kite_studio_ArmatureData},
-    {"kts.ActionObject", nullptr},  // #77
+    {"kts.ActionObject", lua_register_kite_studio_ActionObject},
     {"kts.Skin", lua_register_kite_studio_Skin},
     {"kts.MovementBoneData", lua_register_kite_studio_MovementBoneData},
     {"kts.EventFrame", lua_register_kite_studio_EventFrame},
@@ -136,19 +95,19 @@ const LuaClassSlot kStudioSlots[] = {
     {"kts.ArmatureAnimation", lua_register_kite_studio_ArmatureAnimation},
     {"kts.Armature", lua_register_kite_studio_Armature},
     {"kts.SpriteDisplayData", lua_register_kite_studio_SpriteDisplayData},
-    {"kts.ActionManagerEx", nullptr},  // #77
+    {"kts.ActionManagerEx", lua_register_kite_studio_ActionManagerEx},
     {"kts.Bone", lua_register_kite_studio_Bone},
     {"kts.ZOrderFrame", lua_register_kite_studio_ZOrderFrame},
-    {"kts.ActionTintFrame", nullptr},  // #77
+    {"kts.ActionTintFrame", lua_register_kite_studio_ActionTintFrame},
     {"kts.TextureData", lua_register_kite_studio_TextureData},
-    {"kts.ActionMoveFrame", nullptr},  // #77
+    {"kts.ActionMoveFrame", lua_register_kite_studio_ActionMoveFrame},
     {"kts.SceneReader", nullptr},  // #77
     {"kts.ActionTimelineCache", lua_register_kite_studio_ActionTimelineCache},
     {"kts.AlphaFrame", lua_register_kite_studio_AlphaFrame},
     {"kts.ComExtensionData", lua_register_kite_studio_ComExtensionData},
     {"kts.AnimationData", lua_register_kite_studio_AnimationData},
     {"kts.AnchorPointFrame", lua_register_kite_studio_AnchorPointFrame},
-    {"kts.ActionScaleFrame", nullptr},  // #77
+    {"kts.ActionScaleFrame", lua_register_kite_studio_ActionScaleFrame},
     {"kts.TextureFrame", lua_register_kite_studio_TextureFrame},
     {"kts.ComAttribute", nullptr},  // #77
 };
@@ -173,10 +132,10 @@ int register_all_kite_studioloader(lua_State* L) {
 }
 
 // The entry's steps in their order; a null one (a hand-written addition
-// still to come) keeps its place: register_all_kite_studio_manual (#76),
-// register_all_kite_studioloader_manual and lua_register_kite_studio_CustomGUIReader (#77).
+// still to come) keeps its place: lua_register_kite_studio_CustomGUIReader (#77).
 int register_kitestudio_module(lua_State* L) {
-  static const lua_CFunction steps[] = {register_all_kite_studio, register_all_kite_studioloader, nullptr, nullptr,
+  static const lua_CFunction steps[] = {register_all_kite_studio, register_all_kite_studioloader,
+                                        register_all_kite_studio_manual, register_all_kite_studioloader_manual,
                                         nullptr};
   return kite::luaRunModuleSteps(L, steps);
 }

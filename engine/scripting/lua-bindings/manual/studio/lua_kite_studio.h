@@ -21,6 +21,10 @@ LuaClassList luaStudioLoaderClasses();
 int register_all_kite_studio(lua_State* L);
 // kt.StudioLoader (in kt); returns 1.
 int register_all_kite_studioloader(lua_State* L);
+// The hand-written timeline entries: kts.ActionTimelineCache:getInstance and
+// kts.ActionTimeline:setFrameEventCallFunc (a class not registered is
+// skipped); returns 0.
+int register_kite_studio_timeline_manual(lua_State* L);
 // The start-up entry: with the global table in place, the kts classes, the
 // loader, then their hand-written additions (those present); returns 1.
 int register_kitestudio_module(lua_State* L);

@@ -1,0 +1,60 @@
+// Hand-written timeline entries: the shared cache and the frame-event
+// function of a timeline action.
+#include <memory>
+
+#include "editor-support/studio/timeline/ActionTimeline.h"
+#include "editor-support/studio/timeline/ActionTimelineCache.h"
+#include "scripting/lua-bindings/manual/LuaHookSupport.h"
+#include "scripting/lua-bindings/manual/studio/lua_kite_studio.h"
+
+namespace kite {
+
+namespace {
+
+namespace kst = kitestudio::timeline;
+
+// A plain user object of the one shared cache (not reference counted: its
+// values are emptied when destroyInstance deletes it).
+int timelineCacheGetInstance(lua_State* L) {
+  const int argc = lua_gettop(L) - 1;
+  if (argc != 0)
+    return luaL_error(L, "%s has wrong number of arguments: %d, was expecting %d\n ",
+                      "kts.ActionTimelineCache:getInstance", argc, 0);
+  if (!object_to_luaval(L, "kts.ActionTimelineCache", kst::ActionTimelineCache::getInstance())) lua_pushnil(L);
+  return 1;
+}
+
+// The action owns the function: it is released when the callback is replaced
+// or cleared, or the action goes. Each event frame reaches it under its own
+// type; the call keeps the caller's stack (events fire inside bindings too).
+int actionTimelineSetFrameEventCallFunc(lua_State* L) {
+  auto* action =
+      luaHookSelf<kst::ActionTimeline>(L, "kts.ActionTimeline", "lua_kite_ActionTimeline_setFrameEventCallFunc");
+  const int argc = luaMethodArgCount(L);
+  if (argc != 1)
+    return luaL_error(L,
+                      "'setFrameEventCallFunc' function of ActionTimeline has wrong number of arguments: %d, "
+                      "was expecting %d\n",
+                      argc, 1);
+  auto held = std::make_shared<LuaHeldHandler>(L, toluafix_ref_function(L, 2, 0));
+  action->setFrameEventCallFunc([held](kst::Frame* frame) {
+    held->call([frame](lua_State* S) {
+      if (!object_to_luaval(S, "kts.Frame", frame)) lua_pushnil(S);
+      return 1;
+    });
+  });
+  return 0;
+}
+
+}  // namespace
+
+}  // namespace kite
+
+int register_kite_studio_timeline_manual(lua_State* L) {
+  if (!L) return 0;
+  kite::luaAddEntries(L, "kts.ActionTimelineCache",
+                      {{"getInstance", kite::luaGuarded<kite::timelineCacheGetInstance>}});
+  kite::luaAddEntries(L, "kts.ActionTimeline",
+                      {{"setFrameEventCallFunc", kite::luaGuarded<kite::actionTimelineSetFrameEventCallFunc>}});
+  return 0;
+}
