@@ -75,7 +75,9 @@ SceneReader* SceneReader::s_sharedReader = nullptr;
 
 SceneReader::SceneReader() { registerStudioReaders(); }
 
-SceneReader::~SceneReader() = default;
+SceneReader::~SceneReader() {
+  if (_node) _node->release();
+}
 
 SceneReader* SceneReader::getInstance() {
   if (!s_sharedReader) s_sharedReader = new SceneReader();
@@ -94,6 +96,10 @@ const char* SceneReader::sceneReaderVersion() { return "1.0.0.0"; }
 
 kite::Node* SceneReader::createNodeWithSceneFile(const std::string& fileName, AttachComponentType attachComponent) {
   const std::string extension = kite::FileUtils::getInstance()->getFileExtension(fileName);
+  // The last root is held until the next load, so getNodeByTag never
+  // reaches a freed tree; let go first, so a tree no one else holds (and
+  // its sound) goes before the new one starts.
+  if (_node) _node->release();
   _node = nullptr;
   if (extension == ".json") {
     _node = readJson(fileName, attachComponent);
@@ -102,6 +108,7 @@ kite::Node* SceneReader::createNodeWithSceneFile(const std::string& fileName, At
   } else {
     kite::log("read file [%s] error!\n", fileName.c_str());
   }
+  if (_node) _node->retain();
   return _node;
 }
 

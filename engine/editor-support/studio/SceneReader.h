@@ -75,7 +75,7 @@ class SceneReader {
   kite::Node* nodeByTag(kite::Node* parent, int tag);
 
   std::function<void(kite::Ref*, void*)> _fnSelector;
-  kite::Node* _node = nullptr;  // not retained
+  kite::Node* _node = nullptr;  // the last load's root, retained
   AttachComponentType _attachComponentType = ATTACH_EMPTY_NODE;
 
   static SceneReader* s_sharedReader;

@@ -204,7 +204,9 @@ TEST_F(SceneComponentsTest, AudioEntries) {
       EXPECT_EQ(audio->serialize(&entry.source), binary ? c.binary : c.json);
       EXPECT_EQ(audio->isBackgroundMusicPlaying(), c.playing);
       EXPECT_EQ(audio->isLoop(), c.loop);
-      if (c.json) EXPECT_EQ(audio->getName(), c.entry.name.empty() ? c.entry.className : c.entry.name);
+      if (c.json) {
+        EXPECT_EQ(audio->getName(), c.entry.name.empty() ? c.entry.className : c.entry.name);
+      }
       audio->stopBackgroundMusic(true);
     }
   }

@@ -47,13 +47,13 @@ inline std::string list(const std::vector<std::string>& items) {
 // A component entry: class name at 1, name at 2, file data at 4 (at 3 for
 // attributes), loop at 5, movement at 6.
 struct SceneComponent {
-  std::string className;
-  std::string path;
+  std::string className{};
+  std::string path{};
   int type = 0;
-  std::string name;
-  std::string plist;
+  std::string name{};
+  std::string plist{};
   int loop = 0;
-  std::string movement;
+  std::string movement{};
 };
 
 inline std::string componentJson(const SceneComponent& c) {

@@ -20,6 +20,7 @@
 #include "nodes/Sprite.h"
 #include "support/LogCapture.h"
 #include "support/WavFile.h"
+#include "support/ClearPool.h"
 
 namespace kitestudio {
 namespace {
@@ -100,6 +101,19 @@ TEST_F(SceneReaderTest, GameObjectsAndProperties) {
     EXPECT_EQ(reader->getAttachComponentType(), SceneReader::ATTACH_EMPTY_NODE);
   }
   EXPECT_STREQ(SceneReader::sceneReaderVersion(), "1.0.0.0");
+}
+
+// The reader holds the last load's root, so getNodeByTag keeps working once
+// the caller has let the tree go; the next load lets it go.
+TEST_F(SceneReaderTest, LastRootHeldUntilTheNextLoad) {
+  SceneReader* reader = SceneReader::getInstance();
+  kite::Node* root = load("held", sceneRoot({"\"objecttag\":4"}, {gameObject({"\"objecttag\":5"})}), false);
+  ASSERT_NE(root, nullptr);
+  kite::test::clearPool();
+  EXPECT_EQ(root->getReferenceCount(), 1u);
+  ASSERT_EQ(reader->getNodeByTag(5), root->getChildren().at(0));
+  EXPECT_EQ(reader->createNodeWithSceneFile(dir.path() + "missing.json"), nullptr);
+  EXPECT_EQ(reader->getNodeByTag(5), nullptr);
 }
 
 // Extensions in lower case; any other gives the message with the name as
