@@ -69,6 +69,14 @@ t.errors("loader errors", {
      "invalid 'self' in function 'lua_kite_studioloader_StudioLoader_getJsonPath'"},
 })
 
+t.values("JSON layouts", {
+    {"a layout from its text", function()
+        return tolua.type(own:loadNodeWithContent('{"nodeTree": {"classname": "Node", "options": {}}}'))
+    end, "kt.Node"},
+    {"text that is no layout", function() return own:loadNodeWithContent("[]") end, nil},
+    {"a missing file", function() return own:loadNodeWithFile("layouts/missing.json") end, nil},
+})
+
 -- The layout's root was never added anywhere: it goes with this frame's
 -- pool, and its function with it.
 local scheduled

@@ -3,6 +3,8 @@
 #include <new>
 
 #include "audio/SimpleAudioEngine.h"
+#include "editor-support/studio/SceneEntry.h"
+#include "foundation/FileUtils.h"
 
 namespace kitestudio {
 
@@ -41,6 +43,25 @@ void ComAudio::onAdd() {}
 void ComAudio::onExit() { stopAll(); }
 
 void ComAudio::onRemove() { stopAll(); }
+
+bool ComAudio::serialize(void* r) {
+  SceneEntry entry;
+  if (!readPlainFileEntry(r, 4, "ComAudio", entry)) return false;
+  setName(entry.componentName());
+  // The binary form writes an empty path for an entry without sound.
+  if (entry.path.empty()) return entry.binary;
+  const std::string file = kite::FileUtils::getInstance()->fullPathForFilename(entry.path);
+  if (entry.className == "KTBackgroundAudio") {
+    preloadBackgroundMusic(file.c_str());
+    setLoop(entry.loop != 0);
+    playBackgroundMusic(file.c_str(), isLoop());
+  } else if (entry.className == "KTComAudio") {
+    preloadEffect(file.c_str());
+  } else {
+    return entry.binary;
+  }
+  return true;
+}
 
 void ComAudio::stopAll() {
   stopBackgroundMusic(true);

@@ -27,6 +27,9 @@ class ComAudio : public kite::Component {
   void onExit() override;
   void onAdd() override;
   void onRemove() override;
+  // Reads a scene audio entry (a SerializeSource): background music is
+  // preloaded and started at once, an effect preloaded.
+  bool serialize(void* r) override;
 
   void preloadBackgroundMusic(const char* file);
   void playBackgroundMusic(const char* file, bool loop);

@@ -150,7 +150,7 @@ bool KiteLoader::isPlaceholder(const stExpKiteNode* node) const {
 
 void KiteLoader::walk(const std::function<bool(stExpKiteNode*, int)>& visit) {
   if (!_root) return;
-  WalkState state{(_bodySize - _nodeTableOffset) / kNodeSize, false};
+  WalkState state{getNodeRecordCount(), false};
   walkFrom(_root, 0, state, visit);
 }
 

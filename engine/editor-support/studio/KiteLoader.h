@@ -53,6 +53,10 @@ class KiteLoader {
   bool ReadKiteBinBuff(char* buffer, size_t length);
   // Null until a read succeeds.
   stExpKiteNode* GetRootNode() const { return _root; }
+  // Records the node table can hold (0 before a read): the visit budget of
+  // any walk over the document, so a child array pointing back cannot make
+  // a walk run longer than the table is large.
+  uint32_t getNodeRecordCount() const { return _root ? (_bodySize - _nodeTableOffset) / 16 : 0; }
 
   // Depth first, parents first; `visit` answers whether to enter the node's
   // children. Stops below KT_MAX_DEPTH and after as many visits as the node

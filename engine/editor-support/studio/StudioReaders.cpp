@@ -4,6 +4,10 @@
 #include "editor-support/studio/BoneNodeReader.h"
 #include "editor-support/studio/ButtonReader.h"
 #include "editor-support/studio/CheckBoxReader.h"
+#include "editor-support/studio/ComAttribute.h"
+#include "editor-support/studio/ComAudio.h"
+#include "editor-support/studio/ComController.h"
+#include "editor-support/studio/ComRender.h"
 #include "editor-support/studio/ComExtensionData.h"
 #include "editor-support/studio/GameMapReader.h"
 #include "editor-support/studio/GameNode3DReader.h"
@@ -83,6 +87,11 @@ void registerStudioReaders() {
   add("TextAtlasReader", &TextAtlasReader::createInstance);
   add("TextBMFontReader", &TextBMFontReader::createInstance);
   add("TextFieldReader", &TextFieldReader::createInstance);
+  // The scene components.
+  add("ComAttribute", &ComAttribute::createInstance);
+  add("ComRender", &ComRender::createInstance);
+  add("ComAudio", &ComAudio::createInstance);
+  add("ComController", &ComController::createInstance);
 }
 
 void registerGUIReaderClasses() {

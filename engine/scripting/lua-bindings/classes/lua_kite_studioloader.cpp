@@ -12,16 +12,16 @@ const LuaClass& luaClassStudioLoader() {
   using C = StudioLoader;
   using B = LuaClassBuilder<C>;
   using Str = const std::string&;
-  // loadNodeWithFile (after createNodeWithFlatBuffersFile) and
-  // loadNodeWithContent (after init) come with the loader's JSON route.
   static const LuaClass table =
       B(KT_LUA_UNIT_STUDIOLOADER, "StudioLoader")
           .constructor<>()
           .member("createNodeFromJson", &C::createNodeFromJson)
           .member("createNodeWithFlatBuffersFile", B::of<Node*(Str)>(&C::createNodeWithFlatBuffersFile))
+          .member("loadNodeWithFile", &C::loadNodeWithFile)
           .member("bindCallback", &C::bindCallback)
           .member("setJsonPath", &C::setJsonPath)
           .member("init", &C::init)
+          .member("loadNodeWithContent", &C::loadNodeWithContent)
           .member("isRecordJsonPath", &C::isRecordJsonPath)
           .member("getJsonPath", &C::getJsonPath)
           .member("setRecordJsonPath", &C::setRecordJsonPath)
