@@ -1,4 +1,5 @@
 -- fixtures: studio_readers
+-- log: read file [a.png] error!
 -- frames: 3
 -- The older studio readers: the UI file reader's loads in both forms (the
 -- root under its own type, the file path set to the file's folder), its
@@ -44,5 +45,44 @@ t.errors("UI file reader errors", {
      string.format(t.STATIC, "kts.GUIReader:getInstance", 1, 0)},
     {"no new", function() GR:new() end, "attempt to call method 'new' (a nil value)"},
 })
+
+if t.has("kts.SceneReader") then
+    local SR = kts.SceneReader
+    local scenes = SR:getInstance()
+    local function same(v) return rawequal(v, scenes) end
+    local scene = scenes:createNodeWithSceneFile("studio_readers/scene.json")
+    local attachAfterDefault = scenes:getAttachComponentType()
+    t.values("scene reader", {
+        {"the shared reader", function() return tolua.type(scenes) end, "kts.SceneReader"},
+        {"one value for it", function() return same(SR:getInstance()) end, true},
+        {"not counted: no kt.Ref entries", function() return scenes.retain end, nil},
+        {"its version", function() return SR:sceneReaderVersion() end, "1.0.0.0"},
+        {"a function target clears the callback", function() return same(scenes:setTarget(function() end)) end, true},
+        {"so does a number", function() return same(scenes:setTarget(5)) end, true},
+        {"and nil", function() return same(scenes:setTarget(nil)) end, true},
+        {"a scene", function() return tolua.type(scene) end, "kt.Node"},
+        {"read with type 0 by default", function() return attachAfterDefault end, 0},
+        {"its root by tag", function() return rawequal(scenes:getNodeByTag(1), scene) end, true},
+        {"a game object by tag", function() return tolua.type(scenes:getNodeByTag(2)) end, "kt.Node"},
+        {"no node of a tag", function() return scenes:getNodeByTag(99) end, nil},
+        {"a type given", function()
+            return tolua.type(scenes:createNodeWithSceneFile("studio_readers/scene.json", 1))
+        end, "kt.Node"},
+        {"the stored type stays", function() return scenes:getAttachComponentType() end, 0},
+        {"a png is no scene", function() return scenes:createNodeWithSceneFile("a.png") end, nil},
+        {"destroyInstance returns the class table", function() return rawequal(SR:destroyInstance(), SR) end, true},
+        {"then a new reader", function() return tolua.type(SR:getInstance()) end, "kts.SceneReader"},
+    })
+    t.errors("scene reader errors", {
+        {"setTarget without its argument", function() SR:getInstance():setTarget() end,
+         string.format(t.MEMBER, "kts.SceneReader:setTarget", 0, 1)},
+        {"no file", function() SR:getInstance():createNodeWithSceneFile() end,
+         string.format(t.MEMBER, "kts.SceneReader:createNodeWithSceneFile", 0, 1)},
+        {"a type that is no number", function() SR:getInstance():createNodeWithSceneFile("a.json", {}) end,
+         string.format(t.INVALID, "lua_kite_studio_SceneReader_createNodeWithSceneFile")},
+        {"a value kept from before destroyInstance", function() scenes:getNodeByTag(1) end,
+         "invalid 'self' in function 'lua_kite_studio_SceneReader_getNodeByTag'"},
+    })
+end
 
 t.done()

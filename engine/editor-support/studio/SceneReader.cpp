@@ -17,6 +17,7 @@
 #include "foundation/FileUtils.h"
 #include "foundation/Log.h"
 #include "foundation/ObjectFactory.h"
+#include "foundation/ScriptSupport.h"
 #include "foundation/Vector.h"
 #include "nodes/Component.h"
 #include "nodes/Node.h"
@@ -88,6 +89,7 @@ void SceneReader::destroyInstance() {
   DictionaryHelper::destroyInstance();
   TriggerMng::destroyInstance();
   ComAudio::end();
+  if (s_sharedReader) kite::ScriptEngineManager::sendObjectGone(s_sharedReader);  // script values read as none
   delete s_sharedReader;
   s_sharedReader = nullptr;
 }

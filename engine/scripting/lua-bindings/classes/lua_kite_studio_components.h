@@ -5,4 +5,7 @@
 struct lua_State;
 
 int lua_register_kite_studio_ComAudio(lua_State* L);
+int lua_register_kite_studio_ComController(lua_State* L);
+int lua_register_kite_studio_ComRender(lua_State* L);
 int lua_register_kite_studio_ComExtensionData(lua_State* L);
+int lua_register_kite_studio_ComAttribute(lua_State* L);

@@ -5,3 +5,4 @@
 struct lua_State;
 
 int lua_register_kite_studio_GUIReader(lua_State* L);
+int lua_register_kite_studio_SceneReader(lua_State* L);

@@ -74,9 +74,9 @@ const LuaClassSlot kStudioSlots[] = {
     {"kts.BaseData", lua_register_kite_studio_BaseData},
     {"kts.FrameData", lua_register_kite_studio_FrameData},
     {"kts.Timeline", lua_register_kite_studio_Timeline},
-    {"kts.ComController", nullptr},  // #77
+    {"kts.ComController", lua_register_kite_studio_ComController},
     {"kts.BoneData", lua_register_kite_studio_BoneData},
-    {"kts.ComRender", nullptr},  // #77
+    {"kts.ComRender", lua_register_kite_studio_ComRender},
     {"kts.SkewFrame", lua_register_kite_studio_SkewFrame},
     {"kts.RotationSkewFrame", lua_register_kite_studio_RotationSkewFrame},
     {"kts.ParticleDisplayData", lua_register_kite_studio_ParticleDisplayData},
@@ -100,7 +100,7 @@ const LuaClassSlot kStudioSlots[] = {
     {"kts.ActionTintFrame", lua_register_kite_studio_ActionTintFrame},
     {"kts.TextureData", lua_register_kite_studio_TextureData},
     {"kts.ActionMoveFrame", lua_register_kite_studio_ActionMoveFrame},
-    {"kts.SceneReader", nullptr},  // #77
+    {"kts.SceneReader", lua_register_kite_studio_SceneReader},
     {"kts.ActionTimelineCache", lua_register_kite_studio_ActionTimelineCache},
     {"kts.AlphaFrame", lua_register_kite_studio_AlphaFrame},
     {"kts.ComExtensionData", lua_register_kite_studio_ComExtensionData},
@@ -108,7 +108,7 @@ const LuaClassSlot kStudioSlots[] = {
     {"kts.AnchorPointFrame", lua_register_kite_studio_AnchorPointFrame},
     {"kts.ActionScaleFrame", lua_register_kite_studio_ActionScaleFrame},
     {"kts.TextureFrame", lua_register_kite_studio_TextureFrame},
-    {"kts.ComAttribute", nullptr},  // #77
+    {"kts.ComAttribute", lua_register_kite_studio_ComAttribute},
 };
 
 const LuaClassSlot kStudioLoaderSlots[] = {
