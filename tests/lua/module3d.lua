@@ -22,12 +22,7 @@ local f = string.format
 local MEMBER, STATIC, OVERLOADED_STATIC, INVALID = t.MEMBER, t.STATIC, t.OVERLOADED_STATIC, t.INVALID
 
 local root = kt.FileUtils:getInstance():getWritablePath()
-local function write(name, text)
-    local file = assert(io.open(root .. name, "w"))
-    file:write(text)
-    file:close()
-    return root .. name
-end
+local write = t.writeFile
 local quad = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n" ..
              "f 1/1 2/2 3/3\nf 1/1 3/3 4/4\n"
 local model = write("quad.obj", quad)

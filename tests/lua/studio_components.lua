@@ -79,15 +79,8 @@ t.errors("extension data errors", {
 })
 
 if t.has("kts.ComAttribute", "kts.ComController", "kts.ComRender", "kt.Node") then
-    local writable = kt.FileUtils:getInstance():getWritablePath()
-    local function writeText(name, text)
-        local file = assert(io.open(writable .. name, "wb"))
-        file:write(text)
-        file:close()
-        return writable .. name
-    end
-    local attributes = writeText("attributes.json", '{"speed": 3, "name": "hero", "alive": true, "ratio": 0.5}')
-    local broken = writeText("broken.json", '{"speed": ')
+    local attributes = t.writeFile("attributes.json", '{"speed": 3, "name": "hero", "alive": true, "ratio": 0.5}')
+    local broken = t.writeFile("broken.json", '{"speed": ')
     local attr = kts.ComAttribute:create()
     t.values("attribute", {
         {"create", function() return tolua.type(attr) end, "kts.ComAttribute"},

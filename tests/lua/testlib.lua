@@ -109,18 +109,23 @@ function testlib.afterFrames(count, fn)
     end, 0, false)
 end
 
+-- Writes the strings given as the file name in the writable folder; its path.
+function testlib.writeFile(name, ...)
+    local path = kt.FileUtils:getInstance():getWritablePath() .. name
+    local file = assert(io.open(path, "wb"))
+    file:write(...)
+    file:close()
+    return path
+end
+
 -- Writes a mono 16-bit WAV of n silent frames at 8000 Hz as name in the
 -- writable folder; its path.
 function testlib.writeWav(name, n)
     local function u16(v) return string.char(v % 256, math.floor(v / 256) % 256) end
     local function u32(v) return u16(v % 65536) .. u16(math.floor(v / 65536)) end
-    local path = kt.FileUtils:getInstance():getWritablePath() .. name
     local data = string.rep("\0\0", n)
-    local file = assert(io.open(path, "wb"))
-    file:write("RIFF", u32(36 + #data), "WAVEfmt ", u32(16), u16(1), u16(1), u32(8000), u32(16000), u16(2), u16(16),
-               "data", u32(#data), data)
-    file:close()
-    return path
+    return testlib.writeFile(name, "RIFF", u32(36 + #data), "WAVEfmt ", u32(16), u16(1), u16(1), u32(8000), u32(16000),
+                             u16(2), u16(16), "data", u32(#data), data)
 end
 
 -- The binding contract's messages: wrong counts of members and constructors,
