@@ -40,6 +40,9 @@ t.values("audio", {
     {"music stopped", function() return audio:isBackgroundMusicPlaying() end, false},
     {"createInstance under its own type", function() return tolua.type(kts.ComAudio:createInstance()) end,
      "kts.ComAudio"},
+    {"end (a keyword, so by index) ends the audio engine", function() return rawequal(audio["end"](audio), audio) end,
+     true},
+    {"which comes back for the next effect", function() return isId(audio:playEffect()) end, true},
 })
 
 t.errors("audio errors", {
