@@ -44,7 +44,6 @@ int studioBareClass(lua_State* L, const LuaUnit& unit, const char* name, const c
 #define KT_STUDIO_BARE_CLASS(Name, Engine, Base) \
   int lua_register_kite_studio_##Name(lua_State* L) { return studioBareClass<Engine>(L, KT_LUA_UNIT_STUDIO, #Name, Base); }
 
-
 #undef KT_STUDIO_BARE_CLASS
 
 // The kts order; a null registration keeps the place of a class whose table
