@@ -1,5 +1,7 @@
 #include "platform/host/Application.h"
 
+#include <malloc.h>
+
 #include <csignal>
 #include <cstring>
 
@@ -49,6 +51,13 @@ Application::~Application() {
 
 RunLoop* Application::getMainRunLoop() const { return RunLoop::getMain(); }
 
+// A frame frees and remakes buffers of a few megabytes (the GL driver's
+// vertex copies among them). With glibc's default trim threshold, which
+// follows the largest block freed so far, the heap top goes back to the
+// system after such a frame and faults in again in the next: hundreds of
+// page faults a frame. A fixed threshold keeps up to 64 MiB of freed heap.
+void Application::keepFreedHeapMemory() { mallopt(M_TRIM_THRESHOLD, 64 << 20); }
+
 int Application::run(AppController* controller) {
   if (!controller) {
     log("host::Application: run needs an app controller");
@@ -60,6 +69,7 @@ int Application::run(AppController* controller) {
   }
   RunLoop* loop = getMainRunLoop();
   if (!loop->setFixedStep(_options.fixedDelta)) return 1;
+  keepFreedHeapMemory();
 
   s_running = this;
   _frameCount = 0;

@@ -56,6 +56,7 @@ class Application {
   Idiom getUserInterfaceIdiom() const { return Idiom::PHONE; }
 
  private:
+  static void keepFreedHeapMemory();
   Options _options;
   std::atomic<bool> _terminateRequested{false};
   uint64_t _frameCount = 0;
