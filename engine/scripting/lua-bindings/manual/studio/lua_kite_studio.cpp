@@ -1,21 +1,5 @@
 #include "scripting/lua-bindings/manual/studio/lua_kite_studio.h"
 
-#include "editor-support/studio/Armature.h"
-#include "editor-support/studio/ArmatureAnimation.h"
-#include "editor-support/studio/ArmatureDataManager.h"
-#include "editor-support/studio/ArmatureDatas.h"
-#include "editor-support/studio/BatchNode.h"
-#include "editor-support/studio/Bone.h"
-#include "editor-support/studio/DisplayManager.h"
-#include "editor-support/studio/Skin.h"
-#include "editor-support/studio/StudioLoader.h"
-#include "editor-support/studio/Tween.h"
-#include "editor-support/studio/timeline/ActionTimeline.h"
-#include "editor-support/studio/timeline/ActionTimelineCache.h"
-#include "editor-support/studio/timeline/BoneNode.h"
-#include "editor-support/studio/timeline/Frame.h"
-#include "editor-support/studio/timeline/SkeletonNode.h"
-#include "editor-support/studio/timeline/Timeline.h"
 #include "scripting/lua-bindings/classes/lua_kite_studio_armature.h"
 #include "scripting/lua-bindings/classes/lua_kite_studio_components.h"
 #include "scripting/lua-bindings/classes/lua_kite_studio_readers.h"
@@ -30,25 +14,7 @@
 namespace kite {
 namespace {
 
-namespace ks = kitestudio;
-namespace kst = kitestudio::timeline;
-
-// A class whose entries are still to come: its Lua type, its base and the
-// type maps, so its objects already reach scripts under their own type.
-template <class C>
-int studioBareClass(lua_State* L, const LuaUnit& unit, const char* name, const char* base) {
-  static const LuaClass table = LuaClassBuilder<C>(unit, name, LuaNamedBase{base}).build();
-  return luaRegisterClass(L, table);
-}
-
-#define KT_STUDIO_BARE_CLASS(Name, Engine, Base) \
-  int lua_register_kite_studio_##Name(lua_State* L) { return studioBareClass<Engine>(L, KT_LUA_UNIT_STUDIO, #Name, Base); }
-
-#undef KT_STUDIO_BARE_CLASS
-
-// The kts order; a null registration keeps the place of a class whose table
-// comes with a later change (#76: armatures and timelines, #77: UI actions,
-// components and readers).
+// The kts order.
 const LuaClassSlot kStudioSlots[] = {
     {"kts.ActionTimelineNode", lua_register_kite_studio_ActionTimelineNode},
     {"kts.ActionFrame", lua_register_kite_studio_ActionFrame},
