@@ -15,15 +15,34 @@ elseif(KITE_SANITIZE)
   # KITE_TEST_CODE set) is assertions over the engine: it builds uninstrumented,
   # which halves its compile time, while the engine and game code it calls stay
   # checked and every binary links the runtimes.
+  # The dynamic-type check (vptr), the dearest of the undefined-behaviour
+  # checks to compile, is kept only where objects arrive from scripts: the
+  # script layer and its class tables (KITE_CHECKS, see kite_script_checks).
   set(kite_checked "$<NOT:$<BOOL:$<TARGET_PROPERTY:KITE_TEST_CODE>>>")
+  set(kite_kind "$<TARGET_PROPERTY:KITE_CHECKS>")
   target_compile_options(kite_options INTERFACE
-    $<${kite_checked}:-fsanitize=address,undefined,float-cast-overflow>
+    "$<$<AND:${kite_checked},$<STREQUAL:${kite_kind},GLUE>>:-fsanitize=address,vptr>"
+    "$<$<AND:${kite_checked},$<NOT:$<STREQUAL:${kite_kind},GLUE>>>:-fsanitize=address,undefined,float-cast-overflow>"
+    "$<$<AND:${kite_checked},$<STREQUAL:${kite_kind},>>:-fno-sanitize=vptr>"
     -fno-omit-frame-pointer
     $<${kite_checked}:-fno-sanitize-recover=undefined,float-cast-overflow>)
   target_link_options(kite_options INTERFACE -fsanitize=address,undefined,float-cast-overflow)
 else()
   set(KITE_THREAD_TESTS OFF)
 endif()
+
+# kite_script_checks(target [GLUE]): the script layer's sanitizer checks, the
+# configuration's with the dynamic-type check. GLUE (the class tables:
+# generated calls into the engine, which is checked itself) keeps only the
+# address and dynamic-type checks, which halves its compile time.
+function(kite_script_checks target)
+  cmake_parse_arguments(S "GLUE" "" "" ${ARGN})
+  if(S_GLUE)
+    set_target_properties(${target} PROPERTIES KITE_CHECKS GLUE)
+  else()
+    set_target_properties(${target} PROPERTIES KITE_CHECKS SCRIPT)
+  endif()
+endfunction()
 
 # Headers shared by every engine area's precompiled header.
 set(KITE_PCH_HEADERS

@@ -56,7 +56,13 @@ RunLoop* Application::getMainRunLoop() const { return RunLoop::getMain(); }
 // follows the largest block freed so far, the heap top goes back to the
 // system after such a frame and faults in again in the next: hundreds of
 // page faults a frame. A fixed threshold keeps up to 64 MiB of freed heap.
-void Application::keepFreedHeapMemory() { mallopt(M_TRIM_THRESHOLD, 64 << 20); }
+// Fixing it also fixes glibc's mmap threshold at 128 KiB, so blocks up to
+// 32 MiB (the most glibc itself would raise it to) come from the heap too
+// instead of fresh pages mapped and unmapped each frame.
+void Application::keepFreedHeapMemory() {
+  mallopt(M_TRIM_THRESHOLD, 64 << 20);
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+}
 
 int Application::run(AppController* controller) {
   if (!controller) {

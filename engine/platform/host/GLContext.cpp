@@ -143,6 +143,7 @@ GLContext* GLContext::getCurrent() { return t_current; }
 
 GLContext::~GLContext() {
   if (!_context) return;
+  releaseFrameFence(false);
   clearCurrent();
   if (_surface) eglDestroySurface(_display, _surface);
   eglDestroyContext(_display, _context);
@@ -177,7 +178,11 @@ bool GLContext::renderbufferStorageFromLayer(unsigned int format, int width, int
 }
 
 bool GLContext::presentRenderbuffer(int width, int height) {
-  if (!_captureHook) return _surface ? blitToWindow(width, height) : true;
+  if (!_captureHook) {
+    if (_surface) return blitToWindow(width, height);
+    paceHeadlessFrame();
+    return true;
+  }
   if (width <= 0 || height <= 0) return false;
   const size_t row = static_cast<size_t>(width) * 4;
   std::vector<unsigned char> pixels(row * static_cast<size_t>(height));
@@ -195,6 +200,36 @@ bool GLContext::presentRenderbuffer(int width, int height) {
   }
   _captureHook(width, height, pixels.data());
   return _surface ? blitToWindow(width, height) : true;
+}
+
+void GLContext::paceHeadlessFrame() {
+  // As a swap chain does: this frame goes to the GL now and is drawn while
+  // the next one is built; presenting that one waits for this one. Left to
+  // itself the driver would queue many frames and draw them later.
+  static const auto createSync =
+      reinterpret_cast<PFNEGLCREATESYNCKHRPROC>(eglGetProcAddress("eglCreateSyncKHR"));
+  static const auto clientWaitSync =
+      reinterpret_cast<PFNEGLCLIENTWAITSYNCKHRPROC>(eglGetProcAddress("eglClientWaitSyncKHR"));
+  EGLSyncKHR fence = EGL_NO_SYNC_KHR;
+  if (createSync && clientWaitSync) fence = createSync(_display, EGL_SYNC_FENCE_KHR, nullptr);
+  if (fence == EGL_NO_SYNC_KHR) {
+    glFinish();
+  } else {
+    glFlush();
+  }
+  releaseFrameFence(true);
+  _frameFence = fence;
+}
+
+void GLContext::releaseFrameFence(bool wait) {
+  if (!_frameFence) return;
+  static const auto clientWaitSync =
+      reinterpret_cast<PFNEGLCLIENTWAITSYNCKHRPROC>(eglGetProcAddress("eglClientWaitSyncKHR"));
+  static const auto destroySync =
+      reinterpret_cast<PFNEGLDESTROYSYNCKHRPROC>(eglGetProcAddress("eglDestroySyncKHR"));
+  if (wait && clientWaitSync) clientWaitSync(_display, _frameFence, 0, EGL_FOREVER_KHR);
+  if (destroySync) destroySync(_display, _frameFence);
+  _frameFence = nullptr;
 }
 
 bool GLContext::blitToWindow(int width, int height) {

@@ -1,7 +1,8 @@
 // Host stand-in for the phone's GL context: an OpenGL ES 2 context from EGL.
 // Headless, it lives on the surfaceless platform and draws only into frame
 // buffer objects; "presenting" reads the bound frame buffer back and hands
-// the pixels to the capture hook. With the host's window it draws to the
+// the pixels to the capture hook (without one, it submits the frame and waits
+// for the one before). With the host's window it draws to the
 // window's EGL surface: presenting also blits the frame there and swaps.
 #pragma once
 
@@ -56,6 +57,9 @@ class GLContext {
   GLContext() = default;
 
   bool blitToWindow(int width, int height);
+  // Headless presenting: at most one frame drawing while the next is built.
+  void paceHeadlessFrame();
+  void releaseFrameFence(bool wait);
 
   void* _display = nullptr;
   void* _context = nullptr;
@@ -63,6 +67,7 @@ class GLContext {
   void (*_blitFramebuffer)(int, int, int, int, int, int, int, int, unsigned int, unsigned int) =
       nullptr;
   CaptureHook _captureHook;
+  void* _frameFence = nullptr;  // the last headless frame's EGL fence
 };
 
 }  // namespace kite::host
