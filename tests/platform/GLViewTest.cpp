@@ -7,6 +7,7 @@
 #include "platform/GL.h"
 #include "platform/IMEDispatcher.h"
 #include "platform/ios/GLViewImpl.h"
+#include "platform/host/GLContext.h"
 #include "platform/ios/KTEAGLView.h"
 #include "support/GLTestContext.h"
 
@@ -170,6 +171,27 @@ TEST_F(GLViewGL, HeadlessViewPresentsClearColour) {
   view->release();
   GLContextAttrs defaults = {5, 6, 5, 0, 16, 0};
   GLView::setGLContextAttrs(defaults);
+}
+
+// Without a capture hook a headless present hands the frame to the GL and
+// waits for the one before (a fence stays pending between presents): frames
+// presented in a row each return, and what follows them reads the last one.
+TEST_F(GLViewGL, HeadlessPresentWithoutHookSubmitsFrames) {
+  host::GLContext* context = test::glTestContext();
+  test::OffscreenTarget target(64, 32);
+  ASSERT_TRUE(target.isComplete());
+  ASSERT_FALSE(context->getCaptureHook());
+  const float colours[][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  for (const auto& c : colours) {
+    glClearColor(c[0], c[1], c[2], 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    EXPECT_TRUE(context->presentRenderbuffer(64, 32));
+  }
+  unsigned char pixel[4] = {};
+  glReadPixels(10, 10, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+  EXPECT_EQ(pixel[0], 0);
+  EXPECT_EQ(pixel[1], 0);
+  EXPECT_EQ(pixel[2], 255);
 }
 
 
