@@ -29,10 +29,7 @@ constexpr int kFirst0300Version = 250;
 
 }  // namespace
 
-GUIReader::GUIReader() {
-  registerStudioReaders();
-  registerGUIReaderClasses();
-}
+GUIReader::GUIReader() { registerGUIReaderClasses(); }
 
 GUIReader* GUIReader::getInstance() {
   if (!gGUIReader) gGUIReader = new (std::nothrow) GUIReader();

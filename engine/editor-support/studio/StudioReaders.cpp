@@ -95,20 +95,9 @@ void registerStudioReaders() {
 }
 
 void registerGUIReaderClasses() {
+  // Every widget reader the older files name is one of the studio readers.
+  registerStudioReaders();
   auto add = registerName;
-  add("ButtonReader", &ButtonReader::createInstance);
-  add("CheckBoxReader", &CheckBoxReader::createInstance);
-  add("SliderReader", &SliderReader::createInstance);
-  add("ImageViewReader", &ImageViewReader::createInstance);
-  add("LoadingBarReader", &LoadingBarReader::createInstance);
-  add("TextAtlasReader", &TextAtlasReader::createInstance);
-  add("TextReader", &TextReader::createInstance);
-  add("TextBMFontReader", &TextBMFontReader::createInstance);
-  add("TextFieldReader", &TextFieldReader::createInstance);
-  add("LayoutReader", &LayoutReader::createInstance);
-  add("PageViewReader", &PageViewReader::createInstance);
-  add("ScrollViewReader", &ScrollViewReader::createInstance);
-  add("ListViewReader", &ListViewReader::createInstance);
   add("Button", &kite::ui::Button::createInstance);
   add("CheckBox", &kite::ui::CheckBox::createInstance);
   add("ImageView", &kite::ui::ImageView::createInstance);

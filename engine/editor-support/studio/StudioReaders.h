@@ -11,8 +11,8 @@ namespace kitestudio {
 class NodeReaderProtocol;
 
 void registerStudioReaders();
-// The widget readers and widget classes the older UI files name, in the GUI
-// reader's order. Idempotent like registerStudioReaders.
+// The widget readers (through registerStudioReaders) and the widget classes
+// the older UI files name. Idempotent like registerStudioReaders.
 void registerGUIReaderClasses();
 
 // The reader registered under the class name (older names read as their

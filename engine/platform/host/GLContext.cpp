@@ -202,16 +202,33 @@ bool GLContext::presentRenderbuffer(int width, int height) {
   return _surface ? blitToWindow(width, height) : true;
 }
 
+namespace {
+
+// The EGL fence entry points, looked up once; null where the driver lacks them.
+struct FenceCalls {
+  PFNEGLCREATESYNCKHRPROC create =
+      reinterpret_cast<PFNEGLCREATESYNCKHRPROC>(eglGetProcAddress("eglCreateSyncKHR"));
+  PFNEGLCLIENTWAITSYNCKHRPROC wait =
+      reinterpret_cast<PFNEGLCLIENTWAITSYNCKHRPROC>(eglGetProcAddress("eglClientWaitSyncKHR"));
+  PFNEGLDESTROYSYNCKHRPROC destroy =
+      reinterpret_cast<PFNEGLDESTROYSYNCKHRPROC>(eglGetProcAddress("eglDestroySyncKHR"));
+};
+
+const FenceCalls& fenceCalls() {
+  static const FenceCalls calls;
+  return calls;
+}
+
+}  // namespace
+
 void GLContext::paceHeadlessFrame() {
   // As a swap chain does: this frame goes to the GL now and is drawn while
   // the next one is built; presenting that one waits for this one. Left to
   // itself the driver would queue many frames and draw them later.
-  static const auto createSync =
-      reinterpret_cast<PFNEGLCREATESYNCKHRPROC>(eglGetProcAddress("eglCreateSyncKHR"));
-  static const auto clientWaitSync =
-      reinterpret_cast<PFNEGLCLIENTWAITSYNCKHRPROC>(eglGetProcAddress("eglClientWaitSyncKHR"));
+  const FenceCalls& calls = fenceCalls();
   EGLSyncKHR fence = EGL_NO_SYNC_KHR;
-  if (createSync && clientWaitSync) fence = createSync(_display, EGL_SYNC_FENCE_KHR, nullptr);
+  if (calls.create && calls.wait && calls.destroy)
+    fence = calls.create(_display, EGL_SYNC_FENCE_KHR, nullptr);
   if (fence == EGL_NO_SYNC_KHR) {
     glFinish();
   } else {
@@ -223,12 +240,10 @@ void GLContext::paceHeadlessFrame() {
 
 void GLContext::releaseFrameFence(bool wait) {
   if (!_frameFence) return;
-  static const auto clientWaitSync =
-      reinterpret_cast<PFNEGLCLIENTWAITSYNCKHRPROC>(eglGetProcAddress("eglClientWaitSyncKHR"));
-  static const auto destroySync =
-      reinterpret_cast<PFNEGLDESTROYSYNCKHRPROC>(eglGetProcAddress("eglDestroySyncKHR"));
-  if (wait && clientWaitSync) clientWaitSync(_display, _frameFence, 0, EGL_FOREVER_KHR);
-  if (destroySync) destroySync(_display, _frameFence);
+  // A fence exists only where all three calls do.
+  const FenceCalls& calls = fenceCalls();
+  if (wait) calls.wait(_display, _frameFence, 0, EGL_FOREVER_KHR);
+  calls.destroy(_display, _frameFence);
   _frameFence = nullptr;
 }
 
