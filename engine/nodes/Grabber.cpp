@@ -2,6 +2,7 @@
 
 #include "foundation/Log.h"
 #include "platform/GL.h"
+#include "renderer/GLStateCache.h"
 #include "renderer/Texture2D.h"
 
 namespace kite {
@@ -16,6 +17,7 @@ bool Grabber::grab(Texture2D* texture) {
   glGetIntegerv(GL_FRAMEBUFFER_BINDING, &_oldFBO);
   glBindFramebuffer(GL_FRAMEBUFFER, _FBO);
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture ? texture->getName() : 0, 0);
+  if (texture) GL::setTextureOpaque(texture->getName(), false);
   const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
   glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(_oldFBO));
   if (status != GL_FRAMEBUFFER_COMPLETE) {

@@ -6,6 +6,7 @@
 #include "foundation/Macros.h"
 #include "platform/GL.h"
 #include "renderer/Configuration.h"
+#include "renderer/GLStateCache.h"
 #include "renderer/Texture2D.h"
 
 namespace kite {
@@ -151,6 +152,7 @@ bool FrameBuffer::applyFBO() {
     if (_rt && _rt->getType() == RenderTargetBase::Type::Texture2D) {
       glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
                              _rt->getTexture()->getName(), 0);
+      GL::setTextureOpaque(_rt->getTexture()->getName(), false);
     } else {
       glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
                                 _rt ? _rt->getBuffer() : 0);

@@ -213,6 +213,7 @@ bool GLProgram::initWithByteArrays(const char* vShaderByteArray, const char* fSh
 
 bool GLProgram::initWithByteArrays(const char* vShaderByteArray, const char* fShaderByteArray,
                                    const std::string& compileTimeDefines) {
+  _builtinKey = nullptr;
   _program = glCreateProgram();
   const std::string defines = convertDefines(compileTimeDefines);
   _vertShader = _fragShader = 0;

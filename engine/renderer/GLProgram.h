@@ -185,6 +185,10 @@ class GLProgram : public Ref {
   virtual std::string getDescription() const;
 
   uint32_t getProgram() const { return _program; }
+  // The program cache's key while the program holds that key's built-in
+  // shaders; null for any other (initialising the program again clears it).
+  const char* getBuiltinKey() const { return _builtinKey; }
+  void setBuiltinKey(const char* key) { _builtinKey = key; }
 
  protected:
   bool compileShader(uint32_t* shader, uint32_t type, const char* source,
@@ -209,6 +213,7 @@ class GLProgram : public Ref {
   };
 
   uint32_t _program = 0;
+  const char* _builtinKey = nullptr;
   uint32_t _vertShader = 0;
   uint32_t _fragShader = 0;
   int32_t _builtInUniforms[UNIFORM_MAX] = {};

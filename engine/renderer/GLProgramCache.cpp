@@ -131,8 +131,9 @@ void GLProgramCache::loadDefaultGLProgram(GLProgram* program, int type) {
     program->initWithByteArrays(*row.vertex, *row.fragment);
   }
   if (type == kUColorType) program->bindAttribLocation("aVertex", 0);
-  program->link();
+  const bool linked = program->link();
   program->updateUniforms();
+  if (linked) program->setBuiltinKey(*row.key);
 }
 
 void GLProgramCache::reloadDefaultGLPrograms() {

@@ -1,5 +1,7 @@
 #include "renderer/GLStateCache.h"
 
+#include <unordered_set>
+
 #include "app/Director.h"
 #include "foundation/Log.h"
 #include "platform/GL.h"
@@ -23,6 +25,7 @@ uint32_t s_currentBoundTexture[MAX_ACTIVE_TEXTURE] = {NONE, NONE, NONE, NONE, NO
 uint32_t s_attributeFlags = 0;
 bool s_attributesKnown = true;
 uint32_t s_VAO = 0;
+std::unordered_set<uint32_t> s_opaqueTextures;
 
 // Also recorded in the default state block, which mirrors GL's blend state.
 void setBlending(GLenum sfactor, GLenum dfactor) {
@@ -98,6 +101,11 @@ void blendFunc(uint32_t sfactor, uint32_t dfactor) {
   }
 }
 
+void forgetBlending() {
+  s_blendingSource = NONE;
+  s_blendingDest = NONE;
+}
+
 void bindTexture2D(uint32_t textureId) { bindTexture2DN(0, textureId); }
 
 void bindTexture2DN(uint32_t textureUnit, uint32_t textureId) {
@@ -125,8 +133,19 @@ void deleteTexture(uint32_t textureId) {
   for (uint32_t& bound : s_currentBoundTexture) {
     if (bound == textureId) bound = NONE;
   }
+  s_opaqueTextures.erase(textureId);
   glDeleteTextures(1, &textureId);
 }
+
+void setTextureOpaque(uint32_t textureId, bool opaque) {
+  if (opaque && textureId != 0) {
+    s_opaqueTextures.insert(textureId);
+  } else {
+    s_opaqueTextures.erase(textureId);
+  }
+}
+
+bool isTextureOpaque(uint32_t textureId) { return s_opaqueTextures.count(textureId) != 0; }
 
 void bindVAO(uint32_t vaoId) {
   if (Configuration::getInstance()->supportsShareableVAO() && s_VAO != vaoId) {

@@ -24,13 +24,23 @@ void useProgram(uint32_t program);
 void deleteProgram(uint32_t program);
 
 void blendFunc(uint32_t sfactor, uint32_t dfactor);
+// Forgets the shadowed blend function after GL_BLEND was switched directly.
+void forgetBlending();
 
 void bindTexture2D(uint32_t textureId);
 void bindTexture2DN(uint32_t textureUnit, uint32_t textureId);
 void bindTextureN(uint32_t textureUnit, uint32_t textureId, uint32_t textureType);
 // Makes the unit (0 for GL_TEXTURE0) the active one.
 void activeTexture(uint32_t textureUnit);
+// Also forgets whether the texture is opaque.
 void deleteTexture(uint32_t textureId);
+
+// Whether every texel of a texture has alpha 1, as its last upload through
+// Texture2D found it; anything that may have changed its texels since (a
+// partial upload with translucent texels, GL calls from scripts, use as a
+// render target) clears the mark.
+void setTextureOpaque(uint32_t textureId, bool opaque);
+bool isTextureOpaque(uint32_t textureId);
 
 void bindVAO(uint32_t vaoId);
 

@@ -2,13 +2,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
+#include <string>
 
 #include "app/Director.h"
 #include "foundation/Log.h"
 #include "platform/GL.h"
 #include "renderer/Configuration.h"
 #include "renderer/GLProgram.h"
+#include "renderer/GLProgramCache.h"
+#include "renderer/GLProgramState.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/GroupCommand.h"
 #include "renderer/MeshCommand.h"
@@ -50,11 +54,13 @@ bool compare3DCommand(RenderCommand* a, RenderCommand* b) {
 
 // Writes count vertices straight into the batch buffer, positions through
 // the model-view (the sums Mat4::transformVector makes for a point).
-void transformInto(V3F_C4B_T2F* dst, const V3F_C4B_T2F* src, ssize_t count, const Mat4& mv) {
+// Returns the bitwise AND of their colours (r, g, b, a bytes in order).
+uint32_t transformInto(V3F_C4B_T2F* dst, const V3F_C4B_T2F* src, ssize_t count, const Mat4& mv) {
   // Held in locals: the stores below could otherwise alias the matrix.
   const float m0 = mv.m[0], m1 = mv.m[1], m2 = mv.m[2], m4 = mv.m[4], m5 = mv.m[5], m6 = mv.m[6];
   const float m8 = mv.m[8], m9 = mv.m[9], m10 = mv.m[10], m12 = mv.m[12], m13 = mv.m[13],
               m14 = mv.m[14];
+  uint32_t tint = 0xFFFFFFFFu;
   for (ssize_t i = 0; i < count; ++i) {
     const float x = src[i].vertices.x, y = src[i].vertices.y, z = src[i].vertices.z;
     V3F_C4B_T2F& out = dst[i];
@@ -63,7 +69,11 @@ void transformInto(V3F_C4B_T2F* dst, const V3F_C4B_T2F* src, ssize_t count, cons
     out.vertices.z = m2 * x + m6 * y + m10 * z + m14;
     out.colors = src[i].colors;
     out.texCoords = src[i].texCoords;
+    uint32_t color;
+    std::memcpy(&color, &src[i].colors, sizeof color);
+    tint &= color;
   }
+  return tint;
 }
 
 }  // namespace
@@ -147,6 +157,8 @@ Renderer::Renderer() {
   _renderGroups.emplace_back();
   _batchedCommands.reserve(BATCH_QUADCOMMAND_RESERVED_SIZE);
   _batchQuadCommands.reserve(BATCH_QUADCOMMAND_RESERVED_SIZE);
+  _batchedTints.reserve(BATCH_QUADCOMMAND_RESERVED_SIZE);
+  _quadTints.reserve(BATCH_QUADCOMMAND_RESERVED_SIZE);
   _verts = new V3F_C4B_T2F[VBO_SIZE];
   _indices = new uint16_t[INDEX_VBO_SIZE];
   _quadVerts = new V3F_C4B_T2F[VBO_SIZE];
@@ -293,6 +305,8 @@ void Renderer::clean() {
   for (auto& queue : _renderGroups) queue.clear();
   _batchedCommands.clear();
   _batchQuadCommands.clear();
+  _batchedTints.clear();
+  _quadTints.clear();
   _filledVertex = 0;
   _filledIndex = 0;
   _numberQuads = 0;
@@ -371,6 +385,8 @@ void Renderer::visitRenderQueue(RenderQueue& queue) {
       glEnable(GL_BLEND);
       recordDepthAndBlend(_isDepthTestFor2D, _isDepthTestFor2D, true);
     }
+    // GL_BLEND was switched behind the cache: the next blend function is set in full.
+    GL::forgetBlending();
     // Indexing: a command may add nothing, but the list must not be walked
     // by iterator while nested queues are drawn.
     for (size_t i = 0; i < commands.size(); ++i) processRenderCommand(commands[i]);
@@ -473,15 +489,15 @@ void Renderer::processRenderCommand(RenderCommand* command) {
 
 void Renderer::fillQuads(const QuadCommand* command) {
   const ssize_t count = command->getQuadCount() * 4;
-  transformInto(_quadVerts + _numberQuads * 4,
-                reinterpret_cast<const V3F_C4B_T2F*>(command->getQuads()), count,
-                command->getModelView());
+  _quadTints.push_back(transformInto(_quadVerts + _numberQuads * 4,
+                                     reinterpret_cast<const V3F_C4B_T2F*>(command->getQuads()),
+                                     count, command->getModelView()));
   _numberQuads += static_cast<int>(command->getQuadCount());
 }
 
 void Renderer::fillVerticesAndIndices(const TrianglesCommand* command) {
-  transformInto(_verts + _filledVertex, command->getVertices(), command->getVertexCount(),
-                command->getModelView());
+  _batchedTints.push_back(transformInto(_verts + _filledVertex, command->getVertices(),
+                                       command->getVertexCount(), command->getModelView()));
   const unsigned short* indices = command->getIndices();
   const ssize_t indexCount = command->getIndexCount();
   for (ssize_t i = 0; i < indexCount; ++i) {
@@ -516,31 +532,91 @@ void Renderer::uploadVertices(uint32_t vao, uint32_t vbo, const void* data, size
 
 namespace {
 
-// Walks batched commands, drawing one call per run of one material.
-template <typename Command, typename IndexCount>
-void drawRuns(std::vector<Command*>& commands, uint32_t* lastMaterialID, Renderer* renderer,
-              IndexCount indexCount) {
-  int pending = 0;
-  int start = 0;
-  auto drawPending = [&]() {
-    if (pending <= 0) return;
-    glDrawElements(GL_TRIANGLES, pending, GL_UNSIGNED_SHORT,
-                   reinterpret_cast<const void*>(static_cast<intptr_t>(start) * 2));
-    renderer->addDrawnBatches(1);
-    renderer->addDrawnVertices(pending);
-    start += pending;
-    pending = 0;
-  };
-  for (Command* cmd : commands) {
-    const uint32_t id = cmd->getMaterialID();
-    if (id != *lastMaterialID || id == 0) {
-      drawPending();
-      *lastMaterialID = id;
-      cmd->useMaterial();
-    }
-    pending += indexCount(cmd);
+// Cheaper ways to draw a run of the sprite program with the same pixels.
+constexpr uint8_t kPlainBlendOff = 1;   // opaque texels under opaque vertices: blending keeps the source
+constexpr uint8_t kPlainUntinted = 2;   // white vertices: the texture alone
+
+// Whether the blend gives the source itself wherever the source alpha is 1.
+bool keepsOpaqueSource(const BlendFunc& blend) {
+  return blend.dst == GL_ONE_MINUS_SRC_ALPHA && (blend.src == GL_ONE || blend.src == GL_SRC_ALPHA);
+}
+
+// The built-in texture-only program; null when its key holds another.
+GLProgram* untintedProgram() {
+  static const std::string key(GLProgram::SHADER_NAME_POSITION_TEXTURE);
+  GLProgram* program = GLProgramCache::getInstance()->getGLProgram(key);
+  return program && program->getBuiltinKey() == GLProgram::SHADER_NAME_POSITION_TEXTURE ? program
+                                                                                        : nullptr;
+}
+
+// tint: the AND of the run's vertex colours.
+template <typename Command>
+uint8_t plainDrawOf(const Command* cmd, uint32_t tint) {
+  const GLProgramState* state = cmd->getGLProgramState();
+  const GLProgram* program = state ? state->getGLProgram() : nullptr;
+  if (!program ||
+      program->getBuiltinKey() != GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP) {
+    return 0;
   }
-  drawPending();
+  unsigned char c[4];
+  std::memcpy(c, &tint, sizeof c);
+  uint8_t plain = 0;
+  if (c[3] == 255 && keepsOpaqueSource(cmd->getBlendType()) &&
+      GL::isTextureOpaque(cmd->getTextureID())) {
+    plain |= kPlainBlendOff;
+  }
+  if (c[0] == 255 && c[1] == 255 && c[2] == 255 && c[3] == 255) plain |= kPlainUntinted;
+  return plain;
+}
+
+template <typename Command>
+void useMaterialOf(const Command* cmd, uint8_t plain) {
+  cmd->useMaterial();
+  if (plain & kPlainBlendOff) GL::blendFunc(GL_ONE, GL_ZERO);
+  if (plain & kPlainUntinted) {
+    if (GLProgram* program = untintedProgram()) {
+      program->use();
+      // The batch holds world positions: the model-view is the identity.
+      program->setUniformsForBuiltins(Mat4::IDENTITY);
+    }
+  }
+}
+
+// Walks batched commands, drawing one call per run of one material; tints
+// holds each command's vertex colours ANDed.
+template <typename Command, typename IndexCount>
+void drawRuns(const std::vector<Command*>& commands, const std::vector<uint32_t>& tints,
+              uint32_t* lastMaterialID, uint8_t* lastPlain, Renderer* renderer,
+              IndexCount indexCount) {
+  const size_t n = std::min(commands.size(), tints.size());
+  int start = 0;
+  for (size_t i = 0; i < n;) {
+    const Command* cmd = commands[i];
+    const uint32_t id = cmd->getMaterialID();
+    uint32_t tint = tints[i];
+    int count = indexCount(cmd);
+    size_t end = i + 1;
+    if (id != 0) {
+      for (; end < n && commands[end]->getMaterialID() == id; ++end) {
+        tint &= tints[end];
+        count += indexCount(commands[end]);
+      }
+    }
+    const uint8_t plain = plainDrawOf(cmd, tint);
+    if (id != *lastMaterialID || id == 0 || plain != *lastPlain) {
+      *lastMaterialID = id;
+      *lastPlain = plain;
+      useMaterialOf(cmd, plain);
+    }
+    if (count > 0) {
+      glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_SHORT,
+                     reinterpret_cast<const void*>(static_cast<intptr_t>(start) * 2));
+      renderer->addDrawnBatches(1);
+      renderer->addDrawnVertices(count);
+      start += count;
+    }
+    i = end;
+  }
 }
 
 }  // namespace
@@ -550,7 +626,7 @@ void Renderer::drawBatchedQuads() {
   uploadVertices(_quadVAO, _quadbuffersVBO[0], _quadVerts,
                  sizeof(V3F_C4B_T2F) * 4 * static_cast<size_t>(_numberQuads), &_quadVertsWritten);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _quadbuffersVBO[1]);
-  drawRuns(_batchQuadCommands, &_lastMaterialID, this,
+  drawRuns(_batchQuadCommands, _quadTints, &_lastMaterialID, &_lastPlainDraw, this,
            [](const QuadCommand* cmd) { return static_cast<int>(cmd->getQuadCount()) * 6; });
   if (_useVAO) {
     GL::bindVAO(0);
@@ -559,6 +635,7 @@ void Renderer::drawBatchedQuads() {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
   }
   _batchQuadCommands.clear();
+  _quadTints.clear();
   _numberQuads = 0;
 }
 
@@ -566,6 +643,7 @@ void Renderer::drawBatchedTriangles() {
   if (_filledVertex <= 0 || _filledIndex <= 0 || _batchedCommands.empty()) {
     // Commands with vertices but no indices draw nothing and must not linger.
     _batchedCommands.clear();
+    _batchedTints.clear();
     _filledVertex = 0;
     _filledIndex = 0;
     return;
@@ -575,7 +653,7 @@ void Renderer::drawBatchedTriangles() {
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
   writeBuffer(GL_ELEMENT_ARRAY_BUFFER, sizeof(uint16_t) * INDEX_VBO_SIZE, _indices,
               sizeof(uint16_t) * static_cast<size_t>(_filledIndex), &_indicesWritten);
-  drawRuns(_batchedCommands, &_lastMaterialID, this,
+  drawRuns(_batchedCommands, _batchedTints, &_lastMaterialID, &_lastPlainDraw, this,
            [](const TrianglesCommand* cmd) { return static_cast<int>(cmd->getIndexCount()); });
   if (_useVAO) {
     GL::bindVAO(0);
@@ -584,6 +662,7 @@ void Renderer::drawBatchedTriangles() {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
   }
   _batchedCommands.clear();
+  _batchedTints.clear();
   _filledVertex = 0;
   _filledIndex = 0;
 }

@@ -128,9 +128,15 @@ class Renderer {
   std::vector<RenderQueue> _renderGroups;
 
   uint32_t _lastMaterialID = 0;
+  // How the last material was applied (a cheaper program or blend for
+  // untinted or opaque runs of the sprite program).
+  uint8_t _lastPlainDraw = 0;
   MeshCommand* _lastBatchedMeshCommand = nullptr;
   std::vector<TrianglesCommand*> _batchedCommands;
   std::vector<QuadCommand*> _batchQuadCommands;
+  // The vertex colours of each batched command ANDed, beside it.
+  std::vector<uint32_t> _batchedTints;
+  std::vector<uint32_t> _quadTints;
 
   V3F_C4B_T2F* _verts = nullptr;
   uint16_t* _indices = nullptr;

@@ -41,6 +41,33 @@ int bytesPerPixel(PixelFormat format) {
   }
 }
 
+// Whether width x height texels of the format all sample with alpha 1:
+// formats without alpha always, 32-bit texels (alpha last) when every alpha
+// byte is 255, anything else (and data not given) never.
+bool texelsOpaque(PixelFormat format, const unsigned char* data, int width, int height) {
+  if (format == PixelFormat::RGB888 || format == PixelFormat::RGB565 || format == PixelFormat::I8) {
+    return true;
+  }
+  if ((format != PixelFormat::RGBA8888 && format != PixelFormat::BGRA8888) || !data || width <= 0 ||
+      height <= 0) {
+    return false;
+  }
+  const size_t row = static_cast<size_t>(width);
+  for (int y = 0; y < height; ++y) {
+    uint32_t all = 0xFFFFFFFFu;
+    const unsigned char* texel = data + static_cast<size_t>(y) * row * 4;
+    for (size_t x = 0; x < row; ++x, texel += 4) {
+      uint32_t word;
+      std::memcpy(&word, texel, 4);
+      all &= word;
+    }
+    unsigned char bytes[4];
+    std::memcpy(bytes, &all, 4);
+    if (bytes[3] != 255) return false;
+  }
+  return true;
+}
+
 bool isConversionSource(PixelFormat format) {
   return format == PixelFormat::RGBA8888 || format == PixelFormat::RGB888 ||
          format == PixelFormat::I8 || format == PixelFormat::AI88;
@@ -213,6 +240,16 @@ bool Texture2D::initWithMipmaps(const MipmapInfo* mipmaps, int mipmapsNum, Pixel
     height = std::max(height / 2, 1);
   }
 
+  bool opaque = true;
+  width = pixelsWide;
+  height = pixelsHigh;
+  for (int i = 0; opaque && i < mipmapsNum; ++i) {
+    opaque = texelsOpaque(pixelFormat, mipmaps[i].address, width, height);
+    width = std::max(width / 2, 1);
+    height = std::max(height / 2, 1);
+  }
+  GL::setTextureOpaque(_name, opaque);
+
   _contentSize = Size(static_cast<float>(pixelsWide), static_cast<float>(pixelsHigh));
   _pixelsWide = pixelsWide;
   _pixelsHigh = pixelsHigh;
@@ -358,6 +395,9 @@ bool Texture2D::updateWithData(const void* data, int offsetX, int offsetY, int w
   const PixelFormatInfo& info = found->second;
   GL::bindTexture2D(_name);
   glTexSubImage2D(GL_TEXTURE_2D, 0, offsetX, offsetY, width, height, info.format, info.type, data);
+  if (!texelsOpaque(_pixelFormat, static_cast<const unsigned char*>(data), width, height)) {
+    GL::setTextureOpaque(_name, false);
+  }
   return true;
 }
 

@@ -1,5 +1,6 @@
 #include "renderer/Renderer.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "app/Director.h"
@@ -295,6 +296,121 @@ TEST_F(RendererTest, TexturedQuadsDrawTheirTextures) {
   BatchCommand batch;
   batch.init(0, textured, BlendFunc::DISABLE, atlas, Mat4::IDENTITY, 0);
   EXPECT_EQ(batch.getTextureID(), greenTexture.getName());
+}
+
+// Runs of the sprite program drawn the cheaper ways (opaque: no blending;
+// white: the texture-only program) give the pixels of the full program and
+// blend, within one step of rounding, over a blue background.
+TEST_F(RendererTest, PlainRunsKeepTheirPixels) {
+  GLProgramCache* cache = GLProgramCache::getInstance();
+  GLProgram* sprite = cache->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP);
+  GLProgram* plain = cache->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE);
+  ASSERT_NE(sprite, nullptr);
+  ASSERT_NE(plain, nullptr);
+  GLProgramState* spriteState = GLProgramState::getOrCreateWithGLProgram(sprite);
+  const BlendFunc additive{GL_ONE, GL_ONE};
+  struct Row {
+    const char* what;
+    uint8_t texel[4];
+    Color4B color;
+    BlendFunc blend;
+    bool blendOff;    // the cheaper ways expected
+    bool untinted;
+  };
+  const Row rows[] = {
+      {"opaque, white", {200, 100, 50, 255}, Color4B::WHITE, BlendFunc::ALPHA_PREMULTIPLIED, true, true},
+      {"opaque, white, straight alpha", {200, 100, 50, 255}, Color4B::WHITE,
+       BlendFunc::ALPHA_NON_PREMULTIPLIED, true, true},
+      {"opaque, tinted", {200, 100, 50, 255}, Color4B(255, 128, 0, 255),
+       BlendFunc::ALPHA_PREMULTIPLIED, true, false},
+      {"opaque, half opacity", {200, 100, 50, 255}, Color4B(128, 128, 128, 128),
+       BlendFunc::ALPHA_PREMULTIPLIED, false, false},
+      {"translucent, white", {100, 50, 25, 128}, Color4B::WHITE, BlendFunc::ALPHA_PREMULTIPLIED,
+       false, true},
+      {"opaque, white, additive", {200, 100, 50, 255}, Color4B::WHITE, additive, false, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    Texture2D texture;
+    ASSERT_TRUE(texture.initWithData(row.texel, 4, Texture2D::PixelFormat::RGBA8888, 1, 1, Size(1, 1)));
+    test::OffscreenTarget target(8, 8);
+    glClearColor(0, 0, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    V3F_C4B_T2F_Quad q = quad(-1, 1, row.color);
+    unsigned short indices[6] = {0, 1, 2, 3, 2, 1};
+    TrianglesCommand cmd;
+    cmd.init(0, texture.getName(), spriteState, row.blend,
+             TrianglesCommand::Triangles{&q.tl, indices, 4, 6}, Mat4::IDENTITY, 0);
+    renderer->addCommand(&cmd);
+    renderer->render();
+    EXPECT_EQ(renderer->getDrawnBatches(), 1);
+    EXPECT_EQ(glIsEnabled(GL_BLEND) == GL_FALSE, row.blendOff);
+    GLint current = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+    EXPECT_EQ(static_cast<uint32_t>(current),
+              (row.untinted ? plain : sprite)->getProgram());
+
+    // The full program's sums: source = texel x colour, then the blend.
+    const float dst[4] = {0, 0, 1, 1};
+    float src[4];
+    const uint8_t color[4] = {row.color.r, row.color.g, row.color.b, row.color.a};
+    for (int i = 0; i < 4; ++i) src[i] = row.texel[i] / 255.0f * (color[i] / 255.0f);
+    const auto factor = [&](uint32_t f, int) {
+      return f == GL_ONE ? 1.0f : f == GL_SRC_ALPHA ? src[3] : f == GL_ONE_MINUS_SRC_ALPHA ? 1 - src[3] : 0.0f;
+    };
+    const auto got = target.pixel(4, 4);
+    for (int i = 0; i < 4; ++i) {
+      const float want = std::min(1.0f, src[i] * factor(row.blend.src, i) + dst[i] * factor(row.blend.dst, i));
+      EXPECT_NEAR(got[i], want * 255, 1.01) << "channel " << i;
+    }
+    renderer->clearDrawStats();
+  }
+  renderer->clearDrawStats();
+  renderer->render();
+}
+
+// One run of one texture stays one call when its vertices differ: a tinted
+// command among white ones draws the whole run with the full program.
+TEST_F(RendererTest, MixedRunStaysOneCall) {
+  GLProgramState* spriteState = GLProgramState::getOrCreateWithGLProgram(
+      GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP));
+  const uint8_t white[4] = {255, 255, 255, 255};
+  Texture2D texture;
+  ASSERT_TRUE(texture.initWithData(white, 4, Texture2D::PixelFormat::RGBA8888, 1, 1, Size(1, 1)));
+  test::OffscreenTarget target(8, 8);
+  V3F_C4B_T2F_Quad quads[3] = {quad(-1, -0.5f, Color4B::WHITE), quad(-0.5f, 0.5f, Color4B(255, 0, 0, 255)),
+                               quad(0.5f, 1, Color4B::WHITE)};
+  unsigned short indices[6] = {0, 1, 2, 3, 2, 1};
+  TrianglesCommand commands[3];
+  for (int i = 0; i < 3; ++i) {
+    commands[i].init(0, texture.getName(), spriteState, BlendFunc::ALPHA_PREMULTIPLIED,
+                     TrianglesCommand::Triangles{&quads[i].tl, indices, 4, 6}, Mat4::IDENTITY, 0);
+    renderer->addCommand(&commands[i]);
+  }
+  renderer->render();
+  EXPECT_EQ(renderer->getDrawnBatches(), 1);
+  EXPECT_EQ((std::vector<int>{target.pixel(0, 4)[1], target.pixel(4, 4)[1], target.pixel(7, 4)[1]}),
+            (std::vector<int>{255, 0, 255}));
+  EXPECT_EQ(target.pixel(4, 4)[0], 255);
+}
+
+// The queues switch GL_BLEND themselves: a command without blending after
+// such a switch still draws without it, whatever the command before set.
+TEST_F(RendererTest, BlendOffSurvivesQueueSwitch) {
+  test::OffscreenTarget target(8, 8);
+  V3F_C4B_T2F_Quad blended = quad(-1, 1, Color4B(0, 0, 255, 255));
+  V3F_C4B_T2F_Quad first = quad(-1, 1, Color4B(255, 0, 0, 255));
+  V3F_C4B_T2F_Quad second = quad(-1, 1, Color4B(0, 255, 0, 128));
+  QuadCommand a, b, c;
+  a.init(-1, 0, state, BlendFunc::ALPHA_PREMULTIPLIED, &blended, 1, Mat4::IDENTITY, 0);
+  b.init(-1, 0, state, BlendFunc::DISABLE, &first, 1, Mat4::IDENTITY, 0);
+  c.init(0, 0, state, BlendFunc::DISABLE, &second, 1, Mat4::IDENTITY, 0);
+  renderer->addCommand(&a);
+  renderer->addCommand(&b);
+  renderer->addCommand(&c);
+  renderer->render();
+  const auto p = target.pixel(4, 4);
+  EXPECT_EQ((std::vector<int>{p[0], p[1], p[2], p[3]}), (std::vector<int>{0, 255, 0, 128}));
 }
 
 }  // namespace

@@ -8,7 +8,9 @@
 #include "foundation/Image.h"
 #include "platform/GL.h"
 #include "renderer/Configuration.h"
+#include "nodes/Grabber.h"
 #include "renderer/GLProgram.h"
+#include "renderer/GLStateCache.h"
 #include "support/GLCallRecorder.h"
 #include "support/GLTestContext.h"
 #include "support/LogCapture.h"
@@ -268,6 +270,54 @@ TEST_F(TextureTest, UpdateWithData) {
   const auto rgba = drawn(&texture);
   EXPECT_EQ(rgba[0], 255);
   EXPECT_EQ(rgba[2], 0);
+}
+
+// The opaque mark: formats without alpha and 32-bit texels all at alpha 255;
+// a partial upload with a translucent texel, a render-target use and a
+// deleted name clear it.
+TEST_F(TextureTest, OpaqueMarks) {
+  struct Row {
+    const char* what;
+    Texture2D::PixelFormat format;
+    std::vector<uint8_t> texels;  // 2 x 1
+    bool opaque;
+  };
+  const Row rows[] = {
+      {"rgba all 255", Texture2D::PixelFormat::RGBA8888, {1, 2, 3, 255, 4, 5, 6, 255}, true},
+      {"rgba one 254", Texture2D::PixelFormat::RGBA8888, {1, 2, 3, 255, 4, 5, 6, 254}, false},
+      {"bgra all 255", Texture2D::PixelFormat::BGRA8888, {1, 2, 3, 255, 4, 5, 6, 255}, true},
+      {"rgb", Texture2D::PixelFormat::RGB888, {1, 2, 3, 4, 5, 6, 0, 0}, true},
+      {"alpha only", Texture2D::PixelFormat::A8, {255, 255, 0, 0, 0, 0, 0, 0}, false},
+      {"luminance-alpha", Texture2D::PixelFormat::AI88, {9, 255, 9, 255, 0, 0, 0, 0}, false},
+      {"rgba, no data", Texture2D::PixelFormat::RGBA8888, {}, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    Texture2D texture;
+    ASSERT_TRUE(texture.initWithData(row.texels.empty() ? nullptr : row.texels.data(),
+                                     static_cast<ssize_t>(row.texels.size()), row.format, 2, 1,
+                                     Size(2, 1)));
+    EXPECT_EQ(GL::isTextureOpaque(texture.getName()), row.opaque);
+  }
+
+  Texture2D texture;
+  const uint8_t opaque[8] = {1, 2, 3, 255, 4, 5, 6, 255};
+  ASSERT_TRUE(texture.initWithData(opaque, 8, Texture2D::PixelFormat::RGBA8888, 2, 1, Size(2, 1)));
+  const uint32_t name = texture.getName();
+  ASSERT_TRUE(texture.updateWithData(opaque, 0, 0, 2, 1));
+  EXPECT_TRUE(GL::isTextureOpaque(name));
+  const uint8_t translucent[4] = {1, 2, 3, 128};
+  ASSERT_TRUE(texture.updateWithData(translucent, 1, 0, 1, 1));
+  EXPECT_FALSE(GL::isTextureOpaque(name));
+  ASSERT_TRUE(texture.initWithData(opaque, 8, Texture2D::PixelFormat::RGBA8888, 2, 1, Size(2, 1)));
+  ASSERT_TRUE(GL::isTextureOpaque(texture.getName()));
+  Grabber grabber;
+  grabber.grab(&texture);
+  EXPECT_FALSE(GL::isTextureOpaque(texture.getName()));
+  GL::setTextureOpaque(texture.getName(), true);
+  const uint32_t last = texture.getName();
+  texture.releaseGLTexture();
+  EXPECT_FALSE(GL::isTextureOpaque(last));
 }
 
 // Frame insets fall back to the texture-wide insets; none recorded is no crash.

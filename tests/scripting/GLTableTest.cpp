@@ -491,6 +491,28 @@ TEST_F(GLTableTest, StateCacheLearnsOfScriptCalls) {
   EXPECT_EQ(enabled, 0);
 }
 
+// Script calls that may change a texture's texels clear its opaque mark:
+// an upload into the bound texture, use as a render target, deletion.
+TEST_F(GLTableTest, ScriptTexelWritesClearTheOpaqueMark) {
+  ASSERT_EQ(run("T1, T2, T3 = gl._createTexture(), gl._createTexture(), gl._createTexture() "
+                "gl._bindTexture(K.TEX2D, T1) gl._texImage2D(K.TEX2D, 0, K.RGBA, 1, 1, 0, K.RGBA, K.UBYTE, 0, {})"),
+            "");
+  luaL_dostring(L, "return T1, T2, T3");
+  uint32_t names[3];
+  for (int i = 0; i < 3; ++i) names[i] = static_cast<uint32_t>(lua_tonumber(L, i - 3));
+  lua_settop(L, 0);
+  for (uint32_t name : names) GL::setTextureOpaque(name, true);
+  GLint framebuffer = 0;
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
+  ASSERT_EQ(run("gl._bindTexture(K.TEX2D, T1) gl._texSubImage2D(K.TEX2D, 0, 0, 0, 1, 1, K.RGBA, K.UBYTE, 4) "
+                "F = gl._createFramebuffer(0) gl._bindFramebuffer(0x8D40, F) "
+                "gl.framebufferTexture2D(0x8D40, 0x8CE0, K.TEX2D, T2, 0) gl._deleteTexture(T3)"),
+            "");
+  glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
+  ASSERT_EQ(run("gl._deleteFramebuffer(F) gl._deleteTexture(T1) gl._deleteTexture(T2)"), "");
+  for (uint32_t name : names) EXPECT_FALSE(GL::isTextureOpaque(name)) << name;
+}
+
 // Every DrawPrimitives function draws where it is told (inside a GL node's
 // handler, in view coordinates); the list and argument errors.
 TEST_F(GLTableTest, DrawPrimitivesDrawAtKnownPixels) {

@@ -44,6 +44,8 @@ struct GLRow {
   Result result;
   Runner run;
   bool changesCachedState = false;  // the engine's state cache forgets its bindings
+  // The texture whose texels the call may change (no longer taken as opaque).
+  enum class Texels { None, Bound, First, Fourth } texels = Texels::None;
 };
 
 long long integerAt(lua_State* L, int lo) {
@@ -585,6 +587,9 @@ constexpr Result R = Result::Number;
 constexpr Result B = Result::Boolean;
 constexpr Result O = Result::Own;
 constexpr bool kCache = true;
+constexpr GLRow::Texels kTexelsBound = GLRow::Texels::Bound;
+constexpr GLRow::Texels kTexelsFirst = GLRow::Texels::First;
+constexpr GLRow::Texels kTexelsFourth = GLRow::Texels::Fourth;
 
 // clang-format off
 const GLRow kRows[] = {
@@ -610,10 +615,10 @@ const GLRow kRows[] = {
   {"clearStencil", "glClearStencil", "n", N, plain<glClearStencil>},
   {"colorMask", "glColorMask", "nnnn", N, plain<glColorMask>},
   {"_compileShader", "glCompileShader", "n", N, plain<glCompileShader>},
-  {"compressedTexImage2D", "glCompressedTexImage2D", "nnnnnnnnt", N, compressedImage},
-  {"compressedTexSubImage2D", "glCompressedTexSubImage2D", "nnnnnnnnnt", N, compressedImage},
-  {"copyTexImage2D", "glCopyTexImage2D", "nnnnnnnn", N, plain<glCopyTexImage2D>},
-  {"copyTexSubImage2D", "glCopyTexSubImage2D", "nnnnnnnn", N, plain<glCopyTexSubImage2D>},
+  {"compressedTexImage2D", "glCompressedTexImage2D", "nnnnnnnnt", N, compressedImage, false, kTexelsBound},
+  {"compressedTexSubImage2D", "glCompressedTexSubImage2D", "nnnnnnnnnt", N, compressedImage, false, kTexelsBound},
+  {"copyTexImage2D", "glCopyTexImage2D", "nnnnnnnn", N, plain<glCopyTexImage2D>, false, kTexelsBound},
+  {"copyTexSubImage2D", "glCopyTexSubImage2D", "nnnnnnnn", N, plain<glCopyTexSubImage2D>, false, kTexelsBound},
   {"_createProgram", "glCreateProgram", "", R, plain<glCreateProgram>},
   {"_createShader", "glCreateShader", "n", R, plain<glCreateShader>},
   {"cullFace", "glCullFace", "n", N, plain<glCullFace>},
@@ -622,7 +627,7 @@ const GLRow kRows[] = {
   {"_deleteProgram", "glDeleteProgram", "n", N, plain<glDeleteProgram>, kCache},
   {"_deleteRenderbuffer", "glDeleteRenderbuffers", "n", N, deleteOne<glDeleteRenderbuffers>},
   {"_deleteShader", "glDeleteShader", "n", N, plain<glDeleteShader>},
-  {"_deleteTexture", "glDeleteTextures", "n", N, deleteOne<glDeleteTextures>, kCache},
+  {"_deleteTexture", "glDeleteTextures", "n", N, deleteOne<glDeleteTextures>, kCache, kTexelsFirst},
   {"depthFunc", "glDepthFunc", "n", N, plain<glDepthFunc>},
   {"depthMask", "glDepthMask", "n", N, plain<glDepthMask>},
   {"depthRangef", "glDepthRangef", "nn", N, plain<glDepthRangef>},
@@ -636,7 +641,7 @@ const GLRow kRows[] = {
   {"finish", "glFinish", "", N, plain<glFinish>},
   {"flush", "glFlush", "", N, plain<glFlush>},
   {"framebufferRenderbuffer", "glFramebufferRenderbuffer", "nnnn", N, plain<glFramebufferRenderbuffer>},
-  {"framebufferTexture2D", "glFramebufferTexture2D", "nnnnn", N, plain<glFramebufferTexture2D>},
+  {"framebufferTexture2D", "glFramebufferTexture2D", "nnnnn", N, plain<glFramebufferTexture2D>, false, kTexelsFourth},
   {"frontFace", "glFrontFace", "n", N, plain<glFrontFace>},
   {"_createBuffer", "glGenBuffers", "", O, genOne<glGenBuffers>},
   {"_createFramebuffer", "glGenFramebuffers", "n", O, genOne<glGenFramebuffers>},
@@ -680,10 +685,10 @@ const GLRow kRows[] = {
   {"stencilMaskSeparate", "glStencilMaskSeparate", "nn", N, plain<glStencilMaskSeparate>},
   {"stencilOp", "glStencilOp", "nnn", N, plain<glStencilOp>},
   {"stencilOpSeparate", "glStencilOpSeparate", "nnnn", N, plain<glStencilOpSeparate>},
-  {"_texImage2D", "glTexImage2D", "nnnnnnnnnt", N, texImage2D},
+  {"_texImage2D", "glTexImage2D", "nnnnnnnnnt", N, texImage2D, false, kTexelsBound},
   {"texParameterf", "glTexParameterf", "nnn", N, plain<glTexParameterf>},
   {"texParameteri", "glTexParameteri", "nnn", N, plain<glTexParameteri>},
-  {"_texSubImage2D", "glTexSubImage2D", "nnnnnnnnn", O, texSubImage2D},
+  {"_texSubImage2D", "glTexSubImage2D", "nnnnnnnnn", O, texSubImage2D, false, kTexelsBound},
   {"uniform1f", "glUniform1f", "nn", N, plain<glUniform1f>},
   {"uniform1fv", "glUniform1fv", "nnnt", N, uniformArray<GLfloat, 1, glUniform1fv>},
   {"uniform1i", "glUniform1i", "nn", N, plain<glUniform1i>},
@@ -729,7 +734,15 @@ int dispatch(lua_State* L) {
     raise(L, row, &err);
     return 0;
   }
+  GLuint texels = 0;
+  switch (row.texels) {
+    case GLRow::Texels::Bound: texels = static_cast<GLuint>(integerState(GL_TEXTURE_BINDING_2D)); break;
+    case GLRow::Texels::First: texels = argAs<GLuint>(L, 1); break;
+    case GLRow::Texels::Fourth: texels = argAs<GLuint>(L, 4); break;
+    case GLRow::Texels::None: break;
+  }
   const int results = row.run(L, row);
+  if (texels) GL::setTextureOpaque(texels, false);
   if (results <= kRefused) {
     err = tolua_Error{kRefused - results, 0, "value the given data covers"};
     raise(L, row, &err);
