@@ -15,7 +15,13 @@ std::atomic<unsigned int> s_lastObjectId{0};
 
 Ref::Ref() : _ID(++s_lastObjectId) {}
 
+Ref::WeakHandle Ref::getWeakHandle() {
+  if (!_weak.handle) _weak.handle = std::make_shared<Ref*>(this);
+  return _weak.handle;
+}
+
 Ref::~Ref() {
+  expireWeakHandle();
   if (_luaID) {
     if (auto* engine = ScriptEngineManager::getInstance()->getScriptEngine())
       engine->removeScriptObjectByObject(this);

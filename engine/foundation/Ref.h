@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 namespace kite {
 
@@ -19,10 +20,50 @@ class Ref {
   int _luaID = 0;
   void* _scriptObject = nullptr;
 
+  // For holders that do not own the object (see WeakRef): holds its address
+  // while it lives and null from the start of its destruction on.
+  using WeakHandle = std::shared_ptr<Ref*>;
+  WeakHandle getWeakHandle();
+
  protected:
   Ref();
+  // Makes every handle read null; a destructor calls it before it tears down.
+  void expireWeakHandle() {
+    if (_weak.handle) *_weak.handle = nullptr;
+  }
 
   unsigned int _referenceCount = 1;
+
+ private:
+  // A copy of an object gets handles of its own.
+  struct WeakSlot {
+    WeakHandle handle;
+    WeakSlot() = default;
+    WeakSlot(const WeakSlot&) {}
+    WeakSlot& operator=(const WeakSlot&) { return *this; }
+  };
+  WeakSlot _weak;
+};
+
+// A pointer to an object it does not own that reads null once the object is
+// being destroyed. Assigning needs T complete; reading does not.
+template <class T>
+class WeakRef {
+ public:
+  WeakRef() = default;
+  WeakRef(T* target) { *this = target; }  // NOLINT: stands in for a plain pointer
+  WeakRef& operator=(T* target) {
+    _target = target;
+    _handle = target ? static_cast<Ref*>(target)->getWeakHandle() : nullptr;
+    return *this;
+  }
+  T* get() const { return _handle && *_handle ? _target : nullptr; }
+  operator T*() const { return get(); }  // NOLINT
+  T* operator->() const { return get(); }
+
+ private:
+  T* _target = nullptr;
+  Ref::WeakHandle _handle;
 };
 
 // Pointer-to-member types used by the scheduler and menus.

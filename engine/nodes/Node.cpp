@@ -64,6 +64,7 @@ Node* Node::create() {
 }
 
 Node::~Node() {
+  expireWeakHandle();
   if (_physicsBody) {
     PhysicsHooks* hooks = PhysicsHooks::get();
     hooks->removeBodyFromWorld(_physicsBody);

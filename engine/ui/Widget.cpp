@@ -21,13 +21,8 @@ float fraction(float a, float b) { return b > 0.0f ? a / b : 0.0f; }
 
 Widget::Widget() = default;
 
-Widget::WeakHandle Widget::getWeakHandle() {
-  if (!_weakHandle) _weakHandle = std::make_shared<Widget*>(this);
-  return _weakHandle;
-}
-
 Widget::~Widget() {
-  if (_weakHandle) *_weakHandle = nullptr;
+  expireWeakHandle();
   setTouchEnabled(false);
   if (this == _focusedWidget) {
     delete _focusNavigationController;

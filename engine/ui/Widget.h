@@ -139,9 +139,6 @@ class Widget : public FlippedByScale<ProtectedNode>, public LayoutParameterProto
 
   void setActionTag(int tag) { _actionTag = tag; }
   int getActionTag() const { return _actionTag; }
-  // For holders that do not own the widget: reads null once it is destroyed.
-  using WeakHandle = std::shared_ptr<Widget*>;
-  WeakHandle getWeakHandle();
   void setCallbackType(const std::string& type) { _callbackType = type; }
   const std::string& getCallbackType() const { return _callbackType; }
   void setCallbackName(const std::string& name) { _callbackName = name; }
@@ -206,7 +203,6 @@ class Widget : public FlippedByScale<ProtectedNode>, public LayoutParameterProto
   SizeType _sizeType = SizeType::ABSOLUTE;
   PositionType _positionType = PositionType::ABSOLUTE;
   int _actionTag = 0;
-  WeakHandle _weakHandle;
   Size _customSize;
   Vec2 _sizePercent;
   Vec2 _positionPercent;

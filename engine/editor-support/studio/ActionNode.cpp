@@ -183,7 +183,7 @@ void ActionNode::initActionNodeFromRoot(kite::Ref* root) {
   auto* widget = dynamic_cast<kite::ui::Widget*>(root);
   if (!widget) return;
   if (kite::ui::Widget* found = kite::ui::Helper::seekActionWidgetByActionTag(widget, _actionTag))
-    _widget = found->getWeakHandle();
+    _widget = found;
 }
 
 void ActionNode::setUnitTime(float unitTime) {
@@ -191,7 +191,7 @@ void ActionNode::setUnitTime(float unitTime) {
   refreshActionProperty();
 }
 
-kite::Node* ActionNode::getActionNode() { return _widget ? *_widget : nullptr; }
+kite::Node* ActionNode::getActionNode() { return _widget.get(); }
 
 kite::Spawn* ActionNode::refreshActionProperty() {
   if (!getActionNode()) return nullptr;

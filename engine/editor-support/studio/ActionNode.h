@@ -63,7 +63,7 @@ class ActionNode : public kite::Ref {
  private:
   float _unitTime = 0.1f;
   int _actionTag = 0;
-  std::shared_ptr<kite::ui::Widget*> _widget;  // the widget's weak handle; not owned
+  kite::WeakRef<kite::ui::Widget> _widget;  // not owned
   kite::Spawn* _actionSpawn = nullptr;
   kite::Sequence* _action = nullptr;
   std::array<kite::Vector<ActionFrame*>, 5> _frameLists;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "editor-support/studio/ArmatureAnimation.h"
+#include "editor-support/studio/BatchNode.h"
 #include "editor-support/studio/ArmatureDataManager.h"
 #include "editor-support/studio/ArmatureDatas.h"
 #include "editor-support/studio/Bone.h"
@@ -57,6 +58,8 @@ Armature::~Armature() {
   setAnimation(nullptr);
   setArmatureData(nullptr);
 }
+
+void Armature::setBatchNode(BatchNode* batchNode) { _batchNode = batchNode; }
 
 void Armature::dropBones() {
   for (auto& entry : _boneDic) entry.second->setArmature(nullptr);

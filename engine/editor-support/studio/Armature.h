@@ -70,7 +70,7 @@ class Armature : public kite::Node, public kite::BlendProtocol {
   virtual Bone* getParentBone() const { return _parentBone; }
   virtual void setVersion(float version) { _version = version; }
   virtual float getVersion() const { return _version; }
-  virtual void setBatchNode(BatchNode* batchNode) { _batchNode = batchNode; }
+  virtual void setBatchNode(BatchNode* batchNode);
   virtual BatchNode* getBatchNode() const { return _batchNode; }
 
   Bone* createBone(const std::string& name);
@@ -87,8 +87,8 @@ class Armature : public kite::Node, public kite::BlendProtocol {
   void placeAnchor(const kite::Vec2& point);
 
   ArmatureData* _armatureData = nullptr;
-  BatchNode* _batchNode = nullptr;
-  Bone* _parentBone = nullptr;
+  kite::WeakRef<BatchNode> _batchNode;  // not retained
+  kite::WeakRef<Bone> _parentBone;      // not retained
   float _version = 0;
   mutable bool _armatureTransformDirty = true;
   kite::Map<std::string, Bone*> _boneDic;

@@ -86,7 +86,7 @@ class Bone : public kite::Node {
 
  protected:
   BoneData* _boneData = nullptr;
-  Armature* _armature = nullptr;
+  kite::WeakRef<Armature> _armature;  // not retained
   Armature* _childArmature = nullptr;
   bool _ignoreMovementBoneData = false;
   kite::BlendFunc _blendFunc = kite::BlendFunc::ALPHA_PREMULTIPLIED;
@@ -94,11 +94,11 @@ class Bone : public kite::Node {
   Tween* _tween = nullptr;
   DisplayManager* _displayManager = nullptr;
   FrameData* _tweenData = nullptr;
-  Bone* _parentBone = nullptr;
+  kite::WeakRef<Bone> _parentBone;  // not retained
   bool _boneTransformDirty = true;
   kite::Mat4 _worldTransform;
   BaseData* _worldInfo = nullptr;
-  Bone* _armatureParentBone = nullptr;
+  kite::WeakRef<Bone> _armatureParentBone;
   float _dataVersion = 0;
 };
 

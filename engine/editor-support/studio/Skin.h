@@ -45,8 +45,8 @@ class Skin : public kite::Sprite {
   kite::Mat4 armatureToWorld() const;
 
   BaseData _skinData;
-  Bone* _bone = nullptr;
-  kite::Node* _armature = nullptr;
+  kite::WeakRef<Bone> _bone;  // not retained
+  kite::WeakRef<kite::Node> _armature;
   kite::Mat4 _skinTransform;
   std::string _displayName;
 };

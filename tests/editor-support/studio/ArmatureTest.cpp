@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "editor-support/studio/ArmatureAnimation.h"
 #include "editor-support/studio/ArmatureFixtures.h"
 #include "editor-support/studio/ArmatureRecords.h"
+#include "editor-support/studio/BatchNode.h"
 #include "editor-support/studio/Bone.h"
 #include "editor-support/studio/ColliderDetector.h"
 #include "editor-support/studio/DecorativeDisplay.h"
@@ -26,6 +28,30 @@ namespace {
 using test::Records;
 
 using ArmatureTest = test::ArmatureTestBase;
+
+// The parent bone, batch node and bone an armature, bone or skin points at
+// without owning read null once destroyed.
+TEST_F(ArmatureTest, BackPointersReadNullOnceTheirTargetIsGone) {
+  Armature* armature = Armature::create();
+  Bone* bone = Bone::create("child");
+  Skin* skin = Skin::create();
+  for (kite::Ref* ref : std::initializer_list<kite::Ref*>{armature, bone, skin}) ref->retain();
+  Bone* parent = Bone::create("parent");
+  BatchNode* batch = BatchNode::create();
+  Bone* owner = Bone::create("owner");
+  armature->setParentBone(parent);
+  armature->setBatchNode(batch);
+  bone->setParentBone(parent);
+  skin->setBone(owner);
+  ASSERT_EQ(bone->getParentBone(), parent);
+  ASSERT_EQ(armature->getBatchNode(), batch);
+  kite::test::clearPool();
+  EXPECT_EQ(armature->getParentBone(), nullptr);
+  EXPECT_EQ(armature->getBatchNode(), nullptr);
+  EXPECT_EQ(bone->getParentBone(), nullptr);
+  EXPECT_EQ(skin->getBone(), nullptr);
+  for (kite::Ref* ref : std::initializer_list<kite::Ref*>{armature, bone, skin}) ref->release();
+}
 
 // Built by name: bones from the records, parents first, each in the pose and
 // display of the first key frame of the first movement; a bone without a

@@ -538,5 +538,39 @@ TEST_F(ActionTimelineTest, TimelineNodeTakesTheRoot) {
   EXPECT_EQ(holder->getActionTimeline(), action);
 }
 
+// What frames, timelines and a timeline node point at without owning reads
+// null once it is destroyed, and a frame then changes nothing.
+TEST_F(ActionTimelineTest, BackPointersReadNullOnceTheirTargetIsGone) {
+  Node* node = Node::create();
+  node->retain();
+  auto* frame = PositionFrame::create();
+  frame->retain();
+  frame->setNode(node);
+  Timeline* timeline = Timeline::create();
+  timeline->retain();
+  frame->setTimeline(timeline);
+  ActionTimeline* action = ActionTimeline::create();
+  action->retain();
+  timeline->setActionTimeline(action);
+  ActionTimelineNode* holder = ActionTimelineNode::create(Node::create(), action);
+  holder->retain();
+  kite::test::clearPool();
+  ASSERT_EQ(frame->getNode(), node);
+  ASSERT_NE(holder->getRoot(), nullptr);
+
+  node->release();
+  timeline->release();
+  action->release();
+  holder->getRoot()->removeFromParent();
+  EXPECT_EQ(frame->getNode(), nullptr);
+  EXPECT_EQ(frame->getTimeline(), nullptr);
+  EXPECT_EQ(holder->getRoot(), nullptr);
+  EXPECT_EQ(holder->getActionTimeline(), nullptr);
+  frame->onEnter(nullptr, 0);
+  frame->apply(0.5f);
+  frame->release();
+  holder->release();
+}
+
 }  // namespace
 }  // namespace kitestudio::timeline

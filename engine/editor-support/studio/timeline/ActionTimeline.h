@@ -123,8 +123,8 @@ class ActionTimelineNode : public kite::Node {
   virtual ActionTimeline* getActionTimeline() { return _action; }
 
  protected:
-  kite::Node* _root = nullptr;
-  ActionTimeline* _action = nullptr;  // not retained
+  kite::WeakRef<kite::Node> _root;
+  kite::WeakRef<ActionTimeline> _action;  // not retained
 };
 
 }  // namespace timeline

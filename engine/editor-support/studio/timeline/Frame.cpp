@@ -56,6 +56,10 @@ void Frame::emitEvent() {
   if (_timeline && _timeline->getActionTimeline()) _timeline->getActionTimeline()->emitFrameEvent(this);
 }
 
+void Frame::setTimeline(Timeline* timeline) { _timeline = timeline; }
+
+void Frame::setNode(kite::Node* node) { _node = node; }
+
 void Frame::cloneProperty(Frame* frame) {
   setFrameIndex(frame->getFrameIndex());
   setTween(frame->isTween());
@@ -409,7 +413,7 @@ Frame* ZOrderFrame::clone() {
 BlendFuncFrame* BlendFuncFrame::create() { return makeFrame<BlendFuncFrame>(); }
 
 void BlendFuncFrame::onEnter(Frame*, int) {
-  if (auto* blend = dynamic_cast<kite::BlendProtocol*>(_node)) blend->setBlendFunc(_blendFunc);
+  if (auto* blend = dynamic_cast<kite::BlendProtocol*>(_node.get())) blend->setBlendFunc(_blendFunc);
 }
 
 Frame* BlendFuncFrame::clone() {

@@ -27,9 +27,9 @@ class Frame : public kite::Ref {
 
   virtual void setFrameIndex(unsigned int frameIndex);
   virtual unsigned int getFrameIndex() const { return _frameIndex; }
-  virtual void setTimeline(Timeline* timeline) { _timeline = timeline; }
+  virtual void setTimeline(Timeline* timeline);
   virtual Timeline* getTimeline() const { return _timeline; }
-  virtual void setNode(kite::Node* node) { _node = node; }
+  virtual void setNode(kite::Node* node);
   virtual kite::Node* getNode() const { return _node; }
   virtual void setTween(bool tween) { _tween = tween; }
   virtual bool isTween() const { return _tween; }
@@ -56,8 +56,9 @@ class Frame : public kite::Ref {
   bool _enterWhenPassed = false;
   kite::tweenfunc::TweenType _tweenType = kite::tweenfunc::Linear;
   std::vector<float> _easingParams;
-  Timeline* _timeline = nullptr;  // not retained
-  kite::Node* _node = nullptr;    // not retained
+  // Not retained: both read null once their object is being destroyed.
+  kite::WeakRef<Timeline> _timeline;
+  kite::WeakRef<kite::Node> _node;
 };
 
 class VisibleFrame : public Frame {
@@ -82,7 +83,7 @@ class TextureFrame : public Frame {
   void setTextureName(const std::string& name) { _textureName = name; }
 
  protected:
-  kite::Sprite* _sprite = nullptr;
+  kite::WeakRef<kite::Sprite> _sprite;
   std::string _textureName;
 };
 
@@ -250,7 +251,7 @@ class EventFrame : public Frame {
 
  protected:
   std::string _event;
-  ActionTimeline* _action = nullptr;
+  kite::WeakRef<ActionTimeline> _action;
 };
 
 class ZOrderFrame : public Frame {

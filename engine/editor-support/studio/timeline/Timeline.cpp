@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "editor-support/studio/timeline/ActionTimeline.h"
 #include "nodes/Node.h"
 
 namespace kitestudio {
@@ -18,6 +19,8 @@ Timeline::~Timeline() {
   for (Frame* frame : _frames) frame->setTimeline(nullptr);
   KT_SAFE_RELEASE(_node);
 }
+
+void Timeline::setActionTimeline(ActionTimeline* action) { _actionTimeline = action; }
 
 void Timeline::gotoFrame(int frameIndex) {
   if (_frames.empty()) return;

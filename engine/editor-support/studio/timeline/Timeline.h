@@ -32,7 +32,7 @@ class Timeline : public kite::Ref {
   // stays alive until the timeline lets go of it.
   virtual void setNode(kite::Node* node);
   virtual kite::Node* getNode() const { return _node; }
-  virtual void setActionTimeline(ActionTimeline* action) { _actionTimeline = action; }
+  virtual void setActionTimeline(ActionTimeline* action);
   virtual ActionTimeline* getActionTimeline() const { return _actionTimeline; }
 
   virtual Timeline* clone();
@@ -68,7 +68,7 @@ class Timeline : public kite::Ref {
   int _toIndex = 0;
   unsigned int _betweenDuration = 0;
   int _actionTag = 0;
-  ActionTimeline* _actionTimeline = nullptr;  // not retained
+  kite::WeakRef<ActionTimeline> _actionTimeline;  // not retained
   kite::Node* _node = nullptr;                // retained
   std::vector<unsigned int> _frameIndices;
   std::vector<unsigned int> _frameIndexBlocks;  // every 16th of _frameIndices
