@@ -355,18 +355,16 @@ TEST_F(RendererTest, PlainRunsKeepTheirPixels) {
     float src[4];
     const uint8_t color[4] = {row.color.r, row.color.g, row.color.b, row.color.a};
     for (int i = 0; i < 4; ++i) src[i] = row.texel[i] / 255.0f * (color[i] / 255.0f);
-    const auto factor = [&](uint32_t f, int) {
+    const auto factor = [&](uint32_t f) {
       return f == GL_ONE ? 1.0f : f == GL_SRC_ALPHA ? src[3] : f == GL_ONE_MINUS_SRC_ALPHA ? 1 - src[3] : 0.0f;
     };
     const auto got = target.pixel(4, 4);
     for (int i = 0; i < 4; ++i) {
-      const float want = std::min(1.0f, src[i] * factor(row.blend.src, i) + dst[i] * factor(row.blend.dst, i));
+      const float want = std::min(1.0f, src[i] * factor(row.blend.src) + dst[i] * factor(row.blend.dst));
       EXPECT_NEAR(got[i], want * 255, 1.01) << "channel " << i;
     }
     renderer->clearDrawStats();
   }
-  renderer->clearDrawStats();
-  renderer->render();
 }
 
 // One run of one texture stays one call when its vertices differ: a tinted
