@@ -35,7 +35,8 @@ fail() {
   exit 1
 }
 
-# kite SIDE N DRIVE: "ms vertices" of one run of the Kite scene.
+# kite SIDE N DRIVE: "ms vertices" of one run of the Kite scene, the
+# vertices of quads that later opaque ones hide counted in.
 kite() {
   rm -rf "$work" && mkdir -p "$work"
   local out status=0
@@ -49,7 +50,9 @@ kite() {
      ! grep -q "sprites scene: ${1}x$1 texture, driven by $3" <<<"$out"; then
     fail "Kite, $2 sprites, ${1}x$1, $3-driven, failed (exit $status)" "$out"
   fi
-  sed -E 's/^frames [0-9]+, ([0-9.]+) ms\/frame, draw calls [0-9]+, vertices ([0-9]+)$/\1 \2/' <<<"$stats"
+  local ms drawn hidden
+  read -r ms drawn hidden < <(sed -E 's/^frames [0-9]+, ([0-9.]+) ms\/frame, draw calls [0-9]+, vertices ([0-9]+), hidden ([0-9]+)$/\1 \2 \3/' <<<"$stats")
+  echo "$ms $((drawn + hidden))"
 }
 
 # love SIDE N: "ms sprites calls renderer" of one run of the LOVE twin; its

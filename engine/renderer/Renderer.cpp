@@ -159,6 +159,7 @@ Renderer::Renderer() {
   _batchQuadCommands.reserve(BATCH_QUADCOMMAND_RESERVED_SIZE);
   _batchedTints.reserve(BATCH_QUADCOMMAND_RESERVED_SIZE);
   _quadTints.reserve(BATCH_QUADCOMMAND_RESERVED_SIZE);
+  _runs.reserve(BATCH_QUADCOMMAND_RESERVED_SIZE);
   _verts = new V3F_C4B_T2F[VBO_SIZE];
   _indices = new uint16_t[INDEX_VBO_SIZE];
   _quadVerts = new V3F_C4B_T2F[VBO_SIZE];
@@ -535,6 +536,7 @@ namespace {
 // Cheaper ways to draw a run of the sprite program with the same pixels.
 constexpr uint8_t kPlainBlendOff = 1;   // opaque texels under opaque vertices: blending keeps the source
 constexpr uint8_t kPlainUntinted = 2;   // white vertices: the texture alone
+constexpr uint8_t kSpriteProgram = 4;   // the built-in sprite program, whatever else
 
 // Whether the blend gives the source itself wherever the source alpha is 1.
 bool keepsOpaqueSource(const BlendFunc& blend) {
@@ -560,7 +562,7 @@ uint8_t plainDrawOf(const Command* cmd, uint32_t tint) {
   }
   unsigned char c[4];
   std::memcpy(c, &tint, sizeof c);
-  uint8_t plain = 0;
+  uint8_t plain = kSpriteProgram;
   if (c[3] == 255 && keepsOpaqueSource(cmd->getBlendType()) &&
       GL::isTextureOpaque(cmd->getTextureID())) {
     plain |= kPlainBlendOff;
@@ -582,41 +584,104 @@ void useMaterialOf(const Command* cmd, uint8_t plain) {
   }
 }
 
-// Walks batched commands, drawing one call per run of one material; tints
-// holds each command's vertex colours ANDed.
+// Splits batched commands into runs of one material; tints holds each
+// command's vertex colours ANDed.
 template <typename Command, typename IndexCount>
-void drawRuns(const std::vector<Command*>& commands, const std::vector<uint32_t>& tints,
-              uint32_t* lastMaterialID, uint8_t* lastPlain, Renderer* renderer,
-              IndexCount indexCount) {
+void groupRuns(const std::vector<Command*>& commands, const std::vector<uint32_t>& tints,
+               IndexCount indexCount, std::vector<BatchRun>* runs) {
+  runs->clear();
   const size_t n = std::min(commands.size(), tints.size());
   int start = 0;
   for (size_t i = 0; i < n;) {
+    BatchRun run;
+    run.first = i;
+    run.start = start;
     const Command* cmd = commands[i];
     const uint32_t id = cmd->getMaterialID();
     uint32_t tint = tints[i];
-    int count = indexCount(cmd);
+    run.count = indexCount(cmd);
     size_t end = i + 1;
     if (id != 0) {
       for (; end < n && commands[end]->getMaterialID() == id; ++end) {
         tint &= tints[end];
-        count += indexCount(commands[end]);
+        run.count += indexCount(commands[end]);
       }
     }
-    const uint8_t plain = plainDrawOf(cmd, tint);
-    if (id != *lastMaterialID || id == 0 || plain != *lastPlain) {
-      *lastMaterialID = id;
-      *lastPlain = plain;
-      useMaterialOf(cmd, plain);
-    }
-    if (count > 0) {
-      glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_SHORT,
-                     reinterpret_cast<const void*>(static_cast<intptr_t>(start) * 2));
-      renderer->addDrawnBatches(1);
-      renderer->addDrawnVertices(count);
-      start += count;
-    }
+    run.end = end;
+    run.plain = plainDrawOf(cmd, tint);
+    start += run.count;
+    runs->push_back(run);
     i = end;
   }
+}
+
+// One draw call per run.
+template <typename Command>
+void drawRuns(const std::vector<BatchRun>& runs, const std::vector<Command*>& commands,
+              uint32_t* lastMaterialID, uint8_t* lastPlain, Renderer* renderer) {
+  for (const BatchRun& run : runs) {
+    const Command* cmd = commands[run.first];
+    const uint32_t id = cmd->getMaterialID();
+    if (id != *lastMaterialID || id == 0 || run.plain != *lastPlain) {
+      *lastMaterialID = id;
+      *lastPlain = run.plain;
+      useMaterialOf(cmd, run.plain);
+    }
+    if (run.count <= 0) continue;
+    glDrawElements(GL_TRIANGLES, run.count, GL_UNSIGNED_SHORT,
+                   reinterpret_cast<const void*>(static_cast<intptr_t>(run.start) * 2));
+    renderer->addDrawnBatches(1);
+    renderer->addDrawnVertices(run.count);
+  }
+}
+
+// One parallelogram as two triangles on a shared diagonal: the pixels it
+// draws are those of the quad.
+bool isPlainQuad(const TrianglesCommand* cmd) {
+  static const unsigned short kQuad[6] = {0, 1, 2, 3, 2, 1};
+  if (cmd->getVertexCount() != 4 || cmd->getIndexCount() != 6 ||
+      std::memcmp(cmd->getIndices(), kQuad, sizeof kQuad) != 0) {
+    return false;
+  }
+  const V3F_C4B_T2F* v = cmd->getVertices();
+  return v[0].vertices.x + v[3].vertices.x == v[1].vertices.x + v[2].vertices.x &&
+         v[0].vertices.y + v[3].vertices.y == v[1].vertices.y + v[2].vertices.y &&
+         v[0].vertices.z + v[3].vertices.z == v[1].vertices.z + v[2].vertices.z;
+}
+
+// Quads whose diagonal spans fewer pixels are not worth the coverage test.
+constexpr float kSmallQuad = 4.0f;
+
+// A vertex in viewport pixels; false when it is not in front of the eye.
+// inDepth: whether it lies within the depth range, so no clipping cuts it.
+bool toViewport(const Vec3& a, const float* p, float width, float height, Vec2* out,
+                bool* inDepth) {
+  const float w = p[3] * a.x + p[7] * a.y + p[11] * a.z + p[15];
+  if (!(w > 1e-6f)) return false;
+  const float z = p[2] * a.x + p[6] * a.y + p[10] * a.z + p[14];
+  *inDepth = *inDepth && std::fabs(z) < w * 0.999f;
+  const float x = p[0] * a.x + p[4] * a.y + p[8] * a.z + p[12];
+  const float y = p[1] * a.x + p[5] * a.y + p[9] * a.z + p[13];
+  out->x = (x / w + 1) * 0.5f * width;
+  out->y = (y / w + 1) * 0.5f * height;
+  return true;
+}
+
+// The quad's corners in viewport pixels, in perimeter order; false when a
+// corner is behind the eye or the quad is too small to be worth testing.
+bool quadInViewport(const V3F_C4B_T2F* v, const float* p, float width, float height, Vec2 out[4],
+                    bool* inDepth) {
+  *inDepth = true;
+  // Perimeter order 0, 1, 3, 2: the diagonal 0-3 first.
+  if (!toViewport(v[0].vertices, p, width, height, &out[0], inDepth) ||
+      !toViewport(v[3].vertices, p, width, height, &out[2], inDepth)) {
+    return false;
+  }
+  if (std::max(std::fabs(out[2].x - out[0].x), std::fabs(out[2].y - out[0].y)) < kSmallQuad) {
+    return false;
+  }
+  return toViewport(v[1].vertices, p, width, height, &out[1], inDepth) &&
+         toViewport(v[2].vertices, p, width, height, &out[3], inDepth);
 }
 
 }  // namespace
@@ -626,8 +691,10 @@ void Renderer::drawBatchedQuads() {
   uploadVertices(_quadVAO, _quadbuffersVBO[0], _quadVerts,
                  sizeof(V3F_C4B_T2F) * 4 * static_cast<size_t>(_numberQuads), &_quadVertsWritten);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _quadbuffersVBO[1]);
-  drawRuns(_batchQuadCommands, _quadTints, &_lastMaterialID, &_lastPlainDraw, this,
-           [](const QuadCommand* cmd) { return static_cast<int>(cmd->getQuadCount()) * 6; });
+  groupRuns(_batchQuadCommands, _quadTints,
+            [](const QuadCommand* cmd) { return static_cast<int>(cmd->getQuadCount()) * 6; },
+            &_runs);
+  drawRuns(_runs, _batchQuadCommands, &_lastMaterialID, &_lastPlainDraw, this);
   if (_useVAO) {
     GL::bindVAO(0);
   } else {
@@ -648,13 +715,16 @@ void Renderer::drawBatchedTriangles() {
     _filledIndex = 0;
     return;
   }
+  groupRuns(_batchedCommands, _batchedTints,
+            [](const TrianglesCommand* cmd) { return static_cast<int>(cmd->getIndexCount()); },
+            &_runs);
+  hideCoveredQuads();
   uploadVertices(_buffersVAO, _buffersVBO[0], _verts,
                  sizeof(V3F_C4B_T2F) * static_cast<size_t>(_filledVertex), &_vertsWritten);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
   writeBuffer(GL_ELEMENT_ARRAY_BUFFER, sizeof(uint16_t) * INDEX_VBO_SIZE, _indices,
               sizeof(uint16_t) * static_cast<size_t>(_filledIndex), &_indicesWritten);
-  drawRuns(_batchedCommands, _batchedTints, &_lastMaterialID, &_lastPlainDraw, this,
-           [](const TrianglesCommand* cmd) { return static_cast<int>(cmd->getIndexCount()); });
+  drawRuns(_runs, _batchedCommands, &_lastMaterialID, &_lastPlainDraw, this);
   if (_useVAO) {
     GL::bindVAO(0);
   } else {
@@ -665,6 +735,75 @@ void Renderer::drawBatchedTriangles() {
   _batchedTints.clear();
   _filledVertex = 0;
   _filledIndex = 0;
+}
+
+// Leaves out the plain quads of the sprite program that later opaque quads
+// of the batch overwrite wholly; each run keeps at least one command, so
+// the draw calls stay the same. Needs every pixel to be written as drawn:
+// no depth, stencil or face culling, and one sample a pixel.
+void Renderer::hideCoveredQuads() {
+  bool occluders = false;
+  for (const BatchRun& run : _runs) occluders |= (run.plain & kPlainBlendOff) != 0;
+  if (!occluders || _batchedCommands.size() < 2) return;
+  if (glIsEnabled(GL_DEPTH_TEST) || glIsEnabled(GL_STENCIL_TEST) || glIsEnabled(GL_CULL_FACE)) {
+    return;
+  }
+  GLint samples = 0;
+  GLint viewport[4] = {0, 0, 0, 0};
+  glGetIntegerv(GL_SAMPLE_BUFFERS, &samples);
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  if (samples != 0 || viewport[2] <= 0 || viewport[3] <= 0) return;
+  const float* p =
+      Director::getInstance()->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION).m;
+  const float width = static_cast<float>(viewport[2]), height = static_cast<float>(viewport[3]);
+
+  const size_t n = _batchedCommands.size();
+  _commandVertex.resize(n);
+  _hidden.assign(n, 0);
+  int vertex = 0;
+  for (size_t i = 0; i < n; ++i) {
+    _commandVertex[i] = vertex;
+    vertex += static_cast<int>(_batchedCommands[i]->getVertexCount());
+  }
+  _coverage.reset(viewport[2], viewport[3]);
+  bool hid = false;
+  for (size_t r = _runs.size(); r-- > 0;) {
+    const BatchRun& run = _runs[r];
+    if (!(run.plain & kSpriteProgram)) continue;
+    const bool opaque = (run.plain & kPlainBlendOff) != 0;
+    bool kept = false;
+    for (size_t i = run.end; i-- > run.first;) {
+      Vec2 q[4];
+      bool unclipped = false;
+      const bool quad = isPlainQuad(_batchedCommands[i]) &&
+                        quadInViewport(_verts + _commandVertex[i], p, width, height, q, &unclipped);
+      if (quad && (kept || i != run.first) && _coverage.covers(q)) {
+        _hidden[i] = 1;
+        hid = true;
+        continue;
+      }
+      kept = true;
+      if (quad && opaque && unclipped) _coverage.add(q);
+    }
+  }
+  if (!hid) return;
+  // Close the gaps the hidden commands leave in the indices.
+  int out = 0;
+  for (BatchRun& run : _runs) {
+    int in = run.start;
+    run.start = out;
+    for (size_t i = run.first; i < run.end; ++i) {
+      const int count = static_cast<int>(_batchedCommands[i]->getIndexCount());
+      if (!_hidden[i]) {
+        if (out != in) std::memmove(_indices + out, _indices + in, sizeof(uint16_t) * count);
+        out += count;
+      }
+      in += count;
+    }
+    run.count = out - run.start;
+  }
+  _hiddenVertices += _filledIndex - out;
+  _filledIndex = out;
 }
 
 void Renderer::flush2D() {

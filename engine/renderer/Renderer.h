@@ -10,6 +10,7 @@
 #include "foundation/Geometry.h"
 #include "foundation/Mat4.h"
 #include "foundation/Types.h"
+#include "renderer/QuadCoverage.h"
 
 namespace kite {
 
@@ -50,6 +51,13 @@ class RenderQueue {
   bool _isDepthWrite = false;
 };
 
+// A run of batched commands of one material, drawn in one call.
+struct BatchRun {
+  size_t first = 0, end = 0;  // commands
+  int start = 0, count = 0;   // indices
+  uint8_t plain = 0;          // how it is drawn
+};
+
 class Renderer {
  public:
   static constexpr int VBO_SIZE = 65536;
@@ -84,11 +92,14 @@ class Renderer {
   void clearDrawStats() {
     _drawnBatches = 0;
     _drawnVertices = 0;
+    _hiddenVertices = 0;
   }
   void addDrawnBatches(int64_t number) { _drawnBatches += number; }
   void addDrawnVertices(int64_t number) { _drawnVertices += number; }
   int64_t getDrawnBatches() const { return _drawnBatches; }
   int64_t getDrawnVertices() const { return _drawnVertices; }
+  // Vertices (indices) of quads left undrawn because later opaque quads hide them.
+  int64_t getHiddenVertices() const { return _hiddenVertices; }
 
   bool isRendering() const { return _isRendering; }
   GroupCommandManager* getGroupCommandManager() const { return _groupCommandManager; }
@@ -122,6 +133,7 @@ class Renderer {
                       bool* drawnThisPass);
   void writeBuffer(uint32_t target, size_t capacity, const void* data, size_t bytes,
                    bool* drawnThisPass);
+  void hideCoveredQuads();
 
   Color4F _clearColor{0.0f, 0.0f, 0.0f, 0.0f};
   std::stack<int, std::vector<int>> _commandGroupStack;
@@ -131,6 +143,11 @@ class Renderer {
   // How the last material was applied (a cheaper program or blend for
   // untinted or opaque runs of the sprite program).
   uint8_t _lastPlainDraw = 0;
+  std::vector<BatchRun> _runs;
+  // Quads of a triangles batch that later opaque quads of it overwrite.
+  QuadCoverage _coverage;
+  std::vector<int> _commandVertex;
+  std::vector<uint8_t> _hidden;
   MeshCommand* _lastBatchedMeshCommand = nullptr;
   std::vector<TrianglesCommand*> _batchedCommands;
   std::vector<QuadCommand*> _batchQuadCommands;
@@ -154,6 +171,7 @@ class Renderer {
   bool _glViewAssigned = false;
   int64_t _drawnBatches = 0;
   int64_t _drawnVertices = 0;
+  int64_t _hiddenVertices = 0;
   bool _isRendering = false;
   bool _isDepthTestFor2D = false;
   bool _useVAO = false;

@@ -180,6 +180,7 @@ void AppController::onFrameDrawn() {
     Renderer* renderer = Director::getInstance()->getRenderer();
     _lastDrawCalls = renderer->getDrawnBatches();
     _lastVertices = renderer->getDrawnVertices();
+    _lastHiddenVertices = renderer->getHiddenVertices();
   }
   if (_options.frames > 0 && _framesDrawn >= _options.frames) {
     if (auto* host = host::Application::getInstance()) host->terminate();
@@ -195,9 +196,11 @@ std::string AppController::getStatsLine() const {
     ms = (_firstFrameEnd - _statsStart) * 1000.0;
   }
   char line[160];
-  snprintf(line, sizeof line, "frames %llu, %.3f ms/frame, draw calls %lld, vertices %lld",
+  snprintf(line, sizeof line,
+           "frames %llu, %.3f ms/frame, draw calls %lld, vertices %lld, hidden %lld",
            static_cast<unsigned long long>(_framesDrawn), ms,
-           static_cast<long long>(_lastDrawCalls), static_cast<long long>(_lastVertices));
+           static_cast<long long>(_lastDrawCalls), static_cast<long long>(_lastVertices),
+           static_cast<long long>(_lastHiddenVertices));
   return line;
 }
 

@@ -77,6 +77,7 @@ class AppController : public kite::host::AppController, private kite::host::Wind
   double _lastFrameEnd = 0.0;
   int64_t _lastDrawCalls = 0;
   int64_t _lastVertices = 0;
+  int64_t _lastHiddenVertices = 0;
   double _startTime = 0.0;
   std::atomic<bool> _inBackground{false};
   std::string _lastCapturePath;

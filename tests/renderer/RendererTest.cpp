@@ -1,6 +1,9 @@
 #include "renderer/Renderer.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <random>
 #include <vector>
 
 #include "app/Director.h"
@@ -61,6 +64,16 @@ class RendererTest : public test::GLTest {
     q.tr = {{x1, 1, 0}, color, {}};
     q.br = {{x1, -1, 0}, color, {}};
     return q;
+  }
+
+  // A sprite-program command drawing one quad (two triangles on its diagonal).
+  static void initSprite(TrianglesCommand* cmd, const Texture2D& texture, V3F_C4B_T2F_Quad* q,
+                         const BlendFunc& blend = BlendFunc::ALPHA_PREMULTIPLIED) {
+    static unsigned short indices[6] = {0, 1, 2, 3, 2, 1};
+    GLProgramState* sprite = GLProgramState::getOrCreateWithGLProgram(
+        GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP));
+    cmd->init(0, texture.getName(), sprite, blend, TrianglesCommand::Triangles{&q->tl, indices, 4, 6},
+              Mat4::IDENTITY, 0);
   }
 
   Renderer* renderer = nullptr;
@@ -307,7 +320,6 @@ TEST_F(RendererTest, PlainRunsKeepTheirPixels) {
   GLProgram* plain = cache->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE);
   ASSERT_NE(sprite, nullptr);
   ASSERT_NE(plain, nullptr);
-  GLProgramState* spriteState = GLProgramState::getOrCreateWithGLProgram(sprite);
   const BlendFunc additive{GL_ONE, GL_ONE};
   struct Row {
     const char* what;
@@ -337,10 +349,8 @@ TEST_F(RendererTest, PlainRunsKeepTheirPixels) {
     glClearColor(0, 0, 1, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     V3F_C4B_T2F_Quad q = quad(-1, 1, row.color);
-    unsigned short indices[6] = {0, 1, 2, 3, 2, 1};
     TrianglesCommand cmd;
-    cmd.init(0, texture.getName(), spriteState, row.blend,
-             TrianglesCommand::Triangles{&q.tl, indices, 4, 6}, Mat4::IDENTITY, 0);
+    initSprite(&cmd, texture, &q, row.blend);
     renderer->addCommand(&cmd);
     renderer->render();
     EXPECT_EQ(renderer->getDrawnBatches(), 1);
@@ -370,19 +380,15 @@ TEST_F(RendererTest, PlainRunsKeepTheirPixels) {
 // One run of one texture stays one call when its vertices differ: a tinted
 // command among white ones draws the whole run with the full program.
 TEST_F(RendererTest, MixedRunStaysOneCall) {
-  GLProgramState* spriteState = GLProgramState::getOrCreateWithGLProgram(
-      GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP));
   const uint8_t white[4] = {255, 255, 255, 255};
   Texture2D texture;
   ASSERT_TRUE(texture.initWithData(white, 4, Texture2D::PixelFormat::RGBA8888, 1, 1, Size(1, 1)));
   test::OffscreenTarget target(8, 8);
   V3F_C4B_T2F_Quad quads[3] = {quad(-1, -0.5f, Color4B::WHITE), quad(-0.5f, 0.5f, Color4B(255, 0, 0, 255)),
                                quad(0.5f, 1, Color4B::WHITE)};
-  unsigned short indices[6] = {0, 1, 2, 3, 2, 1};
   TrianglesCommand commands[3];
   for (int i = 0; i < 3; ++i) {
-    commands[i].init(0, texture.getName(), spriteState, BlendFunc::ALPHA_PREMULTIPLIED,
-                     TrianglesCommand::Triangles{&quads[i].tl, indices, 4, 6}, Mat4::IDENTITY, 0);
+    initSprite(&commands[i], texture, &quads[i]);
     renderer->addCommand(&commands[i]);
   }
   renderer->render();
@@ -409,6 +415,92 @@ TEST_F(RendererTest, BlendOffSurvivesQueueSwitch) {
   renderer->render();
   const auto p = target.pixel(4, 4);
   EXPECT_EQ((std::vector<int>{p[0], p[1], p[2], p[3]}), (std::vector<int>{0, 255, 0, 128}));
+}
+
+// Quads of the sprite program that later opaque quads of the batch hide are
+// left out: the pixels are those of drawing them all, which is what the
+// renderer does when a stencil test is on.
+TEST_F(RendererTest, HiddenQuadsKeepThePixels) {
+  const uint8_t texels[16] = {250, 10, 10, 255, 10, 250, 10, 255, 10, 10, 250, 255, 250, 250, 10, 255};
+  Texture2D opaque, other;
+  ASSERT_TRUE(opaque.initWithData(texels, 16, Texture2D::PixelFormat::RGBA8888, 2, 2, Size(2, 2)));
+  ASSERT_TRUE(other.initWithData(texels, 16, Texture2D::PixelFormat::RGBA8888, 2, 2, Size(2, 2)));
+  constexpr int kSide = 64;
+  test::OffscreenTarget target(kSide, kSide);
+
+  // Three runs: opaque quads, translucent ones of another texture, opaque
+  // ones again; turned squares of varied size and colour, one a screen wide.
+  std::mt19937 random(7);
+  std::uniform_real_distribution<float> unit(0, 1);
+  std::vector<V3F_C4B_T2F_Quad> quads;
+  std::vector<int> runOf;
+  for (int run = 0; run < 3; ++run) {
+    const int count = run == 1 ? 20 : 150;
+    for (int i = 0; i < count; ++i) {
+      const float cx = unit(random) * 2.4f - 1.2f, cy = unit(random) * 2.4f - 1.2f;
+      const float half = 0.05f + unit(random) * (i == 0 && run == 0 ? 1.5f : 0.3f);
+      const float a = unit(random) * 6.2832f, c = std::cos(a) * half, d = std::sin(a) * half;
+      const Color4B color(static_cast<uint8_t>(random() % 256), static_cast<uint8_t>(random() % 256),
+                          static_cast<uint8_t>(random() % 256), run == 1 ? 128 : 255);
+      V3F_C4B_T2F_Quad q;
+      q.tl = {{cx - c - d, cy - d + c, 0}, color, {0, 0}};
+      q.bl = {{cx - c + d, cy - d - c, 0}, color, {0, 1}};
+      q.tr = {{cx + c - d, cy + d + c, 0}, color, {1, 0}};
+      q.br = {{cx + c + d, cy + d - c, 0}, color, {1, 1}};
+      quads.push_back(q);
+      runOf.push_back(run);
+    }
+  }
+  std::vector<TrianglesCommand> commands(quads.size());
+  const auto draw = [&](std::vector<uint8_t>* pixels) {
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    renderer->clearDrawStats();
+    for (size_t i = 0; i < quads.size(); ++i) {
+      initSprite(&commands[i], runOf[i] == 1 ? other : opaque, &quads[i]);
+      renderer->addCommand(&commands[i]);
+    }
+    renderer->render();
+    pixels->assign(kSide * kSide * 4, 0);
+    glReadPixels(0, 0, kSide, kSide, GL_RGBA, GL_UNSIGNED_BYTE, pixels->data());
+  };
+  std::vector<uint8_t> culled, full;
+  draw(&culled);
+  const int64_t culledBatches = renderer->getDrawnBatches();
+  const int64_t culledVertices = renderer->getDrawnVertices();
+  glEnable(GL_STENCIL_TEST);
+  glStencilFunc(GL_ALWAYS, 0, 0xFF);
+  draw(&full);
+  glDisable(GL_STENCIL_TEST);
+  EXPECT_EQ(culledBatches, 3);
+  EXPECT_EQ(renderer->getDrawnBatches(), 3);
+  EXPECT_EQ(renderer->getDrawnVertices(), static_cast<int64_t>(quads.size()) * 6);
+  EXPECT_LT(culledVertices, renderer->getDrawnVertices());
+  size_t differ = 0;
+  for (size_t i = 0; i < full.size(); i += 4) differ += std::memcmp(&full[i], &culled[i], 4) != 0;
+  EXPECT_EQ(differ, 0u) << "pixels that differ";
+}
+
+// A run that later quads hide wholly still makes its draw call, with one of
+// its commands.
+TEST_F(RendererTest, HiddenRunKeepsItsCall) {
+  const uint8_t white[4] = {255, 255, 255, 255};
+  Texture2D a, b;
+  ASSERT_TRUE(a.initWithData(white, 4, Texture2D::PixelFormat::RGBA8888, 1, 1, Size(1, 1)));
+  ASSERT_TRUE(b.initWithData(white, 4, Texture2D::PixelFormat::RGBA8888, 1, 1, Size(1, 1)));
+  test::OffscreenTarget target(16, 16);
+  V3F_C4B_T2F_Quad screen = quad(-1, 1, Color4B(0, 255, 0, 255));
+  V3F_C4B_T2F_Quad under[3] = {quad(-0.5f, 0.5f, Color4B::WHITE), quad(-1, 0, Color4B::WHITE),
+                               quad(0, 1, Color4B::WHITE)};
+  TrianglesCommand commands[4];
+  for (int i = 0; i < 3; ++i) initSprite(&commands[i], a, &under[i]);
+  initSprite(&commands[3], b, &screen);
+  for (TrianglesCommand& command : commands) renderer->addCommand(&command);
+  renderer->render();
+  EXPECT_EQ(renderer->getDrawnBatches(), 2);
+  EXPECT_EQ(renderer->getDrawnVertices(), 12);
+  const auto p = target.pixel(8, 8);
+  EXPECT_EQ((std::vector<int>{p[0], p[1], p[2]}), (std::vector<int>{0, 255, 0}));
 }
 
 }  // namespace
