@@ -35,10 +35,22 @@ bool spanAt(const Vec2 q[4], float y, float* lo, float* hi) {
   return hit;
 }
 
-// The columns whose pixel centres lie in [lo, hi].
-void columnsIn(float lo, float hi, int width, int* first, int* last) {
-  *first = std::max(0, static_cast<int>(std::ceil(lo - 0.5f)));
-  *last = std::min(width - 1, static_cast<int>(std::floor(hi - 0.5f)));
+// v, clamped to [-1, limit + 1] so that it converts to int safely (NaN to -1).
+float clampIndex(float v, int limit) {
+  return v >= -1.0f ? std::min(v, static_cast<float>(limit) + 1.0f) : -1.0f;
+}
+
+// The indices (columns or rows) whose pixel centres lie in [lo, hi].
+void centresIn(float lo, float hi, int count, int* first, int* last) {
+  *first = std::max(0, static_cast<int>(std::ceil(clampIndex(lo - 0.5f, count))));
+  *last = std::min(count - 1, static_cast<int>(std::floor(clampIndex(hi - 0.5f, count))));
+}
+
+bool finite(const Vec2 q[4]) {
+  for (int k = 0; k < 4; ++k) {
+    if (!std::isfinite(q[k].x) || !std::isfinite(q[k].y)) return false;
+  }
+  return true;
 }
 
 uint64_t bitsFrom(int first, int last) {
@@ -74,14 +86,15 @@ void QuadCoverage::coverRow(int band, int first, int last) {
 }
 
 bool QuadCoverage::covers(const Vec2 q[4]) const {
+  if (!finite(q)) return false;
   float top = q[0].y, bottom = q[0].y;
   for (int k = 1; k < 4; ++k) {
     top = std::max(top, q[k].y);
     bottom = std::min(bottom, q[k].y);
   }
   // Rows whose centres lie within the margin of the quad.
-  const int firstRow = std::max(0, static_cast<int>(std::ceil(bottom - kMargin - 0.5f)));
-  const int lastRow = std::min(_height - 1, static_cast<int>(std::floor(top + kMargin - 0.5f)));
+  int firstRow, lastRow;
+  centresIn(bottom - kMargin, top + kMargin, _height, &firstRow, &lastRow);
   for (int band = firstRow / 2; band <= lastRow / 2 && firstRow <= lastRow; ++band) {
     // The band's extent: at its two ends and at any corner within it.
     const float y0 = band * 2 + 0.5f - kMargin, y1 = band * 2 + 1.5f + kMargin;
@@ -103,21 +116,24 @@ bool QuadCoverage::covers(const Vec2 q[4]) const {
     }
     if (!hit) continue;
     int first, last;
-    columnsIn(lo - kMargin, hi + kMargin, _width, &first, &last);
+    centresIn(lo - kMargin, hi + kMargin, _width, &first, &last);
     if (first <= last && !rowCovered(band, first, last)) return false;
   }
   return true;
 }
 
 void QuadCoverage::add(const Vec2 q[4]) {
+  if (!finite(q)) return;
   float top = q[0].y, bottom = q[0].y;
   for (int k = 1; k < 4; ++k) {
     top = std::max(top, q[k].y);
     bottom = std::min(bottom, q[k].y);
   }
   // Bands whose both rows of centres lie inside, clear of the edges.
-  const int firstBand = std::max(0, static_cast<int>(std::ceil((bottom + kMargin - 0.5f) / 2)));
-  const int lastBand = std::min(_bands - 1, static_cast<int>(std::floor((top - kMargin - 1.5f) / 2)));
+  const int firstBand =
+      std::max(0, static_cast<int>(std::ceil(clampIndex((bottom + kMargin - 0.5f) / 2, _bands))));
+  const int lastBand = std::min(
+      _bands - 1, static_cast<int>(std::floor(clampIndex((top - kMargin - 1.5f) / 2, _bands))));
   for (int band = firstBand; band <= lastBand; ++band) {
     // Both rows of the band, when it has two.
     if (band * 2 + 1 >= _height) break;
@@ -127,7 +143,7 @@ void QuadCoverage::add(const Vec2 q[4]) {
       continue;
     }
     int first, last;
-    columnsIn(std::max(l0, l1) + kMargin, std::min(h0, h1) - kMargin, _width, &first, &last);
+    centresIn(std::max(l0, l1) + kMargin, std::min(h0, h1) - kMargin, _width, &first, &last);
     if (first <= last) coverRow(band, first, last);
   }
 }

@@ -49,6 +49,10 @@ TEST(QuadCoverageTest, CoversOnlyWhatOccludersCertainlyDraw) {
       // Pixel centres at 4.5 and 9.5 in x: an edge through a centre is no cover.
       {"edge through pixel centres", {rect(4.5f, 0, 9.5f, 10)}, rect(5, 2, 9, 8), true},
       {"edge just short of pixel centres", {rect(4.55f, 0, 9.5f, 10)}, rect(4.4f, 2, 9, 8), false},
+      {"far larger than the viewport", {rect(-1e30f, -1e30f, 1e30f, 1e30f)}, rect(0, 0, 32, 32), true},
+      {"not a number", {rect(0, 0, 32, 32)}, rect(NAN, 0, 4, 4), false},
+      {"infinite", {rect(0, 0, 32, 32)}, rect(0, 0, INFINITY, 4), false},
+      {"an infinite occluder covers nothing", {rect(0, 0, INFINITY, 32)}, rect(2, 2, 4, 4), false},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);

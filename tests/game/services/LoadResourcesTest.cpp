@@ -3,7 +3,9 @@
 // update against the test server to its end.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "classes/services/LoadResources.h"
@@ -77,6 +79,12 @@ class LoadResourcesLuaTest : public ServicesFixture {
     UserDefault::getInstance()->setStringForKey("downloaded-version-code", "");
   }
   void TearDown() override {
+    // An update's worker posts its last report (which lets its updater go)
+    // just after the one a test waits for: give it the frames to run.
+    for (int i = 0; i < 50; ++i) {
+      frame();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     LoadResources::destroyInstance();
     UserDefault::destroyInstance();
     FileUtils::getInstance()->setSearchPaths(_savedPaths);
@@ -164,7 +172,10 @@ TEST_F(LoadResourcesLuaTest, DestroyedSingletons) {
   server.release();
   // The worker ends (its files land) and its reports run without the wrapper.
   ASSERT_TRUE(pumpUntil([&] { return !readFile(dir.path() + "late/late.txt").empty(); }));
-  for (int i = 0; i < 5; ++i) frame();
+  // Its report of success removes the package it unpacked.
+  ASSERT_TRUE(pumpUntil([&] {
+    return !FileUtils::getInstance()->isFileExist(dir.path() + "late/kite-update-temp-package.zip");
+  }));
   EXPECT_EQ(LoadResources::getInstance()->getCode(), 2);
 }
 
