@@ -752,7 +752,11 @@ void Renderer::hideCoveredQuads() {
   GLint viewport[4] = {0, 0, 0, 0};
   glGetIntegerv(GL_SAMPLE_BUFFERS, &samples);
   glGetIntegerv(GL_VIEWPORT, viewport);
-  if (samples != 0 || viewport[2] <= 0 || viewport[3] <= 0) return;
+  // Beyond 8192 a side the coverage would outweigh what it saves.
+  if (samples != 0 || viewport[2] <= 0 || viewport[3] <= 0 || viewport[2] > 8192 ||
+      viewport[3] > 8192) {
+    return;
+  }
   const float* p =
       Director::getInstance()->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION).m;
   const float width = static_cast<float>(viewport[2]), height = static_cast<float>(viewport[3]);
