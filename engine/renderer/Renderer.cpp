@@ -8,6 +8,7 @@
 
 #include "app/Director.h"
 #include "foundation/Log.h"
+#include "foundation/Vec4.h"
 #include "platform/GL.h"
 #include "renderer/Configuration.h"
 #include "renderer/GLProgram.h"
@@ -654,22 +655,20 @@ constexpr float kSmallQuad = 4.0f;
 
 // A vertex in viewport pixels; false when it is not in front of the eye.
 // inDepth: whether it lies within the depth range, so no clipping cuts it.
-bool toViewport(const Vec3& a, const float* p, float width, float height, Vec2* out,
+bool toViewport(const Vec3& a, const Mat4& projection, float width, float height, Vec2* out,
                 bool* inDepth) {
-  const float w = p[3] * a.x + p[7] * a.y + p[11] * a.z + p[15];
-  if (!(w > 1e-6f)) return false;
-  const float z = p[2] * a.x + p[6] * a.y + p[10] * a.z + p[14];
-  *inDepth = *inDepth && std::fabs(z) < w * 0.999f;
-  const float x = p[0] * a.x + p[4] * a.y + p[8] * a.z + p[12];
-  const float y = p[1] * a.x + p[5] * a.y + p[9] * a.z + p[13];
-  out->x = (x / w + 1) * 0.5f * width;
-  out->y = (y / w + 1) * 0.5f * height;
+  Vec4 clip;
+  projection.transformVector(Vec4(a.x, a.y, a.z, 1.0f), &clip);
+  if (!(clip.w > 1e-6f)) return false;
+  *inDepth = *inDepth && std::fabs(clip.z) < clip.w * 0.999f;
+  out->x = (clip.x / clip.w + 1) * 0.5f * width;
+  out->y = (clip.y / clip.w + 1) * 0.5f * height;
   return true;
 }
 
 // The quad's corners in viewport pixels, in perimeter order; false when a
 // corner is behind the eye or the quad is too small to be worth testing.
-bool quadInViewport(const V3F_C4B_T2F* v, const float* p, float width, float height, Vec2 out[4],
+bool quadInViewport(const V3F_C4B_T2F* v, const Mat4& p, float width, float height, Vec2 out[4],
                     bool* inDepth) {
   *inDepth = true;
   // Perimeter order 0, 1, 3, 2: the diagonal 0-3 first.
@@ -757,8 +756,7 @@ void Renderer::hideCoveredQuads() {
       viewport[3] > 8192) {
     return;
   }
-  const float* p =
-      Director::getInstance()->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION).m;
+  const Mat4& p = Director::getInstance()->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
   const float width = static_cast<float>(viewport[2]), height = static_cast<float>(viewport[3]);
 
   const size_t n = _batchedCommands.size();
