@@ -1,5 +1,6 @@
 #include "classes/AppDelegate.h"
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "foundation/Log.h"
 #include "platform/ios/GLViewImpl.h"
 #include "runtime/ConfigParser.h"
+#include "scripting/lua-bindings/manual/LuaApiReference.h"
 #include "scripting/lua-bindings/manual/LuaCipherSettings.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"
 #include "scripting/lua-bindings/manual/Lua_loader.h"
@@ -57,6 +59,11 @@ bool AppDelegate::applicationDidFinishLaunching() {
   ScriptEngineManager::getInstance()->setScriptEngine(engine);
   LuaStack* stack = engine->getStack();
   lua_module_register(stack->getState());
+  // tools/lua_api.py: the reference of what was registered, in place of the game.
+  if (const char* api = getenv("TOVARN_LUA_API")) {
+    luaWriteApiReference(stack->getState(), api);
+    return true;
+  }
 
   const std::string& key = scriptCipherKey();
   const std::string& sign = scriptCipherSign();

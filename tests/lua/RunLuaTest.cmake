@@ -6,7 +6,8 @@
 # (X, Y from the top left), "-- input: <line of an input file>", "-- log: TEXT"
 # and "-- nolog: TEXT" (TEXT must or must not occur in the client's output; \t
 # stands for a tab), "-- fixtures: DIR" (tests/fixtures/DIR copied into the
-# writable folder as DIR/).
+# writable folder as DIR/), "-- script: PATH" (a file of the source tree, PATH from
+# its root, copied beside the script).
 set(frames 3)
 set(width 64)
 set(height 48)
@@ -15,7 +16,8 @@ set(input)
 set(logs)
 set(nologs)
 set(fixtures)
-file(STRINGS ${SCRIPT} directives REGEX "^-- (frames|size|pixel|input|log|nolog|fixtures):")
+set(scripts)
+file(STRINGS ${SCRIPT} directives REGEX "^-- (frames|size|pixel|input|log|nolog|fixtures|script):")
 foreach(line IN LISTS directives)
   if(line MATCHES "^-- frames: *([0-9]+)")
     set(frames ${CMAKE_MATCH_1})
@@ -29,6 +31,8 @@ foreach(line IN LISTS directives)
     string(APPEND input "${CMAKE_MATCH_1}\n")
   elseif(line MATCHES "^-- fixtures: *([A-Za-z0-9_-]+) *$")
     list(APPEND fixtures ${CMAKE_MATCH_1})
+  elseif(line MATCHES "^-- script: *([A-Za-z0-9_/.-]+) *$")
+    list(APPEND scripts ${LIBDIR}/../../${CMAKE_MATCH_1})
   elseif(line MATCHES "^-- (no)?log: (.+)$")
     string(REPLACE "\\t" "\t" text "${CMAKE_MATCH_2}")
     if(CMAKE_MATCH_1 STREQUAL "no")
@@ -44,7 +48,7 @@ endforeach()
 get_filename_component(name ${SCRIPT} NAME)
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/writable/src ${WORK}/writable/debugruntime ${WORK}/capture)
-file(COPY ${SCRIPT} ${LIBDIR}/testlib.lua DESTINATION ${WORK}/writable/src)
+file(COPY ${SCRIPT} ${LIBDIR}/testlib.lua ${scripts} DESTINATION ${WORK}/writable/src)
 foreach(dir IN LISTS fixtures)
   if(NOT IS_DIRECTORY ${LIBDIR}/../fixtures/${dir})
     message(FATAL_ERROR "${SCRIPT}: no fixture folder tests/fixtures/${dir}")

@@ -1,5 +1,7 @@
 #include "scripting/lua-bindings/manual/LuaBindingToolkit.h"
 
+#include <algorithm>
+
 #include "foundation/AffineTransform.h"
 #include "foundation/Geometry.h"
 #include "foundation/Log.h"
@@ -445,6 +447,11 @@ int luaRunModuleSteps(lua_State* L, const lua_CFunction* steps, size_t count) {
 
 namespace {
 
+std::vector<const LuaClass*>& registeredClasses() {
+  static std::vector<const LuaClass*> classes;
+  return classes;
+}
+
 // Whether the current module (the stack's top) is the unit's module table.
 bool moduleOpen(lua_State* L, const LuaUnit& unit) {
   if (lua_gettop(L) == 0 || !lua_istable(L, -1)) return false;
@@ -520,6 +527,8 @@ int luaForgetObject(lua_State* L, void* object) {
   return emptied;
 }
 
+const std::vector<const LuaClass*>& luaRegisteredClasses() { return registeredClasses(); }
+
 int luaRegisterClass(lua_State* L, const LuaClass& c) {
   if (c.base && !registered(L, c.base->luaType)) luaRegisterClass(L, *c.base);
   const bool open = moduleOpen(L, c.unit);
@@ -543,6 +552,8 @@ int luaRegisterClass(lua_State* L, const LuaClass& c) {
   if (!c.counted) noteUncounted(L, c.luaType);
   g_luaType[c.typeName] = c.luaType;
   g_typeCast[c.name] = c.luaType;
+  auto& classes = registeredClasses();
+  if (std::find(classes.begin(), classes.end(), &c) == classes.end()) classes.push_back(&c);
   return 1;
 }
 

@@ -499,6 +499,8 @@ class LuaForm {
   void* defaultSlot(int index) { return _defaults[index - minArgs].bytes; }
   // The engine function, as given.
   const void* function() const { return _fn; }
+  // Parameter index (0 to maxArgs - 1), as the conversions read it.
+  const LuaParam& param(int index) const { return _params[index]; }
 
   int minArgs = 0;
   int maxArgs = 0;
@@ -839,6 +841,8 @@ inline void luaEndModuleKt(lua_State* L) { luaEndModule(L, KT_LUA_UNIT_KT); }
 // the one, else opened and left here), its bases first when this state has
 // not seen them; returns 1.
 int luaRegisterClass(lua_State* L, const LuaClass& c);
+// Every class table registered in this process, in the order first registered.
+const std::vector<const LuaClass*>& luaRegisteredClasses();
 
 // One place of a unit's ordered class list: the Lua type and its
 // registration, null while the class has no table yet (the place is kept,
