@@ -150,15 +150,22 @@ std::unique_ptr<AgentManager::Settings> sandboxLoad(const std::string& file, std
   return settings;
 }
 
-// The property-list keys the SDK needs; "" when all are there, else the reason.
-std::string sandboxCheckPropertyList() {
+// The property-list keys the SDK needs; "" when all are there, else the
+// reason. *configured is false when the list has none of them.
+std::string sandboxCheckPropertyList(bool* configured) {
   const ValueMap plist = FileUtils::getInstance()->getValueMapFromFile(KT_SANDBOX_PROPERTY_LIST);
+  std::string missing;
+  int present = 0;
   for (const char* key : {"QPGAME_CHANNEL_CODE", "QPGAME_PRODUCT_CODE", "CHANNEL_LABEL"}) {
     auto it = plist.find(key);
-    if (it == plist.end() || it->second.getType() != Value::Type::STRING || it->second.asString().empty())
-      return std::string(KT_SANDBOX_PROPERTY_LIST) + " has no " + key;
+    if (it == plist.end() || it->second.getType() != Value::Type::STRING || it->second.asString().empty()) {
+      if (missing.empty()) missing = std::string(KT_SANDBOX_PROPERTY_LIST) + " has no " + key;
+    } else {
+      ++present;
+    }
   }
-  return "";
+  *configured = present > 0;
+  return missing;
 }
 
 const char* const KT_SANDBOX_NOT_READY = "channel SDK not initialised";
@@ -171,7 +178,16 @@ AgentManager::~AgentManager() = default;
 
 void AgentManager::initWithCallback(InitCallback* delegate) {
   sandboxRecord("init");
-  std::string error = sandboxCheckPropertyList();
+  bool configured = true;
+  std::string error = sandboxCheckPropertyList(&configured);
+  if (!configured) {
+    _settings.reset();
+    log("channel sandbox: no channel is configured (no channel keys in %s)", KT_SANDBOX_PROPERTY_LIST);
+    sandboxAnswerLater(1, [delegate] {
+      if (delegate) delegate->onNotConfigured("channel sandbox: no channel is configured");
+    });
+    return;
+  }
   std::unique_ptr<Settings> settings;
   if (error.empty()) settings = sandboxLoad(s_sandboxFile, &error);
   if (!settings) {

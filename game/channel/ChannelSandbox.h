@@ -49,6 +49,8 @@ class InitCallback {
  public:
   virtual void onInitSuccess(const char* message) = 0;
   virtual void onInitFailed(const char* message) = 0;
+  // Init without any channel set up (the sandbox has said so in one line).
+  virtual void onNotConfigured(const char* message) { onInitFailed(message); }
 
  protected:
   ~InitCallback() = default;

@@ -150,6 +150,11 @@ void ZQBridgeDelegate::onInitFailed(const char* message) {
   ZQBridge::onInitFailed(message);
 }
 
+// No channel: the scripts hear of it without the bridge's failure lines.
+void ZQBridgeDelegate::onNotConfigured(const char* message) {
+  if (ZQBridge::initCallback) ZQBridge::initCallback->onInitFailed(message);
+}
+
 void ZQBridgeDelegate::onLoginSuccess(const AgentUser& user, const char* params) {
   bridgePlatformLine("onSDKLoginSuccess and callback with GameProxy\n");
   // Identifiers only: the token stays out of the log.

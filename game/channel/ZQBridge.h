@@ -76,6 +76,7 @@ class ZQBridgeDelegate final : public kite::host::InitCallback,
  public:
   void onInitSuccess(const char* message) override;
   void onInitFailed(const char* message) override;
+  void onNotConfigured(const char* message) override;
   void onLoginSuccess(const kite::host::AgentUser& user, const char* params) override;
   void onLoginFailed(const char* reason, const char* params) override;
   void onLogout(const char* params) override;

@@ -49,6 +49,7 @@ TEST_F(ChannelBridgeTest, InitAnswersFromItsSettings) {
       {R"({"init": {"message": "ready", "delay": 3}})", fine, "onInitSuccess 3 ready"},
       {R"({"init": {"outcome": "failure", "message": "closed"}})", fine, "onInitFailed 1 closed"},
       {R"({"init": {"message": null, "delay": 0}})", fine, "onInitSuccess 1 nil"},
+      {"{}", channelPropertyList(nullptr, nullptr, nullptr), "onInitFailed 1 channel sandbox: no channel is configured"},
       {"{}", channelPropertyList("CH", "PR", nullptr),
        "onInitFailed 1 channel sandbox: Info.plist has no CHANNEL_LABEL"},
       {"{}", channelPropertyList("CH", "", "label"),
