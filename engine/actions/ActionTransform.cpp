@@ -122,6 +122,10 @@ RotateBy* RotateBy::create(float duration, const Vec3& deltaAngle3D) {
   return finishCreate(ret);
 }
 
+bool RotateBy::initWithDuration(float duration, float deltaAngle) {
+  return initWithDuration(duration, deltaAngle, deltaAngle);
+}
+
 bool RotateBy::initWithDuration(float duration, float deltaAngleZ_X, float deltaAngleZ_Y) {
   ActionInterval::initWithDuration(duration);
   _deltaAngle = Vec3(deltaAngleZ_X, deltaAngleZ_Y, 0.0f);

@@ -50,6 +50,7 @@ class RotateBy : public ActionInterval {
   void startWithTarget(Node* target) override;
   void update(float t) override;
 
+  bool initWithDuration(float duration, float deltaAngle);
   bool initWithDuration(float duration, float deltaAngleZ_X, float deltaAngleZ_Y);
   bool initWithDuration(float duration, const Vec3& deltaAngle3D);
 

@@ -13,9 +13,16 @@
 
 namespace kite {
 
+template <>
+struct LuaNoConversion<std::string*> : std::true_type {};
+
 namespace {
 
 using Key = const char*;
+
+// getPath's output string has no Lua form: the entry converts the name and
+// then always fails on it.
+bool propertiesGetPath(Properties*, const char*, std::string*) { return false; }
 
 // The math arguments are the engine's output targets: only nil converts
 // (no class of those names is registered), so the getters report whether
@@ -31,6 +38,7 @@ const LuaClass& luaClassProperties() {
           .member("getLong", luaDefaults(&P::getLong, none))
           .memberOverloads("getNamespace", B::of<const char*() const>(&P::getNamespace),
                            luaDefaults(B::of<P*(const char*, bool, bool) const>(&P::getNamespace), false, true))
+          .member("getPath", luaWithSelf(&propertiesGetPath))
           .member("getMat4", &P::getMat4)
           .notNull(1)
           .member("exists", &P::exists)

@@ -32,20 +32,28 @@ const LuaClass& luaClassImage() {
   return table;
 }
 
+// The cascade switches are protected in the engine; scripts may call them.
+struct LuaProtectedNodeAccess : ProtectedNode {
+  using ProtectedNode::disableCascadeColor;
+  using ProtectedNode::disableCascadeOpacity;
+};
+
 const LuaClass& luaClassProtectedNode() {
   using B = LuaClassBuilder<ProtectedNode>;
   using P = ProtectedNode;
-  // The constructor is not public: new gives a bare node (luaNewFresh). The
-  // cascade switches are not public in the engine and have no entries.
+  using A = LuaProtectedNodeAccess;
+  // The constructor is not public: new gives a bare node (luaNewFresh).
   static const LuaClass table =
       B("ProtectedNode", &luaClassNode())
           .constructorFrom(&luaNewFresh<P>)
           .memberOverloads("addProtectedChild", B::of<void(Node*)>(&P::addProtectedChild),
                            B::of<void(Node*, int)>(&P::addProtectedChild),
                            B::of<void(Node*, int, int)>(&P::addProtectedChild))
+          .member("disableCascadeColor", &A::disableCascadeColor)
           .member("removeProtectedChildByTag", luaDefaults(&P::removeProtectedChildByTag, true))
           .member("reorderProtectedChild", &P::reorderProtectedChild)
           .member("removeAllProtectedChildrenWithCleanup", &P::removeAllProtectedChildrenWithCleanup)
+          .member("disableCascadeOpacity", &A::disableCascadeOpacity)
           .member("sortAllProtectedChildren", &P::sortAllProtectedChildren)
           .member("getProtectedChildByTag", &P::getProtectedChildByTag)
           .member("removeProtectedChild", luaDefaults(&P::removeProtectedChild, true))

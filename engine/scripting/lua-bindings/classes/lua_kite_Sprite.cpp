@@ -44,6 +44,7 @@ const LuaClass& luaClassSprite() {
           .member("setDirty", &S::setDirty)
           .member("isTextureRectRotated", &S::isTextureRectRotated)
           .member("getTextureRect", &S::getTextureRect)
+          .member("debugDraw", &S::debugDraw)
           .memberOverloads("initWithFile", B::of<bool(Str, const Rect&)>(&S::initWithFile),
                            B::of<bool(Str)>(&S::initWithFile))
           .member("setBlendFunc", &S::setBlendFunc)

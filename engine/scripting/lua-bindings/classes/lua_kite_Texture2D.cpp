@@ -5,13 +5,10 @@
 #include "renderer/GLProgram.h"
 #include "renderer/Texture2D.h"
 #include "scripting/lua-bindings/classes/lua_kite_Ref.h"
+#include "scripting/lua-bindings/classes/lua_kite_font_definition.h"
 #include "scripting/lua-bindings/manual/LuaBindingToolkit.h"
 
 namespace kite {
-
-// A font definition has no Lua form: that overload never converts.
-template <>
-struct LuaNoConversion<FontDefinition> : std::true_type {};
 
 const LuaClass& luaClassTexture2D() {
   using B = LuaClassBuilder<Texture2D>;

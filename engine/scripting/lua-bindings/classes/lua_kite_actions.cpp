@@ -170,6 +170,7 @@ const LuaClass& luaClassRotateBy() {
       interval<R>("RotateBy")
           .constructorFrom(&luaNewFresh<R>)
           .memberOverloads("initWithDuration", B::of<bool(float, float, float)>(&R::initWithDuration),
+                           B::of<bool(float, float)>(&R::initWithDuration),
                            B::of<bool(float, const Vec3&)>(&R::initWithDuration))
           .reports(2)
           .staticOverloads("create", B::of<R*(float, float, float)>(&R::create), B::of<R*(float, float)>(&R::create),

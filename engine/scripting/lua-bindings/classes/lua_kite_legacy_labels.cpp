@@ -2,18 +2,13 @@
 
 #include "nodes/Sprite.h"
 #include "platform/FontDefinition.h"
+#include "scripting/lua-bindings/classes/lua_kite_font_definition.h"
 #include "scripting/lua-bindings/classes/lua_kite_Node.h"
 #include "scripting/lua-bindings/manual/LuaBindingToolkit.h"
 #include "text/LabelBMFont.h"
 #include "text/LabelTTF.h"
 
 namespace kite {
-
-// The system-font description travels as its table.
-template <>
-struct LuaArg<FontDefinition> : LuaArgBoxed<FontDefinition, luaval_to_fontdefinition> {};
-template <>
-struct LuaResult<FontDefinition> : LuaResultVia<FontDefinition, fontdefinition_to_luaval> {};
 
 const LuaClass& luaClassLabelTTF() {
   using B = LuaClassBuilder<LabelTTF>;

@@ -9,6 +9,7 @@ int register_all_kite_manual(lua_State* L) {
   using namespace kite;
   luaInstallEngineHooks();
   luaAddNodeHooks(L);
+  luaAddScene3DHooks(L);
   luaAddLayerHooks(L);
   luaAddMenuHooks(L);
   luaAddSchedulerHooks(L);

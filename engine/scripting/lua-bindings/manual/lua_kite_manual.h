@@ -10,6 +10,7 @@ int register_all_kite_manual(lua_State* L);
 
 namespace kite {
 void luaAddNodeHooks(lua_State* L);      // kt.Node, kt.Scene
+void luaAddScene3DHooks(lua_State* L);   // kt.Scene's 3D accessors, kt.Physics3DWorld, kt.NavMesh
 void luaAddLayerHooks(lua_State* L);     // kt.Layer
 void luaAddMenuHooks(lua_State* L);      // kt.MenuItem and its subclasses, kt.Menu
 void luaAddSchedulerHooks(lua_State* L); // kt.Scheduler
