@@ -1,6 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <csignal>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <vector>
 #include <cstdlib>
 #include <string>
 
@@ -12,6 +20,7 @@
 #include "platform/ios/Application.h"
 #include "platform/ios/DirectorCaller.h"
 #include "support/LogCapture.h"
+#include "support/TempDir.h"
 #include "support/TestGLView.h"
 
 using namespace kite;
@@ -169,15 +178,40 @@ TEST(ApplicationTest, Languages) {
   EXPECT_EQ(app.getTargetPlatform(), ApplicationProtocol::Platform::OS_IPHONE);
 }
 
-// openURL accepts text with a scheme and refuses the rest.
+// openURL hands http(s) and mailto URLs to xdg-open as its one argument (here
+// a stand-in on PATH that records it) and refuses the rest.
 TEST(ApplicationTest, OpenURL) {
   GameApp app;
   test::LogCapture logs;
-  EXPECT_TRUE(app.openURL("https://example.org/a?b=c"));
-  EXPECT_FALSE(app.openURL("no scheme here"));
-  EXPECT_FALSE(app.openURL("1http://x"));
-  EXPECT_FALSE(app.openURL("http:"));
+  test::TempDir dir;
+  const std::string seen = dir.path() + "seen";
+  chmod(dir.write("bin/xdg-open", "#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" >> '" + seen + "'\n").c_str(), 0755);
+  const char* oldPath = getenv("PATH");
+  const std::string keep = oldPath ? oldPath : "";
+  setenv("PATH", (dir.path() + "bin:" + keep).c_str(), 1);
+  const char* opened[] = {"https://example.org/a?b=c&d='e'$(id);x", "mailto:someone@example.org", "HTTP://x.org/"};
+  for (const char* url : opened) EXPECT_TRUE(app.openURL(url)) << url;
+  const char* refused[] = {"no scheme here", "1http://x", "http:", "ftp://example.org/", "file:///etc/passwd",
+                           "javascript:alert(1)"};
+  for (const char* url : refused) EXPECT_FALSE(app.openURL(url)) << url;
   EXPECT_FALSE(app.openURL(nullptr));
+  // The opener runs detached: wait for its three records, in any order.
+  std::string got;
+  for (int i = 0; i < 500 && std::count(got.begin(), got.end(), '|') < 6; ++i) {
+    usleep(10000);
+    std::ifstream in(seen);
+    got.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  std::vector<std::string> records;
+  std::istringstream fields(got);
+  for (std::string count, url; std::getline(fields, count, '|') && std::getline(fields, url, '|');)
+    records.push_back(count + "|" + url + "|");
+  std::sort(records.begin(), records.end());
+  setenv("PATH", (dir.path() + "none").c_str(), 1);
+  EXPECT_FALSE(app.openURL("https://example.org/")) << "no opener to start";
+  setenv("PATH", keep.c_str(), 1);
+  EXPECT_EQ(records, (std::vector<std::string>{"1|HTTP://x.org/|", "1|https://example.org/a?b=c&d='e'$(id);x|",
+                                               "1|mailto:someone@example.org|"}));
 }
 
 }  // namespace

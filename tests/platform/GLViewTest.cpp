@@ -168,6 +168,16 @@ TEST_F(GLViewGL, HeadlessViewPresentsClearColour) {
   EXPECT_EQ(frame[2], 0);
   EXPECT_EQ(frame[3], 255);
   EXPECT_EQ(KTEAGLView::convertPixelFormat("EAGLColorFormat565"), static_cast<unsigned>(GL_RGB565));
+  // View points to surface pixels at a content scale of 2.
+  eagl->setContentScaleFactor(2);
+  eagl->layoutSubviews();
+  ASSERT_EQ(eagl->surfaceSize().width, 1920);
+  const Vec2 p = eagl->convertPointFromViewToSurface(Vec2(480, 160));
+  EXPECT_EQ(p, Vec2(960, 320));
+  const Rect r = eagl->convertRectFromViewToSurface(Rect(10, 20, 30, 40));
+  EXPECT_TRUE(r.equals(Rect(20, 40, 60, 80))) << r.origin.x << " " << r.size.width;
+  eagl->setFrame(Rect(0, 0, 0, 0));
+  EXPECT_EQ(eagl->convertPointFromViewToSurface(Vec2(1, 1)), Vec2::ZERO);
   view->release();
   GLContextAttrs defaults = {5, 6, 5, 0, 16, 0};
   GLView::setGLContextAttrs(defaults);

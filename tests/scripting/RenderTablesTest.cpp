@@ -412,7 +412,7 @@ TEST_F(RenderTablesTest, ApplicationAndDevice) {
     assert(app == kt.Application:getInstance() and app.retain == nil)
     assert(app:getCurrentLanguageCode() == "fr" and app:getCurrentLanguage() == 2)
     assert(app:getTargetPlatform() == 4 and app:isIOS64bit() and app:is64BitIOSDevice())
-    assert(app:openURL("https://example.org/a") == true)
+    assert(app:openURL("ftp://example.org/a") == false)
     assert(app:openURL("; touch /tmp/x") == false)
     assert(kt.Device:vibrate(0.5) == kt.Device and math.floor(kt.Device:getDPI()) == kt.Device:getDPI())
     assert(kt.Device.new == nil and kt.Application.new == nil and kt.GLViewImpl.new == nil)

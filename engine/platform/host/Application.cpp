@@ -1,7 +1,12 @@
 #include "platform/host/Application.h"
 
+#include <fcntl.h>
 #include <malloc.h>
+#include <strings.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 
@@ -14,6 +19,52 @@ namespace host {
 namespace {
 
 Application* s_running = nullptr;
+
+bool hasScheme(const std::string& url, const char* scheme) {
+  const size_t n = strlen(scheme);
+  return url.size() > n && url[n] == ':' && strncasecmp(url.c_str(), scheme, n) == 0;
+}
+
+// Runs argv detached (a grandchild, so nothing is left to reap); true when
+// its program started. The exec's failure comes back through a pipe that a
+// successful exec closes.
+bool launchDetached(const char* const argv[]) {
+  int report[2];
+  if (pipe2(report, O_CLOEXEC) != 0) return false;
+  const pid_t child = fork();
+  if (child < 0) {
+    close(report[0]);
+    close(report[1]);
+    return false;
+  }
+  if (child == 0) {
+    if (fork() == 0) {
+      const int devnull = open("/dev/null", O_RDWR);
+      if (devnull >= 0) {
+        dup2(devnull, 0);
+        dup2(devnull, 1);
+        dup2(devnull, 2);
+      }
+      execvp(argv[0], const_cast<char* const*>(argv));
+      const int error = errno;
+      ssize_t ignored = write(report[1], &error, sizeof error);
+      (void)ignored;
+      _exit(127);
+    }
+    _exit(0);
+  }
+  close(report[1]);
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  int error = 0;
+  ssize_t got;
+  do {
+    got = read(report[0], &error, sizeof error);
+  } while (got < 0 && errno == EINTR);
+  close(report[0]);
+  return got == 0;
+}
 volatile std::sig_atomic_t s_signalled = 0;
 
 void onTerminateSignal(int) { s_signalled = 1; }
@@ -105,6 +156,19 @@ int Application::run(AppController* controller) {
   loop->setFixedStep(0.0);
   s_running = nullptr;
   return result;
+}
+
+bool Application::openURL(const std::string& url) {
+  if (!hasScheme(url, "http") && !hasScheme(url, "https") && !hasScheme(url, "mailto")) {
+    log("Application: not opening %s: only http, https and mailto URLs are opened", url.c_str());
+    return false;
+  }
+  const char* const argv[] = {"xdg-open", url.c_str(), nullptr};
+  if (!launchDetached(argv)) {
+    log("Application: cannot start xdg-open for %s", url.c_str());
+    return false;
+  }
+  return true;
 }
 
 }  // namespace host

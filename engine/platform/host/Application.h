@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 namespace kite {
 namespace host {
@@ -54,6 +55,11 @@ class Application {
   uint64_t getFrameCount() const { return _frameCount; }
   RunLoop* getMainRunLoop() const;
   Idiom getUserInterfaceIdiom() const { return Idiom::PHONE; }
+
+  // Hands an http, https or mailto URL to the desktop's opener (xdg-open, run
+  // with the URL as its one argument, no shell); true when it started. Other
+  // schemes are refused with a log line.
+  static bool openURL(const std::string& url);
 
  private:
   static void keepFreedHeapMemory();

@@ -101,8 +101,7 @@ bool Application::openURL(const char* url) {
       return false;
     }
   }
-  log("Application: would open URL %s", url);
-  return true;
+  return host::Application::openURL(url);
 }
 
 void Application::applicationScreenSizeChanged(int /*newWidth*/, int /*newHeight*/) {}

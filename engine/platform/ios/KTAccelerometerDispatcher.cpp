@@ -1,5 +1,7 @@
 #include "platform/ios/KTAccelerometerDispatcher.h"
 
+#include "app/Director.h"
+
 #include "foundation/EventAcceleration.h"
 #include "foundation/EventDispatcher.h"
 #include "foundation/Macros.h"
@@ -60,9 +62,12 @@ void KTAccelerometerDispatcher::accelerometer(const host::AccelerometerData& dat
     default: break;  // unknown orientation: delivered unrotated
   }
 
-  if (!_eventDispatcher) return;
+  // The director's dispatcher unless one was handed over.
+  EventDispatcher* dispatcher = _eventDispatcher;
+  if (!dispatcher && Director::hasInstance()) dispatcher = Director::getInstance()->getEventDispatcher();
+  if (!dispatcher) return;
   EventAcceleration event(*_acceleration);
-  _eventDispatcher->dispatchEvent(&event);
+  dispatcher->dispatchEvent(&event);
 }
 
 }  // namespace kite

@@ -23,8 +23,7 @@ class KTAccelerometerDispatcher {
   // One sample: copy, rotate, dispatch.
   void accelerometer(const host::AccelerometerData& data);
 
-  // The dispatcher the events go to; the director hands over its own.
-  // Retained. Without one, samples are dropped.
+  // The dispatcher the events go to (retained); without one, the director's.
   void setEventDispatcher(EventDispatcher* dispatcher);
 
  private:

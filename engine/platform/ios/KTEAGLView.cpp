@@ -95,6 +95,20 @@ void KTEAGLView::layoutSubviews() {
   }
 }
 
+Vec2 KTEAGLView::convertPointFromViewToSurface(const Vec2& point) const {
+  const Size& bounds = _frame.size;
+  if (!(bounds.width > 0) || !(bounds.height > 0)) return Vec2::ZERO;
+  return Vec2(point.x / bounds.width * _size.width, point.y / bounds.height * _size.height);
+}
+
+Rect KTEAGLView::convertRectFromViewToSurface(const Rect& rect) const {
+  const Size& bounds = _frame.size;
+  if (!(bounds.width > 0) || !(bounds.height > 0)) return Rect::ZERO;
+  const Vec2 origin = convertPointFromViewToSurface(rect.origin);
+  return Rect(origin.x, origin.y, rect.size.width * _size.width / bounds.width,
+              rect.size.height * _size.height / bounds.height);
+}
+
 void KTEAGLView::swapBuffers() {
   // Single-sampled, and discarding the depth buffer is only a hint to tiled
   // GPUs: presenting is reading the colour buffer back.

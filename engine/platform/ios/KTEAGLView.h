@@ -52,6 +52,10 @@ class KTEAGLView : public Ref {
   static unsigned int convertPixelFormat(const std::string& pixelFormat);
 
   const Size& surfaceSize() const { return _size; }
+  // A point or rectangle of the view (its bounds: the frame's size at the
+  // origin) in surface pixels; zero while the bounds are empty.
+  Vec2 convertPointFromViewToSurface(const Vec2& point) const;
+  Rect convertRectFromViewToSurface(const Rect& rect) const;
   const std::string& pixelFormat() const { return _pixelformat; }
   unsigned int depthFormat() const { return _depthFormat; }
   KTES2Renderer* renderer() const { return _renderer.get(); }
