@@ -332,9 +332,11 @@ void CDAudioManager::applicationDidBecomeActive() {
   _resigned = false;
   setMode(_mode);
   if (_resignBehavior != CDResignBehavior::StopAndResume || !_willPlayBackgroundMusic) return;
+  // The resign stopped them, and resume does nothing after a stop: play
+  // again from where the player stopped.
   for (auto* c : _channels)
     if (c->systemPaused()) {
-      c->resume();
+      c->play();
       c->setSystemPaused(false);
     }
 }

@@ -17,6 +17,7 @@
 #include "ios/RootViewController.h"
 #include "platform/host/DisplayLink.h"
 #include "platform/host/InputSource.h"
+#include "platform/host/NotificationCenter.h"
 #include "platform/host/Screen.h"
 #include "platform/ios/Application.h"
 #include "platform/ios/DirectorCaller.h"
@@ -274,15 +275,26 @@ void AppController::onWindowClose() {
   if (auto* host = host::Application::getInstance()) host->terminate();
 }
 
+// Each lifecycle step is followed by the application notice the phone posts
+// after it (the audio manager's resign behaviours listen for them).
 void AppController::willResignActive() {
+  if (!_active) return;
+  _active = false;
   if (Director::hasInstance()) Director::getInstance()->pause();
+  host::NotificationCenter::getInstance()->postNotification("UIApplicationWillResignActiveNotification");
 }
 
 void AppController::didBecomeActive() {
+  if (_active) return;
+  _active = true;
   if (Director::hasInstance()) Director::getInstance()->resume();
+  host::NotificationCenter::getInstance()->postNotification("UIApplicationDidBecomeActiveNotification");
 }
 
+// As on the phone: the game resigns before it goes to the background and
+// becomes active again after it came back.
 void AppController::didEnterBackground() {
+  willResignActive();
   _inBackground = true;
   if (Application* app = Application::getInstance()) app->applicationDidEnterBackground();
 }
@@ -290,6 +302,7 @@ void AppController::didEnterBackground() {
 void AppController::willEnterForeground() {
   _inBackground = false;
   if (Application* app = Application::getInstance()) app->applicationWillEnterForeground();
+  didBecomeActive();
 }
 
 void AppController::didReceiveMemoryWarning() {
@@ -297,6 +310,7 @@ void AppController::didReceiveMemoryWarning() {
 }
 
 void AppController::willTerminate() {
+  host::NotificationCenter::getInstance()->postNotification("UIApplicationWillTerminateNotification");
   if (_capture) {
     _lastCapturePath = _capture->writeLastFrame();
     if (!_lastCapturePath.empty()) log("capture: last frame written to %s", _lastCapturePath.c_str());

@@ -80,5 +80,6 @@ class AppController : public kite::host::AppController, private kite::host::Wind
   int64_t _lastHiddenVertices = 0;
   double _startTime = 0.0;
   std::atomic<bool> _inBackground{false};
+  bool _active = false;  // between didBecomeActive and willResignActive
   std::string _lastCapturePath;
 };

@@ -154,8 +154,8 @@ TEST_F(SimpleAudioTest, CDAudioManagerResignBehaviours) {
   } cases[] = {
       {CDResignBehavior::DoNothing, true, true},
       {CDResignBehavior::Stop, false, false},
-      // A stopped channel refuses resume, so it stays silent when active again.
-      {CDResignBehavior::StopAndResume, false, false},
+      // Stopped while resigned, played again from where it stopped when active.
+      {CDResignBehavior::StopAndResume, false, true},
   };
   for (const Case& c : cases) {
     m->setResignBehavior(c.behaviour, true);

@@ -6,9 +6,11 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "GameTestSupport.h"
 #include "app/Director.h"
+#include "audio/CDAudioManager.h"
 #include "classes/AppDelegate.h"
 #include "foundation/EventDispatcher.h"
 #include "foundation/EventListenerCustom.h"
@@ -19,8 +21,10 @@
 #include "platform/host/Application.h"
 #include "platform/host/FileUtilsHost.h"
 #include "platform/host/InputSource.h"
+#include "platform/host/NotificationCenter.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"
 #include "support/TempDir.h"
+#include "support/WavFile.h"
 
 using namespace kite;
 
@@ -44,7 +48,8 @@ bool imageSize(const std::string& path, int& width, int& height) {
 }
 
 // A whole fixed-step run: the configured view, scripted touches, SIGTSTP/SIGCONT as
-// background and foreground, the frame limit and the captures.
+// background and foreground (with the application notices around them, which
+// stop and resume the music), the frame limit and the captures.
 TEST(AppControllerTest, RunsConfiguredFramesWithInputLifecycleAndCapture) {
   gametest::writableFolder();
   test::TempDir resources, capture;
@@ -88,9 +93,28 @@ TEST(AppControllerTest, RunsConfiguredFramesWithInputLifecycleAndCapture) {
       kill(getpid(), SIGCONT);
     });
 
+    CDAudioManager::configure(CDAudioManagerMode::EffectsAndMusic);
+    CDAudioManager* audio = CDAudioManager::sharedManager();
+    audio->setResignBehavior(CDResignBehavior::StopAndResume, true);
+    audio->playBackgroundMusic(resources.write("music.wav", test::silentWav(441000)), true);
+    // Each notice with whether the music plays once the audio manager has seen it.
+    std::vector<std::string> notices;
+    for (const char* name : {"UIApplicationWillResignActiveNotification", "UIApplicationDidBecomeActiveNotification",
+                             "UIApplicationWillTerminateNotification"}) {
+      host::NotificationCenter::getInstance()->addObserver(&notices, name, [&notices, audio, name] {
+        notices.push_back(std::string(name).substr(13) + (audio->isBackgroundMusicPlaying() ? " playing" : ""));
+      });
+    }
+
     host::Application host({0, options.fixedDelta});
     EXPECT_EQ(host.run(&controller), 0);
     continuer.join();
+    host::NotificationCenter::getInstance()->removeObserver(&notices);
+    audio->setResignBehavior(CDResignBehavior::DoNothing, false);
+    audio->stopBackgroundMusic();
+    EXPECT_EQ(notices, (std::vector<std::string>{"DidBecomeActiveNotification playing", "WillResignActiveNotification",
+                                                 "DidBecomeActiveNotification playing", "WillResignActiveNotification",
+                                                 "WillTerminateNotification"}));
 
     EXPECT_EQ(drawn, 6);
     EXPECT_EQ(touches, 1);
