@@ -230,6 +230,42 @@ TEST_F(ListViewTest, PressSelectsTheItem) {
   EXPECT_EQ(events, (std::vector<int>{0}));
 }
 
+// The adders refuse a null child, and a list lists only the children its
+// container adopted: none with another parent, none twice.
+TEST_F(ListViewTest, AddersListOnlyAdoptedChildren) {
+  auto* scroll = ScrollView::create();
+  auto* list = ProbeListView::create();
+  for (ScrollView* view : {scroll, static_cast<ScrollView*>(list)}) {
+    view->addChild(nullptr);
+    view->addChild(nullptr, 1);
+    view->addChild(nullptr, 1, 2);
+    view->addChild(nullptr, 1, "name");
+  }
+  list->pushBackCustomItem(nullptr);
+  list->insertCustomItem(nullptr, 0);
+  EXPECT_EQ(scroll->getChildrenCount(), 0);
+  EXPECT_EQ(list->getChildrenCount(), 0);
+  EXPECT_TRUE(list->getItems().empty());
+
+  auto* owned = item(10, 10);
+  scroll->addChild(owned);
+  auto* again = item(10, 10);
+  list->pushBackCustomItem(again);
+  list->select(0);
+  for (Widget* child : {owned, again}) {
+    list->pushBackCustomItem(child);
+    list->insertCustomItem(child, 0);
+    list->addChild(child);
+    list->addChild(child, 1);
+    list->addChild(child, 1, 2);
+    list->addChild(child, 1, "name");
+  }
+  EXPECT_EQ(owned->getParent(), scroll->getInnerContainer());
+  ASSERT_EQ(list->getItems().size(), 1u);
+  EXPECT_EQ(list->getItem(0), again);
+  EXPECT_EQ(list->getCurSelectedIndex(), 0);
+}
+
 // A frame that only scrolls runs no layout manager: an item moved by hand stays
 // put until a refresh is requested.
 TEST_F(ListViewTest, ScrollOnlyFramesKeepTheLayout) {
