@@ -1,9 +1,13 @@
--- frames: 3
+-- frames: 12
 -- size: 64 48
+-- A tap on the list view's item, which its listener deletes.
+-- input: 0.1 touch_began 1 32 24
+-- input: 0.15 touch_ended 1 32 24
 
 -- Widget and menu calls a game script may make with nothing or too little:
 -- a radio group cleared by hand tells its listener nil, views refuse a nil
--- child, and a menu grid with a partial last row or column lays out.
+-- child, a menu grid with a partial last row or column lays out, and a list
+-- item tapped is deleted by the list's listener.
 local t = require("testlib")
 if not t.has("ktui.RadioButtonGroup", "ktui.ListView", "ktui.PageView", "kt.Menu") then
     t.skip("needs the ktui and menu tables")
@@ -82,4 +86,26 @@ menu:alignItemsInColumns(3)
 menu:alignItemsInRows(3)
 t.check(a:getPositionY() > b:getPositionY(), "the column runs downward")
 
-t.afterFrames(2, function() t.done() end)
+-- Tap an item to delete it: the touch's last phase runs on after the listener.
+local tapped = ktui.ListView:create()
+tapped:setContentSize({width = 64, height = 48})
+do
+    local row = ktui.Widget:create()
+    row:ignoreContentAdaptWithSize(false)
+    row:setContentSize({width = 64, height = 48})
+    row:setTouchEnabled(true)
+    tapped:pushBackCustomItem(row)
+end
+local deleted = false
+tapped:addEventListener(function(sender, code)
+    if code == 1 then
+        sender:removeItem(sender:getCurSelectedIndex())
+        deleted = true
+    end
+end)
+scene:addChild(tapped)
+
+t.afterFrames(10, function()
+    t.check(deleted and #tapped:getItems() == 0, "the tapped item is deleted")
+    t.done()
+end)
