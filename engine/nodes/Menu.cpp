@@ -222,10 +222,12 @@ void Menu::alignItemsInColumnsWithArray(const ValueVector& rows) {
     }
   }
 
+  // Each row starts at its first column, a partial last row too.
   const Size winSize = _director->getWinSize();
   row = 0;
   rowHeight = 0;
   rowColumns = 0;
+  columnsOccupied = 0;
   float w = 0, x = 0;
   float y = static_cast<float>(height / 2);
   size_t index = 0;
@@ -287,6 +289,7 @@ void Menu::alignItemsInRowsWithArray(const ValueVector& columns) {
   column = 0;
   columnWidth = 0;
   columnRows = 0;
+  rowsOccupied = 0;
   float x = static_cast<float>(-width / 2);
   float y = 0.0f;
   size_t index = 0;

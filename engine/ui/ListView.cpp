@@ -74,10 +74,12 @@ void ListView::insertDefaultItem(ssize_t index) {
   if (Widget* item = _model->clone()) insertCustomItem(item, index);
 }
 
+// Refused items (null, parented elsewhere, already items) are not listed.
 void ListView::pushBackCustomItem(Widget* item) {
-  if (!item) return;
-  remedyLayoutParameter(item);
+  const ssize_t count = _items.size();
   addChild(item);
+  if (_items.size() == count) return;
+  remedyLayoutParameter(item, -1);  // it came as a new item: it gets the margin
   _refreshViewDirty = true;
 }
 
@@ -87,22 +89,29 @@ void ListView::insertCustomItem(Widget* item, ssize_t index) {
     KTLOG("ListView::insertCustomItem: index %zd outside 0 ... %zd refused", index, _items.size());
     return;
   }
+  // The three-argument form: the shorter ones would reach this class's addChild.
+  if (!adopts(_innerContainer, item, [&] { ScrollView::addChild(item, item->getLocalZOrder(), item->getTag()); }))
+    return;
   if (_curSelectedIndex != -1 && _curSelectedIndex >= index) ++_curSelectedIndex;
   _items.insert(index, item);
-  // The three-argument form: the shorter ones would reach this class's addChild.
-  ScrollView::addChild(item, item->getLocalZOrder(), item->getTag());
   remedyLayoutParameter(item);
   _refreshViewDirty = true;
 }
 
-void ListView::addChild(Node* child) { addChild(child, child->getLocalZOrder(), child->getName()); }
-void ListView::addChild(Node* child, int localZOrder) { addChild(child, localZOrder, child->getName()); }
+void ListView::addChild(Node* child) {
+  addChild(child, child ? child->getLocalZOrder() : 0, child ? child->getName() : std::string());
+}
+void ListView::addChild(Node* child, int localZOrder) {
+  addChild(child, localZOrder, child ? child->getName() : std::string());
+}
 void ListView::addChild(Node* child, int localZOrder, int tag) {
-  ScrollView::addChild(child, localZOrder, tag);
-  if (auto* widget = dynamic_cast<Widget*>(child)) _items.pushBack(widget);
+  if (adopts(_innerContainer, child, [&] { ScrollView::addChild(child, localZOrder, tag); })) listItem(child);
 }
 void ListView::addChild(Node* child, int localZOrder, const std::string& name) {
-  ScrollView::addChild(child, localZOrder, name);
+  if (adopts(_innerContainer, child, [&] { ScrollView::addChild(child, localZOrder, name); })) listItem(child);
+}
+
+void ListView::listItem(Node* child) {
   if (auto* widget = dynamic_cast<Widget*>(child)) _items.pushBack(widget);
 }
 

@@ -90,6 +90,8 @@ class ListView : public ScrollView {
   void updateInnerContainerSize();
   void refreshViewIfDirty();
   void selectedItemEvent(TouchEventType event);
+  // Lists a child the container adopted when it is a widget.
+  void listItem(Node* child);
 
   Widget* _model = nullptr;
   Vector<Widget*> _items;

@@ -43,9 +43,10 @@ void PageView::update(float dt) {
 
 // Pages.
 
+// Pages the node tree refuses (null, parented, already pages) are not listed.
 void PageView::addPage(Layout* page) {
   if (!page || _pages.contains(page)) return;
-  Layout::addChild(page);
+  if (!adopts(this, page, [&] { Layout::addChild(page); })) return;
   _pages.pushBack(page);
   if (_curPageIdx == -1) _curPageIdx = 0;
   _doLayoutDirty = true;
@@ -54,8 +55,8 @@ void PageView::addPage(Layout* page) {
 void PageView::insertPage(Layout* page, ssize_t index) {
   if (index < 0 || !page || _pages.contains(page)) return;
   if (index < _pages.size()) {
+    if (!adopts(this, page, [&] { Layout::addChild(page); })) return;
     _pages.insert(index, page);
-    Layout::addChild(page);
     if (_curPageIdx == -1) _curPageIdx = 0;
   } else {
     addPage(page);

@@ -1,13 +1,15 @@
 #include "ui/RichText.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "foundation/FileUtils.h"
 #include "foundation/Log.h"
 #include "foundation/StringUtils.h"
+#include "foundation/Utils.h"
 #include "nodes/Sprite.h"
 #include "text/Label.h"
-#include "ui/Helper.h"
 #include "ui/WidgetRenderers.h"
 
 namespace kite::ui {
@@ -177,46 +179,70 @@ void RichText::formatText() {
   _formatTextDirty = false;
 }
 
+// A run overflowing the line keeps the share of its characters that fits and
+// goes on with the rest on the next line. One label measures the whole run;
+// after a cut the rest's width is that width less the part placed, and a
+// label of the rest is made only when the rest looks short enough to fit, so
+// the lines cost work in proportion to their characters.
 void RichText::handleTextRenderer(const std::string& text, const std::string& fontName, float fontSize,
                                   const Color3B& color, uint8_t opacity) {
-  Label* whole = makeRichLabel(text, fontName, fontSize);
-  if (!whole) return;
-  const float width = whole->getContentSize().width;
-  const bool lineWasEmpty = _elementRenders.back().empty();
-  _leftSpaceWidth -= width;
-  if (_leftSpaceWidth >= 0.0f) {
-    whole->setColor(color);
-    whole->setOpacity(opacity);
-    pushToContainer(whole);
-    return;
-  }
-  if (width <= 0.0f) {
-    // Takes no room, but the line is already full: it opens the next line.
-    addNewLine();
-    whole->setColor(color);
-    whole->setOpacity(opacity);
-    pushToContainer(whole);
-    return;
-  }
-  const float overstep = -_leftSpaceWidth / width;
+  auto place = [&](Label* label) {
+    label->setColor(color);
+    label->setOpacity(opacity);
+    pushToContainer(label);
+  };
+  Label* restLabel = makeRichLabel(text, fontName, fontSize);
+  if (!restLabel) return;
+  float width = restLabel->getContentSize().width;
+  // Byte offsets of the characters; the last entry ends the run. An ill-formed
+  // run counts no characters and is never cut.
   const long count = StringUtils::getCharacterCountInUTF8String(text);
-  long leftLength = static_cast<long>(static_cast<float>(count) * (1.0f - overstep));
-  // At least one character stays; on an empty line (a line narrower than
-  // nothing) carrying the run whole would never end.
-  if (leftLength == 0 || (leftLength < 0 && lineWasEmpty)) leftLength = 1;
-  std::string rest = text;
-  if (leftLength >= 1) {
-    const std::string left = Helper::getSubStringOfUTF8String(text, 0, static_cast<size_t>(leftLength));
-    rest = Helper::getSubStringOfUTF8String(text, static_cast<size_t>(leftLength),
-                                            static_cast<size_t>(count - leftLength));
-    if (Label* leftRenderer = makeRichLabel(left, fontName, fontSize)) {
-      leftRenderer->setColor(color);
-      leftRenderer->setOpacity(opacity);
-      pushToContainer(leftRenderer);
+  std::vector<size_t> starts;
+  starts.reserve(static_cast<size_t>(count) + 1);
+  for (size_t at = 0; starts.size() < static_cast<size_t>(count);
+       at += static_cast<size_t>(getUTF8SequenceLength(static_cast<unsigned char>(text[at]))))
+    starts.push_back(at);
+  starts.push_back(text.size());
+  long first = 0;  // the first character not placed yet
+  for (;;) {
+    const long rest = count - first;
+    if (!restLabel && (rest == 0 || width <= 0.0f || width <= _leftSpaceWidth)) {
+      restLabel = makeRichLabel(text.substr(starts[first]), fontName, fontSize);
+      if (!restLabel) return;
+      width = restLabel->getContentSize().width;
     }
+    const bool lineWasEmpty = _elementRenders.back().empty();
+    _leftSpaceWidth -= width;
+    if (_leftSpaceWidth >= 0.0f) {
+      place(restLabel);
+      return;
+    }
+    if (width <= 0.0f || rest == 0) {
+      // Takes no room or cannot be cut, but the line is already full: it opens
+      // the next line.
+      addNewLine();
+      place(restLabel);
+      return;
+    }
+    const float overstep = -_leftSpaceWidth / width;
+    long leftLength = utils::truncateToInt32(static_cast<float>(rest) * (1.0f - overstep));
+    // At least one character stays; on an empty line (a line narrower than
+    // nothing) carrying the run whole would never end.
+    if (leftLength == 0 || (leftLength < 0 && lineWasEmpty)) leftLength = 1;
+    leftLength = std::min(leftLength, rest);
+    if (leftLength >= 1) {
+      const size_t from = starts[first], to = starts[first + leftLength];
+      if (Label* part = makeRichLabel(text.substr(from, to - from), fontName, fontSize)) {
+        place(part);
+        width -= part->getContentSize().width;
+      } else {
+        width -= width * static_cast<float>(leftLength) / static_cast<float>(rest);
+      }
+      first += leftLength;
+      restLabel = nullptr;
+    }
+    addNewLine();
   }
-  addNewLine();
-  handleTextRenderer(rest, fontName, fontSize, color, opacity);
 }
 
 void RichText::handleCustomRenderer(Node* renderer) {

@@ -73,8 +73,13 @@ void ScrollView::update(float dt) {
 
 // Children.
 
-void ScrollView::addChild(Node* child) { addChild(child, child->getLocalZOrder(), child->getTag()); }
-void ScrollView::addChild(Node* child, int localZOrder) { addChild(child, localZOrder, child->getTag()); }
+// A null child goes on to the container, which refuses it with a log line.
+void ScrollView::addChild(Node* child) {
+  addChild(child, child ? child->getLocalZOrder() : 0, child ? child->getTag() : INVALID_TAG);
+}
+void ScrollView::addChild(Node* child, int localZOrder) {
+  addChild(child, localZOrder, child ? child->getTag() : INVALID_TAG);
+}
 void ScrollView::addChild(Node* child, int localZOrder, int tag) {
   _innerContainer->addChild(child, localZOrder, tag);
 }

@@ -135,10 +135,17 @@ void Widget::setTouchEnabled(bool enabled) {
     }
     _touchListener->retain();
     _touchListener->setSwallowTouches(true);
-    _touchListener->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };
-    _touchListener->onTouchMoved = [this](Touch* t, Event* e) { onTouchMoved(t, e); };
-    _touchListener->onTouchEnded = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
-    _touchListener->onTouchCancelled = [this](Touch* t, Event* e) { onTouchCancelled(t, e); };
+    // Each phase holds the widget: its callbacks may remove it.
+    auto held = [this](auto phase) {
+      return [this, phase](Touch* t, Event* e) {
+        KeepAlive hold(this);
+        return (this->*phase)(t, e);
+      };
+    };
+    _touchListener->onTouchBegan = held(&Widget::onTouchBegan);
+    _touchListener->onTouchMoved = held(&Widget::onTouchMoved);
+    _touchListener->onTouchEnded = held(&Widget::onTouchEnded);
+    _touchListener->onTouchCancelled = held(&Widget::onTouchCancelled);
     _eventDispatcher->addEventListenerWithSceneGraphPriority(_touchListener, this);
   } else {
     if (_eventDispatcher) _eventDispatcher->removeEventListener(_touchListener);
@@ -170,9 +177,12 @@ bool Widget::isClippingParentContainsPoint(const Vec2& point) {
   }
 }
 
+// The parent is held while it takes the phase: a callback up the chain may
+// remove it.
 void Widget::propagateTouchEvent(TouchEventType event, Widget* sender, Touch* touch) {
   Widget* parent = getWidgetParent();
   if (!parent) return;
+  KeepAlive hold(parent);
   parent->_hittedByCamera = _hittedByCamera;
   parent->interceptTouchEvent(event, sender, touch);
   parent->_hittedByCamera = nullptr;

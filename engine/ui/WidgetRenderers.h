@@ -32,6 +32,15 @@ class KeepAlive {
   Ref* _ref;
 };
 
+// Runs add, which hands child to a node tree, and tells whether parent
+// adopted it; a null child, or one with a parent already, is not adopted.
+template <class Add>
+bool adopts(const Node* parent, Node* child, Add&& add) {
+  const bool free = child && !child->getParent();
+  add();
+  return free && child->getParent() == parent;
+}
+
 // A new T made ready by ready(object), autoreleased; null when that fails.
 template <class T, class Ready>
 T* createReadied(Ready&& ready) {

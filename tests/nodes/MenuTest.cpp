@@ -198,6 +198,34 @@ TEST_F(MenuTest, Alignment) {
   EXPECT_TRUE(logs.contains("no item count"));
 }
 
+// A partial last row or column is laid out from its own start, within the
+// counts given: two items in a row of three, or a column of three.
+TEST_F(MenuTest, PartialLastRowOrColumn) {
+  Director::getInstance()->setOpenGLView(test::TestGLView::create(480, 320));
+  struct Case {
+    bool inColumns;
+    ValueVector counts;
+    std::vector<Vec2> expected;
+  };
+  const Case cases[] = {
+      {true, {Value(3)}, {Vec2(-120, -17), Vec2(0, -17)}},
+      {true, {Value(1), Value(2)}, {Vec2(0, 0), Vec2(-80, -35)}},
+      {false, {Value(3)}, {Vec2(25, -95), Vec2(25, -135)}},
+      {false, {Value(1), Value(2)}, {Vec2(0, -130), Vec2(45, -130)}},
+  };
+  for (const Case& c : cases) {
+    auto* menu = Menu::create(MenuItem::create(), MenuItem::create(), nullptr);
+    for (auto* child : menu->getChildren()) child->setContentSize(Size(40, 30));
+    if (c.inColumns)
+      menu->alignItemsInColumnsWithArray(c.counts);
+    else
+      menu->alignItemsInRowsWithArray(c.counts);
+    std::vector<Vec2> got;
+    for (auto* child : menu->getChildren()) got.push_back(child->getPosition());
+    EXPECT_EQ(got, c.expected) << (c.inColumns ? "columns " : "rows ") << c.counts.size();
+  }
+}
+
 // A label item zooms by a fifth while selected, snaps back on activation and
 // greys out while disabled.
 TEST_F(MenuTest, LabelItemZoomAndDisabledColour) {

@@ -230,6 +230,97 @@ TEST_F(ListViewTest, PressSelectsTheItem) {
   EXPECT_EQ(events, (std::vector<int>{0}));
 }
 
+// The adders refuse a null child, and a list lists only the children its
+// container adopted: none with another parent, none twice.
+TEST_F(ListViewTest, AddersListOnlyAdoptedChildren) {
+  auto* scroll = ScrollView::create();
+  auto* list = ProbeListView::create();
+  for (ScrollView* view : {scroll, static_cast<ScrollView*>(list)}) {
+    view->addChild(nullptr);
+    view->addChild(nullptr, 1);
+    view->addChild(nullptr, 1, 2);
+    view->addChild(nullptr, 1, "name");
+  }
+  list->pushBackCustomItem(nullptr);
+  list->insertCustomItem(nullptr, 0);
+  EXPECT_EQ(scroll->getChildrenCount(), 0);
+  EXPECT_EQ(list->getChildrenCount(), 0);
+  EXPECT_TRUE(list->getItems().empty());
+
+  auto* owned = item(10, 10);
+  scroll->addChild(owned);
+  auto* again = item(10, 10);
+  list->pushBackCustomItem(again);
+  list->select(0);
+  for (Widget* child : {owned, again}) {
+    list->pushBackCustomItem(child);
+    list->insertCustomItem(child, 0);
+    list->addChild(child);
+    list->addChild(child, 1);
+    list->addChild(child, 1, 2);
+    list->addChild(child, 1, "name");
+  }
+  EXPECT_EQ(owned->getParent(), scroll->getInnerContainer());
+  ASSERT_EQ(list->getItems().size(), 1u);
+  EXPECT_EQ(list->getItem(0), again);
+  EXPECT_EQ(list->getCurSelectedIndex(), 0);
+}
+
+// A list or scroll listener that removes the touched item, or the list
+// itself, leaves the rest of the touch's phases on live widgets.
+TEST_F(ListViewTest, ListenersMayRemoveTheTouchedItem) {
+  struct Case {
+    const char* what;
+    bool scrollEvent;  // a scroll listener's code, else a selection code
+    int code;
+    bool removeList;
+    bool drag;  // the touch moves far enough to scroll
+  };
+  const Case cases[] = {
+      {"selection start", false, 0, false, false},    {"selection end", false, 1, false, false},
+      {"scrolling", true, 4, false, true},            {"container moved", true, 9, false, true},
+      {"selection end, list", false, 1, true, false}, {"scrolling, list", true, 4, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto* holder = Node::create();
+    auto* list = ListView::create();
+    list->setContentSize(Size(64, 64));
+    for (int i = 0; i < 2; ++i) {
+      auto* button = Button::create();
+      button->ignoreContentAdaptWithSize(false);
+      button->setContentSize(Size(64, 48));
+      list->pushBackCustomItem(button);
+    }
+    holder->addChild(list);
+    bool armed = false, done = false;
+    auto act = [&](int code) {
+      if (!armed || done || code != c.code) return;
+      done = true;
+      if (c.removeList)
+        list->removeFromParent();
+      else
+        list->removeItem(0);
+    };
+    if (c.scrollEvent)
+      static_cast<ScrollView*>(list)->addEventListener([&](Ref*, ScrollView::EventType e) { act(static_cast<int>(e)); });
+    else
+      list->addEventListener([&](Ref*, ListView::EventType e) { act(static_cast<int>(e)); });
+    drawFrame(holder);
+
+    armed = true;
+    const float endY = c.drag ? 60 : 40;
+    touch("begin", 32, 40);  // the first item
+    if (c.drag) touch("move", 32, endY);
+    touch("end", 32, endY);
+    EXPECT_TRUE(done);
+    if (c.removeList)
+      EXPECT_EQ(holder->getChildrenCount(), 0);
+    else
+      EXPECT_EQ(list->getItems().size(), 1u);
+  }
+}
+
 // A frame that only scrolls runs no layout manager: an item moved by hand stays
 // put until a refresh is requested.
 TEST_F(ListViewTest, ScrollOnlyFramesKeepTheLayout) {

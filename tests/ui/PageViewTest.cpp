@@ -308,6 +308,25 @@ TEST_F(PageViewTest, LayoutComponentRefreshesThePages) {
   }
 }
 
+// Pages are refused when null, parented elsewhere or already pages.
+TEST_F(PageViewTest, OnlyAdoptedPagesAreListed) {
+  auto* pv = PageView::create();
+  pv->addPage(nullptr);
+  pv->insertPage(nullptr, 0);
+  auto* elsewhere = Layout::create();
+  Layout::create()->addChild(elsewhere);
+  auto* once = Layout::create();
+  pv->addPage(once);
+  for (Layout* layout : {elsewhere, once}) {
+    pv->addPage(layout);
+    pv->insertPage(layout, 0);
+    pv->insertPage(layout, 5);
+  }
+  ASSERT_EQ(pv->getPages().size(), 1u);
+  EXPECT_EQ(pv->getPages().at(0), once);
+  EXPECT_NE(elsewhere->getParent(), pv);
+}
+
 // Made by name; a clone has the settings and copies of the pages.
 TEST_F(PageViewTest, FactoryAndClone) {
   auto* made = dynamic_cast<PageView*>(ObjectFactory::getInstance()->createObject("PageView"));

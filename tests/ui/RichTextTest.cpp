@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/AutoreleasePool.h"
 #include "support/LogCapture.h"
 #include "text/Label.h"
 #include "text/LabelFixture.h"
@@ -176,6 +177,51 @@ TEST_F(RichTextTest, ZeroWidthsNeitherDivideNorLoop) {
   narrow->pushBackElement(text("abc"));
   narrow->formatText();
   EXPECT_EQ(strings(narrow), (std::vector<std::string>{"a", "b", "c", ""}));
+}
+
+// A long run in a rich text narrower than a glyph takes a line per
+// character, each made once: no label of the whole remaining text per line.
+TEST_F(RichTextTest, LongRunLabelsEachCharacterOnce) {
+  const std::string run(1000, 'a');
+  RichText* narrow = wrapping(0, 100);
+  narrow->pushBackElement(text(run));
+  textWidth("a");  // the font's first label
+  size_t perLabel = 0, made = 0;
+  {
+    AutoreleasePool pool("one label");
+    textWidth("a");
+    perLabel = pool.getObjectCount();
+  }
+  {
+    AutoreleasePool pool("rich text labels");
+    narrow->formatText();
+    made = pool.getObjectCount();
+  }
+  const std::vector<std::string> placed = strings(narrow);
+  ASSERT_EQ(placed.size(), run.size() + 1);
+  EXPECT_EQ(placed.front(), "a");
+  EXPECT_EQ(placed.back(), "");
+  // About one label made per line (two per line would remake the rest).
+  EXPECT_LE(made, perLabel * (placed.size() + placed.size() / 10)) << perLabel;
+}
+
+// Cuts fall between characters of any length; a run that is not UTF-8 is
+// placed uncut.
+TEST_F(RichTextTest, CutsKeepCharactersWhole) {
+  struct Case {
+    std::string run;
+    std::vector<std::string> placed;
+  };
+  const Case cases[] = {
+      {"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", {"\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", ""}},
+      {"ab\xFF", {"ab\xFF"}},
+  };
+  for (const Case& c : cases) {
+    RichText* narrow = wrapping(0, 100);
+    narrow->pushBackElement(text(c.run));
+    narrow->formatText();
+    EXPECT_EQ(strings(narrow), c.placed);
+  }
 }
 
 }  // namespace

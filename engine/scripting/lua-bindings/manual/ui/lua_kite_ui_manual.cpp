@@ -29,12 +29,20 @@ namespace kite {
 
 namespace {
 
-// Pushes the sender (its own Lua type, declared as type) and the codes and
-// calls handler; a handler without a function calls nothing.
+// The object as its own Lua type (declared as type), nil for none.
+void pushObjectOrNil(LuaStack* stack, Ref* object, const char* type) {
+  if (object)
+    stack->pushObject(object, type);
+  else
+    lua_pushnil(stack->getState());
+}
+
+// Pushes the sender and the codes and calls handler; a handler without a
+// function calls nothing.
 void handleUIEvent(int handler, Ref* sender, std::initializer_list<int> codes, const char* type = "kt.Ref") {
   LuaStack* stack = luaCurrentStack();
   if (!stack) return;
-  stack->pushObject(sender, type);
+  pushObjectOrNil(stack, sender, type);
   for (int code : codes) stack->pushInt(code);
   luaCallHandlerInPlace(stack, handler, 1 + static_cast<int>(codes.size()));
 }
@@ -197,10 +205,7 @@ void installFocusCallback(EventListenerFocus* listener, int handler) {
   listener->onFocusChanged = [handler](ui::Widget* lost, ui::Widget* got) {
     LuaStack* stack = luaCurrentStack();
     if (!stack) return;
-    for (ui::Widget* w : {lost, got}) {
-      if (w) stack->pushObject(w, "ktui.Widget");
-      else lua_pushnil(stack->getState());
-    }
+    for (ui::Widget* w : {lost, got}) pushObjectOrNil(stack, w, "ktui.Widget");
     luaCallHandlerInPlace(stack, handler, 2);
   };
 }
