@@ -6,10 +6,36 @@
 
 namespace kite {
 
+namespace {
+
+// Deeper chains of eases and repeats than any curve needs would overflow the stack when run.
+constexpr int kMaxNesting = 512;
+
+// The one action an ease or a repeat drives; null for other actions.
+FiniteTimeAction* drivenBy(FiniteTimeAction* action) {
+  if (auto* ease = dynamic_cast<ActionEase*>(action)) return ease->getInnerAction();
+  if (auto* repeat = dynamic_cast<Repeat*>(action)) return repeat->getInnerAction();
+  if (auto* forever = dynamic_cast<RepeatForever*>(action)) return forever->getInnerAction();
+  return nullptr;
+}
+
+}  // namespace
+
 bool ActionEase::initWithAction(ActionInterval* action) {
   if (!action) {
     log("ActionEase: the inner action is null");
     return false;
+  }
+  int depth = 0;
+  for (FiniteTimeAction* driven = action; driven; driven = drivenBy(driven)) {
+    if (driven == this) {
+      log("ActionEase: refused an inner action that is or drives the ease itself");
+      return false;
+    }
+    if (++depth > kMaxNesting) {
+      log("ActionEase: refused an inner action nested over %d deep", kMaxNesting);
+      return false;
+    }
   }
   ActionInterval::initWithDuration(action->getDuration());
   action->retain();

@@ -167,6 +167,34 @@ TEST_F(IntervalTest, NullPartsRefused) {
   EXPECT_TRUE(logs.lines().empty());
 }
 
+// An ease refuses an inner action that is, or drives, the ease itself (through
+// eases and repeats), and chains too deep to run; it keeps its inner action.
+TEST_F(IntervalTest, EaseRefusesCycles) {
+  std::vector<float> log;
+  auto* ease = EaseSineIn::create(Probe::create(1, &log));
+  auto* outer = EaseIn::create(ease, 2);
+  test::LogCapture logs;
+  const std::vector<std::pair<const char*, ActionInterval*>> cycles = {
+      {"itself", ease},
+      {"an ease over it", outer},
+      {"an ease over that", EaseBounceIn::create(outer)},
+      {"a repeat of it", Repeat::create(ease, 2)},
+      {"a repeat for ever of it", RepeatForever::create(ease)},
+  };
+  for (const auto& cycle : cycles) EXPECT_FALSE(ease->initWithAction(cycle.second)) << cycle.first;
+  EXPECT_EQ(logs.lines().size(), cycles.size());
+
+  ActionInterval* deep = DelayTime::create(1);
+  for (int i = 0; i < 600; ++i)
+    if (ActionInterval* next = EaseSineOut::create(deep)) deep = next;
+  EXPECT_FALSE(ease->initWithAction(deep));
+
+  EXPECT_EQ(ease->getInnerAction()->getDuration(), 1);
+  outer->startWithTarget(node());
+  outer->update(1);
+  EXPECT_FLOAT_EQ(log.back(), 1);
+}
+
 // Transform actions at the listed progress values.
 TEST_F(IntervalTest, TransformValues) {
   Node* n = node();

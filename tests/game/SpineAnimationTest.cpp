@@ -9,6 +9,7 @@
 #include "editor-support/spine/Skeleton.h"
 #include "editor-support/spine/SkeletonAnimation.h"
 #include "foundation/FileUtils.h"
+#include "support/ClearPool.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 
@@ -144,6 +145,52 @@ TEST_F(SpineActors, Effects) {
   EXPECT_EQ(hero->getEffectWithID(1), nullptr);
   EXPECT_EQ(hero->getChildByTag(1), nullptr);
   EXPECT_EQ(hero->addEffect("aura", 0), 3);
+}
+
+// Scripts may take the skeleton and effects away (alone, all children at once,
+// an effect by its tag): the node forgets them and goes on without them.
+TEST_F(SpineActors, ChildrenTakenAwayAreForgotten) {
+  struct Way {
+    const char* name;
+    void (*take)(SpineAnimation*);
+    bool skeletonGone, effectGone;
+  };
+  const std::vector<Way> ways = {
+      {"skeleton removed", [](SpineAnimation* hero) { hero->getSkeletonAnimation()->removeFromParent(); }, true, false},
+      {"all children removed", [](SpineAnimation* hero) { hero->removeAllChildren(); }, true, true},
+      {"effect removed by tag", [](SpineAnimation* hero) { hero->removeChildByTag(1); }, false, true},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.name);
+    SpineAnimation* hero = SpineActor::create("hero", 1);
+    hero->retain();
+    ASSERT_EQ(hero->addEffect("aura", 0), 1);
+    test::clearPool();
+    way.take(hero);
+    test::clearPool();
+    EXPECT_EQ(hero->getSkeletonAnimation() == nullptr, way.skeletonGone);
+    EXPECT_EQ(hero->getEffectWithID(1) == nullptr, way.effectGone);
+    hero->update(0.1f);
+    hero->setAction("idle", true);
+    hero->setNextAction("once", false);
+    hero->tint(1, 2, 3);
+    hero->setActionSpeeder(2);
+    hero->useDefaultShader();
+    hero->removeEffectWithID(1);
+    hero->release();
+  }
+
+  // A listener that removes the node while the node updates its skeleton.
+  Node* parent = Node::create();
+  SpineAnimation* hero = SpineActor::create("hero", 1);
+  parent->addChild(hero);
+  parent->retain();
+  hero->setAction("once", false);
+  hero->getSkeletonAnimation()->setCompleteListener([hero](int, int) { hero->removeFromParent(); });
+  test::clearPool();
+  hero->update(1);
+  EXPECT_TRUE(parent->getChildren().empty());
+  parent->release();
 }
 
 // Tint keeps the low bytes; shaders switch and come back; a node without skeleton refuses.

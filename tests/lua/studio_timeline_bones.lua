@@ -110,6 +110,29 @@ errors("bone errors", {
      "invalid 'self' in function 'lua_kite_studio_BoneNode_getSkins'"},
 })
 
+-- Children the node tree refuses stay out of the bone and skin lists, so the
+-- bones stay a tree (a cycle would make every later visit endless).
+local root, child, grandchild = kts.SkeletonNode:create(), kts.BoneNode:create(), kts.BoneNode:create()
+root:addChild(child)
+child:addChild(grandchild)
+local parented, twice = skin("parented"), skin("twice")
+kt.Node:create():addChild(parented)
+values("refused children", {
+    {"itself", function() grandchild:addChild(grandchild, 0, 0) return #grandchild:getChildBones() end, 0},
+    {"its parent", function() grandchild:addChild(child, 0, "up") return #grandchild:getChildBones() end, 0},
+    {"its skeleton", function() grandchild:addChild(root) return #grandchild:getAllSubBones() end, 0},
+    {"a bone added twice", function() child:addChild(grandchild) return #child:getChildBones() end, 1},
+    {"a skin of another node", function() grandchild:addSkin(parented, true) return #grandchild:getSkins() end, 0},
+    {"a skin given twice", function()
+        grandchild:addSkin(twice, true) grandchild:addSkin(twice, false, true) return #grandchild:getSkins() end, 1},
+    {"and kept as shown", function() return twice:isVisible() end, true},
+    {"all bones below the skeleton", function() return #root:getAllSubBones() end, 2},
+    {"children that leave at once leave the lists", function()
+        child:removeAllChildren() return #child:getChildBones() + #root:getAllSubBones() end, 1},
+    {"a former parent adopted below", function()
+        root:removeAllChildren() grandchild:addChild(child) return #grandchild:getAllSubBones() end, 1},
+})
+
 -- Drawn: racks of bones from create and from new (the pixels above).
 local director = kt.Director:getInstance()
 local scene = kt.Scene:create()
@@ -122,4 +145,7 @@ end
 placed(kts.BoneNode:create(), 4, 36)
 placed(kts.BoneNode:new(), 4, 12)
 placed(kts.SkeletonNode:new(), 40, 12)
+-- The bones of the refused children are visited (and draw nothing).
+root:addChild(grandchild)
+scene:addChild(root)
 t.done()

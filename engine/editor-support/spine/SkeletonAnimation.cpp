@@ -9,20 +9,21 @@ namespace spine {
 
 namespace {
 
+// Each listener runs on a copy: it may replace itself or free its holder.
 template <typename Listeners>
 void dispatch(const Listeners& listeners, int trackIndex, spEventType type, spEvent* event, int loopCount) {
   switch (type) {
     case SP_ANIMATION_START:
-      if (listeners.startListener) listeners.startListener(trackIndex);
+      if (auto listener = listeners.startListener) listener(trackIndex);
       break;
     case SP_ANIMATION_END:
-      if (listeners.endListener) listeners.endListener(trackIndex);
+      if (auto listener = listeners.endListener) listener(trackIndex);
       break;
     case SP_ANIMATION_COMPLETE:
-      if (listeners.completeListener) listeners.completeListener(trackIndex, loopCount);
+      if (auto listener = listeners.completeListener) listener(trackIndex, loopCount);
       break;
     case SP_ANIMATION_EVENT:
-      if (listeners.eventListener) listeners.eventListener(trackIndex, event);
+      if (auto listener = listeners.eventListener) listener(trackIndex, event);
       break;
     default:
       break;
@@ -30,6 +31,23 @@ void dispatch(const Listeners& listeners, int trackIndex, spEventType type, spEv
 }
 
 }  // namespace
+
+class SkeletonAnimation::StateCall {
+ public:
+  explicit StateCall(SkeletonAnimation* node) : _node(node) {
+    _node->retain();
+    ++_node->_stateCalls;
+  }
+  ~StateCall() {
+    --_node->_stateCalls;
+    _node->release();
+  }
+  StateCall(const StateCall&) = delete;
+  StateCall& operator=(const StateCall&) = delete;
+
+ private:
+  SkeletonAnimation* _node;
+};
 
 void animationCallback(spAnimationState* state, int32_t trackIndex, spEventType type, spEvent* event,
                        int32_t loopCount) {
@@ -69,6 +87,10 @@ void SkeletonAnimation::disposeState() {
 
 void SkeletonAnimation::initialize() {
   if (!_skeleton) return;
+  if (_stateCalls > 0) {
+    kite::log("SkeletonAnimation: initialize refused inside one of its listeners");
+    return;
+  }
   disposeState();
   _ownsAnimationStateData = true;
   spAnimationStateData* data = spAnimationStateData_create(_skeleton->data);
@@ -92,6 +114,7 @@ SkeletonAnimation::~SkeletonAnimation() {
 void SkeletonAnimation::update(float deltaTime) {
   SkeletonRenderer::update(deltaTime);
   if (!_state || !_skeleton) return;
+  StateCall call(this);
   deltaTime *= _timeScale;
   spAnimationState_update(_state, deltaTime);
   spAnimationState_apply(_state, _skeleton);
@@ -109,6 +132,7 @@ spTrackEntry* SkeletonAnimation::setAnimation(int trackIndex, const std::string&
     kite::log("Spine: Animation not found: %s", name.c_str());
     return nullptr;
   }
+  StateCall call(this);
   return spAnimationState_setAnimation(_state, trackIndex, animation, loop);
 }
 
@@ -119,6 +143,7 @@ spTrackEntry* SkeletonAnimation::addAnimation(int trackIndex, const std::string&
     kite::log("Spine: Animation not found: %s", name.c_str());
     return nullptr;
   }
+  StateCall call(this);
   return spAnimationState_addAnimation(_state, trackIndex, animation, loop, delay);
 }
 
@@ -127,11 +152,15 @@ spTrackEntry* SkeletonAnimation::getCurrent(int trackIndex) {
 }
 
 void SkeletonAnimation::clearTracks() {
-  if (_state) spAnimationState_clearTracks(_state);
+  if (!_state) return;
+  StateCall call(this);
+  spAnimationState_clearTracks(_state);
 }
 
 void SkeletonAnimation::clearTrack(int trackIndex) {
-  if (_state) spAnimationState_clearTrack(_state, trackIndex);
+  if (!_state) return;
+  StateCall call(this);
+  spAnimationState_clearTrack(_state, trackIndex);
 }
 
 void SkeletonAnimation::onAnimationStateEvent(int trackIndex, spEventType type, spEvent* event, int loopCount) {

@@ -61,6 +61,11 @@ class SkeletonAnimation : public SkeletonRenderer {
   EndListener _endListener;
   CompleteListener _completeListener;
   EventListener _eventListener;
+
+ private:
+  // Held around each call into the state: its listeners may drop or reset the node.
+  class StateCall;
+  int _stateCalls = 0;
 };
 
 void animationCallback(spAnimationState* state, int32_t trackIndex, spEventType type, spEvent* event,

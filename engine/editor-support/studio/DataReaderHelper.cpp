@@ -1235,6 +1235,7 @@ void DataReaderHelper::addDataAsyncCallBack(float) {
   }
 
   --_pendingCount;
+  retain();  // the callback may end the data manager, and this reader with it
   if (request->target && request->selector) {
     (request->target->*request->selector)(static_cast<float>(_totalCount - _pendingCount) /
                                           static_cast<float>(_totalCount));
@@ -1248,6 +1249,7 @@ void DataReaderHelper::addDataAsyncCallBack(float) {
     kite::Director::getInstance()->getScheduler()->unschedule(
         KT_SCHEDULE_SELECTOR(DataReaderHelper::addDataAsyncCallBack), this);
   }
+  release();
 }
 
 DataReaderHelper::~DataReaderHelper() {
@@ -1261,11 +1263,17 @@ DataReaderHelper::~DataReaderHelper() {
     delete _loadingThread;
     _loadingThread = nullptr;
   }
-  // Finished reads are registered and their targets let go, without callbacks.
+  // Finished reads are registered and their targets let go, without callbacks;
+  // a reader purged while its callback ran outlives the manager and only drops them.
+  const bool current = gReader == this;
   while (_resultQueue && !_resultQueue->empty()) {
     _DataInfo* dataInfo = _resultQueue->front();
     _resultQueue->pop();
-    registerDecoded(dataInfo);
+    if (current) {
+      registerDecoded(dataInfo);
+    } else {
+      for (const auto& decoded : dataInfo->decoded) decoded.record->release();
+    }
     if (dataInfo->asyncStruct->target) dataInfo->asyncStruct->target->release();
     delete dataInfo->asyncStruct;
     delete dataInfo;

@@ -37,7 +37,7 @@ SpineAnimation::SpineAnimation() = default;
 SpineAnimation::~SpineAnimation() {
   KT_SAFE_RELEASE(_defaultProgram);
   for (auto& entry : _effects)
-    if (entry.second) entry.second->removeFromParent();
+    if (SpineAnimation* effect = entry.second) effect->removeFromParent();
   _effects.clear();
 }
 
@@ -56,37 +56,50 @@ bool SpineAnimation::init(const char* path, float scale) {
   }
   const std::string skeletonFile = files->isFileExist(candidate) ? candidate : base + ".json";
 
-  _skeleton = spine::SkeletonAnimation::createWithFile(skeletonFile, atlas, 1.0f);
-  if (!_skeleton) return false;
-  _skeleton->setScale(scale);
-  const spSkeletonData* data = _skeleton->getSkeleton()->data;
+  spine::SkeletonAnimation* skeleton = spine::SkeletonAnimation::createWithFile(skeletonFile, atlas, 1.0f);
+  if (!skeleton) return false;
+  _skeleton = skeleton;
+  skeleton->setScale(scale);
+  const spSkeletonData* data = skeleton->getSkeleton()->data;
   setContentSize(Size(static_cast<float>(static_cast<int>(data->width)),
                       static_cast<float>(static_cast<int>(data->height))));
-  _defaultProgram = _skeleton->getGLProgram();
+  _defaultProgram = skeleton->getGLProgram();
   KT_SAFE_RETAIN(_defaultProgram);
-  addChild(_skeleton);
+  addChild(skeleton);
   return true;
 }
 
+// Spine listeners run inside these calls and may remove the skeleton or this
+// node: both are held for the call.
 bool SpineAnimation::setAction(const char* name, bool loop) {
-  if (!_skeleton) return false;
-  _skeleton->setToSetupPose();
-  _skeleton->setAnimation(0, name ? name : "", loop);
-  _skeleton->update(0.001f);
+  spine::SkeletonAnimation* skeleton = _skeleton;
+  if (!skeleton) return false;
+  retain();
+  skeleton->retain();
+  skeleton->setToSetupPose();
+  skeleton->setAnimation(0, name ? name : "", loop);
+  skeleton->update(0.001f);
+  skeleton->release();
+  release();
   return true;
 }
 
 bool SpineAnimation::setNextAction(const char* name, bool loop) {
-  if (!_skeleton) return false;
-  return _skeleton->addAnimation(0, name ? name : "", loop, 0) != nullptr;
+  spine::SkeletonAnimation* skeleton = _skeleton;
+  if (!skeleton) return false;
+  return skeleton->addAnimation(0, name ? name : "", loop, 0) != nullptr;
 }
 
 void SpineAnimation::update(float dt) {
-  if (!isVisible() || !_skeleton) return;
+  spine::SkeletonAnimation* skeleton = _skeleton;
+  if (!isVisible() || !skeleton) return;
+  retain();
+  skeleton->retain();
   const float step = _actionElapsed + dt;
   _actionElapsed = 0;
-  _skeleton->update(step);
-  _terminated = _skeleton->getCurrent(0) == nullptr;
+  skeleton->update(step);
+  _terminated = skeleton->getCurrent(0) == nullptr;
+  skeleton->release();
 
   std::vector<int> finished;
   // Effects may be removed while updating: walk a copy of the ids.
@@ -95,30 +108,36 @@ void SpineAnimation::update(float dt) {
   for (const auto& entry : _effects) ids.push_back(entry.first);
   for (int id : ids) {
     auto found = _effects.find(id);
-    if (found == _effects.end() || !found->second) continue;
-    found->second->update(step);
-    if (found->second->isTerminated()) finished.push_back(id);
+    SpineAnimation* effect = found == _effects.end() ? nullptr : found->second.get();
+    if (!effect) continue;
+    effect->retain();
+    effect->update(step);
+    if (effect->isTerminated()) finished.push_back(id);
+    effect->release();
   }
   for (int id : finished) removeEffectWithID(id);
+  release();
 }
 
 void SpineAnimation::setActionSpeeder(float speed) {
-  if (_skeleton) _skeleton->setTimeScale(speed);
+  if (spine::SkeletonAnimation* skeleton = _skeleton) skeleton->setTimeScale(speed);
 }
 
 void SpineAnimation::tint(int red, int green, int blue) {
-  if (!_skeleton) return;
-  _skeleton->setColor(Color3B(static_cast<uint8_t>(red & 0xFF), static_cast<uint8_t>(green & 0xFF),
+  spine::SkeletonAnimation* skeleton = _skeleton;
+  if (!skeleton) return;
+  skeleton->setColor(Color3B(static_cast<uint8_t>(red & 0xFF), static_cast<uint8_t>(green & 0xFF),
                               static_cast<uint8_t>(blue & 0xFF)));
 }
 
 void SpineAnimation::useShader(const char* programKey) {
-  if (!_skeleton || !programKey) return;
-  if (GLProgram* program = GLProgramCache::getInstance()->getGLProgram(programKey)) _skeleton->setGLProgram(program);
+  spine::SkeletonAnimation* skeleton = _skeleton;
+  if (!skeleton || !programKey) return;
+  if (GLProgram* program = GLProgramCache::getInstance()->getGLProgram(programKey)) skeleton->setGLProgram(program);
 }
 
 void SpineAnimation::useDefaultShader() {
-  if (_skeleton) _skeleton->setGLProgram(_defaultProgram);
+  if (spine::SkeletonAnimation* skeleton = _skeleton) skeleton->setGLProgram(_defaultProgram);
 }
 
 int SpineAnimation::addEffect(const char* name, int zOrder) {
@@ -142,7 +161,7 @@ int SpineAnimation::addEffect(const char* name, int zOrder) {
 
 SpineAnimation* SpineAnimation::getEffectWithID(int id) const {
   auto found = _effects.find(id);
-  return found == _effects.end() ? nullptr : found->second;
+  return found == _effects.end() ? nullptr : found->second.get();
 }
 
 void SpineAnimation::removeEffectWithID(int id) {

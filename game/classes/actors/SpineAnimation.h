@@ -43,8 +43,9 @@ class SpineAnimation : public kite::Node {
   spine::SkeletonAnimation* getSkeletonAnimation() const { return _skeleton; }
 
  private:
-  spine::SkeletonAnimation* _skeleton = nullptr;
-  std::map<int, SpineAnimation*> _effects;
+  // Children that scripts may take away: both read null once they are gone.
+  kite::WeakRef<spine::SkeletonAnimation> _skeleton;
+  std::map<int, kite::WeakRef<SpineAnimation>> _effects;
   int _effectCount = 0;
   bool _terminated = false;
   float _actionElapsed = 0;

@@ -14,6 +14,7 @@
 #include "renderer/Renderer.h"
 #include "support/GLCallRecorder.h"
 #include "support/LogCapture.h"
+#include "support/ClearPool.h"
 #include "support/TempDir.h"
 
 using namespace kite;
@@ -161,6 +162,33 @@ TEST_F(SpineRenderer, AnimationListeners) {
   EXPECT_NEAR(node->getCurrent(0)->time, 0, 1e-6);
   node->update(0.1f);
   EXPECT_NEAR(node->getCurrent(0)->time, 0.2f, 1e-6);
+}
+
+// Listeners run inside the node's calls into its state: one may replace itself,
+// reset the node (refused) or take the node away, and the call still ends on held state.
+TEST_F(SpineRenderer, ListenersChangingTheirNode) {
+  kite::Node* parent = kite::Node::create();
+  parent->retain();
+  auto* node = load("hero.json");
+  ASSERT_NE(node, nullptr);
+  parent->addChild(node);
+  std::vector<std::string> seen;
+  const std::string name(64, 'n');
+  node->setStartListener([&seen, name, node](int) {
+    node->setStartListener(nullptr);
+    seen.push_back(name.substr(0, 1));
+    node->initialize();
+  });
+  node->setEndListener([node](int) { node->removeFromParent(); });
+  test::clearPool();
+  test::LogCapture log;
+  ASSERT_NE(node->setAnimation(0, "walk", true), nullptr);
+  EXPECT_EQ(seen, std::vector<std::string>{"n"});
+  EXPECT_TRUE(log.contains("initialize refused"));
+  EXPECT_NE(node->getCurrent(0), nullptr);
+  node->clearTrack(0);
+  EXPECT_TRUE(parent->getChildren().empty());
+  parent->release();
 }
 
 // A mesh larger than the shared vertex buffer is skipped with one log line; the rest draws.

@@ -647,6 +647,26 @@ TEST_F(DataReaderAsyncTest, DestroyWithRequestsQueued) {
   EXPECT_TRUE(listener.progresses.empty());
 }
 
+// A callback that ends the data manager (and the reader with it) is the
+// reader's last call: it completes, and the reads still pending are dropped.
+TEST_F(DataReaderAsyncTest, CallbackEndsTheManager) {
+  struct Ender : Listener {
+    void end(float progress) {
+      done(progress);
+      ArmatureDataManager::destroyInstance();
+    }
+  } listener;
+  for (const char* name : {"a.json", "b.json"})
+    manager->addArmatureFileInfoAsync(dir.write(name, heroJson(1.0)), &listener, KT_SCHEDULE_SELECTOR(Ender::end));
+  while (listener.progresses.empty()) step(listener);
+  EXPECT_FLOAT_EQ(listener.progresses[0], 0.5f);
+  EXPECT_EQ(listener.getReferenceCount(), 1u);
+  step(listener);
+  EXPECT_EQ(listener.progresses.size(), 1u);
+  manager = ArmatureDataManager::getInstance();
+  EXPECT_EQ(manager->getArmatureData("Hero"), nullptr);
+}
+
 // Writes the seeds of tests/fuzz/armature_reader_fuzz.cpp (run from the
 // source root with --gtest_also_run_disabled_tests).
 TEST(DataReaderSeeds, DISABLED_WriteFuzzSeeds) {

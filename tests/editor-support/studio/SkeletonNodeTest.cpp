@@ -96,6 +96,68 @@ TEST_F(SkeletonNodeTest, JoiningAndLeaving) {
   s->removeChild(Node::create());  // not a child: nothing
 }
 
+// Children the node tree refuses (itself, an ancestor, a node already
+// parented, a skin given twice) stay out of the bone and skin lists, and
+// children that all leave at once leave the lists too: the bone graph stays a tree.
+TEST_F(SkeletonNodeTest, ListsHoldOnlyAdoptedChildren) {
+  SkeletonNode* s = SkeletonNode::create();
+  BoneNode* a = bone("A");
+  BoneNode* b = bone("B");
+  s->addChild(a);
+  a->addChild(b);
+  b->addChild(b, 0, 0);
+  b->addChild(a, 0, "again");
+  b->addChild(s);
+  ASSERT_TRUE(b->getChildBones().empty());
+  EXPECT_EQ(a->getChildBones().size(), 1);
+
+  Node* held = skin("held");
+  Node* other = Node::create();
+  other->addChild(held);
+  b->addSkin(held, true, true);
+  b->addChild(held);
+  Node* twice = skin("twice");
+  b->addSkin(twice, true);
+  b->addSkin(twice, false);
+  b->addSkin(nullptr, true);
+  ASSERT_EQ(b->getSkins().size(), 1);
+  EXPECT_TRUE(twice->isVisible());
+
+  a->removeAllChildren();
+  ASSERT_TRUE(a->getChildBones().empty());
+  EXPECT_EQ(s->getBoneNode("B"), nullptr);
+  EXPECT_EQ(b->getRootSkeletonNode(), nullptr);
+  s->removeAllChildren();
+  b->addChild(a);
+  EXPECT_EQ(names(b->getAllSubBones()), (std::vector<std::string>{"A"}));
+  b->addSkin(skin("later"), true);
+  EXPECT_EQ(b->getSkins().size(), 2);
+}
+
+// A bone the skeleton did not map (its name was taken) may outlive it.
+TEST_F(SkeletonNodeTest, BonesOutliveTheirSkeleton) {
+  SkeletonNode* s = SkeletonNode::create();
+  s->retain();
+  BoneNode* first = bone("same");
+  BoneNode* twin = bone("same");
+  twin->retain();
+  BoneNode* below = bone("below");
+  below->retain();
+  s->addChild(first);
+  s->addChild(twin);
+  twin->addChild(below);
+  ASSERT_EQ(twin->getRootSkeletonNode(), s);
+  kite::test::clearPool();
+  s->release();
+  EXPECT_EQ(twin->getRootSkeletonNode(), nullptr);
+  EXPECT_EQ(below->getRootSkeletonNode(), nullptr);
+  twin->setVisible(false);
+  twin->setLocalZOrder(3);
+  below->setName("renamed");
+  twin->release();
+  below->release();
+}
+
 TEST_F(SkeletonNodeTest, SubBoneOrder) {
   BoneNode* root = bone("root");
   BoneNode* a = bone("A");

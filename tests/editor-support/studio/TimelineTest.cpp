@@ -538,6 +538,70 @@ TEST_F(ActionTimelineTest, TimelineNodeTakesTheRoot) {
   EXPECT_EQ(holder->getActionTimeline(), action);
 }
 
+// Frame callbacks that change the action while it moves its timelines: add
+// timelines, remove the one being moved, drop the action, replace the
+// frame-event function that is running. Each runs on held state.
+TEST_F(ActionTimelineTest, CallbacksMayChangeTheActionTheyRunIn) {
+  using Change = std::function<void(ActionTimeline*, Timeline*)>;
+  const std::vector<std::pair<const char*, Change>> changes = {
+      {"adds timelines",
+       [](ActionTimeline* action, Timeline*) {
+         for (int i = 0; i < 40; ++i) action->addTimeline(Timeline::create());
+       }},
+      {"removes its own timeline", [](ActionTimeline* action, Timeline* timeline) { action->removeTimeline(timeline); }},
+      {"drops the action", [](ActionTimeline* action, Timeline*) { action->release(); }},
+  };
+  Node* root = tagged(1);
+  root->retain();
+  for (const auto& change : changes) {
+    for (bool stepping : {false, true}) {
+      SCOPED_TRACE(std::string(change.first) + (stepping ? " while stepping" : " while jumping"));
+      ActionTimeline* action = ActionTimeline::create();
+      action->setDuration(60);
+      action->retain();
+      Timeline* timeline = track({{0, "a"}, {10, "b"}});
+      timeline->setActionTag(1);
+      action->addTimeline(timeline);
+      action->addTimeline(track({{0, "c"}}));
+      action->startWithTarget(root);
+      kite::test::clearPool();
+      auto* changing = static_cast<ProbeFrame*>(timeline->getFrames().at(stepping ? 1 : 0));
+      bool changed = false;
+      bool dropped = false;
+      changing->_onEnter = [&, action, timeline] {
+        if (changed) return;
+        changed = true;
+        dropped = change.first == changes[2].first;
+        change.second(action, timeline);
+      };
+      action->gotoFrameAndPlay(0, 60, false);
+      if (stepping && !dropped) action->step(10.5f / 60);
+      if (!dropped) action->release();
+    }
+  }
+  root->release();
+
+  // The frame-event function replaced by its own call keeps running.
+  root = tagged(1);
+  ActionTimeline* action = rotating(60);
+  auto* event = EventFrame::create();
+  event->setFrameIndex(10);
+  action->getTimelines().at(0)->insertFrame(event, 1);
+  action->startWithTarget(root);
+  std::string seen;
+  const std::string name(64, 'e');
+  action->setFrameEventCallFunc([&seen, name, action](Frame*) {
+    action->setFrameEventCallFunc([&seen](Frame*) { seen += "second;"; });
+    seen += name.substr(0, 1) + ";";
+  });
+  action->gotoFrameAndPlay(0, 60, false);
+  action->step(10.5f / 60);
+  action->gotoFrameAndPlay(0, 60, false);
+  action->gotoFrameAndPlay(10, 60, false);
+  EXPECT_EQ(seen, "e;second;");
+  action->stop();
+}
+
 // What frames, timelines and a timeline node point at without owning reads
 // null once it is destroyed, and a frame then changes nothing.
 TEST_F(ActionTimelineTest, BackPointersReadNullOnceTheirTargetIsGone) {

@@ -97,6 +97,7 @@ ActionTimeline* ActionTimeline::clone() const {
 
 void ActionTimeline::step(float delta) {
   if (!_playing || _timelineMap.empty() || _duration == 0) return;
+  retain();  // a callback may drop the action
 
   _time += delta * _timeSpeed;
   const float endTime = static_cast<float>(_endFrame) * _frameInternal;
@@ -108,7 +109,7 @@ void ActionTimeline::step(float delta) {
     // float rounding leaves the quotient just below it.
     if (endOffset >= 0) _currentFrame = _endFrame;
     stepToFrame(_currentFrame);
-    if (endOffset >= 0 && _lastFrameListener) _lastFrameListener();
+    if (endOffset >= 0) emitLastFrame();
   } else {
     _playing = _loop;
     if (_playing) {
@@ -118,10 +119,11 @@ void ActionTimeline::step(float delta) {
       if (_currentFrame != _endFrame) {
         _currentFrame = _endFrame;
         stepToFrame(_currentFrame);
-        if (_lastFrameListener) _lastFrameListener();
+        emitLastFrame();
       }
     }
   }
+  release();
 }
 
 void foreachNodeDescendant(Node* parent, std::function<void(Node*)> callback) {
@@ -146,6 +148,7 @@ void ActionTimeline::addTimeline(Timeline* timeline) {
   kite::Vector<Timeline*>& group = _timelineMap[timeline->getActionTag()];
   if (group.contains(timeline)) return;
   _timelineList.pushBack(timeline);
+  ++_timelineListChanges;
   group.pushBack(timeline);
   timeline->setActionTimeline(this);
 }
@@ -156,6 +159,7 @@ void ActionTimeline::removeTimeline(Timeline* timeline) {
   timeline->retain();
   it->second.eraseObject(timeline);
   _timelineList.eraseObject(timeline);
+  ++_timelineListChanges;
   timeline->setActionTimeline(nullptr);
   timeline->release();
 }
@@ -173,17 +177,32 @@ AnimationInfo ActionTimeline::getAnimationInfo(const std::string& name) {
   return AnimationInfo();
 }
 
+// The listeners run on copies: one may replace itself while it runs.
 void ActionTimeline::emitFrameEvent(Frame* frame) {
-  if (_frameEventListener) _frameEventListener(frame);
+  if (auto listener = _frameEventListener) listener(frame);
+}
+
+void ActionTimeline::emitLastFrame() {
+  if (auto listener = _lastFrameListener) listener();
 }
 
 void ActionTimeline::gotoFrame(int frameIndex) {
   if (!_target) return;
-  for (Timeline* timeline : _timelineList) timeline->gotoFrame(frameIndex);
+  moveTimelines(&Timeline::gotoFrame, frameIndex);
 }
 
-void ActionTimeline::stepToFrame(int frameIndex) {
-  for (Timeline* timeline : _timelineList) timeline->stepToFrame(frameIndex);
+void ActionTimeline::stepToFrame(int frameIndex) { moveTimelines(&Timeline::stepToFrame, frameIndex); }
+
+// Frame callbacks may add or remove timelines, or drop the action: the walk
+// holds the action and a copy of the list (which holds every timeline in it),
+// and skips the timelines that left the action meanwhile.
+void ActionTimeline::moveTimelines(void (Timeline::*move)(int), int frameIndex) {
+  retain();
+  const kite::Vector<Timeline*> timelines = _timelineList;
+  const unsigned int listed = _timelineListChanges;
+  for (Timeline* timeline : timelines)
+    if (listed == _timelineListChanges || _timelineList.contains(timeline)) (timeline->*move)(frameIndex);
+  release();
 }
 
 // ActionTimelineNode

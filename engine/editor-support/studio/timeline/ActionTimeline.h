@@ -104,6 +104,12 @@ class ActionTimeline : public kite::Action {
   std::function<void(Frame*)> _frameEventListener;
   std::function<void()> _lastFrameListener;
   std::map<std::string, AnimationInfo> _animationInfos;
+
+ private:
+  void moveTimelines(void (Timeline::*move)(int), int frameIndex);
+  void emitLastFrame();
+
+  unsigned int _timelineListChanges = 0;
 };
 
 // Calls `callback` on `parent` and then on every node below it, pre-order.

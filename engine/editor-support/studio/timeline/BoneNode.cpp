@@ -46,20 +46,21 @@ bool BoneNode::init() {
   return true;
 }
 
+// The lists follow the node tree: a child joins them only once it was adopted.
 void BoneNode::addChild(Node* child, int localZOrder, int tag) {
-  addToChildrenListHelper(child);
   Node::addChild(child, localZOrder, tag);
+  if (child && child->getParent() == this) addToChildrenListHelper(child);
 }
 
 void BoneNode::addChild(Node* child, int localZOrder, const std::string& name) {
-  addToChildrenListHelper(child);
   Node::addChild(child, localZOrder, name);
+  if (child && child->getParent() == this) addToChildrenListHelper(child);
 }
 
 void BoneNode::addSkin(Node* skin, bool display) { addSkin(skin, display, false); }
 
 void BoneNode::addSkin(Node* skin, bool display, bool hideOthers) {
-  if (!skin) return;
+  if (!canAdopt(skin)) return;
   if (hideOthers)
     for (Node* other : _boneSkins) other->setVisible(false);
   Node::addChild(skin);
@@ -70,6 +71,12 @@ void BoneNode::removeChild(Node* child, bool cleanup) {
   if (!child || child->getParent() != this) return;
   removeFromChildrenListHelper(child);
   Node::removeChild(child, cleanup);
+}
+
+void BoneNode::removeAllChildrenWithCleanup(bool cleanup) {
+  const kite::Vector<Node*> children = _children;
+  for (Node* child : children) removeFromChildrenListHelper(child);
+  Node::removeAllChildrenWithCleanup(cleanup);
 }
 
 void BoneNode::displaySkin(Node* skin, bool hideOthers) {

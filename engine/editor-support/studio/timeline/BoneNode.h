@@ -62,6 +62,7 @@ class BoneNode : public kite::Node, public kite::BlendProtocol {
   void addChild(kite::Node* child, int localZOrder, int tag) override;
   void addChild(kite::Node* child, int localZOrder, const std::string& name) override;
   void removeChild(kite::Node* child, bool cleanup = true) override;
+  void removeAllChildrenWithCleanup(bool cleanup) override;
   void sortAllChildren() override;
   void setName(const std::string& name) override;
   void draw(kite::Renderer* renderer, const kite::Mat4& transform, uint32_t flags) override;

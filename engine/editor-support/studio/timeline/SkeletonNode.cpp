@@ -18,8 +18,12 @@ using kite::Node;
 
 SkeletonNode::SkeletonNode() = default;
 
+// Bones of a name already taken belong here too but are not in the name map.
 SkeletonNode::~SkeletonNode() {
-  for (const auto& entry : _subBonesMap) entry.second->_rootSkeleton = nullptr;
+  for (BoneNode* bone : getAllSubBones())
+    if (bone->_rootSkeleton == this) bone->_rootSkeleton = nullptr;
+  for (const auto& entry : _subBonesMap)
+    if (entry.second->_rootSkeleton == this) entry.second->_rootSkeleton = nullptr;
 }
 
 SkeletonNode* SkeletonNode::create() {

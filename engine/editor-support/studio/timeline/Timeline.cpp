@@ -22,16 +22,21 @@ Timeline::~Timeline() {
 
 void Timeline::setActionTimeline(ActionTimeline* action) { _actionTimeline = action; }
 
+// Entering a frame may run callbacks that drop this timeline: it holds itself.
 void Timeline::gotoFrame(int frameIndex) {
   if (_frames.empty()) return;
+  retain();
   binarySearchKeyFrame(static_cast<unsigned int>(frameIndex));
   apply(static_cast<unsigned int>(frameIndex));
+  release();
 }
 
 void Timeline::stepToFrame(int frameIndex) {
   if (_frames.empty()) return;
+  retain();
   updateCurrentKeyFrame(static_cast<unsigned int>(frameIndex));
   apply(static_cast<unsigned int>(frameIndex));
+  release();
 }
 
 void Timeline::addFrame(Frame* frame) {
@@ -222,7 +227,7 @@ void Timeline::updateCurrentKeyFrame(unsigned int frameIndex) {
   _currentKeyFrame->onEnter(to, static_cast<int>(frameIndex));
   // The next change enters `to` towards the frame after it: fetch that one now,
   // so that a long timeline's far-off frames do not stall the tick that needs them.
-  if (!atLast && _toIndex + 1 < length) {
+  if (!atLast && !_frameIndicesStale && _toIndex + 1 < length) {
     const auto* next = reinterpret_cast<const char*>(_frames.at(_toIndex + 1));
     __builtin_prefetch(next);
     __builtin_prefetch(next + 64);

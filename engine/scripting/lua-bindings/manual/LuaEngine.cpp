@@ -183,7 +183,8 @@ int LuaEngine::handleMenuClickedEvent(void* data) {
   if (!handler || !hooks().nodeTag) return 0;
   _stack->pushInt(hooks().nodeTag(d->nativeObject));
   _stack->pushObject(asRef(d->nativeObject), "kt.MenuItem");
-  return call(handler, 2);
+  // A script's own item:activate() taps too: its stack stays as it was.
+  return luaCallHandlerInPlace(_stack, handler, 2);
 }
 
 int LuaEngine::handleCallFuncActionEvent(void* data) {

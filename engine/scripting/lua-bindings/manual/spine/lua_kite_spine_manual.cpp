@@ -76,10 +76,13 @@ int executeSpineEvent(spine::SkeletonAnimation* node, int handler, spEventType t
   // A notification may come every frame for every node: a Lua constructor
   // over constant keys makes the table and passes it to the handler, all in
   // the one protected call the handler needs anyway.
+  // Start and end arrive inside setAnimation and clearTrack(s): the caller's
+  // stack stays as it was.
   lua_State* L = stack->getState();
+  const int top = lua_gettop(L);
   if (!pushEventTableMaker(L)) return 0;
   if (!stack->pushFunctionByHandler(handler)) {
-    lua_settop(L, 0);
+    lua_settop(L, top);
     return 0;
   }
   lua_pushinteger(L, type);
@@ -95,7 +98,7 @@ int executeSpineEvent(spine::SkeletonAnimation* node, int handler, spEventType t
     args = 9;
   }
   const int ret = stack->executeFunction(args);
-  lua_settop(L, 0);
+  lua_settop(L, top);
   return ret;
 }
 
