@@ -90,9 +90,7 @@ PUParticleSystem3D::~PUParticleSystem3D() {
     listener->listeningEnded(this);
   }
   // Nothing below reaches up into a parent being destroyed.
-  for (Node* child : _children) {
-    if (auto* system = dynamic_cast<PUParticleSystem3D*>(child)) system->_parentParticleSystem = nullptr;
-  }
+  expireWeakHandle();
   stopParticleSystem();
   unPrepared();
   _particlePool.removeAllDatas();
@@ -170,6 +168,11 @@ void PUParticleSystem3D::startParticleSystem() {
     system->_parentParticleSystem = this;
     system->startParticleSystem();
   }
+}
+
+void PUParticleSystem3D::setParent(Node* parent) {
+  Node::setParent(parent);
+  if (parent != _parentParticleSystem.get()) _parentParticleSystem = nullptr;
 }
 
 void PUParticleSystem3D::stopParticleSystem() {
@@ -770,7 +773,6 @@ void PUParticleSystem3D::copyAttributesTo(PUParticleSystem3D* system) {
   system->_maxVelocitySet = _maxVelocitySet;
   system->_matName = _matName;
   system->_isMarkedForEmission = _isMarkedForEmission;
-  system->_parentParticleSystem = _parentParticleSystem;
   system->_prepared = false;
 }
 

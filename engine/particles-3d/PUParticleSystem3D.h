@@ -73,6 +73,8 @@ class PUParticleSystem3D : public ParticleSystem3D {
   int getAliveParticleCount() const override;
 
   void update(float delta) override;
+  // A technique moved to another parent drops the system it ran under.
+  void setParent(Node* parent) override;
   void forceUpdate(float delta);
   void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
 
@@ -194,7 +196,7 @@ class PUParticleSystem3D : public ParticleSystem3D {
   Vec3 _latestPositionDiff;
   Vec3 _latestPosition;
   Quaternion _latestOrientation;
-  PUParticleSystem3D* _parentParticleSystem = nullptr;  // not retained
+  WeakRef<PUParticleSystem3D> _parentParticleSystem;  // set on start, cleared when detached
   // Set on the system whose pools are filled; clones share it through their owner.
   PUParticleSystem3D* _recordOwner = nullptr;
   unsigned int _effectRecords = 0;

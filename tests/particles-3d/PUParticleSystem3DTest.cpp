@@ -335,6 +335,30 @@ TEST_F(PUParticleSystem3DTest, Clone) {
   EXPECT_EQ(technique->getAliveParticleCount(), 1);
 }
 
+// A technique detached from its system, and a copy of a technique, keep no
+// pointer to that system: both run after it is gone.
+TEST_F(PUParticleSystem3DTest, ParentNotKeptByDetachedOrCopy) {
+  makeTechnique(3);
+  emitter->perFrame = 1;
+  system->startParticleSystem();
+  ASSERT_EQ(technique->getParentParticleSystem(), system);
+  PUParticleSystem3D* copy = technique->clone();
+  EXPECT_EQ(copy->getParentParticleSystem(), nullptr);
+  copy->retain();
+  technique->retain();
+  system->removeChild(technique);
+  EXPECT_EQ(technique->getParentParticleSystem(), nullptr);
+  system->release();
+  system = nullptr;
+  test::clearPool();
+  for (PUParticleSystem3D* orphan : {technique, copy}) {
+    orphan->startParticleSystem();
+    orphan->update(0.1f);
+    EXPECT_EQ(orphan->getAliveParticleCount(), 1);
+    orphan->release();
+  }
+}
+
 // Loading a script: the materials folder beside the script folder, techniques with their settings,
 // and every named system block applied to the one node.
 TEST_F(PUParticleSystem3DTest, LoadsScript) {
