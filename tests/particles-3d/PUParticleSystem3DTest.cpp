@@ -305,6 +305,38 @@ TEST_F(PUParticleSystem3DTest, QuotaBounds) {
   EXPECT_EQ(log.lines().size(), 3u);
 }
 
+// The base class's quota setter, which the Lua table binds, clamps too: a
+// huge quota fills at most the clamp, within the effect's record bound.
+TEST_F(PUParticleSystem3DTest, BaseQuotaSetterClamps) {
+  test::LogCapture log;
+  makeTechnique(10);
+  auto* second = PUParticleSystem3D::create();
+  system->addChild(second);
+  static_cast<ParticleSystem3D*>(second)->setParticleQuota(4294967295u);
+  ASSERT_EQ(second->getParticleQuota(), 65536u);
+  EXPECT_EQ(log.lines().size(), 1u);
+  system->startParticleSystem();
+  technique->update(0.1f);
+  second->update(0.1f);
+  EXPECT_EQ(second->getParticlePool().getUnActiveDataList().size(), 65536u);
+}
+
+// A copy's pools rebuilt give their records back to the effect: copying into
+// one target again and again never reaches the effect's bound.
+TEST_F(PUParticleSystem3DTest, RebuiltPoolsGiveRecordsBack) {
+  test::LogCapture log;
+  auto* source = PUParticleSystem3D::create();
+  source->setParticleQuota(65536);
+  auto* target = PUParticleSystem3D::create();
+  for (int i = 0; i < 5; ++i) {
+    source->copyAttributesTo(target);
+    target->startParticleSystem();
+    target->update(0.1f);
+    EXPECT_EQ(target->getParticlePool().getUnActiveDataList().size(), 65536u) << i;
+  }
+  EXPECT_FALSE(log.contains("records")) << log.lines().back();
+}
+
 // clone copies the techniques with their parts and starts with empty pools.
 TEST_F(PUParticleSystem3DTest, Clone) {
   makeTechnique(3);
