@@ -11,6 +11,7 @@
 #include "foundation/FileUtils.h"
 #include "foundation/Log.h"
 #include "foundation/Macros.h"
+#include "foundation/Utils.h"
 #include "foundation/ZipUtils.h"
 #include "particles-tilemaps/TMXObjectGroup.h"
 
@@ -64,6 +65,13 @@ bool gridSize(const ValueMap& a, Size* size) {
 float contentScale() { return Director::getInstance()->getContentScaleFactor(); }
 
 uint32_t cellCount(const Size& s) { return uint32_t(int(s.width * s.height)); }
+
+// A point's coordinate: the whole number the text starts with plus the whole
+// part of the group's offset, saturated to the 32-bit range.
+int pointCoordinate(const std::string& text, float offset) {
+  const double whole = double(std::strtoll(text.c_str(), nullptr, 10));
+  return utils::truncateToInt32(whole + double(utils::truncateToInt32(offset)));
+}
 
 }  // namespace
 
@@ -504,10 +512,10 @@ void TMXMapInfo::startPoints(const ValueMap& a, const char* key) {
     ValueMap point;
     if (!pair.empty()) {
       const size_t comma = pair.find(',');
-      point["x"] = Value(std::atoi(pair.substr(0, comma).c_str()) + int(offset.x));
+      point["x"] = Value(pointCoordinate(pair.substr(0, comma), offset.x));
       if (comma != std::string::npos) {
         const size_t next = pair.find(',', comma + 1);
-        point["y"] = Value(std::atoi(pair.substr(comma + 1, next - comma - 1).c_str()) + int(offset.y));
+        point["y"] = Value(pointCoordinate(pair.substr(comma + 1, next - comma - 1), offset.y));
       }
     }
     points.push_back(Value(std::move(point)));

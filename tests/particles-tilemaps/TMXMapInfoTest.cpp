@@ -165,6 +165,20 @@ TEST(TMXMapInfoTest, ObjectsAndTheirPoints) {
   EXPECT_EQ(info->getObjectGroups().at(0)->getObject("").at("x").asFloat(), 0);
 }
 
+// Point coordinates and group offsets past the 32-bit range saturate.
+TEST(TMXMapInfoTest, PointsPastTheIntRangeSaturate) {
+  TMXMapInfo* info = parse(
+      "<objectgroup x=\"1e30\" y=\"-1e30\"><object><polygon points=\"1,-1 3000000000,-3000000000\"/></object>"
+      "</objectgroup>");
+  ASSERT_NE(info, nullptr);
+  const ValueVector& points = info->getObjectGroups().at(0)->getObjects()[0].asValueMap().at("points").asValueVector();
+  ASSERT_EQ(points.size(), 2u);
+  for (const Value& point : points) {
+    EXPECT_EQ(point.asValueMap().at("x").asInt(), INT32_MAX);
+    EXPECT_EQ(point.asValueMap().at("y").asInt(), INT32_MIN);
+  }
+}
+
 TEST(TMXMapInfoTest, RectForGid) {
   TMXTilesetInfo tileset;
   tileset._firstGid = 1;
