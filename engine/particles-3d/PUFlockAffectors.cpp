@@ -122,10 +122,10 @@ void PULineAffector::preUpdateAffector(float deltaTime) {
   if (flockSystemHasParticles(*this)) {
     _timeSinceLastUpdate += deltaTime;
     if (_timeSinceLastUpdate > _timeStep) {
-      // fmod-free: the step is above 0, so this ends.
-      do {
-        _timeSinceLastUpdate -= _timeStep;
-      } while (_timeSinceLastUpdate > _timeStep);
+      // All whole steps at once, leaving a rest in (0, step]: one subtraction per
+      // step would never end for a step below the float precision of the sum.
+      _timeSinceLastUpdate = std::fmod(_timeSinceLastUpdate, _timeStep);
+      if (!(_timeSinceLastUpdate > 0.0f)) _timeSinceLastUpdate = _timeStep;
       _update = true;
     }
   }

@@ -43,6 +43,7 @@ PUParticleGeometry::~PUParticleGeometry() {
   KT_SAFE_RELEASE(_glProgramState);
   KT_SAFE_RELEASE(_vertexBuffer);
   KT_SAFE_RELEASE(_indexBuffer);
+  KT_SAFE_RELEASE(_texture);
 }
 
 void PUParticleGeometry::init(const std::string& texFile) {
@@ -51,6 +52,9 @@ void PUParticleGeometry::init(const std::string& texFile) {
     TextureCache* cache = Director::getInstance()->getTextureCache();
     Texture2D* texture = cache ? cache->addImage(texFile) : nullptr;
     if (texture) {
+      // The cache may drop it (a purge) while particles still draw with it.
+      texture->retain();
+      KT_SAFE_RELEASE(_texture);
       _texture = texture;
       _texFile = texFile;
       programName = GLProgram::SHADER_3D_PARTICLE_TEXTURE;

@@ -88,7 +88,7 @@ class PUParticleGeometry {
   const char* _owner;
   MeshCommand* _meshCommand = nullptr;
   RenderState::StateBlock* _stateBlock = nullptr;  // retained
-  Texture2D* _texture = nullptr;                   // not retained
+  Texture2D* _texture = nullptr;                   // retained
   GLProgramState* _glProgramState = nullptr;       // retained
   IndexBuffer* _indexBuffer = nullptr;             // retained
   VertexBuffer* _vertexBuffer = nullptr;           // retained

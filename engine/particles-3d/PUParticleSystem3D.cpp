@@ -90,13 +90,10 @@ PUParticleSystem3D::~PUParticleSystem3D() {
     listener->listeningEnded(this);
   }
   // Nothing below reaches up into a parent being destroyed.
-  for (Node* child : _children) {
-    if (auto* system = dynamic_cast<PUParticleSystem3D*>(child)) system->_parentParticleSystem = nullptr;
-  }
+  expireWeakHandle();
   stopParticleSystem();
   unPrepared();
-  _particlePool.removeAllDatas();
-  destroyEmittedPools();
+  releasePools();
   removeAllEmitter();
   removerAllObserver();
   removeAllBehaviourTemplate();
@@ -170,6 +167,11 @@ void PUParticleSystem3D::startParticleSystem() {
     system->_parentParticleSystem = this;
     system->startParticleSystem();
   }
+}
+
+void PUParticleSystem3D::setParent(Node* parent) {
+  Node::setParent(parent);
+  if (parent != _parentParticleSystem.get()) _parentParticleSystem = nullptr;
 }
 
 void PUParticleSystem3D::stopParticleSystem() {
@@ -256,7 +258,7 @@ void PUParticleSystem3D::forceUpdate(float delta) {
 }
 
 PUParticleSystem3D* PUParticleSystem3D::effectRoot() {
-  if (_recordOwner) return _recordOwner;
+  if (PUParticleSystem3D* owner = _recordOwner.get()) return owner;
   PUParticleSystem3D* root = this;
   while (auto* parent = dynamic_cast<PUParticleSystem3D*>(root->getParent())) root = parent;
   return root;
@@ -264,13 +266,33 @@ PUParticleSystem3D* PUParticleSystem3D::effectRoot() {
 
 bool PUParticleSystem3D::takeRecords(unsigned int count) {
   PUParticleSystem3D* root = effectRoot();
-  if (root->_effectRecords + count > MAX_EFFECT_RECORDS) {
+  if (root != _recordsFrom.get()) {
+    returnRecords();
+    _recordsFrom = root;
+  }
+  // The root's count never exceeds the bound, so the difference does not wrap.
+  if (count > MAX_EFFECT_RECORDS - root->_effectRecords) {
     log("PUParticleSystem3D: effect '%s' reached %u records; no more are made", root->getName().c_str(),
         MAX_EFFECT_RECORDS);
     return false;
   }
   root->_effectRecords += count;
+  _recordsTaken += count;
   return true;
+}
+
+void PUParticleSystem3D::returnRecords() {
+  if (PUParticleSystem3D* root = _recordsFrom.get())
+    root->_effectRecords -= std::min(_recordsTaken, root->_effectRecords);
+  _recordsTaken = 0;
+}
+
+void PUParticleSystem3D::releasePools() {
+  _particlePool.removeAllDatas();
+  // The carried copies give their own records back as they go.
+  destroyEmittedPools();
+  returnRecords();
+  _poolPrepared = false;
 }
 
 void PUParticleSystem3D::fillPools() {
@@ -318,12 +340,10 @@ void PUParticleSystem3D::fillPools() {
     }
   }
   unsigned int quota = _particleQuota;
-  PUParticleSystem3D* owner = effectRoot();
-  if (owner->_effectRecords + quota > MAX_EFFECT_RECORDS) {
-    takeRecords(quota);  // logs
-    quota = MAX_EFFECT_RECORDS - owner->_effectRecords;
+  if (!takeRecords(quota)) {
+    quota = MAX_EFFECT_RECORDS - effectRoot()->_effectRecords;
+    takeRecords(quota);
   }
-  owner->_effectRecords += quota;
   for (unsigned int i = 0; i < quota; ++i) {
     auto* record = new PUParticle3D();
     record->copyBehaviours(_behaviourTemplates);
@@ -680,14 +700,6 @@ void PUParticleSystem3D::removeAllListener() {
   while (!_listeners.empty()) removeListener(_listeners.back());
 }
 
-void PUParticleSystem3D::setParticleQuota(unsigned int quota) {
-  if (quota > MAX_PARTICLE_QUOTA) {
-    log("PUParticleSystem3D: particle quota %u clamped to %u", quota, MAX_PARTICLE_QUOTA);
-    quota = MAX_PARTICLE_QUOTA;
-  }
-  _particleQuota = quota;
-}
-
 void PUParticleSystem3D::setEmittedEmitterQuota(unsigned int quota) {
   if (quota > MAX_EMITTED_EMITTER_QUOTA) {
     log("PUParticleSystem3D: emitted emitter quota %u clamped to %u", quota, MAX_EMITTED_EMITTER_QUOTA);
@@ -728,10 +740,8 @@ void PUParticleSystem3D::copyAttributesTo(PUParticleSystem3D* system) {
   system->removerAllObserver();
   system->removeAllBehaviourTemplate();
   system->removeAllListener();
-  system->_particlePool.removeAllDatas();
   // The carried copies are released as on destruction.
-  system->destroyEmittedPools();
-  system->_poolPrepared = false;
+  system->releasePools();
 
   system->setName(getName());
   system->_state = _state;
@@ -770,7 +780,6 @@ void PUParticleSystem3D::copyAttributesTo(PUParticleSystem3D* system) {
   system->_maxVelocitySet = _maxVelocitySet;
   system->_matName = _matName;
   system->_isMarkedForEmission = _isMarkedForEmission;
-  system->_parentParticleSystem = _parentParticleSystem;
   system->_prepared = false;
 }
 

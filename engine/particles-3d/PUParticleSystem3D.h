@@ -47,7 +47,6 @@ class PUParticleSystem3D : public ParticleSystem3D {
   typedef std::map<std::string, ParticlePool> ParticlePoolMap;
 
   // Limits on what scripts and scripts' callers may ask for; larger values are clamped.
-  static constexpr unsigned int MAX_PARTICLE_QUOTA = 65536;
   static constexpr unsigned int MAX_EMITTED_EMITTER_QUOTA = 1024;
   static constexpr unsigned int MAX_EMITTED_SYSTEM_QUOTA = 64;
   // Records one effect may hold with all its techniques and their copies.
@@ -73,6 +72,8 @@ class PUParticleSystem3D : public ParticleSystem3D {
   int getAliveParticleCount() const override;
 
   void update(float delta) override;
+  // A technique moved to another parent drops the system it ran under.
+  void setParent(Node* parent) override;
   void forceUpdate(float delta);
   void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
 
@@ -129,8 +130,6 @@ class PUParticleSystem3D : public ParticleSystem3D {
   void setEmittedEmitterQuota(unsigned int quota);
   unsigned int getEmittedSystemQuota() const { return _emittedSystemQuota; }
   void setEmittedSystemQuota(unsigned int quota);
-  // The visual quota, clamped to MAX_PARTICLE_QUOTA.
-  void setParticleQuota(unsigned int quota);
   float getDefaultWidth() const { return _defaultWidth; }
   void setDefaultWidth(float width) { _defaultWidth = width; }
   float getDefaultHeight() const { return _defaultHeight; }
@@ -167,7 +166,12 @@ class PUParticleSystem3D : public ParticleSystem3D {
   void forEachEmittedSystem(F f);
   // The system whose record count bounds this one: the top of the technique tree.
   PUParticleSystem3D* effectRoot();
+  // Charges count records to the effect root; false (logged) beyond its bound.
   bool takeRecords(unsigned int count);
+  // Gives the records this system was charged back to the system charged.
+  void returnRecords();
+  // Destroys every record of the pools and gives their count back.
+  void releasePools();
 
   std::vector<PUEmitter*> _emitters;
   std::vector<PUObserver*> _observers;
@@ -194,10 +198,13 @@ class PUParticleSystem3D : public ParticleSystem3D {
   Vec3 _latestPositionDiff;
   Vec3 _latestPosition;
   Quaternion _latestOrientation;
-  PUParticleSystem3D* _parentParticleSystem = nullptr;  // not retained
-  // Set on the system whose pools are filled; clones share it through their owner.
-  PUParticleSystem3D* _recordOwner = nullptr;
-  unsigned int _effectRecords = 0;
+  WeakRef<PUParticleSystem3D> _parentParticleSystem;  // set on start, cleared when detached
+  // Set on the copies an emitter carries: the effect root their records count on.
+  WeakRef<PUParticleSystem3D> _recordOwner;
+  unsigned int _effectRecords = 0;  // on the effect root: records of the whole effect
+  // What this system's pools were charged, and to which root.
+  WeakRef<PUParticleSystem3D> _recordsFrom;
+  unsigned int _recordsTaken = 0;
   // 0 for a technique of the effect, n for a copy emitted n levels down.
   int _emissionDepth = 0;
 };

@@ -105,6 +105,14 @@ void ParticleSystem3D::removeAllAffector() {
   _affectors.clear();
 }
 
+void ParticleSystem3D::setParticleQuota(unsigned int quota) {
+  if (quota > MAX_PARTICLE_QUOTA) {
+    log("ParticleSystem3D: particle quota %u clamped to %u", quota, MAX_PARTICLE_QUOTA);
+    quota = MAX_PARTICLE_QUOTA;
+  }
+  _particleQuota = quota;
+}
+
 Particle3DAffector* ParticleSystem3D::getAffector(int index) {
   if (index < 0 || static_cast<size_t>(index) >= _affectors.size()) return nullptr;
   return _affectors[index];

@@ -193,7 +193,9 @@ class ParticleSystem3D : public Node, public BlendProtocol {
   const ParticlePool& getParticlePool() const { return _particlePool; }
   ParticlePool& getParticlePool() { return _particlePool; }
 
-  void setParticleQuota(unsigned int quota) { _particleQuota = quota; }
+  // The most particles one system may ask for; larger quotas are clamped.
+  static constexpr unsigned int MAX_PARTICLE_QUOTA = 65536;
+  void setParticleQuota(unsigned int quota);
   unsigned int getParticleQuota() const { return _particleQuota; }
 
   void setKeepLocal(bool keepLocal) { _keepLocal = keepLocal; }

@@ -1,5 +1,6 @@
 #include "particles-tilemaps/TMXMapInfo.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include "foundation/FileUtils.h"
 #include "foundation/Log.h"
 #include "foundation/Macros.h"
+#include "foundation/Utils.h"
 #include "foundation/ZipUtils.h"
 #include "particles-tilemaps/TMXObjectGroup.h"
 
@@ -19,6 +21,14 @@ namespace {
 
 int64_t s_maxLayerCells = 1024 * 1024;
 constexpr double kMaxPixelSize = 65535;
+
+// What a map may keep: a floor plus a multiple of its text, counted as 4 bytes
+// a tile and estimated costs for the value maps of objects, points and the rest.
+constexpr uint64_t kBudgetFloor = 32ull * 1024 * 1024;
+constexpr uint64_t kBudgetPerInputByte = 16;
+constexpr uint64_t kEntryCost = 512;     // a layer, tileset, group or object
+constexpr uint64_t kPointCost = 256;     // one point of a polygon or polyline
+constexpr uint64_t kPropertyCost = 128;  // a property or a tile's table
 
 const Value& attr(const ValueMap& a, const char* key) {
   static const Value none;
@@ -55,6 +65,13 @@ bool gridSize(const ValueMap& a, Size* size) {
 float contentScale() { return Director::getInstance()->getContentScaleFactor(); }
 
 uint32_t cellCount(const Size& s) { return uint32_t(int(s.width * s.height)); }
+
+// A point's coordinate: the whole number the text starts with plus the whole
+// part of the group's offset, saturated to the 32-bit range.
+int pointCoordinate(const std::string& text, float offset) {
+  const double whole = double(std::strtoll(text.c_str(), nullptr, 10));
+  return utils::truncateToInt32(whole + double(utils::truncateToInt32(offset)));
+}
 
 }  // namespace
 
@@ -118,6 +135,8 @@ void TMXMapInfo::internalInit(const std::string& tmxFileName, const std::string&
   _layerAttribs = TMXLayerAttribNone;
   _parentElement = TMXPropertyNone;
   _currentFirstGID = -1;
+  _inputBytes = 0;
+  _charged = 0;
 }
 
 bool TMXMapInfo::initWithTMXFile(const std::string& tmxFile) {
@@ -143,6 +162,7 @@ bool TMXMapInfo::parseXMLFile(const std::string& xmlFilename) {
     log("TMXMapInfo: cannot read \"%s\"", xmlFilename.c_str());
     return false;
   }
+  _inputBytes += uint64_t(data.getSize());
   SAXParser parser;
   if (!parser.init("UTF-8")) return false;
   parser.setDelegator(this);
@@ -155,6 +175,7 @@ bool TMXMapInfo::parseXMLString(const std::string& xmlString) {
     log("TMXMapInfo: map text refused: larger than %lld bytes", (long long)MAX_FILE_SIZE);
     return false;
   }
+  _inputBytes += xmlString.size();
   SAXParser parser;
   if (!parser.init("UTF-8")) return false;
   parser.setDelegator(this);
@@ -172,6 +193,19 @@ std::string TMXMapInfo::resolvedPath(const std::string& source, bool externalTil
   return source;
 }
 
+bool TMXMapInfo::charge(uint64_t bytes, const char* what) {
+  if (_mapRefused) return false;
+  const uint64_t budget = kBudgetFloor + kBudgetPerInputByte * _inputBytes;
+  if (bytes > budget - _charged) {
+    log("TMXMapInfo: map refused: its %s pass %llu bytes, the bound for %llu bytes of text", what,
+        (unsigned long long)budget, (unsigned long long)_inputBytes);
+    _mapRefused = true;
+    return false;
+  }
+  _charged += bytes;
+  return true;
+}
+
 ValueMap* TMXMapInfo::lastObject() {
   if (_objectGroups.empty()) return nullptr;
   ValueVector& objects = _objectGroups.back()->getObjects();
@@ -182,6 +216,8 @@ ValueMap* TMXMapInfo::lastObject() {
 // ------------------------------------------------------------------ elements
 
 void TMXMapInfo::startElement(void*, const char* name, const char** atts) {
+  // A refused map reads nothing more.
+  if (_mapRefused) return;
   ValueMap a;
   for (int i = 0; atts && atts[i] && atts[i + 1]; i += 2) a.emplace(atts[i], Value(atts[i + 1]));
   const std::string element = name;
@@ -200,6 +236,7 @@ void TMXMapInfo::startElement(void*, const char* name, const char** atts) {
   } else if (element == "layer") {
     startLayer(a);
   } else if (element == "objectgroup") {
+    if (!charge(kEntryCost, "object groups")) return;
     auto* group = new (std::nothrow) TMXObjectGroup();
     if (!group) return;
     group->setGroupName(attr(a, "name").asString());
@@ -264,6 +301,7 @@ void TMXMapInfo::startTileset(const ValueMap& a) {
         attr(a, "name").asString().c_str());
     return;
   }
+  if (!charge(kEntryCost, "tilesets")) return;
   auto* tileset = new (std::nothrow) TMXTilesetInfo();
   if (!tileset) return;
   tileset->_name = attr(a, "name").asString();
@@ -300,6 +338,7 @@ void TMXMapInfo::startTile(const ValueMap& a) {
     return;
   }
   _parentGID = int(_tilesets.back()->_firstGid) + attr(a, "id").asInt();
+  if (!charge(kPropertyCost, "tile properties")) return;
   _tileProperties[_parentGID] = Value(ValueMap());
   _parentElement = TMXPropertyTile;
 }
@@ -313,6 +352,7 @@ void TMXMapInfo::startLayer(const ValueMap& a) {
         attr(a, "name").asString().c_str(), (long long)s_maxLayerCells);
     return;
   }
+  if (!charge(kEntryCost, "layers")) return;
   auto* layer = new (std::nothrow) TMXLayerInfo();
   if (!layer) return;
   layer->_name = attr(a, "name").asString();
@@ -335,6 +375,7 @@ void TMXMapInfo::startData(const ValueMap& a) {
   }
   const std::string encoding = attr(a, "encoding").asString();
   const std::string compression = attr(a, "compression").asString();
+  if (!charge(uint64_t(cellCount(_currentLayer->_layerSize)) * 4, "decoded tiles")) return;
   if (encoding.empty()) {
     _dataAttribs = TMXLayerAttribNone;
     const uint32_t cells = cellCount(_currentLayer->_layerSize);
@@ -403,6 +444,7 @@ void TMXMapInfo::startObject(const ValueMap& a) {
     log("TMXMapInfo: an object outside an object group is ignored");
     return;
   }
+  if (!charge(kEntryCost, "objects")) return;
   TMXObjectGroup* group = _objectGroups.back();
   const Vec2 offset = group->getPositionOffset();
   const float s = contentScale();
@@ -422,6 +464,7 @@ void TMXMapInfo::startObject(const ValueMap& a) {
 }
 
 void TMXMapInfo::startProperty(const ValueMap& a) {
+  if (!charge(kPropertyCost, "properties")) return;
   const std::string key = attr(a, "name").asString();
   const Value& value = attr(a, "value");
   switch (_parentElement) {
@@ -456,6 +499,9 @@ void TMXMapInfo::startPoints(const ValueMap& a, const char* key) {
   }
   const std::string text = attr(a, "points").asString();
   if (text.empty()) return;
+  // One point per space-separated pair, empty pairs included.
+  const uint64_t count = uint64_t(std::count(text.begin(), text.end(), ' ')) + 1;
+  if (!charge(count * kPointCost, "points")) return;
   const Vec2 offset = _objectGroups.back()->getPositionOffset();
   ValueVector points;
   size_t start = 0;
@@ -466,10 +512,10 @@ void TMXMapInfo::startPoints(const ValueMap& a, const char* key) {
     ValueMap point;
     if (!pair.empty()) {
       const size_t comma = pair.find(',');
-      point["x"] = Value(std::atoi(pair.substr(0, comma).c_str()) + int(offset.x));
+      point["x"] = Value(pointCoordinate(pair.substr(0, comma), offset.x));
       if (comma != std::string::npos) {
         const size_t next = pair.find(',', comma + 1);
-        point["y"] = Value(std::atoi(pair.substr(comma + 1, next - comma - 1).c_str()) + int(offset.y));
+        point["y"] = Value(pointCoordinate(pair.substr(comma + 1, next - comma - 1), offset.y));
       }
     }
     points.push_back(Value(std::move(point)));
@@ -494,7 +540,7 @@ void TMXMapInfo::endElement(void*, const char* name) {
 }
 
 void TMXMapInfo::textHandler(void*, const char* text, int len) {
-  if (_storingCharacters && text && len > 0) _currentString.append(text, size_t(len));
+  if (_storingCharacters && !_mapRefused && text && len > 0) _currentString.append(text, size_t(len));
 }
 
 }  // namespace kite

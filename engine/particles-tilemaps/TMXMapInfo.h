@@ -152,6 +152,9 @@ class TMXMapInfo : public Ref, public SAXDelegator {
   // The folder-relative name resolved per the map's folder; empty when refused.
   std::string resolvedPath(const std::string& source, bool externalTileset) const;
   ValueMap* lastObject();
+  // Counts bytes of what the map keeps against a multiple of the text read;
+  // beyond it the map is refused (logged) and false is returned.
+  bool charge(uint64_t bytes, const char* what);
 
   std::string _TMXFileName;
   std::string _resources;
@@ -178,6 +181,8 @@ class TMXMapInfo : public Ref, public SAXDelegator {
   int _dataAttribs = 0;
   int _tsxDepth = 0;
   bool _mapRefused = false;
+  uint64_t _inputBytes = 0;  // of the map and its tileset files
+  uint64_t _charged = 0;
   bool _tilesetRefused = false;  // the tileset element being read
 };
 

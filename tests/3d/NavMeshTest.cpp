@@ -10,6 +10,8 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -108,6 +110,10 @@ TEST_F(NavMeshTest, MalformedFilesAreRefused) {
     return bytes;
   };
   const size_t layer = 72;  // the first tile's stored layer
+  // Found by the fuzz target: its tile's connections lead out of the grid.
+  std::ifstream fixture(test::fixturePath("navmesh/links_outside_grid.nav"), std::ios::binary);
+  const std::string linksOutside{std::istreambuf_iterator<char>(fixture), std::istreambuf_iterator<char>()};
+  ASSERT_EQ(linksOutside.size(), 896u);
   std::string badLayerWidth = good;
   badLayerWidth[layer + offsetof(dtTileCacheLayerHeader, width)] = char(200);
   const struct {
@@ -119,6 +125,7 @@ TEST_F(NavMeshTest, MalformedFilesAreRefused) {
       {"version 2", withInt(4, 2)},
       {"origin not a number", withFloat(8, std::numeric_limits<float>::quiet_NaN())},
       {"no cell size", withFloat(20, 0)},
+      {"climb of more than 255 cells", withFloat(44, 1e30f)},
       {"tile width 256", withInt(28, 256)},
       {"5000 tiles", withInt(52, 5000)},
       {"no obstacles", withInt(56, 0)},
@@ -129,6 +136,7 @@ TEST_F(NavMeshTest, MalformedFilesAreRefused) {
       {"tile size one short", withInt(68, int32_t(good.size() - 72) - 1)},
       {"layer magic", withInt(layer, 0)},
       {"layer wider than the tile", badLayerWidth},
+      {"connections out of the grid", linksOutside},
   };
   for (const auto& file : files) {
     test::LogCapture logs;

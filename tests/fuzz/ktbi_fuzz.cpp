@@ -1,5 +1,6 @@
 // Builder documents from untrusted bytes: read into a node tree through the
-// shared loader library.
+// shared loader library. The input is also the file "e.ktbi" beside the
+// document, so its embedded-document entries naming "e" load it once more.
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -31,9 +32,13 @@ size_t ktbiFuzzWalk(kite::Node* node) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   kite::fuzz::headlessContext();
+  kite::fuzz::FuzzFolder folder("kite-ktbi-fuzz");
+  const std::string embedded = folder.file("e.ktbi");
   auto bytes = std::make_shared<kite::Data>();
   bytes->copy(data, static_cast<int64_t>(size));
   auto* reader = new kitebuilder::KTBReader(kitebuilder::NodeLoaderLibrary::getInstance());
+  if (kite::fuzz::FuzzFolder::write(embedded, data, size))
+    reader->setKTBRootPath(embedded.substr(0, embedded.size() - 6).c_str());
   kite::Node* root = reader->readNodeGraphFromData(bytes, nullptr, kite::Size(480, 320));
   if (root && ktbiFuzzWalk(root) > 10000000) abort();  // keeps the walk
   reader->release();

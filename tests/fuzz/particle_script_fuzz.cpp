@@ -1,12 +1,16 @@
 // Particle and material scripts from untrusted bytes: the input is lexed,
 // parsed and compiled, then translated as a particle script (every object
 // through the section dispatch and as a dynamic attribute) and as a material
-// script into a cache of its own.
+// script into a cache of its own; the built system then runs some frames
+// (updates with their emitters and affectors, and its renders' geometry).
 #include <cstdint>
 #include <memory>
 #include <string>
 
+#include "FuzzSupport.h"
 #include "foundation/AutoreleasePool.h"
+#include "foundation/Mat4.h"
+#include "particles-3d/PUParticleSystem3D.h"
 #include "particles-3d/PUDynamicAttribute.h"
 #include "particles-3d/PUMaterialSystem.h"
 #include "particles-3d/PUTranslateManager.h"
@@ -39,10 +43,28 @@ void particleScriptWalk(const PUAbstractNodeList& nodes, PUScriptTranslator& tra
   }
 }
 
+// A few frames of the system built from the nodes: short frames and a long one.
+void particleScriptRun(const PUAbstractNodeList* nodes) {
+  PUParticleSystem3D* system = PUParticleSystem3D::create();
+  PUTranslateManager::Instance()->translateParticleSystem(system, nodes);
+  system->startParticleSystem();
+  for (int frame = 0; frame < 8; ++frame) {
+    const float dt = frame == 5 ? 0.5f : 1.0f / 60;
+    system->update(dt);
+    for (Node* child : system->getChildren()) {
+      child->update(dt);
+      // A null renderer builds the geometry and queues nothing.
+      child->draw(nullptr, Mat4::IDENTITY, 0);
+    }
+  }
+  system->stopParticleSystem();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > static_cast<size_t>(PUScriptCompiler::MAX_FILE_SIZE)) return 0;
+  fuzz::headlessContext();
   const std::string text(reinterpret_cast<const char*>(data), size);
   PUScriptCompiler* compiler = PUScriptCompiler::Instance();
   for (const char* name : {"fuzz.pu", "fuzz.material"}) {
@@ -56,6 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const PUAbstractNodeList* nodes = compiler->compile(name, first);
       for (const PUAbstractNode* node : *nodes) delete node->clone();
       PUTranslateManager::Instance()->translateParticleSystem(nullptr, nodes);
+      particleScriptRun(nodes);
       PUScriptTranslator translator;
       PUDynamicAttributeTranslator dynamic;
       particleScriptWalk(*nodes, translator, dynamic);

@@ -1,9 +1,11 @@
 // TMX and TSX reader: the input is read as map text and, through a tileset
-// naming "t.tsx", as a tileset file; every decoded tile array is walked.
+// naming "t.tsx", as a tileset file; every decoded tile array is walked. It
+// runs under a memory limit of its own: a map keeps at most a multiple of its text.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "foundation/AutoreleasePool.h"
 #include "particles-tilemaps/TMXMapInfo.h"
@@ -21,6 +23,18 @@ const std::string& folder() {
 }
 
 }  // namespace
+
+// The limit goes first, so a limit on the command line still wins.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  static char limit[] = "-rss_limit_mb=512";
+  static std::vector<char*> args;
+  args.assign(*argv, *argv + *argc);
+  args.insert(args.begin() + (args.empty() ? 0 : 1), limit);
+  args.push_back(nullptr);
+  *argc = int(args.size()) - 1;
+  *argv = args.data();
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);

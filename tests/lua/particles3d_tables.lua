@@ -59,6 +59,8 @@ values("accessors and states", {
     {"emitted emitter quota", function() return empty:setEmittedEmitterQuota(9):getEmittedEmitterQuota() end, 9},
     {"marked for emission", function() return empty:setMarkedForEmission(true):isMarkedForEmission() end, true},
     {"particle quota", function() return empty:setParticleQuota(33):getParticleQuota() end, 33},
+    {"a huge particle quota is clamped", function() return empty:setParticleQuota(4294967295):getParticleQuota() end,
+     65536},
     {"material name", function() return empty:setMaterialName("m"):getMaterialName() end, "m"},
     {"default width", function() return empty:setDefaultWidth(3):getDefaultWidth() end, 3},
     {"no parent system", function() return empty:getParentParticleSystem() end, nil},

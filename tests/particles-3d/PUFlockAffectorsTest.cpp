@@ -129,6 +129,30 @@ TEST_F(PUFlockAffectorsTest, LineScatter) {
   technique->release();
 }
 
+// A step so small that subtracting it from a frame's time changes nothing
+// (accepted: it is above 0) still ends each update, and scatter steps stay due.
+TEST_F(PUFlockAffectorsTest, LineTinyStepEnds) {
+  std::srand(11);
+  PUParticleSystem3D* technique = PUParticleSystem3D::create();
+  technique->retain();
+  technique->getParticlePool().addData(new PUParticle3D());
+  technique->getParticlePool().createData();
+  PULineAffector* line = PULineAffector::create();
+  technique->addAffector(line);
+  line->setEnd(Vec3(0, 1, 0));
+  line->setDrift(1);
+  line->setTimeStep(1e-10f);
+  EXPECT_FLOAT_EQ(line->getTimeStep(), 1e-10f);
+  for (int frame = 0; frame < 3; ++frame) {
+    std::vector<PUParticle3D> particles(50);
+    test::affectorUpdate(line, particles, 0.016f);
+    int moved = 0;
+    for (const PUParticle3D& p : particles) moved += p.position != Vec3::ZERO;
+    EXPECT_GT(moved, 0) << frame;
+  }
+  technique->release();
+}
+
 // The path adds its displacement over the life; t1 stops at 1.
 TEST_F(PUFlockAffectorsTest, PathFollower) {
   PUPathFollower* path = PUPathFollower::create();

@@ -348,5 +348,18 @@ TEST_F(PUParticle3DQuadRenderFrameTest, DrawsBillboards) {
   EXPECT_TRUE(pixelIs(16, 50, test::kBlack));  // above the textured quad
 }
 
+// A purge of cached data (a memory warning) leaves the texture a render draws with.
+TEST_F(PUParticle3DQuadRenderFrameTest, TextureOutlivesPurge) {
+  PUParticleSystem3D* system = PUParticleSystem3D::create();
+  PUParticle3DQuadRender* textured = PUParticle3DQuadRender::create(solidPng("red.png", 255, 0, 0));
+  ASSERT_NE(textured->getTexture(), nullptr);
+  PUParticleSystem3D* technique = quadTechnique(textured);
+  system->addChild(technique);
+  Director::getInstance()->purgeCachedData();
+  addParticle(technique, Vec3(16, 32, 0), 16);
+  drawFrame(system);
+  EXPECT_TRUE(pixelIs(16, 32, test::kRed));  // the textured quad's centre
+}
+
 }  // namespace
 }  // namespace kite

@@ -305,6 +305,38 @@ TEST_F(PUParticleSystem3DTest, QuotaBounds) {
   EXPECT_EQ(log.lines().size(), 3u);
 }
 
+// The base class's quota setter, which the Lua table binds, clamps too: a
+// huge quota fills at most the clamp, within the effect's record bound.
+TEST_F(PUParticleSystem3DTest, BaseQuotaSetterClamps) {
+  test::LogCapture log;
+  makeTechnique(10);
+  auto* second = PUParticleSystem3D::create();
+  system->addChild(second);
+  static_cast<ParticleSystem3D*>(second)->setParticleQuota(4294967295u);
+  ASSERT_EQ(second->getParticleQuota(), 65536u);
+  EXPECT_EQ(log.lines().size(), 1u);
+  system->startParticleSystem();
+  technique->update(0.1f);
+  second->update(0.1f);
+  EXPECT_EQ(second->getParticlePool().getUnActiveDataList().size(), 65536u);
+}
+
+// A copy's pools rebuilt give their records back to the effect: copying into
+// one target again and again never reaches the effect's bound.
+TEST_F(PUParticleSystem3DTest, RebuiltPoolsGiveRecordsBack) {
+  test::LogCapture log;
+  auto* source = PUParticleSystem3D::create();
+  source->setParticleQuota(65536);
+  auto* target = PUParticleSystem3D::create();
+  for (int i = 0; i < 5; ++i) {
+    source->copyAttributesTo(target);
+    target->startParticleSystem();
+    target->update(0.1f);
+    EXPECT_EQ(target->getParticlePool().getUnActiveDataList().size(), 65536u) << i;
+  }
+  EXPECT_FALSE(log.contains("records")) << log.lines().back();
+}
+
 // clone copies the techniques with their parts and starts with empty pools.
 TEST_F(PUParticleSystem3DTest, Clone) {
   makeTechnique(3);
@@ -333,6 +365,30 @@ TEST_F(PUParticleSystem3DTest, Clone) {
   t0->update(0.1f);
   EXPECT_EQ(t0->getAliveParticleCount(), 1);
   EXPECT_EQ(technique->getAliveParticleCount(), 1);
+}
+
+// A technique detached from its system, and a copy of a technique, keep no
+// pointer to that system: both run after it is gone.
+TEST_F(PUParticleSystem3DTest, ParentNotKeptByDetachedOrCopy) {
+  makeTechnique(3);
+  emitter->perFrame = 1;
+  system->startParticleSystem();
+  ASSERT_EQ(technique->getParentParticleSystem(), system);
+  PUParticleSystem3D* copy = technique->clone();
+  EXPECT_EQ(copy->getParentParticleSystem(), nullptr);
+  copy->retain();
+  technique->retain();
+  system->removeChild(technique);
+  EXPECT_EQ(technique->getParentParticleSystem(), nullptr);
+  system->release();
+  system = nullptr;
+  test::clearPool();
+  for (PUParticleSystem3D* orphan : {technique, copy}) {
+    orphan->startParticleSystem();
+    orphan->update(0.1f);
+    EXPECT_EQ(orphan->getAliveParticleCount(), 1);
+    orphan->release();
+  }
 }
 
 // Loading a script: the materials folder beside the script folder, techniques with their settings,

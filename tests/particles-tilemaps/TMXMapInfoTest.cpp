@@ -165,6 +165,20 @@ TEST(TMXMapInfoTest, ObjectsAndTheirPoints) {
   EXPECT_EQ(info->getObjectGroups().at(0)->getObject("").at("x").asFloat(), 0);
 }
 
+// Point coordinates and group offsets past the 32-bit range saturate.
+TEST(TMXMapInfoTest, PointsPastTheIntRangeSaturate) {
+  TMXMapInfo* info = parse(
+      "<objectgroup x=\"1e30\" y=\"-1e30\"><object><polygon points=\"1,-1 3000000000,-3000000000\"/></object>"
+      "</objectgroup>");
+  ASSERT_NE(info, nullptr);
+  const ValueVector& points = info->getObjectGroups().at(0)->getObjects()[0].asValueMap().at("points").asValueVector();
+  ASSERT_EQ(points.size(), 2u);
+  for (const Value& point : points) {
+    EXPECT_EQ(point.asValueMap().at("x").asInt(), INT32_MAX);
+    EXPECT_EQ(point.asValueMap().at("y").asInt(), INT32_MIN);
+  }
+}
+
 TEST(TMXMapInfoTest, RectForGid) {
   TMXTilesetInfo tileset;
   tileset._firstGid = 1;
@@ -224,6 +238,36 @@ TEST(TMXMapInfoTest, SizesBeyondTheBoundsAreRefused) {
   TMXMapInfo::setMaxLayerCells(3);
   EXPECT_EQ(TMXMapInfo::createWithXML(mapText(okLayer, 1, 1, 8, 8), "")->getLayers().size(), 0);
   TMXMapInfo::setMaxLayerCells(1024 * 1024);
+}
+
+// What a map keeps is bounded by a multiple of its text: layers at the cell
+// limit, a polygon of many points or many objects past it refuse the map.
+TEST(TMXMapInfoTest, WhatAMapKeepsIsBoundedByItsText) {
+  auto repeat = [](const std::string& part, int times) {
+    std::string text;
+    for (int i = 0; i < times; ++i) text += part;
+    return text;
+  };
+  const std::string capLayer = "<layer name=\"l\" width=\"1024\" height=\"1024\"><data/></layer>";
+  struct Case {
+    const char* what;
+    std::string body;
+    bool mapLoads;
+  };
+  const Case cases[] = {
+      {"four layers at the cell limit", repeat(capLayer, 4), true},
+      {"forty layers at the cell limit", repeat(capLayer, 40), false},
+      {"a polygon of 200000 points",
+       "<objectgroup><object><polygon points=\"" + repeat("1,2 ", 200000) + "\"/></object></objectgroup>", false},
+      {"120000 objects", "<objectgroup>" + repeat("<object/>", 120000) + "</objectgroup>", false},
+  };
+  for (const Case& c : cases) {
+    test::LogCapture log;
+    TMXMapInfo* info = TMXMapInfo::createWithXML(mapText(c.body, 1, 1, 8, 8), "");
+    EXPECT_EQ(info != nullptr, c.mapLoads) << c.what;
+    EXPECT_EQ(log.contains("map refused"), !c.mapLoads) << c.what;
+    test::clearPool();
+  }
 }
 
 TEST(TMXMapInfoTest, NamesThatLeaveTheFolderAndNestedTilesetFilesAreRefused) {

@@ -100,6 +100,22 @@ Vec3 navMeshWorldPosition(Node* owner) {
   return Vec3(world.m[12], world.m[13], world.m[14]);
 }
 
+// Detour follows a stored layer's connections (the low four bits of each cell
+// of its third grid) without bounds checks: none may lead out of the grid. A
+// connection into the row below the first then never finds the cell's own
+// region, which keeps every traced contour non-empty.
+bool navMeshLinksInsideGrid(const unsigned char* cons, int width, int height) {
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const unsigned char links = cons[x + y * width] & 0xf;
+      if (((links & 1) && x == 0) || ((links & 2) && y == height - 1) || ((links & 4) && x == width - 1) ||
+          ((links & 8) && y == 0))
+        return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 // Gives the built polygons their area and flags and the tiles their links.
@@ -262,6 +278,8 @@ bool NavMesh::loadTileCache(const Data& navData) {
          params.maxTiles >= 1 && params.maxTiles <= kNavMeshMaxTiles && params.maxObstacles >= 1 &&
          params.maxObstacles <= kNavMeshMaxObstacles && maxPolys >= 1 && maxPolys <= 65535 && tileCount >= 0 &&
          tileCount <= params.maxTiles;
+  // Detour converts the climb to whole cells of height; heights are bytes.
+  good = good && params.walkableClimb / params.ch <= 255.0f;
   if (!good) {
     log("NavMesh: the mesh file's parameters are missing or out of range");
     return false;
@@ -310,6 +328,11 @@ bool NavMesh::loadTileCache(const Data& navData) {
                    header.bmin[i] <= header.bmax[i];
     if (!boundsGood) {
       log("NavMesh: tile %d is not a stored layer of this mesh", t);
+      return false;
+    }
+    const unsigned char* cons = cursor.here() + headerSize + size_t(header.width) * header.height * 2;
+    if (!navMeshLinksInsideGrid(cons, header.width, header.height)) {
+      log("NavMesh: tile %d connects cells to cells outside its grid", t);
       return false;
     }
     auto* data = static_cast<unsigned char*>(dtAlloc(size_t(size), DT_ALLOC_PERM));

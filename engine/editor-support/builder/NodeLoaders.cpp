@@ -1,6 +1,7 @@
 #include "editor-support/builder/NodeLoaders.h"
 
 #include <string>
+#include <utility>
 
 #include "editor-support/builder/KTBFile.h"
 #include "extensions/ControlButton.h"
@@ -57,6 +58,16 @@ bool inRange(const char* propertyName, int value, int low, int high) {
   return false;
 }
 
+// Calls `set` with the node as the handler's class. Entries a placeholder
+// forwards reach the embedded root, whatever its class: others are logged.
+template <class T, class Set>
+void as(Node* node, const char* propertyName, Set set) {
+  if (auto* typed = dynamic_cast<T*>(node))
+    set(typed);
+  else
+    kite::log("KTBReader: property '%s' does not apply to this node's class", propertyName);
+}
+
 }  // namespace
 
 namespace detail {
@@ -89,11 +100,10 @@ Node* LayerLoader::createNode(Node*, KTBReader*) { return kite::Layer::create();
 
 void LayerLoader::onHandlePropTypeCheck(Node* node, Node* parent, const char* propertyName, bool check,
                                         KTBReader* reader) {
-  auto* layer = static_cast<kite::Layer*>(node);
   if (is(propertyName, "isTouchEnabled"))
-    layer->setTouchEnabled(check);
+    as<kite::Layer>(node, propertyName, [&](kite::Layer* layer) { layer->setTouchEnabled(check); });
   else if (is(propertyName, "isAccelerometerEnabled"))
-    layer->setAccelerometerEnabled(check);
+    as<kite::Layer>(node, propertyName, [&](kite::Layer* layer) { layer->setAccelerometerEnabled(check); });
   else if (!is(propertyName, "isMouseEnabled") && !is(propertyName, "isKeyboardEnabled"))
     NodeLoader::onHandlePropTypeCheck(node, parent, propertyName, check, reader);
 }
@@ -104,22 +114,22 @@ Node* LayerGradientLoader::createNode(Node*, KTBReader*) { return kite::LayerGra
 
 void LayerGradientLoader::onHandlePropTypeColor3(Node* node, Node* parent, const char* propertyName,
                                                  kite::Color3B color, KTBReader* reader) {
-  auto* gradient = static_cast<kite::LayerGradient*>(node);
+  using Gradient = kite::LayerGradient;
   if (is(propertyName, "startColor"))
-    gradient->setStartColor(color);
+    as<Gradient>(node, propertyName, [&](Gradient* gradient) { gradient->setStartColor(color); });
   else if (is(propertyName, "endColor"))
-    gradient->setEndColor(color);
+    as<Gradient>(node, propertyName, [&](Gradient* gradient) { gradient->setEndColor(color); });
   else
     LayerLoader::onHandlePropTypeColor3(node, parent, propertyName, color, reader);
 }
 
 void LayerGradientLoader::onHandlePropTypeByte(Node* node, Node* parent, const char* propertyName,
                                                unsigned char value, KTBReader* reader) {
-  auto* gradient = static_cast<kite::LayerGradient*>(node);
+  using Gradient = kite::LayerGradient;
   if (is(propertyName, "startOpacity"))
-    gradient->setStartOpacity(value);
+    as<Gradient>(node, propertyName, [&](Gradient* gradient) { gradient->setStartOpacity(value); });
   else if (is(propertyName, "endOpacity"))
-    gradient->setEndOpacity(value);
+    as<Gradient>(node, propertyName, [&](Gradient* gradient) { gradient->setEndOpacity(value); });
   else
     LayerLoader::onHandlePropTypeByte(node, parent, propertyName, value, reader);
 }
@@ -127,7 +137,7 @@ void LayerGradientLoader::onHandlePropTypeByte(Node* node, Node* parent, const c
 void LayerGradientLoader::onHandlePropTypePoint(Node* node, Node* parent, const char* propertyName,
                                                 kite::Vec2 point, KTBReader* reader) {
   if (is(propertyName, "vector"))
-    static_cast<kite::LayerGradient*>(node)->setVector(point);
+    as<kite::LayerGradient>(node, propertyName, [&](kite::LayerGradient* typed) { typed->setVector(point); });
   else
     LayerLoader::onHandlePropTypePoint(node, parent, propertyName, point, reader);
 }
@@ -153,14 +163,16 @@ void SpriteLoader::onHandlePropTypeSpriteFrame(Node* node, Node* parent, const c
   if (!is(propertyName, "displayFrame"))
     NodeLoader::onHandlePropTypeSpriteFrame(node, parent, propertyName, spriteFrame, reader);
   else if (spriteFrame)
-    static_cast<kite::Sprite*>(node)->setSpriteFrame(spriteFrame);
+    as<kite::Sprite>(node, propertyName, [&](kite::Sprite* typed) { typed->setSpriteFrame(spriteFrame); });
 }
 
 void SpriteLoader::onHandlePropTypeFlip(Node* node, Node* parent, const char* propertyName, const BoolPair& flip,
                                         KTBReader* reader) {
   if (is(propertyName, "flip")) {
-    static_cast<kite::Sprite*>(node)->setFlippedX(flip[0]);
-    static_cast<kite::Sprite*>(node)->setFlippedY(flip[1]);
+    as<kite::Sprite>(node, propertyName, [&](kite::Sprite* sprite) {
+      sprite->setFlippedX(flip[0]);
+      sprite->setFlippedY(flip[1]);
+    });
   } else {
     NodeLoader::onHandlePropTypeFlip(node, parent, propertyName, flip, reader);
   }
@@ -171,7 +183,8 @@ Node* LabelBMFontLoader::createNode(Node*, KTBReader*) { return kite::Label::cre
 void LabelBMFontLoader::onHandlePropTypeFntFile(Node* node, Node* parent, const char* propertyName,
                                                 const std::string& fntFile, KTBReader* reader) {
   if (is(propertyName, "fntFile"))
-    static_cast<kite::Label*>(node)->setBMFontFilePath(fntFile, kite::Vec2::ZERO);
+    as<kite::Label>(node, propertyName,
+                    [&](kite::Label* typed) { typed->setBMFontFilePath(fntFile, kite::Vec2::ZERO); });
   else
     NodeLoader::onHandlePropTypeFntFile(node, parent, propertyName, fntFile, reader);
 }
@@ -179,7 +192,7 @@ void LabelBMFontLoader::onHandlePropTypeFntFile(Node* node, Node* parent, const 
 void LabelBMFontLoader::onHandlePropTypeText(Node* node, Node* parent, const char* propertyName,
                                              const std::string& text, KTBReader* reader) {
   if (is(propertyName, "string"))
-    static_cast<kite::Label*>(node)->setString(text);
+    as<kite::Label>(node, propertyName, [&](kite::Label* typed) { typed->setString(text); });
   else
     NodeLoader::onHandlePropTypeText(node, parent, propertyName, text, reader);
 }
@@ -189,7 +202,7 @@ Node* LabelTTFLoader::createNode(Node*, KTBReader*) { return kite::Label::create
 void LabelTTFLoader::onHandlePropTypeFontTTF(Node* node, Node* parent, const char* propertyName,
                                              const std::string& fontTTF, KTBReader* reader) {
   if (is(propertyName, "fontName"))
-    static_cast<kite::Label*>(node)->setSystemFontName(fontTTF);
+    as<kite::Label>(node, propertyName, [&](kite::Label* typed) { typed->setSystemFontName(fontTTF); });
   else
     NodeLoader::onHandlePropTypeFontTTF(node, parent, propertyName, fontTTF, reader);
 }
@@ -197,7 +210,7 @@ void LabelTTFLoader::onHandlePropTypeFontTTF(Node* node, Node* parent, const cha
 void LabelTTFLoader::onHandlePropTypeText(Node* node, Node* parent, const char* propertyName,
                                           const std::string& text, KTBReader* reader) {
   if (is(propertyName, "string"))
-    static_cast<kite::Label*>(node)->setString(text);
+    as<kite::Label>(node, propertyName, [&](kite::Label* typed) { typed->setString(text); });
   else
     NodeLoader::onHandlePropTypeText(node, parent, propertyName, text, reader);
 }
@@ -210,18 +223,22 @@ void LabelTTFLoader::onHandlePropTypeFloatScale(Node* node, Node* parent, const 
   }
   float size = 0;
   if (kite::utils::fontSizeFromFile(floatScale, "KTBReader fontSize", &size))
-    static_cast<kite::Label*>(node)->setSystemFontSize(size);
+    as<kite::Label>(node, propertyName, [&](kite::Label* typed) { typed->setSystemFontSize(size); });
 }
 
 void LabelTTFLoader::onHandlePropTypeIntegerLabeled(Node* node, Node* parent, const char* propertyName, int value,
                                                     KTBReader* reader) {
-  auto* label = static_cast<kite::Label*>(node);
+  using kite::Label;
   if (is(propertyName, "horizontalAlignment")) {
     if (inRange(propertyName, value, int(kite::TextHAlignment::LEFT), int(kite::TextHAlignment::RIGHT)))
-      label->setAlignment(static_cast<kite::TextHAlignment>(value), label->getVerticalAlignment());
+      as<Label>(node, propertyName, [&](Label* label) {
+        label->setAlignment(static_cast<kite::TextHAlignment>(value), label->getVerticalAlignment());
+      });
   } else if (is(propertyName, "verticalAlignment")) {
     if (inRange(propertyName, value, int(kite::TextVAlignment::TOP), int(kite::TextVAlignment::BOTTOM)))
-      label->setAlignment(label->getHorizontalAlignment(), static_cast<kite::TextVAlignment>(value));
+      as<Label>(node, propertyName, [&](Label* label) {
+        label->setAlignment(label->getHorizontalAlignment(), static_cast<kite::TextVAlignment>(value));
+      });
   } else {
     NodeLoader::onHandlePropTypeIntegerLabeled(node, parent, propertyName, value, reader);
   }
@@ -230,7 +247,7 @@ void LabelTTFLoader::onHandlePropTypeIntegerLabeled(Node* node, Node* parent, co
 void LabelTTFLoader::onHandlePropTypeSize(Node* node, Node* parent, const char* propertyName, kite::Size size,
                                           KTBReader* reader) {
   if (is(propertyName, "dimensions"))
-    static_cast<kite::Label*>(node)->setDimensions(size.width, size.height);
+    as<kite::Label>(node, propertyName, [&](kite::Label* typed) { typed->setDimensions(size.width, size.height); });
   else
     NodeLoader::onHandlePropTypeSize(node, parent, propertyName, size, reader);
 }
@@ -248,7 +265,9 @@ void Scale9SpriteLoader::onHandlePropTypeSpriteFrame(Node* node, Node* parent, c
   if (!is(propertyName, "spriteFrame"))
     NodeLoader::onHandlePropTypeSpriteFrame(node, parent, propertyName, spriteFrame, reader);
   else if (spriteFrame)
-    static_cast<kite::ui::Scale9Sprite*>(node)->setSpriteFrame(spriteFrame, kite::Rect::ZERO);
+    as<kite::ui::Scale9Sprite>(node, propertyName, [&](kite::ui::Scale9Sprite* typed) {
+      typed->setSpriteFrame(spriteFrame, kite::Rect::ZERO);
+    });
 }
 
 void Scale9SpriteLoader::onHandlePropTypeBlendFunc(Node* node, Node* parent, const char* propertyName,
@@ -258,26 +277,31 @@ void Scale9SpriteLoader::onHandlePropTypeBlendFunc(Node* node, Node* parent, con
 
 void Scale9SpriteLoader::onHandlePropTypeSize(Node* node, Node* parent, const char* propertyName, kite::Size size,
                                               KTBReader* reader) {
-  // The size comes from "preferedSize" (so spelt in the files); "contentSize" is taken and ignored.
+  // The size comes from "preferedSize" (so spelt in the files); "contentSize"
+  // is taken and ignored.
   if (is(propertyName, "preferedSize"))
-    static_cast<kite::ui::Scale9Sprite*>(node)->setPreferredSize(size);
+    as<kite::ui::Scale9Sprite>(node, propertyName,
+                               [&](kite::ui::Scale9Sprite* typed) { typed->setPreferredSize(size); });
   else if (!is(propertyName, "contentSize"))
     NodeLoader::onHandlePropTypeSize(node, parent, propertyName, size, reader);
 }
 
 void Scale9SpriteLoader::onHandlePropTypeFloat(Node* node, Node* parent, const char* propertyName, float value,
                                                KTBReader* reader) {
-  auto* sprite = static_cast<kite::ui::Scale9Sprite*>(node);
-  if (is(propertyName, "insetLeft"))
-    sprite->setInsetLeft(value);
-  else if (is(propertyName, "insetTop"))
-    sprite->setInsetTop(value);
-  else if (is(propertyName, "insetRight"))
-    sprite->setInsetRight(value);
-  else if (is(propertyName, "insetBottom"))
-    sprite->setInsetBottom(value);
-  else
-    NodeLoader::onHandlePropTypeFloat(node, parent, propertyName, value, reader);
+  using Sprite = kite::ui::Scale9Sprite;
+  static const std::pair<const char*, void (Sprite::*)(float)> kInsets[] = {
+      {"insetLeft", &Sprite::setInsetLeft},
+      {"insetTop", &Sprite::setInsetTop},
+      {"insetRight", &Sprite::setInsetRight},
+      {"insetBottom", &Sprite::setInsetBottom},
+  };
+  for (const auto& inset : kInsets) {
+    if (is(propertyName, inset.first)) {
+      as<Sprite>(node, propertyName, [&](Sprite* sprite) { (sprite->*inset.second)(value); });
+      return;
+    }
+  }
+  NodeLoader::onHandlePropTypeFloat(node, parent, propertyName, value, reader);
 }
 
 Node* ScrollViewLoader::createNode(Node*, KTBReader*) { return ScrollView::create(); }
@@ -285,7 +309,7 @@ Node* ScrollViewLoader::createNode(Node*, KTBReader*) { return ScrollView::creat
 void ScrollViewLoader::onHandlePropTypeSize(Node* node, Node* parent, const char* propertyName, kite::Size size,
                                             KTBReader* reader) {
   if (is(propertyName, "contentSize"))
-    static_cast<ScrollView*>(node)->setViewSize(size);
+    as<ScrollView>(node, propertyName, [&](ScrollView* typed) { typed->setViewSize(size); });
   else
     NodeLoader::onHandlePropTypeSize(node, parent, propertyName, size, reader);
 }
@@ -295,17 +319,19 @@ void ScrollViewLoader::onHandlePropTypeKTBFile(Node* node, Node* parent, const c
   if (!is(propertyName, "container")) {
     NodeLoader::onHandlePropTypeKTBFile(node, parent, propertyName, ktbFileNode, reader);
   } else if (ktbFileNode) {
-    static_cast<ScrollView*>(node)->setContainer(ktbFileNode);
-    static_cast<ScrollView*>(node)->updateInset();
+    as<ScrollView>(node, propertyName, [&](ScrollView* view) {
+      view->setContainer(ktbFileNode);
+      view->updateInset();
+    });
   }
 }
 
 void ScrollViewLoader::onHandlePropTypeCheck(Node* node, Node* parent, const char* propertyName, bool check,
                                              KTBReader* reader) {
   if (is(propertyName, "clipsToBounds"))
-    static_cast<ScrollView*>(node)->setClippingToBounds(check);
+    as<ScrollView>(node, propertyName, [&](ScrollView* typed) { typed->setClippingToBounds(check); });
   else if (is(propertyName, "bounces"))
-    static_cast<ScrollView*>(node)->setBounceable(check);
+    as<ScrollView>(node, propertyName, [&](ScrollView* typed) { typed->setBounceable(check); });
   else
     NodeLoader::onHandlePropTypeCheck(node, parent, propertyName, check, reader);
 }
@@ -323,7 +349,8 @@ void ScrollViewLoader::onHandlePropTypeIntegerLabeled(Node* node, Node* parent, 
   if (!is(propertyName, "direction"))
     NodeLoader::onHandlePropTypeIntegerLabeled(node, parent, propertyName, value, reader);
   else if (inRange(propertyName, value, int(ScrollView::Direction::NONE), int(ScrollView::Direction::BOTH)))
-    static_cast<ScrollView*>(node)->setDirection(static_cast<ScrollView::Direction>(value));
+    as<ScrollView>(node, propertyName,
+                   [&](ScrollView* typed) { typed->setDirection(static_cast<ScrollView::Direction>(value)); });
 }
 
 // Embedded documents.
@@ -333,7 +360,7 @@ Node* KTBFileLoader::createNode(Node*, KTBReader*) { return KTBFile::create(); }
 void KTBFileLoader::onHandlePropTypeKTBFile(Node* node, Node* parent, const char* propertyName, Node* ktbFileNode,
                                             KTBReader* reader) {
   if (is(propertyName, "ktbFile"))
-    static_cast<KTBFile*>(node)->setKTBFileNode(ktbFileNode);
+    as<KTBFile>(node, propertyName, [&](KTBFile* typed) { typed->setKTBFileNode(ktbFileNode); });
   else
     NodeLoader::onHandlePropTypeKTBFile(node, parent, propertyName, ktbFileNode, reader);
 }
@@ -347,14 +374,16 @@ void MenuItemLoader::onHandlePropTypeBlock(Node* node, Node* parent, const char*
   } else if (blockData) {
     kite::Ref* target = blockData->target;
     MenuHandler handler = blockData->selMenuHandler;
-    static_cast<kite::MenuItem*>(node)->setCallback([target, handler](kite::Ref* sender) { (target->*handler)(sender); });
+    as<kite::MenuItem>(node, propertyName, [&](kite::MenuItem* item) {
+      item->setCallback([target, handler](kite::Ref* sender) { (target->*handler)(sender); });
+    });
   }
 }
 
 void MenuItemLoader::onHandlePropTypeCheck(Node* node, Node* parent, const char* propertyName, bool check,
                                            KTBReader* reader) {
   if (is(propertyName, "isEnabled"))
-    static_cast<kite::MenuItem*>(node)->setEnabled(check);
+    as<kite::MenuItem>(node, propertyName, [&](kite::MenuItem* item) { item->setEnabled(check); });
   else
     NodeLoader::onHandlePropTypeCheck(node, parent, propertyName, check, reader);
 }
@@ -363,16 +392,19 @@ Node* MenuItemImageLoader::createNode(Node*, KTBReader*) { return kite::MenuItem
 
 void MenuItemImageLoader::onHandlePropTypeSpriteFrame(Node* node, Node* parent, const char* propertyName,
                                                       kite::SpriteFrame* spriteFrame, KTBReader* reader) {
-  auto* item = static_cast<kite::MenuItemImage*>(node);
-  if (is(propertyName, "normalSpriteFrame")) {
-    if (spriteFrame) item->setNormalSpriteFrame(spriteFrame);
-  } else if (is(propertyName, "selectedSpriteFrame")) {
-    if (spriteFrame) item->setSelectedSpriteFrame(spriteFrame);
-  } else if (is(propertyName, "disabledSpriteFrame")) {
-    if (spriteFrame) item->setDisabledSpriteFrame(spriteFrame);
-  } else {
-    MenuItemLoader::onHandlePropTypeSpriteFrame(node, parent, propertyName, spriteFrame, reader);
+  using Item = kite::MenuItemImage;
+  static const std::pair<const char*, void (Item::*)(kite::SpriteFrame*)> kFrames[] = {
+      {"normalSpriteFrame", &Item::setNormalSpriteFrame},
+      {"selectedSpriteFrame", &Item::setSelectedSpriteFrame},
+      {"disabledSpriteFrame", &Item::setDisabledSpriteFrame},
+  };
+  for (const auto& frame : kFrames) {
+    if (is(propertyName, frame.first)) {
+      if (spriteFrame) as<Item>(node, propertyName, [&](Item* item) { (item->*frame.second)(spriteFrame); });
+      return;
+    }
   }
+  MenuItemLoader::onHandlePropTypeSpriteFrame(node, parent, propertyName, spriteFrame, reader);
 }
 
 // Controls.
@@ -380,9 +412,9 @@ void MenuItemImageLoader::onHandlePropTypeSpriteFrame(Node* node, Node* parent, 
 void ControlLoader::onHandlePropTypeCheck(Node* node, Node* parent, const char* propertyName, bool check,
                                           KTBReader* reader) {
   if (is(propertyName, "enabled"))
-    static_cast<Control*>(node)->setEnabled(check);
+    as<Control>(node, propertyName, [&](Control* typed) { typed->setEnabled(check); });
   else if (is(propertyName, "selected"))
-    static_cast<Control*>(node)->setSelected(check);
+    as<Control>(node, propertyName, [&](Control* typed) { typed->setSelected(check); });
   else
     NodeLoader::onHandlePropTypeCheck(node, parent, propertyName, check, reader);
 }
@@ -390,9 +422,10 @@ void ControlLoader::onHandlePropTypeCheck(Node* node, Node* parent, const char* 
 void ControlLoader::onHandlePropTypeBlockControl(Node* node, Node* parent, const char* propertyName,
                                                  BlockControlData* blockControlData, KTBReader* reader) {
   if (is(propertyName, "ktControl"))
-    static_cast<Control*>(node)->addTargetWithActionForControlEvents(
-        blockControlData->target, blockControlData->selControlHandler,
-        static_cast<Control::EventType>(blockControlData->controlEvents));
+    as<Control>(node, propertyName, [&](Control* control) {
+      control->addTargetWithActionForControlEvents(blockControlData->target, blockControlData->selControlHandler,
+                                                   static_cast<Control::EventType>(blockControlData->controlEvents));
+    });
   else
     NodeLoader::onHandlePropTypeBlockControl(node, parent, propertyName, blockControlData, reader);
 }
@@ -402,7 +435,7 @@ Node* ControlButtonLoader::createNode(Node*, KTBReader*) { return ControlButton:
 void ControlButtonLoader::onHandlePropTypeCheck(Node* node, Node* parent, const char* propertyName, bool check,
                                                 KTBReader* reader) {
   if (is(propertyName, "zoomOnTouchDown"))
-    static_cast<ControlButton*>(node)->setZoomOnTouchDown(check);
+    as<ControlButton>(node, propertyName, [&](ControlButton* typed) { typed->setZoomOnTouchDown(check); });
   else
     ControlLoader::onHandlePropTypeCheck(node, parent, propertyName, check, reader);
 }
@@ -411,7 +444,7 @@ void ControlButtonLoader::onHandlePropTypeString(Node* node, Node* parent, const
                                                  const std::string& value, KTBReader* reader) {
   Control::State state;
   if (stateFor(propertyName, "title", &state))
-    static_cast<ControlButton*>(node)->setTitleForState(value, state);
+    as<ControlButton>(node, propertyName, [&](ControlButton* typed) { typed->setTitleForState(value, state); });
   else
     ControlLoader::onHandlePropTypeString(node, parent, propertyName, value, reader);
 }
@@ -420,7 +453,7 @@ void ControlButtonLoader::onHandlePropTypeFontTTF(Node* node, Node* parent, cons
                                                   const std::string& fontTTF, KTBReader* reader) {
   Control::State state;
   if (stateFor(propertyName, "titleTTF", &state))
-    static_cast<ControlButton*>(node)->setTitleTTFForState(fontTTF, state);
+    as<ControlButton>(node, propertyName, [&](ControlButton* typed) { typed->setTitleTTFForState(fontTTF, state); });
   else
     ControlLoader::onHandlePropTypeFontTTF(node, parent, propertyName, fontTTF, reader);
 }
@@ -434,13 +467,13 @@ void ControlButtonLoader::onHandlePropTypeFloatScale(Node* node, Node* parent, c
   }
   float size = 0;
   if (kite::utils::fontSizeFromFile(floatScale, std::string("KTBReader ") + propertyName, &size))
-    static_cast<ControlButton*>(node)->setTitleTTFSizeForState(size, state);
+    as<ControlButton>(node, propertyName, [&](ControlButton* typed) { typed->setTitleTTFSizeForState(size, state); });
 }
 
 void ControlButtonLoader::onHandlePropTypePoint(Node* node, Node* parent, const char* propertyName, kite::Vec2 point,
                                                 KTBReader* reader) {
   if (is(propertyName, "labelAnchorPoint"))
-    static_cast<ControlButton*>(node)->setLabelAnchorPoint(point);
+    as<ControlButton>(node, propertyName, [&](ControlButton* typed) { typed->setLabelAnchorPoint(point); });
   else
     ControlLoader::onHandlePropTypePoint(node, parent, propertyName, point, reader);
 }
@@ -448,7 +481,7 @@ void ControlButtonLoader::onHandlePropTypePoint(Node* node, Node* parent, const 
 void ControlButtonLoader::onHandlePropTypeSize(Node* node, Node* parent, const char* propertyName, kite::Size size,
                                                KTBReader* reader) {
   if (is(propertyName, "preferedSize"))
-    static_cast<ControlButton*>(node)->setPreferredSize(size);
+    as<ControlButton>(node, propertyName, [&](ControlButton* typed) { typed->setPreferredSize(size); });
   else
     ControlLoader::onHandlePropTypeSize(node, parent, propertyName, size, reader);
 }
@@ -459,14 +492,15 @@ void ControlButtonLoader::onHandlePropTypeSpriteFrame(Node* node, Node* parent, 
   if (!stateFor(propertyName, "backgroundSpriteFrame", &state))
     ControlLoader::onHandlePropTypeSpriteFrame(node, parent, propertyName, spriteFrame, reader);
   else if (spriteFrame)
-    static_cast<ControlButton*>(node)->setBackgroundSpriteFrameForState(spriteFrame, state);
+    as<ControlButton>(node, propertyName,
+                      [&](ControlButton* typed) { typed->setBackgroundSpriteFrameForState(spriteFrame, state); });
 }
 
 void ControlButtonLoader::onHandlePropTypeColor3(Node* node, Node* parent, const char* propertyName,
                                                  kite::Color3B color, KTBReader* reader) {
   Control::State state;
   if (stateFor(propertyName, "titleColor", &state))
-    static_cast<ControlButton*>(node)->setTitleColorForState(color, state);
+    as<ControlButton>(node, propertyName, [&](ControlButton* typed) { typed->setTitleColorForState(color, state); });
   else
     ControlLoader::onHandlePropTypeColor3(node, parent, propertyName, color, reader);
 }
@@ -480,27 +514,29 @@ void ParticleSystemQuadLoader::onHandlePropTypeIntegerLabeled(Node* node, Node* 
   if (!is(propertyName, "emitterMode"))
     NodeLoader::onHandlePropTypeIntegerLabeled(node, parent, propertyName, value, reader);
   else if (inRange(propertyName, value, 0, 1))
-    static_cast<kite::ParticleSystem*>(node)->setEmitterMode(static_cast<kite::ParticleSystem::EmitterMode>(value));
+    as<kite::ParticleSystem>(node, propertyName, [&](kite::ParticleSystem* typed) {
+      typed->setEmitterMode(static_cast<kite::ParticleSystem::EmitterMode>(value));
+    });
 }
 
 void ParticleSystemQuadLoader::onHandlePropTypePoint(Node* node, Node* parent, const char* propertyName,
                                                      kite::Vec2 point, KTBReader* reader) {
-  auto* particles = static_cast<kite::ParticleSystem*>(node);
+  using System = kite::ParticleSystem;
   if (is(propertyName, "posVar"))
-    particles->setPosVar(point);
+    as<System>(node, propertyName, [&](System* particles) { particles->setPosVar(point); });
   else if (is(propertyName, "gravity"))
-    particles->setGravity(point);
+    as<System>(node, propertyName, [&](System* particles) { particles->setGravity(point); });
   else
     NodeLoader::onHandlePropTypePoint(node, parent, propertyName, point, reader);
 }
 
 void ParticleSystemQuadLoader::onHandlePropTypeFloat(Node* node, Node* parent, const char* propertyName, float value,
                                                      KTBReader* reader) {
-  auto* particles = static_cast<kite::ParticleSystem*>(node);
+  using System = kite::ParticleSystem;
   if (is(propertyName, "emissionRate"))
-    particles->setEmissionRate(value);
+    as<System>(node, propertyName, [&](System* particles) { particles->setEmissionRate(value); });
   else if (is(propertyName, "duration"))
-    particles->setDuration(value);
+    as<System>(node, propertyName, [&](System* particles) { particles->setDuration(value); });
   else
     NodeLoader::onHandlePropTypeFloat(node, parent, propertyName, value, reader);
 }
@@ -509,7 +545,8 @@ void ParticleSystemQuadLoader::onHandlePropTypeInteger(Node* node, Node* parent,
                                                        KTBReader* reader) {
   // setTotalParticles refuses counts the engine does not take.
   if (is(propertyName, "totalParticles"))
-    static_cast<kite::ParticleSystemQuad*>(node)->setTotalParticles(value);
+    as<kite::ParticleSystemQuad>(node, propertyName,
+                                 [&](kite::ParticleSystemQuad* typed) { typed->setTotalParticles(value); });
   else
     NodeLoader::onHandlePropTypeInteger(node, parent, propertyName, value, reader);
 }
@@ -536,11 +573,12 @@ void ParticleSystemQuadLoader::onHandlePropTypeFloatVar(Node* node, Node* parent
       {"endRadius", &System::setEndRadius, &System::setEndRadiusVar},
       {"rotatePerSecond", &System::setRotatePerSecond, &System::setRotatePerSecondVar},
   };
-  auto* particles = static_cast<System*>(node);
   for (const Setters& setters : kSetters) {
     if (is(propertyName, setters.name)) {
-      (particles->*setters.value)(floatVar[0]);
-      (particles->*setters.variance)(floatVar[1]);
+      as<System>(node, propertyName, [&](System* particles) {
+        (particles->*setters.value)(floatVar[0]);
+        (particles->*setters.variance)(floatVar[1]);
+      });
       return;
     }
   }
@@ -549,13 +587,17 @@ void ParticleSystemQuadLoader::onHandlePropTypeFloatVar(Node* node, Node* parent
 
 void ParticleSystemQuadLoader::onHandlePropTypeColor4FVar(Node* node, Node* parent, const char* propertyName,
                                                           const Color4FPair& colorVar, KTBReader* reader) {
-  auto* particles = static_cast<kite::ParticleSystem*>(node);
+  using System = kite::ParticleSystem;
   if (is(propertyName, "startColor")) {
-    particles->setStartColor(colorVar[0]);
-    particles->setStartColorVar(colorVar[1]);
+    as<System>(node, propertyName, [&](System* particles) {
+      particles->setStartColor(colorVar[0]);
+      particles->setStartColorVar(colorVar[1]);
+    });
   } else if (is(propertyName, "endColor")) {
-    particles->setEndColor(colorVar[0]);
-    particles->setEndColorVar(colorVar[1]);
+    as<System>(node, propertyName, [&](System* particles) {
+      particles->setEndColor(colorVar[0]);
+      particles->setEndColorVar(colorVar[1]);
+    });
   } else {
     NodeLoader::onHandlePropTypeColor4FVar(node, parent, propertyName, colorVar, reader);
   }
@@ -572,8 +614,10 @@ void ParticleSystemQuadLoader::onHandlePropTypeTexture(Node* node, Node* parent,
   if (!is(propertyName, "texture")) {
     NodeLoader::onHandlePropTypeTexture(node, parent, propertyName, texture, reader);
   } else if (texture) {
-    static_cast<kite::ParticleSystemQuad*>(node)->setTexture(texture);
-    static_cast<kite::ParticleSystem*>(node)->setBlendAdditive(true);
+    as<kite::ParticleSystemQuad>(node, propertyName, [&](kite::ParticleSystemQuad* particles) {
+      particles->setTexture(texture);
+      particles->setBlendAdditive(true);
+    });
   }
 }
 

@@ -323,6 +323,16 @@ TEST_F(KTBEmbeddingTest, PlaceholderWithoutParent) {
   ASSERT_NE(manager, nullptr);
 }
 
+// An extra "ktbFile" entry a placeholder forwards to the embedded root, a
+// plain node, is refused with a log line, not applied as to a placeholder.
+TEST_F(KTBEmbeddingTest, ForwardedEntryOfAnotherClassIsRefused) {
+  KTBReader* reader = readerAt(kite::test::fixturePath("builder/"));
+  Node* root = reader->readNodeGraphFromFile(kite::test::fixturePath("builder/forward_outer").c_str());
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(dynamic_cast<KTBFile*>(root), nullptr);
+  EXPECT_TRUE(log.contains("KTBReader: property 'ktbFile' does not apply to this node's class"));
+}
+
 // A broken embedded document gives a null property (logged by its reader);
 // the parent document still loads.
 TEST_F(KTBEmbeddingTest, BrokenEmbeddedDocument) {
