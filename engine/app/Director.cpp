@@ -787,6 +787,9 @@ void Director::reset() {
   _heldSceneChanges.clear();
 
   _scheduler->unscheduleAll();
+  // Actions of scenes that no longer run (an effect cut short, a stacked
+  // scene) would hold those scenes and the manager in a cycle.
+  _actionManager->removeAllActions();
   if (_eventDispatcher) _eventDispatcher->removeAllEventListeners();
 
   _scenesStack.clear();
