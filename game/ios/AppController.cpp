@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "app/Director.h"
+#include "classes/GameServices.h"
 #include "foundation/EventDispatcher.h"
 #include "foundation/EventKeyboard.h"
 #include "foundation/EventListenerCustom.h"
 #include "foundation/Log.h"
+#include "foundation/ScriptSupport.h"
 #include "ios/FrameCapture.h"
 #include "ios/RootViewController.h"
 #include "platform/host/DisplayLink.h"
@@ -316,6 +318,10 @@ void AppController::shutDownEngine() {
   input->setKeyHandler(nullptr);
   input->setTextHandler(nullptr);
   input->setBackspaceHandler(nullptr);
+  // The game services, then the scripts, end while the director and its
+  // scheduler live: what a script still holds (a socket, nodes) goes first.
+  shutDownGameServices();
+  ScriptEngineManager::destroyInstance();
   if (Director::hasInstance()) {
     Director* director = Director::getInstance();
     if (_afterDraw) director->getEventDispatcher()->removeEventListener(_afterDraw);
