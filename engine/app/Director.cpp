@@ -822,6 +822,10 @@ void Director::reset() {
 
 void Director::purgeDirector() {
   reset();
+  // The scripts end after the running scene's exit reached them and before
+  // the scheduler and the action manager go: what they still hold (a socket,
+  // nodes) is collected while those live.
+  ScriptEngineManager::destroyInstance();
   // Empty the pool as every tick does, so what only the pool still holds
   // (the default frame buffer, when no frame ran) goes with the director.
   PoolManager::getInstance()->getCurrentPool()->clear();

@@ -14,7 +14,6 @@
 #include "foundation/EventKeyboard.h"
 #include "foundation/EventListenerCustom.h"
 #include "foundation/Log.h"
-#include "foundation/ScriptSupport.h"
 #include "ios/FrameCapture.h"
 #include "ios/RootViewController.h"
 #include "platform/host/DisplayLink.h"
@@ -318,10 +317,9 @@ void AppController::shutDownEngine() {
   input->setKeyHandler(nullptr);
   input->setTextHandler(nullptr);
   input->setBackspaceHandler(nullptr);
-  // The game services, then the scripts, end while the director and its
-  // scheduler live: what a script still holds (a socket, nodes) goes first.
+  // The game services end while the scripts and the director live; the
+  // director's purge ends the scripts before its scheduler goes.
   shutDownGameServices();
-  ScriptEngineManager::destroyInstance();
   if (Director::hasInstance()) {
     Director* director = Director::getInstance();
     if (_afterDraw) director->getEventDispatcher()->removeEventListener(_afterDraw);
