@@ -59,7 +59,11 @@ bool TransitionScene::initWithDuration(float t, Scene* scene) {
 void TransitionScene::sceneOrder() { _isInSceneOnTop = true; }
 
 FiniteTimeAction* TransitionScene::finishAction() {
-  return CallFunc::create([this] { finish(); });
+  // The step may run on a scene that outlives the transition (a restart
+  // mid-effect): it finishes only a transition that still runs.
+  return CallFunc::create([self = WeakRef<TransitionScene>(this)] {
+    if (TransitionScene* transition = self.get(); transition && transition->isRunning()) transition->finish();
+  });
 }
 
 void TransitionScene::onEnter() {

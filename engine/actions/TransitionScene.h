@@ -45,7 +45,8 @@ class TransitionScene : public Scene {
 
  protected:
   virtual void sceneOrder();
-  // The effect's last step: a call of finish() on this transition.
+  // The effect's last step: finish() on this transition while it runs;
+  // nothing once it has exited or is gone.
   FiniteTimeAction* finishAction();
   // Shows the incoming scene at once and hands over after the duration.
   void runCut();

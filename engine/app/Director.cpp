@@ -787,6 +787,9 @@ void Director::reset() {
   _heldSceneChanges.clear();
 
   _scheduler->unscheduleAll();
+  // Actions of scenes that no longer run (an effect cut short, a stacked
+  // scene) would hold those scenes and the manager in a cycle.
+  _actionManager->removeAllActions();
   if (_eventDispatcher) _eventDispatcher->removeAllEventListeners();
 
   _scenesStack.clear();
@@ -819,6 +822,10 @@ void Director::reset() {
 
 void Director::purgeDirector() {
   reset();
+  // The scripts end after the running scene's exit reached them and before
+  // the scheduler and the action manager go: what they still hold (a socket,
+  // nodes) is collected while those live.
+  ScriptEngineManager::destroyInstance();
   // Empty the pool as every tick does, so what only the pool still holds
   // (the default frame buffer, when no frame ran) goes with the director.
   PoolManager::getInstance()->getCurrentPool()->clear();

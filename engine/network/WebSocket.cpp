@@ -66,7 +66,8 @@ class WsThreadHelper : public Ref {
     _scheduler->scheduleUpdate(this, 0, false);
   }
   ~WsThreadHelper() override {
-    _scheduler->unscheduleUpdate(this);
+    // A socket that outlives the director finds its scheduler gone.
+    if (Scheduler* scheduler = _scheduler.get()) scheduler->unscheduleUpdate(this);
     joinThread();
     for (auto* m : _uiList) freeMessage(m);
     for (auto* m : _subList) freeMessage(m);
@@ -120,7 +121,7 @@ class WsThreadHelper : public Ref {
     _ws->onSubThreadEnded();
   }
 
-  Scheduler* _scheduler;
+  WeakRef<Scheduler> _scheduler;  // the director's
   std::list<WsMessage*> _uiList;
   std::mutex _uiMutex;
   std::atomic<int> _uiCount{0};

@@ -132,10 +132,15 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
 }
 
 void ActionManager::removeAllActions() {
-  for (_hashElement* element = _targets; element;) {
-    auto* next = static_cast<_hashElement*>(element->hh.next);
-    removeAllActionsFromTarget(element->target);
-    element = next;
+  // A released action may take other targets' records with it: walk a held copy.
+  std::vector<Node*> targets;
+  for (_hashElement* element = _targets; element; element = static_cast<_hashElement*>(element->hh.next)) {
+    element->target->retain();
+    targets.push_back(element->target);
+  }
+  for (Node* target : targets) {
+    removeAllActionsFromTarget(target);
+    target->release();
   }
 }
 

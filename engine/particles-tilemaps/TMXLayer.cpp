@@ -8,6 +8,7 @@
 #include "app/Director.h"
 #include "foundation/Log.h"
 #include "foundation/Macros.h"
+#include "foundation/Utils.h"
 #include "nodes/Sprite.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
@@ -278,7 +279,15 @@ int TMXLayer::cellIndex(const Vec2& pos, const char* operation) const {
         _tilesWidth, _tilesHeight);
     return -1;
   }
-  return int(pos.x + pos.y * float(_tilesWidth));
+  return cellOf(pos);
+}
+
+int TMXLayer::cellOf(const Vec2& pos) const {
+  return utils::truncateToInt32(pos.x) + utils::truncateToInt32(pos.y) * _tilesWidth;
+}
+
+Vec2 TMXLayer::cellPosition(int cell) const {
+  return Vec2(float(cell % _tilesWidth), float(cell / _tilesWidth));
 }
 
 ssize_t TMXLayer::atlasPosition(int cell) const {
@@ -326,7 +335,7 @@ Sprite* TMXLayer::appendTileForGID(uint32_t gid, const Vec2& pos) {
   setupTileSprite(tile, pos, gid);
   const auto position = static_cast<ssize_t>(_atlasIndexArray.size());
   insertQuadFromSprite(tile, position);
-  _atlasIndexArray.push_back(int(pos.x + pos.y * float(_tilesWidth)));
+  _atlasIndexArray.push_back(cellOf(pos));
   return tile;
 }
 
@@ -335,7 +344,7 @@ Sprite* TMXLayer::insertTileForGID(uint32_t gid, const Vec2& pos) {
   Sprite* tile = reusedTileWithRect(tileRect(gid, directorScale()));
   if (!tile) return nullptr;
   setupTileSprite(tile, pos, gid);
-  const int z = int(pos.x + pos.y * float(_tilesWidth));
+  const int z = cellOf(pos);
   auto it = std::upper_bound(_atlasIndexArray.begin(), _atlasIndexArray.end(), z);
   const ssize_t i = it - _atlasIndexArray.begin();
   insertQuadFromSprite(tile, i);
@@ -348,7 +357,7 @@ Sprite* TMXLayer::insertTileForGID(uint32_t gid, const Vec2& pos) {
 }
 
 Sprite* TMXLayer::updateTileForGID(uint32_t gid, const Vec2& pos) {
-  const int z = int(pos.x + pos.y * float(_tilesWidth));
+  const int z = cellOf(pos);
   const ssize_t position = atlasPosition(z);
   if (position < 0) return insertTileForGID(gid, pos);
   Sprite* tile = reusedTileWithRect(tileRect(gid, _contentScaleFactor));
@@ -363,9 +372,10 @@ Sprite* TMXLayer::updateTileForGID(uint32_t gid, const Vec2& pos) {
 
 // ---------------------------------------------------------------- queries
 
-Sprite* TMXLayer::getTileAt(const Vec2& pos) {
-  const int z = cellIndex(pos, "getTileAt");
+Sprite* TMXLayer::getTileAt(const Vec2& tileCoordinate) {
+  const int z = cellIndex(tileCoordinate, "getTileAt");
   if (z < 0) return nullptr;
+  const Vec2 pos = cellPosition(z);
   const uint32_t gid = _tiles[z] & kTMXFlippedMask;
   if (gid == 0) return nullptr;
   if (auto* existing = dynamic_cast<Sprite*>(getChildByTag(z))) return existing;
@@ -393,9 +403,10 @@ uint32_t TMXLayer::getTileGIDAt(const Vec2& pos, TMXTileFlags* flags) {
 
 void TMXLayer::setTileGID(uint32_t gid, const Vec2& pos) { setTileGID(gid, pos, TMXTileFlags(0)); }
 
-void TMXLayer::setTileGID(uint32_t gid, const Vec2& pos, TMXTileFlags flags) {
-  const int z = cellIndex(pos, "setTileGID");
+void TMXLayer::setTileGID(uint32_t gid, const Vec2& tileCoordinate, TMXTileFlags flags) {
+  const int z = cellIndex(tileCoordinate, "setTileGID");
   if (z < 0) return;
+  const Vec2 pos = cellPosition(z);
   const uint32_t current = _tiles[z];
   if ((current & kTMXFlippedMask) == gid && (current & kTMXFlippedAll) == uint32_t(flags)) return;
   const uint32_t tile = gid | uint32_t(flags);

@@ -93,6 +93,10 @@ class TMXLayer : public SpriteBatchNode {
   // The cell index of pos in the tile array, or -1 (logged) when outside it
   // or when the array is gone.
   int cellIndex(const Vec2& pos, const char* operation) const;
+  // The cell index of a coordinate inside the array: each coordinate truncated.
+  int cellOf(const Vec2& pos) const;
+  // The coordinate of the cell with that index.
+  Vec2 cellPosition(int cell) const;
   // The atlas position of a cell's quad, or -1 when the cell has none.
   ssize_t atlasPosition(int cell) const;
   Rect tileRect(uint32_t gid, float scale) const;

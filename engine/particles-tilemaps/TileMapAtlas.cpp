@@ -8,6 +8,7 @@
 #include "foundation/FileUtils.h"
 #include "foundation/Log.h"
 #include "foundation/TGAlib.h"
+#include "foundation/Utils.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureAtlas.h"
 
@@ -96,8 +97,9 @@ unsigned char* TileMapAtlas::pixelAt(const Vec2& position, const char* what) con
         static_cast<double>(position.y), _TGAInfo->width, _TGAInfo->height);
     return nullptr;
   }
-  const auto index = static_cast<unsigned>(position.x + position.y * _TGAInfo->width);
-  return _TGAInfo->imageData + static_cast<size_t>(index) * 3;
+  const auto x = static_cast<size_t>(utils::truncateToInt32(position.x));
+  const auto y = static_cast<size_t>(utils::truncateToInt32(position.y));
+  return _TGAInfo->imageData + (x + y * static_cast<size_t>(_TGAInfo->width)) * 3;
 }
 
 Color3B TileMapAtlas::getTileAt(const Vec2& position) const {

@@ -21,10 +21,10 @@ using namespace kite;
 
 AppDelegate::AppDelegate() = default;
 
+// The end of a run shuts the services down already (AppController); this
+// covers a delegate that never ran.
 AppDelegate::~AppDelegate() {
-  for (const GameService* s = gameServices(); s->name; ++s) {
-    if (s->shutdown) s->shutdown();
-  }
+  shutDownGameServices();
   ConfigParser::purge();
 }
 

@@ -32,3 +32,9 @@ const GameService s_gameServices[] = {
 }  // namespace
 
 const GameService* gameServices() { return s_gameServices; }
+
+void shutDownGameServices() {
+  for (const GameService* s = gameServices(); s->name; ++s) {
+    if (s->shutdown) s->shutdown();
+  }
+}

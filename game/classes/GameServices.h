@@ -10,3 +10,6 @@ struct GameService {
 
 // The services in order; the list ends with a null name.
 const GameService* gameServices();
+
+// Every service's shutdown, in order; again it does nothing.
+void shutDownGameServices();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/Director.h"
+#include "classes/GameServices.h"
 #include "foundation/EventDispatcher.h"
 #include "foundation/EventKeyboard.h"
 #include "foundation/EventListenerCustom.h"
@@ -330,6 +331,9 @@ void AppController::shutDownEngine() {
   input->setKeyHandler(nullptr);
   input->setTextHandler(nullptr);
   input->setBackspaceHandler(nullptr);
+  // The game services end while the scripts and the director live; the
+  // director's purge ends the scripts before its scheduler goes.
+  shutDownGameServices();
   if (Director::hasInstance()) {
     Director* director = Director::getInstance();
     if (_afterDraw) director->getEventDispatcher()->removeEventListener(_afterDraw);

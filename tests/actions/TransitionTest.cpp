@@ -793,6 +793,35 @@ TEST_F(TransitionTest, SceneChangeDuringATransitionIsHeld) {
   }
 }
 
+// A restart mid-effect drops the transition while the effect's actions on
+// the scenes a script still holds run on (ASan: the last step must not reach
+// the freed transition); an exited transition neither finishes nor hides.
+TEST_F(TransitionTest, RestartDuringATransition) {
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    auto* a = LifeScene::create(&calls, &frame, "a");
+    auto* b = LifeScene::create(&calls, &frame, "b");
+    a->retain();
+    b->retain();
+    show(a);
+    TransitionScene* transition = c.create(kDuration, b);
+    ASSERT_NE(transition, nullptr);
+    director()->replaceScene(transition);
+    for (int i = 0; i < 4; ++i) tick();
+    ASSERT_EQ(director()->getRunningScene(), transition);
+    director()->restart();
+    tick();
+    EXPECT_EQ(director()->getRunningScene(), nullptr);
+    calls.clear();
+    director()->startAnimation();
+    for (int i = 0; i < 3 * int(kDuration / kStep); ++i) tick();
+    EXPECT_EQ(director()->getRunningScene(), nullptr);
+    EXPECT_EQ(only("a", true), std::vector<std::string>{});
+    a->release();
+    b->release();
+  }
+}
+
 // A transition that was never initialised has nothing to show: refused.
 TEST_F(TransitionTest, UninitialisedTransitionIsRefused) {
   director()->runWithScene(Scene::create());

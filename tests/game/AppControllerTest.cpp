@@ -83,9 +83,11 @@ TEST(AppControllerTest, RunsConfiguredFramesWithInputLifecycleAndCapture) {
     };
     director->getEventDispatcher()->addEventListenerWithFixedPriority(listener, 1);
     int drawn = 0;
+    std::string order;  // read on the last frame: the script state closes with the run
     director->getEventDispatcher()->addCustomEventListener(
-        Director::EVENT_AFTER_DRAW, [&drawn](EventCustom*) {
+        Director::EVENT_AFTER_DRAW, [&drawn, &order](EventCustom*) {
           if (++drawn == 2) raise(SIGTSTP);
+          if (drawn == 6) order = luaGlobal("table.concat(order, ',')");
         });
     // Continues the run once it is in the background.
     std::thread continuer([&controller] {
@@ -118,7 +120,8 @@ TEST(AppControllerTest, RunsConfiguredFramesWithInputLifecycleAndCapture) {
 
     EXPECT_EQ(drawn, 6);
     EXPECT_EQ(touches, 1);
-    EXPECT_EQ(luaGlobal("table.concat(order, ',')"), "background,foreground");
+    EXPECT_EQ(order, "background,foreground");
+    EXPECT_FALSE(ScriptEngineManager::hasInstance() && ScriptEngineManager::getInstance()->getScriptEngine());
     EXPECT_EQ(controller.getLastCapturePath(), capture.path() + "last-frame.png");
     for (const char* name : {"frame-000003.png", "frame-000006.png", "last-frame.png"}) {
       SCOPED_TRACE(name);

@@ -6,6 +6,7 @@
 #include "classes/net/BaseMessage.h"
 #include "classes/LuaTools.h"
 #include "classes/net/SocketMsgService.h"
+#include "foundation/AutoreleasePool.h"
 
 namespace kite::test {
 namespace {
@@ -67,7 +68,6 @@ TEST_F(NetLuaTest, BindingContract) {
   EXPECT_EQ("0", eval("select('#', SocketMsgService:getInstance():update(0))"));
   run("g = svc:getBaseMessage(3)");
   EXPECT_EQ("BaseMessage", eval("tolua.type(g)"));
-  run("g:release()");
 
   const struct {
     const char* code;
@@ -191,6 +191,29 @@ TEST_F(NetLuaTest, EndToEndScenario) {
 
 namespace kite::test {
 namespace {
+
+// A message handler that forwards the message it was given: the queue holds
+// it past the handler's release until it is sent (ASan: no freed head).
+TEST_F(NetLuaTest, ForwardedMessageIsHeldUntilSent) {
+  TcpPeer peer;
+  connect(peer);
+  run("function onMessage(m) kept = m SocketMsgService:getInstance():sendMessage(m) end");
+  LuaTools::setMsgHandler(refFunction("onMessage"));
+  ASSERT_TRUE(peer.send(TcpPeer::frame(std::string("\x07\x00\x2A\x00\x00\x00", 6))));
+  frameWhenReadable();
+  ASSERT_EQ(1u, service->getSendQueueSize());
+  EXPECT_EQ("7", eval("kept:readShort()"));
+  frame();
+  EXPECT_EQ(0u, service->getSendQueueSize());
+  EXPECT_NE("", error("kept:readShort()"));  // sent and released
+}
+
+// A message got from the service and never sent goes with the frame's pool.
+TEST_F(NetLuaTest, UnsentMessageGoesWithThePool) {
+  run("g = SocketMsgService:getInstance():getBaseMessage(3)");
+  PoolManager::getInstance()->getCurrentPool()->clear();
+  EXPECT_NE("", error("g:readShort()"));
+}
 
 // A handler that destroys the service during its update: the update finishes on a live object.
 TEST_F(NetLuaTest, HandlerMayDestroyTheService) {

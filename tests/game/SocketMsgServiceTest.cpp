@@ -277,7 +277,7 @@ TEST_F(SocketMsgServiceTest, ConnectClearsQueuesOnRequest) {
   waitConnectEnd();
 }
 
-// A message already queued is not queued twice (its one reference would be released twice).
+// A message already queued is not queued twice.
 TEST_F(SocketMsgServiceTest, SameMessageQueuedOnce) {
   BaseMessage* m = message(service, 1, 1);
   service->sendMessage(m);

@@ -251,5 +251,16 @@ TEST_F(WebSocketTest, CloseOrDestroyInCallbackEndsDelivery) {
   }
 }
 
+// A socket that outlives the director (a script's, collected at exit)
+// finds the scheduler gone and leaves it alone (ASan: no freed scheduler).
+TEST_F(WebSocketTest, SocketOutlivesTheDirector) {
+  openSocket();
+  Director::getInstance()->end();
+  Director::getInstance()->mainLoop();
+  ASSERT_FALSE(Director::hasInstance());
+  socket.reset();
+  EXPECT_FALSE(Director::hasInstance());
+}
+
 }  // namespace
 }  // namespace kite::test

@@ -237,6 +237,30 @@ TEST_F(TMXTiledMapTest, RefusedCoordinatesForeignTilesAndReleasedMaps) {
   EXPECT_EQ(layer->getChildrenCount(), 1);
 }
 
+TEST_F(TMXTiledMapTest, FractionalCoordinatesAddressTheirCell) {
+  // Each coordinate is truncated before the index is formed: (1.5, 1.5) is
+  // cell (1, 1), never index 4 of a 2 x 2 array.
+  TMXTiledMap* map = load(tiles(5) + layerElement("l", 2, 2, {5, 0, 0, 0}), 2, 2, 32, 16);
+  TMXLayer* layer = map->getLayer("l");
+  ASSERT_NE(layer, nullptr);
+  TextureAtlas* atlas = layer->getTextureAtlas();
+  layer->setTileGID(6, Vec2(1.5f, 1.5f));
+  EXPECT_EQ(layer->getTiles()[3], 6u);
+  EXPECT_EQ(layer->getTileGIDAt(Vec2(1.9f, 1.2f)), 6u);
+  ASSERT_EQ(atlas->getTotalQuads(), 2);
+  EXPECT_EQ(atlas->getQuads()[1].bl.vertices.x, layer->getPositionAt(Vec2(1, 1)).x);
+  EXPECT_EQ(atlas->getQuads()[1].bl.vertices.y, layer->getPositionAt(Vec2(1, 1)).y);
+  Sprite* tile = layer->getTileAt(Vec2(1.5f, 1.5f));
+  ASSERT_NE(tile, nullptr);
+  EXPECT_EQ(tile->getPosition(), layer->getPositionAt(Vec2(1, 1)));
+  EXPECT_EQ(layer->getTileAt(Vec2(1, 1)), tile);
+  layer->setTileGID(5, Vec2(0.5f, 1.5f));
+  EXPECT_EQ(layer->getTiles()[2], 5u);
+  layer->removeTileAt(Vec2(1.5f, 1.5f));
+  EXPECT_EQ(layer->getTiles()[3], 0u);
+  EXPECT_EQ(atlas->getTotalQuads(), 2);
+}
+
 TEST_F(TMXTiledMapTest, ALayerInfoGivesItsTilesToOneLayer) {
   TMXMapInfo* info = TMXMapInfo::create(dir.write("one.tmx", mapText(tiles() + layerElement("l", 1, 1, {1}), 1, 1, 32, 16)));
   ASSERT_NE(info, nullptr);

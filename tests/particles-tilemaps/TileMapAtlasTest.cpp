@@ -157,6 +157,19 @@ TEST_F(TileMapAtlasTest, PositionsOffTheCellsAreRefused) {
   EXPECT_TRUE(log.contains("no map"));
 }
 
+TEST_F(TileMapAtlasTest, FractionalPositionsReadTheirCell) {
+  // Each coordinate is truncated before the index is formed: (3.5, 1.5) is
+  // cell (3, 1), the last pixel, never pixel 9 of 8.
+  TileMapAtlas* atlas = load();
+  ASSERT_NE(atlas, nullptr);
+  EXPECT_EQ(atlas->getTileAt(Vec2(3.5f, 1.5f)), Color3B(0, 17, 107));
+  EXPECT_EQ(atlas->getTileAt(Vec2(1.9f, 1.9f)), Color3B(3, 15, 105));
+  test::LogCapture log;
+  atlas->setTile(Color3B(2, 0, 0), Vec2(1.5f, 1.5f));
+  EXPECT_TRUE(log.contains("is not a cell"));
+  EXPECT_EQ(atlas->getTileAt(Vec2(1, 1)), Color3B(3, 15, 105));
+}
+
 TEST_F(TileMapAtlasTest, UnusableFilesFailCreation) {
   test::writeFile(dir.path() + "rgba.tga", mapTga(4, 2, cellsOf(kMapReds), 32));
   test::writeFile(dir.path() + "junk.tga", Bytes{1, 2, 3});

@@ -246,7 +246,9 @@ void SocketMsgService::disconnectServer() {
 
 BaseMessage* SocketMsgService::getBaseMessage(int msgId) {
   BaseMessage* message = BaseMessage::createSendMessage();
-  if (message) message->writeShort(static_cast<short>(msgId & 0xFFFF));
+  if (!message) return nullptr;
+  message->writeShort(static_cast<short>(msgId & 0xFFFF));
+  message->autorelease();
   return message;
 }
 
@@ -255,14 +257,22 @@ void SocketMsgService::sendMessage(BaseMessage* message) {
     kite::log("SocketMsgService: sendMessage without a message");
     return;
   }
-  if (std::find(_sendQueue.begin(), _sendQueue.end(), message) != _sendQueue.end()) {
+  auto queued = [this, message] {
+    return std::find(_sendQueue.begin(), _sendQueue.end(), message) != _sendQueue.end();
+  };
+  if (queued()) {
     kite::log("SocketMsgService: message already queued; second send refused");
     return;
   }
   _awaitingReply = true;
   _waitedTime = 0.0f;
   _tipsShown = false;
+  message->retain();  // through the relogin handler, then by the queue
   if (getConnectState() == Idle) LuaTools::execute(_reloginHandler);
+  if (queued()) {  // the handler sent it itself
+    message->release();
+    return;
+  }
   _sendQueue.push_back(message);
 }
 

@@ -35,9 +35,11 @@ class SocketMsgService : public kite::Ref {
   void connectServerIPAddr(const char* address, int port, bool clearQueues);
   void disconnectServer();
 
-  // A new outgoing message whose first field is msgId; owned by the caller.
+  // A new outgoing message whose first field is msgId, autoreleased: it goes
+  // with the frame unless it is sent or retained.
   BaseMessage* getBaseMessage(int msgId);
-  // Takes over the caller's reference; null is refused.
+  // The queue holds the message until it is sent or dropped; null and a
+  // message already queued are refused.
   void sendMessage(BaseMessage* message);
 
   void registerReloginScriptHandler(int handler) { _reloginHandler = handler; }

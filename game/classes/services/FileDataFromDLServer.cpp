@@ -53,7 +53,7 @@ FileDataFromDLServer* FileDataFromDLServer::peekInstance() { return s_sharedFile
 
 void FileDataFromDLServer::destroyInstance() {
   if (!s_sharedFileDataFromDLServer) return;
-  kite::Director::getInstance()->getScheduler()->unscheduleUpdate(s_sharedFileDataFromDLServer);
+  unscheduleServiceUpdate(s_sharedFileDataFromDLServer);
   s_sharedFileDataFromDLServer->release();
   s_sharedFileDataFromDLServer = nullptr;
 }

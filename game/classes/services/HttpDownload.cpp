@@ -89,7 +89,7 @@ HttpDownload* HttpDownload::peekInstance() { return s_sharedHttpDownload; }
 
 void HttpDownload::destroyInstance() {
   if (!s_sharedHttpDownload) return;
-  kite::Director::getInstance()->getScheduler()->unscheduleUpdate(s_sharedHttpDownload);
+  unscheduleServiceUpdate(s_sharedHttpDownload);
   s_sharedHttpDownload->release();
   s_sharedHttpDownload = nullptr;
 }

@@ -37,7 +37,7 @@ HttpMsgService* HttpMsgService::getInstance() {
 
 void HttpMsgService::destroyInstance() {
   if (!s_sharedHttpMsgService) return;
-  kite::Director::getInstance()->getScheduler()->unscheduleUpdate(s_sharedHttpMsgService);
+  unscheduleServiceUpdate(s_sharedHttpMsgService);
   s_sharedHttpMsgService->release();
   s_sharedHttpMsgService = nullptr;
 }

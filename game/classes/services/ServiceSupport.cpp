@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include "app/Director.h"
 #include "foundation/FileUtils.h"
 #include "foundation/Log.h"
 
@@ -64,6 +65,10 @@ int reportProgress(void* user, curl_off_t total, curl_off_t now, curl_off_t, cur
 }
 
 }  // namespace
+
+void unscheduleServiceUpdate(void* service) {
+  if (kite::Director::hasInstance()) kite::Director::getInstance()->getScheduler()->unscheduleUpdate(service);
+}
 
 std::string confinedPath(const std::string& path) {
   if (path.empty() || kite::FileUtils::hasParentDirectoryStep(path)) return "";

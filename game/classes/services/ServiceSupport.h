@@ -19,6 +19,10 @@ constexpr long KT_TRANSFER_TIMEOUT = 30;
 // Tries of one request.
 constexpr int KT_TRANSFER_TRIES = 5;
 
+// Ends a service's per-frame update; nothing once the director, and its
+// schedules with it, is gone (the end of a run).
+void unscheduleServiceUpdate(void* service);
+
 // The URL as it may be logged: no user name or password, no query.
 using kite::network::urlForLog;
 
