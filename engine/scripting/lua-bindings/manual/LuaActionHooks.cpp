@@ -45,7 +45,7 @@ int unscheduleScriptEntry(lua_State* L) {
   auto* scheduler = luaHookSelf<Scheduler>(L, "kt.Scheduler", "tolua_kite_Scheduler_unscheduleScriptEntry");
   const int argc = luaMethodArgCount(L);
   if (argc != 1) return luaWrongCount(L, KT_LUA_COUNT_NL, "kt.Scheduler:unscheduleScriptEntry", argc, 1);
-  scheduler->unscheduleScriptEntry(static_cast<unsigned int>(tolua_tonumber(L, 2, 0)));
+  scheduler->unscheduleScriptEntry(luaval_number_to_uint32(L, 2));
   return 0;
 }
 
