@@ -99,7 +99,9 @@ int callFuncCreate(lua_State* L) {
   std::shared_ptr<CallFuncData> data;
   if (argc == 2) {
     data = std::make_shared<CallFuncData>();
-    data->L = L;
+    // Released on the engine's state: L may be a coroutine of it.
+    LuaStack* stack = luaStackFor(L);
+    data->L = stack ? stack->getState() : L;
     lua_pushvalue(L, 3);
     data->ref = luaL_ref(L, LUA_REGISTRYINDEX);
   }
