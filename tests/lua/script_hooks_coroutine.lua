@@ -12,9 +12,7 @@ if not t.has("kt.Director", "kt.Scene", "kt.Node", "kt.CallFunc", "kt.Sequence",
     return
 end
 
-local director = kt.Director:getInstance()
-local scene = kt.Scene:create()
-director:runWithScene(scene)
+local director, scene = t.runScene()
 
 -- Runs fn in a fresh coroutine with a few values of its own on the stack.
 local function inCoroutine(what, fn)

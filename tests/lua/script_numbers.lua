@@ -20,9 +20,7 @@ end
 local nan, inf = 0 / 0, 1 / 0
 local hostile = {nan, inf, -inf, 1e10, -1e10, 2 ^ 31, -2 ^ 31 - 1}
 
-local director = kt.Director:getInstance()
-local scene = kt.Scene:create()
-director:runWithScene(scene)
+local director, scene = t.runScene()
 local layer = kt.Layer:create()
 scene:addChild(layer)
 local function none() end

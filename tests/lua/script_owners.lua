@@ -14,9 +14,7 @@ if not t.has("kt.FileUtils", "kt.UserDefault", "kt.Properties", "kt.Sprite", "kt
     return
 end
 
-local director = kt.Director:getInstance()
-local scene = kt.Scene:create()
-director:runWithScene(scene)
+local director, scene = t.runScene()
 
 local function gone(value, method, what)
     local ok = pcall(value[method], value)
