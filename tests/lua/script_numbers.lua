@@ -68,6 +68,15 @@ if ktui and ktui.LoadingBar then
     bar:setPercent(-inf)
     t.check(bar:getPercent() == 0, "LoadingBar:setPercent(-inf) is 0")
 end
+if kt.ProgressTimer then
+    local timer = kt.ProgressTimer:create(kt.Sprite:create())
+    timer:setPercentage(30)
+    timer:setPercentage(nan)
+    t.check(timer:getPercentage() == 30, "ProgressTimer:setPercentage(NaN) keeps 30")
+    timer:setMidpoint({x = nan, y = inf})
+    local mid = timer:getMidpoint()
+    t.check(mid.x == mid.x and mid.y == 1, "ProgressTimer:setMidpoint keeps x for NaN, clamps y")
+end
 if ktexp and ktexp.AudioEngine then
     local AE = ktexp.AudioEngine
     local id = AE:play2d(t.writeWav("quiet.wav", 8000), true, nan)
