@@ -490,10 +490,10 @@ Vec2 Director::convertToUI(const Vec2& glPoint) {
 }
 
 void Director::setContentScaleFactor(float scaleFactor) {
-  // Points to pixels: a phone's factor is 1 to 3; others would size glyphs and
-  // textures without bound.
-  constexpr float kMinFactor = 0.125f;
-  constexpr float kMaxFactor = 8.0f;
+  // Points to pixels: a phone's factor is 1 to 3; 0, NaN or an infinity would
+  // size glyphs, textures and the statistics without bound.
+  constexpr float kMinFactor = 0.01f;
+  constexpr float kMaxFactor = 100.0f;
   if (!(scaleFactor >= kMinFactor && scaleFactor <= kMaxFactor)) {
     log("Director::setContentScaleFactor: %g refused (%g to %g)", scaleFactor, kMinFactor, kMaxFactor);
     return;
