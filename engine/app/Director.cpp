@@ -371,7 +371,7 @@ void Director::createStatsLabel() {
     KT_SAFE_RELEASE_NULL(_drawnVerticesLabel);
     return;
   }
-  const int height_spacing = static_cast<int>(22 / _contentScaleFactor);
+  const int height_spacing = utils::truncateToInt32(22 / _contentScaleFactor);
   const Vec2 origin = getVisibleOrigin();
   for (Node* label : {_FPSLabel, _drawnBatchesLabel, _drawnVerticesLabel}) label->setScale(scale);
   _drawnVerticesLabel->setPosition(Vec2(0, static_cast<float>(height_spacing * 2)) + origin);
@@ -490,6 +490,14 @@ Vec2 Director::convertToUI(const Vec2& glPoint) {
 }
 
 void Director::setContentScaleFactor(float scaleFactor) {
+  // Points to pixels: a phone's factor is 1 to 3; 0, NaN or an infinity would
+  // size glyphs, textures and the statistics without bound.
+  constexpr float kMinFactor = 0.01f;
+  constexpr float kMaxFactor = 100.0f;
+  if (!(scaleFactor >= kMinFactor && scaleFactor <= kMaxFactor)) {
+    log("Director::setContentScaleFactor: %g refused (%g to %g)", scaleFactor, kMinFactor, kMaxFactor);
+    return;
+  }
   if (scaleFactor != _contentScaleFactor) {
     _contentScaleFactor = scaleFactor;
     ::kite::setContentScaleFactor(scaleFactor);  // what image decoding reads

@@ -99,12 +99,7 @@ int AudioEngine::play2d(const std::string& filePath, bool loop, float volume,
     }
   }
 
-  if (std::isnan(volume))
-    volume = 1.0f;
-  else if (volume < 0.0f)
-    volume = 0.0f;
-  else if (volume > 1.0f)
-    volume = 1.0f;
+  volume = utils::clampNumber(volume, 0.0f, 1.0f, 1.0f);
 
   int audioID = _audioEngineImpl->play2d(filePath, loop, volume);
   if (audioID == INVALID_AUDIO_ID) return INVALID_AUDIO_ID;
@@ -144,10 +139,8 @@ bool AudioEngine::isLoop(int audioID) {
 void AudioEngine::setVolume(int audioID, float volume) {
   AudioInfo* info = findInfo(_audioIDInfoMap, audioID);
   if (!info) return;
-  if (volume < 0.0f)
-    volume = 0.0f;
-  else if (volume > 1.0f)
-    volume = 1.0f;
+  // NaN keeps the volume.
+  volume = utils::clampNumber(volume, 0.0f, 1.0f, info->volume);
   if (info->volume != volume) {
     _audioEngineImpl->setVolume(audioID, volume);
     info->volume = volume;

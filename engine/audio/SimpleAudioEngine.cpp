@@ -1,11 +1,11 @@
 #include "audio/SimpleAudioEngine.h"
 
-#include <cmath>
 #include <string>
 
 #include "audio/SimpleAudioEnginePlatform.h"
 #include "foundation/FileUtils.h"
 #include "foundation/ScriptSupport.h"
+#include "foundation/Utils.h"
 
 namespace KiteSound {
 
@@ -18,10 +18,7 @@ std::string fullPath(const char* path) {
   return kite::FileUtils::getInstance()->fullPathForFilename(path ? path : "");
 }
 
-float clampVolume(float v) {
-  if (std::isnan(v)) return 1.0f;
-  return v < 0.0f ? 0.0f : v > 1.0f ? 1.0f : v;
-}
+float clampVolume(float v) { return kite::utils::clampNumber(v, 0.0f, 1.0f, 1.0f); }
 }  // namespace
 
 SimpleAudioEngine* SimpleAudioEngine::getInstance() {

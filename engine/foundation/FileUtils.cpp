@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "foundation/Log.h"
+#include "foundation/ScriptSupport.h"
 
 namespace kite {
 
@@ -97,6 +98,7 @@ FileUtils::FileUtils() = default;
 FileUtils::~FileUtils() = default;
 
 void FileUtils::destroyInstance() {
+  ScriptEngineManager::sendObjectGone(s_sharedFileUtils);  // script values of it read as no object
   delete s_sharedFileUtils;
   s_sharedFileUtils = nullptr;
 }

@@ -10,6 +10,7 @@
 #include "foundation/Log.h"
 #include "foundation/Mat4.h"
 #include "foundation/Quaternion.h"
+#include "foundation/ScriptSupport.h"
 #include "foundation/Vec2.h"
 #include "foundation/Vec3.h"
 #include "foundation/Vec4.h"
@@ -102,7 +103,11 @@ Properties::Properties(Data* data, ssize_t* dataIdx, const std::string& name, co
 
 Properties::~Properties() {
   delete _dirPath;
-  for (Properties* child : _namespaces) delete child;
+  // Script values of a namespace go with it.
+  for (Properties* child : _namespaces) {
+    ScriptEngineManager::sendObjectGone(child);
+    delete child;
+  }
   delete _variables;
 }
 

@@ -47,6 +47,11 @@ int32_t truncateToInt32(double value) {
   return static_cast<int32_t>(value);
 }
 
+float clampNumber(float value, float lo, float hi, float nanValue) {
+  if (std::isnan(value)) return nanValue;
+  return value < lo ? lo : value > hi ? hi : value;
+}
+
 bool fontSizeFromFile(double size, const std::string& source, float* out) {
   if (!(size >= kMinFileFontSize && size <= kMaxFileFontSize)) {
     log("%s: font size %g refused (1 to 1024 points)", source.c_str(), size);

@@ -36,5 +36,9 @@ using TimeOfDaySource = int (*)(struct timeval* tv);
 int getTimeOfDay(struct timeval* tv);
 void setTimeOfDaySource(TimeOfDaySource source);
 
+// A number from a script or a file limited to [lo, hi]; NaN gives nanValue
+// (std::clamp lets NaN through).
+float clampNumber(float value, float lo, float hi, float nanValue);
+
 }  // namespace utils
 }  // namespace kite

@@ -24,6 +24,8 @@ Component* Component::create() {
 
 bool Component::init() { return true; }
 
+void Component::setOwner(Node* owner) { _owner = owner; }
+
 ComponentContainer::ComponentContainer(Node* node) : _owner(node) {}
 
 ComponentContainer::~ComponentContainer() { delete _components; }

@@ -30,12 +30,12 @@ class Component : public Ref {
   const std::string& getName() const { return _name; }
   void setName(const std::string& name) { _name = name; }
   Node* getOwner() const { return _owner; }
-  void setOwner(Node* owner) { _owner = owner; }
+  void setOwner(Node* owner);
 
  protected:
   Component();
 
-  Node* _owner = nullptr;  // not retained
+  WeakRef<Node> _owner;  // not retained
   std::string _name;
   bool _enabled = true;
 };

@@ -517,7 +517,9 @@ void Node::enumerateChildren(const std::string& name, std::function<bool(Node*)>
 bool Node::doEnumerateRecursive(const Node* node, const std::string& name,
                                 const std::function<bool(Node*)>& callback) const {
   if (node->doEnumerate(name, callback)) return true;
-  for (auto* child : node->getChildren())
+  // The callback may change the tree: walk held children.
+  const Vector<Node*> children(node->getChildren());
+  for (auto* child : children)
     if (doEnumerateRecursive(child, name, callback)) return true;
   return false;
 }
@@ -534,18 +536,21 @@ bool Node::doEnumerate(std::string name, const std::function<bool(Node*)>& callb
   // One compiled step serves every child; an invalid pattern finds nothing.
   NamePattern pattern(searchName);
   if (!pattern.isValid()) {
-    log("Node::enumerateChildren: \"%s\" is not a valid regular expression", searchName.c_str());
+    log("Node::enumerateChildren: \"%.64s\" is not a valid regular expression (or too long)", searchName.c_str());
     return true;
   }
-  for (auto* child : getChildren()) {
+  // The callback may remove children or this node: both are held.
+  const Vector<Node*> children(getChildren());
+  auto* self = const_cast<Node*>(this);
+  self->retain();
+  bool stopped = false;
+  for (auto* child : children) {
     if (!pattern.matches(child->_name)) continue;
-    if (needRecursive) {
-      if (child->doEnumerate(name, callback)) return true;
-    } else if (callback(child)) {
-      return true;
-    }
+    stopped = needRecursive ? child->doEnumerate(name, callback) : callback(child);
+    if (stopped) break;
   }
-  return false;
+  self->release();
+  return stopped;
 }
 
 // --------------------------------------------------------------- lifecycle

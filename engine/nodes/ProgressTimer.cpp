@@ -5,6 +5,7 @@
 #include <new>
 
 #include "app/Director.h"
+#include "foundation/Utils.h"
 #include "nodes/Sprite.h"
 #include "platform/GL.h"
 #include "renderer/GLProgram.h"
@@ -19,8 +20,6 @@ namespace {
 constexpr int kProgressTextureCoordsCount = 4;
 // Corners of the unit square as bits: clockwise from top-right.
 constexpr char kProgressTextureCoords = 0x4b;
-
-float clamp01(float v) { return std::min(std::max(v, 0.0f), 1.0f); }
 
 // Moves the span lo..hi back into 0..1 where it sticks out of one end.
 void shiftInside(float& lo, float& hi) {
@@ -73,7 +72,7 @@ void ProgressTimer::releaseVertexData() {
 
 void ProgressTimer::setPercentage(float percentage) {
   if (_percentage != percentage) {
-    _percentage = std::min(std::max(percentage, 0.0f), 100.0f);
+    _percentage = utils::clampNumber(percentage, 0.0f, 100.0f, _percentage);  // NaN keeps it
     updateProgress();
   }
 }
@@ -106,7 +105,11 @@ void ProgressTimer::setReverseProgress(bool reverse) {
   }
 }
 
-void ProgressTimer::setMidpoint(const Vec2& point) { _midpoint = Vec2(clamp01(point.x), clamp01(point.y)); }
+// NaN keeps a coordinate.
+void ProgressTimer::setMidpoint(const Vec2& point) {
+  _midpoint = Vec2(utils::clampNumber(point.x, 0.0f, 1.0f, _midpoint.x),
+                   utils::clampNumber(point.y, 0.0f, 1.0f, _midpoint.y));
+}
 
 void ProgressTimer::setAnchorPoint(const Vec2& anchorPoint) { Node::setAnchorPoint(anchorPoint); }
 

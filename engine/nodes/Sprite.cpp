@@ -424,6 +424,8 @@ std::string Sprite::getDescription() const {
 
 // ---------------------------------------------------------------- batching
 
+void Sprite::setTextureAtlas(TextureAtlas* textureAtlas) { _textureAtlas = textureAtlas; }
+
 void Sprite::setBatchNode(SpriteBatchNode* batchNode) {
   _batchNode = batchNode;
   if (batchNode) {

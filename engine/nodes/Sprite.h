@@ -109,7 +109,7 @@ class Sprite : public Node, public TextureProtocol {
   ssize_t getAtlasIndex() const { return _atlasIndex; }
   void setAtlasIndex(ssize_t atlasIndex) { _atlasIndex = atlasIndex; }
   TextureAtlas* getTextureAtlas() const { return _textureAtlas; }
-  void setTextureAtlas(TextureAtlas* textureAtlas) { _textureAtlas = textureAtlas; }
+  void setTextureAtlas(TextureAtlas* textureAtlas);
   virtual void setReorderChildDirtyRecursively();
   virtual void setDirtyRecursively(bool value);
   void updateTransform() override;
@@ -154,9 +154,9 @@ class Sprite : public Node, public TextureProtocol {
   void markSubtreeDirty();
   bool adoptInBatch(Node* child);
 
-  TextureAtlas* _textureAtlas = nullptr;     // the batch's, not retained
+  WeakRef<TextureAtlas> _textureAtlas;       // the batch's, not retained
   ssize_t _atlasIndex = -1;
-  SpriteBatchNode* _batchNode = nullptr;     // not retained
+  WeakRef<SpriteBatchNode> _batchNode;       // not retained
   bool _recursiveDirty = false;
   bool _shouldBeHidden = false;
   Mat4 _transformToBatch;

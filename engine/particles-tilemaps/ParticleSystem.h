@@ -212,7 +212,7 @@ class ParticleSystem : public Node, public TextureProtocol {
   std::string _configName;
   float _emitCounter = 0.0f;
   int _quadCursor = 0;
-  ParticleBatchNode* _batchNode = nullptr;
+  WeakRef<ParticleBatchNode> _batchNode;  // not retained
   int _atlasIndex = 0;
   int _allocatedCount = 0;
   bool _active = true;

@@ -135,7 +135,7 @@ class RenderState : public Ref {
   uint32_t _hash = 0;
   bool _hashDirty = true;
   StateBlock* _state = nullptr;
-  RenderState* _parent = nullptr;
+  WeakRef<RenderState> _parent;  // not retained
   std::string _name;
   Texture2D* _texture = nullptr;
 };

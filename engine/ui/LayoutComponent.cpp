@@ -225,7 +225,7 @@ void LayoutComponent::refreshLayout() {
   _owner->setContentSize(s);
   // A page view places its pages first; a subclass goes the common way.
   if (typeid(*_owner) == typeid(PageView)) {
-    auto* pageView = static_cast<PageView*>(_owner);
+    auto* pageView = static_cast<PageView*>(_owner.get());
     pageView->forceDoLayout();
     for (auto* page : pageView->getPages()) Helper::doLayout(page);
   } else {

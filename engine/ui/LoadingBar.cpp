@@ -1,8 +1,7 @@
 #include "ui/LoadingBar.h"
 
-#include <algorithm>
-
 #include "foundation/ObjectFactory.h"
+#include "foundation/Utils.h"
 #include "nodes/Sprite.h"
 #include "ui/Helper.h"
 #include "ui/Scale9Sprite.h"
@@ -93,7 +92,8 @@ void LoadingBar::setCapInsets(const Rect& capInsets) {
 }
 
 void LoadingBar::setPercent(float percent) {
-  percent = std::clamp(percent, 0.0f, 100.0f);
+  // NaN keeps the percentage.
+  percent = utils::clampNumber(percent, 0.0f, 100.0f, _percent);
   if (percent == _percent) return;
   _percent = percent;
   if (_totalLength > 0.0f) updateProgressBar();

@@ -96,6 +96,14 @@ function testlib.functionCount()
     return n
 end
 
+-- A fresh scene run by the director; the director and the scene.
+function testlib.runScene()
+    local director = kt.Director:getInstance()
+    local scene = kt.Scene:create()
+    director:runWithScene(scene)
+    return director, scene
+end
+
 -- Runs fn once, in the frame after count frames have passed (the
 -- director's scheduler; fn's own scheduling is not counted).
 function testlib.afterFrames(count, fn)

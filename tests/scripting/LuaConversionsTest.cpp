@@ -91,6 +91,34 @@ TEST_F(ConversionTest, ScalarIntegerReaders) {
   }
 }
 
+// The unchecked number reads of hand-written bindings: tolua_tonumber's value
+// (the default when absent, 0 for what is no number), truncated and saturated.
+TEST_F(ConversionTest, NumberToIntegerReads) {
+  struct Case {
+    const char* expr;  // nullptr: the argument is absent
+    long double i32, u32, i64;
+  };
+  const Case cases[] = {
+      {"0/0", 0, 0, 0},
+      {"1/0", INT_MAX, UINT_MAX, static_cast<long double>(INT64_MAX)},
+      {"-1/0", INT_MIN, 0, static_cast<long double>(INT64_MIN)},
+      {"1e10", INT_MAX, UINT_MAX, 1e10L},
+      {"-3.9", -3, 0, -3},
+      {"2^31", INT_MAX, 2147483648.0L, 2147483648.0L},
+      {"'12'", 12, 12, 12},
+      {"'x'", 0, 0, 0},
+      {"{}", 0, 0, 0},
+      {nullptr, 7, 7, 7},
+  };
+  for (const Case& c : cases) {
+    const int lo = c.expr ? push(c.expr) : 1;
+    EXPECT_EQ(luaval_number_to_int32(L, lo, 7), c.i32) << (c.expr ? c.expr : "absent");
+    EXPECT_EQ(luaval_number_to_uint32(L, lo, 7), c.u32) << (c.expr ? c.expr : "absent");
+    EXPECT_EQ(luaval_number_to_int64(L, lo, 7), c.i64) << (c.expr ? c.expr : "absent");
+    lua_settop(L, 0);
+  }
+}
+
 // Number, boolean and string readers: accepted kinds, nil rules, nothing written on false.
 TEST_F(ConversionTest, ScalarNumberBooleanStringReaders) {
   double d = 9;

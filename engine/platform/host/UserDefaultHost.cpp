@@ -10,6 +10,7 @@
 #include "foundation/Base64.h"
 #include "foundation/FileUtils.h"
 #include "foundation/Log.h"
+#include "foundation/ScriptSupport.h"
 #include "foundation/UserDefault.h"
 #include "platform/host/PropertyList.h"
 #include "platform/host/UserDefaultsStore.h"
@@ -128,6 +129,7 @@ UserDefault* UserDefault::getInstance() {
 }
 
 void UserDefault::destroyInstance() {
+  ScriptEngineManager::sendObjectGone(_userDefault);  // script values of it read as no object
   delete _userDefault;
   _userDefault = nullptr;
   UserDefaultsStore::resetStandard();

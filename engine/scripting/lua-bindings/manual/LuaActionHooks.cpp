@@ -45,7 +45,7 @@ int unscheduleScriptEntry(lua_State* L) {
   auto* scheduler = luaHookSelf<Scheduler>(L, "kt.Scheduler", "tolua_kite_Scheduler_unscheduleScriptEntry");
   const int argc = luaMethodArgCount(L);
   if (argc != 1) return luaWrongCount(L, KT_LUA_COUNT_NL, "kt.Scheduler:unscheduleScriptEntry", argc, 1);
-  scheduler->unscheduleScriptEntry(static_cast<unsigned int>(tolua_tonumber(L, 2, 0)));
+  scheduler->unscheduleScriptEntry(luaval_number_to_uint32(L, 2));
   return 0;
 }
 
@@ -99,7 +99,9 @@ int callFuncCreate(lua_State* L) {
   std::shared_ptr<CallFuncData> data;
   if (argc == 2) {
     data = std::make_shared<CallFuncData>();
-    data->L = L;
+    // Released on the engine's state: L may be a coroutine of it.
+    LuaStack* stack = luaStackFor(L);
+    data->L = stack ? stack->getState() : L;
     lua_pushvalue(L, 3);
     data->ref = luaL_ref(L, LUA_REGISTRYINDEX);
   }

@@ -238,6 +238,18 @@ bool luaval_to_ulong(lua_State* L, int lo, unsigned long* outValue, const char*)
   return readInteger(L, lo, outValue);
 }
 
+int32_t luaval_number_to_int32(lua_State* L, int lo, int32_t def) {
+  return truncSaturate<int32_t>(tolua_tonumber(L, lo, def));
+}
+
+uint32_t luaval_number_to_uint32(lua_State* L, int lo, uint32_t def) {
+  return truncSaturate<uint32_t>(tolua_tonumber(L, lo, def));
+}
+
+int64_t luaval_number_to_int64(lua_State* L, int lo, int64_t def) {
+  return truncSaturate<int64_t>(tolua_tonumber(L, lo, static_cast<double>(def)));
+}
+
 bool luaval_to_boolean(lua_State* L, int lo, bool* outValue, const char*) {
   if (!L || !outValue) return false;
   if (lua_isnil(L, lo)) {

@@ -74,6 +74,13 @@ bool luaval_to_long(lua_State* L, int lo, long* outValue, const char* funcName =
 bool luaval_to_ssize(lua_State* L, int lo, ssize_t* outValue, const char* funcName = "");
 bool luaval_to_long_long(lua_State* L, int lo, long long* outValue, const char* funcName = "");
 bool luaval_to_ulong(lua_State* L, int lo, unsigned long* outValue, const char* funcName = "");
+// A number read as tolua_tonumber reads it (def when the argument is absent,
+// 0 for a value that is no number) for an integer: truncated toward zero and
+// saturated, NaN as 0. Hand-written bindings that take a number without a
+// type check read their integers through these.
+int32_t luaval_number_to_int32(lua_State* L, int lo, int32_t def = 0);
+uint32_t luaval_number_to_uint32(lua_State* L, int lo, uint32_t def = 0);
+int64_t luaval_number_to_int64(lua_State* L, int lo, int64_t def = 0);
 // A boolean, or nil read as false.
 bool luaval_to_boolean(lua_State* L, int lo, bool* outValue, const char* funcName = "");
 // A string, a number as its Lua text, or nil read as the empty string.

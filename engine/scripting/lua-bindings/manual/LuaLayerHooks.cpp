@@ -144,7 +144,7 @@ int registerScriptTouchHandler(lua_State* L) {
     return luaWrongCount(L, KT_LUA_COUNT_NL, "kt.Layer:registerScriptTouchHandler", argc, 1);
   const int handler = toluafix_ref_function(L, 2, 0);
   const bool multi = argc >= 2 && tolua_toboolean(L, 3, 0);
-  const int priority = argc >= 3 ? static_cast<int>(tolua_tonumber(L, 4, 0)) : 0;
+  const int priority = argc >= 3 ? luaval_number_to_int32(L, 4) : 0;
   const bool swallow = argc >= 4 ? tolua_toboolean(L, 5, 0) != 0 : true;
   __Dictionary* dict = settingsOf(layer, true);
   changeSetting(layer, dict, "touchMode", multi ? 0 : 1);
@@ -210,7 +210,7 @@ int setTouchEnabled(lua_State* L) {
 int setTouchMode(lua_State* L) {
   Layer* layer = layerSelf(L, "lua_kite_Layer_setTouchMode");
   checkCount(L, "kt.Layer:setTouchMode", 1);
-  changeSetting(layer, settingsOf(layer, true), "touchMode", static_cast<int>(tolua_tonumber(L, 2, 0)));
+  changeSetting(layer, settingsOf(layer, true), "touchMode", luaval_number_to_int32(L, 2));
   return 0;
 }
 

@@ -144,7 +144,7 @@ int registerScriptHandler(lua_State* L) {
   const int argc = lua_gettop(L) - 1;
   if (argc != 2) return luaWrongCount(L, KT_LUA_COUNT_NL, qualified(type, "registerScriptHandler").c_str(), argc, 2);
   const int handler = toluafix_ref_function(L, 2, 0);
-  const int kind = static_cast<int>(tolua_tonumber(L, 3, 0));
+  const int kind = luaval_number_to_int32(L, 3);
   if (!setSlot(listener, kind)) {
     // A foreign kind changes nothing; the reference is not kept.
     if (handler) LuaEngine::getInstance()->removeScriptHandler(handler);

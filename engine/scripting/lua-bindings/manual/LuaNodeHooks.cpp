@@ -111,12 +111,17 @@ int enumerateChildren(lua_State* L) {
   const char* text = lua_isstring(L, 2) ? lua_tostring(L, 2) : "";
   const std::string name = text ? text : "";
   const int handler = toluafix_ref_function(L, 3, 0);
-  LuaStack* stack = LuaEngine::getInstance()->getStack();
-  node->enumerateChildren(name, [L, handler, stack](Node* child) {
-    toluafix_pushusertype_ktobject(L, static_cast<int>(child->_ID), &child->_luaID, child, kNode);
-    return luaCallHandlerInPlace(stack, handler, 1) != 0;
-  });
-  if (handler) LuaEngine::getInstance()->removeScriptHandler(handler);
+  // The function runs on the engine's state, L may be a coroutine of it: the
+  // child goes where the call is made.
+  LuaStack* stack = luaStackFor(L);
+  if (stack && handler) {
+    lua_State* S = stack->getState();
+    node->enumerateChildren(name, [S, handler, stack](Node* child) {
+      toluafix_pushusertype_ktobject(S, static_cast<int>(child->_ID), &child->_luaID, child, kNode);
+      return luaCallHandlerInPlace(stack, handler, 1) != 0;
+    });
+  }
+  if (handler) toluafix_remove_function_by_refid(L, handler);
   lua_settop(L, 1);
   return 1;
 }

@@ -70,7 +70,7 @@ int programSetUniformF32(lua_State* L) {
   if (argc < 2 || argc > 5)
     return luaWrongCount(L, " %s has wrong number of arguments: %d, was expecting %d\n",
                          "kt.GLProgram:setUniformLocationF32", argc, 2);
-  const auto location = static_cast<int32_t>(tolua_tonumber(L, 2, 0));
+  const auto location = luaval_number_to_int32(L, 2);
   float v[4];
   for (int i = 0; i < argc - 1; ++i) v[i] = static_cast<float>(tolua_tonumber(L, 3 + i, 0));
   switch (argc - 1) {
@@ -165,10 +165,10 @@ int textureSetTexParameters(lua_State* L) {
     return luaL_error(L, "'setTexParameters' function of Texture2D wrong number of arguments: %d, was expecting %d\n",
                       argc, 4);
   Texture2D::TexParams params;
-  params.minFilter = static_cast<uint32_t>(tolua_tonumber(L, 2, 0));
-  params.magFilter = static_cast<uint32_t>(tolua_tonumber(L, 3, 0));
-  params.wrapS = static_cast<uint32_t>(tolua_tonumber(L, 4, 0));
-  params.wrapT = static_cast<uint32_t>(tolua_tonumber(L, 5, 0));
+  params.minFilter = luaval_number_to_uint32(L, 2);
+  params.magFilter = luaval_number_to_uint32(L, 3);
+  params.wrapS = luaval_number_to_uint32(L, 4);
+  params.wrapT = luaval_number_to_uint32(L, 5);
   texture->setTexParameters(params);
   return 0;
 }

@@ -308,7 +308,7 @@ int LuaStack::protectedCall(int numArgs, int numResults, int errfunc) {
 }
 
 int LuaStack::resultToInt(int index) {
-  if (lua_isnumber(_state, index)) return static_cast<int>(lua_tointeger(_state, index));
+  if (lua_isnumber(_state, index)) return luaval_number_to_int32(_state, index);
   if (lua_isboolean(_state, index)) return lua_toboolean(_state, index) ? 1 : 0;
   return 0;
 }

@@ -69,7 +69,7 @@ int setTiles(lua_State* L) {
   if (!tiles) return luaL_error(L, "setTiles: out of memory");
   for (int64_t i = 0; i < count && i < length; ++i) {
     lua_rawgeti(L, 2, int(i + 1));
-    if (lua_isnumber(L, -1)) tiles[i] = uint32_t(int64_t(lua_tonumber(L, -1)));
+    if (lua_isnumber(L, -1)) tiles[i] = uint32_t(luaval_number_to_int64(L, -1));
     lua_pop(L, 1);
   }
   layer->setTiles(tiles);

@@ -115,7 +115,7 @@ int luaMgrRegisterHandler(lua_State* L) {
   if (!mgr) return 0;
   void* object = tolua_tousertype(L, 2, nullptr);
   const int handler = toluafix_ref_function(L, 3, 0);
-  const int type = static_cast<int>(tolua_tonumber(L, 4, 0));
+  const int type = luaval_number_to_int32(L, 4);
   mgr->addObjectHandler(object, handler, static_cast<ScriptHandlerMgr::HandlerType>(type));
   return 0;
 }
@@ -131,7 +131,7 @@ int luaMgrUnregisterHandler(lua_State* L) {
   auto* mgr = mgrReceiver(L, "unregisterScriptHandler");
   if (!mgr) return 0;
   void* object = tolua_tousertype(L, 2, nullptr);
-  const int type = static_cast<int>(tolua_tonumber(L, 3, 0));
+  const int type = luaval_number_to_int32(L, 3);
   mgr->removeObjectHandler(object, static_cast<ScriptHandlerMgr::HandlerType>(type));
   return 0;
 }

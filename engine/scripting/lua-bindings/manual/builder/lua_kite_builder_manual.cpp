@@ -73,7 +73,7 @@ int proxySetCallback(lua_State* L) {
   const int argc = luaMethodArgCount(L);
   if (argc != 2 && argc != 3) return luaWrongCount(L, kProxyCountLead, "kt.KTBProxy:setCallback", argc, 2);
   Node* node = objectOrNil<Node>(L, 2, "kt.Node", function);
-  const int events = argc == 3 ? static_cast<int>(lua_tonumber(L, 4)) : 1;
+  const int events = argc == 3 ? luaval_number_to_int32(L, 4) : 1;
   const int handler = toluafix_ref_function(L, 3, 0);
   // A function that nothing took is released at once.
   if (!proxy->setCallback(node, handler, events) && handler) toluafix_remove_function_by_refid(L, handler);

@@ -1,5 +1,8 @@
 #include "scripting/lua-bindings/manual/network/lua_web_socket.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -57,6 +60,12 @@ void LuaWebSocket::onMessage(WebSocket* ws, const WebSocket::Data& data) {
 namespace {
 
 constexpr char kSocketType[] = "kt.WebSocket";
+
+// 16 + the script's number, saturated to the kinds' range.
+WsHandler wsKind(lua_State* L, int lo) {
+  const int64_t kind = int64_t(WsHandler::WEBSOCKET_OPEN) + luaval_number_to_int32(L, lo);
+  return WsHandler(int(std::min<int64_t>(kind, std::numeric_limits<int>::max())));
+}
 
 int collectSocket(lua_State* L) {
   delete static_cast<LuaWebSocket*>(tolua_tousertype(L, 1, nullptr));
@@ -150,8 +159,8 @@ int wsRegisterScriptHandler(lua_State* L) {
     return wsFail(L, "registerScriptHandler", &err);
   auto* ws = static_cast<LuaWebSocket*>(tolua_tousertype(L, 1, nullptr));
   if (!ws) return 0;
-  const int kind = int(WsHandler::WEBSOCKET_OPEN) + int(tolua_tonumber(L, 3, 0));
-  ScriptHandlerMgr::getInstance()->addObjectHandler(ws, toluafix_ref_function(L, 2, 0), WsHandler(kind));
+  const WsHandler kind = wsKind(L, 3);
+  ScriptHandlerMgr::getInstance()->addObjectHandler(ws, toluafix_ref_function(L, 2, 0), kind);
   return 0;
 }
 
@@ -162,8 +171,8 @@ int wsUnregisterScriptHandler(lua_State* L) {
     return wsFail(L, "unregisterScriptHandler", &err);
   auto* ws = static_cast<LuaWebSocket*>(tolua_tousertype(L, 1, nullptr));
   if (!ws) return 0;
-  const int kind = int(WsHandler::WEBSOCKET_OPEN) + int(tolua_tonumber(L, 2, 0));
-  ScriptHandlerMgr::getInstance()->removeObjectHandler(ws, WsHandler(kind));
+  const WsHandler kind = wsKind(L, 2);
+  ScriptHandlerMgr::getInstance()->removeObjectHandler(ws, kind);
   return 0;
 }
 

@@ -291,7 +291,7 @@ int xhrGetResponseType(lua_State* L) {
 int xhrSetResponseType(lua_State* L) {
   auto* xhr = xhrSelf(L, "lua_kite_XMLHttpRequest_set_responseType");
   if (lua_gettop(L) != 2) return xhrCountError(L, "setResponseType", lua_gettop(L) - 1, 1);
-  xhr->setResponseType(LuaMinXmlHttpRequest::ResponseType(int(lua_tonumber(L, 2))));
+  xhr->setResponseType(LuaMinXmlHttpRequest::ResponseType(luaval_number_to_int32(L, 2)));
   return 0;
 }
 
@@ -315,7 +315,7 @@ int xhrGetTimeout(lua_State* L) {
 int xhrSetTimeout(lua_State* L) {
   auto* xhr = xhrSelf(L, "lua_kite_XMLHttpRequest_set_timeout");
   if (lua_gettop(L) != 2) return xhrCountError(L, "setTimeout", lua_gettop(L) - 1, 1);
-  xhr->setTimeout(static_cast<unsigned int>(lua_tonumber(L, 2)));
+  xhr->setTimeout(luaval_number_to_uint32(L, 2));
   return 0;
 }
 

@@ -370,7 +370,7 @@ int listenerRegisterScriptHandler(lua_State* L) {
   const int argc = lua_gettop(L) - 1;
   if (argc != 2)
     return luaL_error(L, "'registerScriptHandler' has wrong number of arguments: %d, was expecting %d\n", argc, 2);
-  const int kind = lua_isnumber(L, 3) ? static_cast<int>(lua_tonumber(L, 3)) : 0;
+  const int kind = luaval_number_to_int32(L, 3);
   if (kind < static_cast<int>(HandlerType::EVENT_PHYSICS_CONTACT_BEGIN) ||
       kind > static_cast<int>(HandlerType::EVENT_PHYSICS_CONTACT_SEPARATE)) {
     log("registerScriptHandler: kind %d is no contact kind; nothing registered", kind);

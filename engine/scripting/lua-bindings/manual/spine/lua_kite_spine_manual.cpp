@@ -143,7 +143,7 @@ int registerSpineEventHandler(lua_State* L) {
   }
   auto* node = static_cast<spine::SkeletonAnimation*>(static_cast<Ref*>(tolua_tousertype(L, 1, nullptr)));
   if (!node) return 0;
-  const int type = static_cast<int>(tolua_tonumber(L, 3, 0));
+  const int type = luaval_number_to_int32(L, 3);
   if (type < SP_ANIMATION_START || type > SP_ANIMATION_EVENT) {
     // No listener would ever hold the function: it is not kept.
     log("registerSpineEventHandler: no Spine event type %d, nothing registered", type);
@@ -189,7 +189,7 @@ int unregisterSpineEventHandler(lua_State* L) {
   }
   auto* node = static_cast<spine::SkeletonAnimation*>(static_cast<Ref*>(tolua_tousertype(L, 1, nullptr)));
   if (!node) return 0;
-  const int type = static_cast<int>(tolua_tonumber(L, 2, 0));
+  const int type = luaval_number_to_int32(L, 2);
   const int kind = static_cast<int>(ScriptHandlerMgr::HandlerType::EVENT_SPINE_ANIMATION_START) +
                    (type >= 0 && type <= 3 ? type : 0);
   ScriptHandlerMgr::getInstance()->removeObjectHandler(node, static_cast<ScriptHandlerMgr::HandlerType>(kind));
