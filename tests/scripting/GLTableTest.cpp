@@ -133,6 +133,39 @@ TEST_F(GLTableTest, HandlerErrorsAndRemovalsLeaveTheFrameWhole) {
   EXPECT_TRUE(pixelIs(16, 15, kRed));
 }
 
+// A handler that removes nodes whose commands are queued after its own (a
+// colour layer, and the children of another node) leaves them drawn in this
+// frame and gone from the next; queues made in a handler (render textures)
+// leave the frame whole.
+TEST_F(GLTableTest, HandlerRemovalsStayAliveUntilTheFrameIsDrawn) {
+  showNodes(R"(
+    local calls = 0
+    local remover = kt.GLNode:create()
+    local layer = kt.LayerColor:create({r = 0, g = 255, b = 0, a = 255}, 16, 16)
+    layer:setPosition(40, 40)
+    local holder = kt.Node:create()
+    local inner = kt.LayerColor:create({r = 0, g = 0, b = 255, a = 255}, 16, 16)
+    inner:setPosition(8, 40)
+    holder:addChild(inner)
+    remover:registerScriptDrawHandler(function()
+      calls = calls + 1
+      if calls ~= 2 then return end
+      layer:removeFromParent()
+      holder:removeAllChildren()
+      for i = 1, 48 do kt.RenderTexture:create(4, 4) end
+      collectgarbage()
+    end)
+    return {remover, layer, holder}
+  )");
+  EXPECT_TRUE(pixelIs(48, 48, kGreen));
+  nextFrame();  // the handler removes them: their commands are queued
+  EXPECT_TRUE(pixelIs(48, 48, kGreen));
+  EXPECT_TRUE(pixelIs(16, 48, kBlue));
+  nextFrame();
+  EXPECT_TRUE(pixelIs(48, 48, kBlack));
+  EXPECT_TRUE(pixelIs(16, 48, kBlack));
+}
+
 // Queries: read pixels, uniform values by type, extensions, active
 // variables, attached shaders, logs and source.
 TEST_F(GLTableTest, QueriesReadBackWhatWasSet) {
