@@ -146,7 +146,7 @@ class Renderer {
 
   void releaseKept();
 
-  Color4F _clearColor{0.0f, 0.0f, 0.0f, 0.0f};
+  Color4F _clearColor{0.0f, 0.0f, 0.0f, 1.0f};
   std::stack<int, std::vector<int>> _commandGroupStack;
   // A deque: a queue made while the renderer walks another (a group command
   // made by a draw handler) moves none.

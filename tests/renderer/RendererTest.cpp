@@ -231,6 +231,20 @@ TEST_F(RendererTest, KeptObjectsLiveUntilTheFrameIsDrawn) {
   EXPECT_EQ(gone, 3);
 }
 
+// The clear colour starts opaque black: a frame is opaque where nothing is drawn.
+TEST_F(RendererTest, ClearColourStartsOpaqueBlack) {
+  test::OffscreenTarget target(4, 4);
+  ASSERT_TRUE(target.isComplete());
+  Renderer fresh;
+  const Color4F c = fresh.getClearColor();
+  EXPECT_EQ((std::vector<float>{c.r, c.g, c.b, c.a}), (std::vector<float>{0, 0, 0, 1}));
+  fresh.initGLView();
+  glClearColor(1, 1, 1, 0);
+  glClear(GL_COLOR_BUFFER_BIT);
+  fresh.clear();
+  EXPECT_EQ(target.pixel(1, 1), (std::array<uint8_t, 4>{0, 0, 0, 255}));
+}
+
 // Equal materials share one call; a custom command or another material splits it.
 TEST_F(RendererTest, QuadBatching) {
   test::OffscreenTarget target(8, 8);
