@@ -19,6 +19,7 @@
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/Material.h"
+#include "renderer/Renderer.h"
 
 namespace kite {
 
@@ -28,6 +29,11 @@ constexpr float kRadToDeg = 57.29578f;
 constexpr unsigned int kRepeatForever = 4294967294u;
 
 size_t hashName(const std::string& name) { return std::hash<std::string>()(name); }
+
+// A child leaving its parent: commands it queued this frame may still be drawn.
+void keepUntilDrawn(Director* director, Node* child) {
+  if (Renderer* renderer = director ? director->getRenderer() : nullptr) renderer->keepUntilDrawn(child);
+}
 }  // namespace
 
 int Node::s_globalOrderOfArrival = 1;
@@ -446,6 +452,7 @@ void Node::removeAllChildrenWithCleanup(bool cleanup) {
     if (child->_physicsBodyAssociatedWith) addPhysicsBodyCount(-child->_physicsBodyAssociatedWith);
     if (cleanup) child->cleanup();
     child->setParent(nullptr);
+    keepUntilDrawn(_director, child);
   }
   _children.clear();
 }
@@ -462,6 +469,7 @@ void Node::detachChild(Node* child, ssize_t index, bool doCleanup) {
   child->setParent(nullptr);
   if (index >= _children.size() || _children.at(index) != child) index = _children.getIndex(child);
   if (index >= 0) _children.erase(index);
+  keepUntilDrawn(_director, child);
   child->release();
 }
 

@@ -62,6 +62,7 @@ RenderTexture::RenderTexture() = default;
 
 RenderTexture::~RenderTexture() {
   if (_sprite) _sprite->release();
+  if (_texture) _texture->release();
   if (_textureCopy) _textureCopy->release();
   if (_FBO) glDeleteFramebuffers(1, &_FBO);
   if (_depthRenderBuffer) glDeleteRenderbuffers(1, &_depthRenderBuffer);
@@ -122,9 +123,9 @@ bool RenderTexture::initWithWidthAndHeight(int w, int h, Texture2D::PixelFormat 
   }
 
   texture->setAliasTexParameters();
-  _texture = texture;
+  if (_texture) _texture->release();
+  _texture = texture;  // the reference zeroedTexture made
   setSprite(Sprite::createWithTexture(texture));
-  texture->release();  // the sprite holds it now
   if (_sprite) {
     _sprite->setFlippedY(true);
     _sprite->setBlendFunc(BlendFunc::ALPHA_PREMULTIPLIED);
@@ -165,7 +166,15 @@ void RenderTexture::applyTextureProjection() {
   director->multiplyMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION, orthoMatrix);
 }
 
+bool RenderTexture::mayBegin(const char* operation) const {
+  if (!_begun) return true;
+  log("RenderTexture: %s between begin and end is refused", operation);
+  return false;
+}
+
 void RenderTexture::begin() {
+  if (!mayBegin("begin")) return;
+  _begun = true;
   auto* director = Director::getInstance();
   director->pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
   _projectionMatrix = director->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
@@ -199,6 +208,7 @@ void RenderTexture::beginWithClear(float r, float g, float b, float a, float dep
 
 void RenderTexture::beginWithClear(float r, float g, float b, float a, float depthValue, int stencilValue,
                                    uint32_t flags) {
+  if (!mayBegin("beginWithClear")) return;
   setClearColor(Color4F(r, g, b, a));
   setClearDepth(depthValue);
   setClearStencil(stencilValue);
@@ -210,6 +220,11 @@ void RenderTexture::beginWithClear(float r, float g, float b, float a, float dep
 }
 
 void RenderTexture::end() {
+  if (!_begun) {
+    log("RenderTexture: end without begin is ignored");
+    return;
+  }
+  _begun = false;
   auto* director = Director::getInstance();
   Renderer* renderer = director->getRenderer();
   _endCommand.init(_globalZOrder);
@@ -221,11 +236,13 @@ void RenderTexture::end() {
 }
 
 void RenderTexture::clear(float r, float g, float b, float a) {
+  if (!mayBegin("clear")) return;
   beginWithClear(r, g, b, a);
   end();
 }
 
 void RenderTexture::clearDepth(float depthValue) {
+  if (!mayBegin("clearDepth")) return;
   setClearDepth(depthValue);
   begin();
   _clearDepthCommand.init(_globalZOrder);
@@ -254,7 +271,7 @@ void RenderTexture::visit(Renderer* renderer, const Mat4& parentTransform, uint3
 }
 
 void RenderTexture::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
-  if (!_autoDraw) return;
+  if (!_autoDraw || !mayBegin("auto draw")) return;
   begin();
   _clearCommand.init(_globalZOrder);
   _clearCommand.func = [this]() { onClear(); };

@@ -83,6 +83,8 @@ class RenderTexture : public Node {
   void onSaveToFile(const std::string& fullpath, bool isRGBA);
   void clearWithCopyTexture();
   void applyTextureProjection();
+  // False (logged) between begin and end.
+  bool mayBegin(const char* operation) const;
 
   bool _keepMatrix = false;
   Rect _rtTextureRect;
@@ -91,7 +93,7 @@ class RenderTexture : public Node {
   uint32_t _FBO = 0;
   uint32_t _depthRenderBuffer = 0;
   int32_t _oldFBO = 0;
-  Texture2D* _texture = nullptr;
+  Texture2D* _texture = nullptr;  // retained: the sprite may be given another
   Texture2D* _textureCopy = nullptr;
   Texture2D::PixelFormat _pixelFormat = Texture2D::PixelFormat::RGBA8888;
   uint32_t _clearFlags = 0;
@@ -99,6 +101,7 @@ class RenderTexture : public Node {
   float _clearDepth = 0.0f;
   int _clearStencil = 0;
   bool _autoDraw = false;
+  bool _begun = false;  // between begin and end: a second begin would queue the group into itself
   Sprite* _sprite = nullptr;
   GroupCommand _groupCommand;
   CustomCommand _beginWithClearCommand;

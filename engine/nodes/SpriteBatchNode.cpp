@@ -76,6 +76,8 @@ bool SpriteBatchNode::initWithTexture(Texture2D* texture, ssize_t capacity) {
   _blendFunc = texture->hasPremultipliedAlpha() ? BlendFunc::ALPHA_PREMULTIPLIED
                                                 : BlendFunc::ALPHA_NON_PREMULTIPLIED;
   if (capacity == 0) capacity = DEFAULT_CAPACITY;
+  // Room to start with; the atlas grows as sprites come, up to what it can address.
+  capacity = std::min<ssize_t>(capacity, TextureAtlas::MAX_CAPACITY);
   auto* atlas = new (std::nothrow) TextureAtlas();
   if (!atlas || !atlas->initWithTexture(texture, capacity)) {
     delete atlas;
@@ -146,16 +148,27 @@ void SpriteBatchNode::addChild(Node* child, int localZOrder, const std::string& 
   appendChild(sprite);
 }
 
-void SpriteBatchNode::increaseAtlasCapacity() {
-  _textureAtlas->resizeCapacity(grownCapacity(_textureAtlas->getCapacity()));
+bool SpriteBatchNode::growAtlas() {
+  if (!_textureAtlas) {
+    log("SpriteBatchNode: no texture atlas (the node was not initialised)");
+    return false;
+  }
+  const ssize_t capacity = _textureAtlas->getCapacity();
+  if (capacity >= TextureAtlas::MAX_CAPACITY) {
+    log("SpriteBatchNode: the atlas holds its most quads (%lld)", static_cast<long long>(capacity));
+    return false;
+  }
+  return _textureAtlas->resizeCapacity(std::min<ssize_t>(grownCapacity(capacity), TextureAtlas::MAX_CAPACITY));
 }
+
+void SpriteBatchNode::increaseAtlasCapacity() { growAtlas(); }
 
 void SpriteBatchNode::appendChild(Sprite* sprite) {
   if (!sprite || !_textureAtlas) return;
   _reorderChildDirty = true;
   sprite->setBatchNode(this);
   sprite->setDirty(true);
-  if (_textureAtlas->getTotalQuads() == _textureAtlas->getCapacity()) increaseAtlasCapacity();
+  if (_textureAtlas->getTotalQuads() == _textureAtlas->getCapacity()) growAtlas();
 
   _descendants.push_back(sprite);
   const auto index = static_cast<ssize_t>(_descendants.size()) - 1;
@@ -172,7 +185,7 @@ void SpriteBatchNode::removeSpriteFromAtlas(Sprite* sprite) {
   // A sprite another batch draws has no quad here.
   if (!sprite || sprite->getBatchNode() != this) return;
   const ssize_t atlasIndex = sprite->getAtlasIndex();
-  if (atlasIndex >= 0 && atlasIndex < _textureAtlas->getTotalQuads()) {
+  if (_textureAtlas && atlasIndex >= 0 && atlasIndex < _textureAtlas->getTotalQuads()) {
     _textureAtlas->removeQuadAtIndex(atlasIndex);
   }
   sprite->setBatchNode(nullptr);
@@ -257,7 +270,7 @@ void SpriteBatchNode::updateAtlasIndex(Sprite* sprite, ssize_t* index) {
 
 void SpriteBatchNode::swap(ssize_t oldIndex, ssize_t newIndex) {
   const auto count = static_cast<ssize_t>(_descendants.size());
-  if (oldIndex < 0 || newIndex < 0 || oldIndex >= count || newIndex >= count ||
+  if (!_textureAtlas || oldIndex < 0 || newIndex < 0 || oldIndex >= count || newIndex >= count ||
       oldIndex >= _textureAtlas->getTotalQuads() || newIndex >= _textureAtlas->getTotalQuads()) {
     log("SpriteBatchNode::swap: indices %zd and %zd outside the %zd quads", oldIndex, newIndex, count);
     return;
@@ -271,14 +284,13 @@ void SpriteBatchNode::swap(ssize_t oldIndex, ssize_t newIndex) {
 // ------------------------------------------------------- quad-level helpers
 
 void SpriteBatchNode::insertQuadFromSprite(Sprite* sprite, ssize_t index) {
-  if (!sprite || !_textureAtlas || index < 0) {
-    log("SpriteBatchNode::insertQuadFromSprite: needs a sprite and an index of 0 or more");
+  // The quads are packed: an index past them would only grow the atlas.
+  if (!sprite || !_textureAtlas || index < 0 || index > _textureAtlas->getTotalQuads()) {
+    log("SpriteBatchNode::insertQuadFromSprite: needs a sprite, an atlas and an index from 0 to the quads held (%lld)",
+        static_cast<long long>(_textureAtlas ? _textureAtlas->getTotalQuads() : 0));
     return;
   }
-  while (index >= _textureAtlas->getCapacity() ||
-         _textureAtlas->getCapacity() == _textureAtlas->getTotalQuads()) {
-    increaseAtlasCapacity();
-  }
+  if (_textureAtlas->getCapacity() == _textureAtlas->getTotalQuads() && !growAtlas()) return;
   sprite->setBatchNode(this);
   sprite->setAtlasIndex(index);
   V3F_C4B_T2F_Quad quad = sprite->getQuad();

@@ -59,6 +59,7 @@ class SpriteBatchNode : public Node, public TextureProtocol {
   // Gives the sprite (and its subtree) a quad at the end of the atlas.
   void appendChild(Sprite* sprite);
   void removeSpriteFromAtlas(Sprite* sprite);
+  // Logged and refused without an atlas or at its largest capacity.
   void increaseAtlasCapacity();
   // Places the sprite's subtree from *index on, in drawing order.
   void updateAtlasIndex(Sprite* sprite, ssize_t* index);
@@ -79,6 +80,8 @@ class SpriteBatchNode : public Node, public TextureProtocol {
  protected:
   void updateBlendFunc();
   Sprite* acceptedChild(Node* child);
+  // (capacity + 1) * 4 / 3, bounded; false (logged) when it cannot grow.
+  bool growAtlas();
 
   TextureAtlas* _textureAtlas = nullptr;
   BlendFunc _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;

@@ -445,7 +445,7 @@ void TMXLayer::removeTileAt(const Vec2& pos) {
     SpriteBatchNode::removeChild(sprite, true);
     return;
   }
-  _textureAtlas->removeQuadAtIndex(position);
+  if (_textureAtlas) _textureAtlas->removeQuadAtIndex(position);
   for (Sprite* child : _descendants) {
     if (child->getAtlasIndex() >= position) child->setAtlasIndex(child->getAtlasIndex() - 1);
   }

@@ -8,6 +8,7 @@
 
 #include "app/Director.h"
 #include "foundation/Log.h"
+#include "foundation/Ref.h"
 #include "foundation/Vec4.h"
 #include "platform/GL.h"
 #include "renderer/Configuration.h"
@@ -161,6 +162,7 @@ Renderer::Renderer() {
   _batchedTints.reserve(BATCH_QUADCOMMAND_RESERVED_SIZE);
   _quadTints.reserve(BATCH_QUADCOMMAND_RESERVED_SIZE);
   _runs.reserve(BATCH_QUADCOMMAND_RESERVED_SIZE);
+  _kept.reserve(BATCH_QUADCOMMAND_RESERVED_SIZE);
   _verts = new V3F_C4B_T2F[VBO_SIZE];
   _indices = new uint16_t[INDEX_VBO_SIZE];
   _quadVerts = new V3F_C4B_T2F[VBO_SIZE];
@@ -168,6 +170,7 @@ Renderer::Renderer() {
 }
 
 Renderer::~Renderer() {
+  releaseKept();
   _renderGroups.clear();
   if (_groupCommandManager) _groupCommandManager->release();
   if (_glViewAssigned) {
@@ -273,6 +276,7 @@ void Renderer::addCommand(RenderCommand* command, int renderQueue) {
     return;
   }
   _renderGroups[renderQueue].push_back(command);
+  _commandsQueued = true;
 }
 
 void Renderer::pushGroup(int renderQueueID) {
@@ -284,6 +288,10 @@ void Renderer::pushGroup(int renderQueueID) {
 }
 
 void Renderer::popGroup() {
+  if (_isRendering) {
+    log("Renderer: groups cannot be popped while rendering");
+    return;
+  }
   // The default queue stays at the bottom.
   if (_commandGroupStack.size() > 1) _commandGroupStack.pop();
 }
@@ -294,6 +302,12 @@ int Renderer::createRenderQueue() {
 }
 
 void Renderer::render() {
+  // A command (a script's draw handler) that renders again would draw the
+  // queues it runs from.
+  if (_isRendering) {
+    log("Renderer: render() while rendering is refused");
+    return;
+  }
   _isRendering = true;
   if (_glViewAssigned) {
     for (auto& queue : _renderGroups) queue.sort();
@@ -301,6 +315,21 @@ void Renderer::render() {
   }
   clean();
   _isRendering = false;
+  _commandsQueued = false;
+  releaseKept();
+}
+
+void Renderer::keepUntilDrawn(Ref* ref) {
+  if (!ref || !(_isRendering || _commandsQueued)) return;
+  ref->retain();
+  _kept.push_back(ref);
+}
+
+void Renderer::releaseKept() {
+  // A release may run a destructor that keeps nothing more: nothing is
+  // queued now.
+  for (size_t i = 0; i < _kept.size(); ++i) _kept[i]->release();
+  _kept.clear();
 }
 
 void Renderer::clean() {
@@ -366,6 +395,7 @@ bool Renderer::checkVisibility(const Mat4& transform, const Size& size) {
 }
 
 void Renderer::visitRenderQueue(RenderQueue& queue) {
+  queue._visiting = true;
   queue.saveRenderState();
   for (int g = 0; g < RenderQueue::QUEUE_COUNT; ++g) {
     auto group = static_cast<RenderQueue::QUEUE_GROUP>(g);
@@ -395,6 +425,7 @@ void Renderer::visitRenderQueue(RenderQueue& queue) {
     flush();
   }
   queue.restoreRenderState();
+  queue._visiting = false;
 }
 
 void Renderer::processRenderCommand(RenderCommand* command) {
@@ -449,6 +480,10 @@ void Renderer::processRenderCommand(RenderCommand* command) {
       const int id = static_cast<GroupCommand*>(command)->getRenderQueueID();
       if (id <= 0 || static_cast<size_t>(id) >= _renderGroups.size()) {
         log("Renderer: a group command names no render queue of its own (%d)", id);
+        return;
+      }
+      if (_renderGroups[id]._visiting) {
+        log("Renderer: render queue %d is reached from within itself; skipped", id);
         return;
       }
       visitRenderQueue(_renderGroups[id]);

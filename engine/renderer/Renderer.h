@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <stack>
 #include <vector>
 
@@ -16,6 +17,7 @@ namespace kite {
 
 class GroupCommandManager;
 class MeshCommand;
+class Ref;
 class QuadCommand;
 class RenderCommand;
 class TrianglesCommand;
@@ -43,6 +45,9 @@ class RenderQueue {
 
   void saveRenderState();
   void restoreRenderState();
+
+  // Set while the renderer draws this queue (a group reaching it again is skipped).
+  bool _visiting = false;
 
  protected:
   std::vector<RenderCommand*> _commands[QUEUE_COUNT];
@@ -102,6 +107,10 @@ class Renderer {
   int64_t getHiddenVertices() const { return _hiddenVertices; }
 
   bool isRendering() const { return _isRendering; }
+  // While commands wait to be drawn or are being drawn, holds ref until the
+  // frame is drawn (what a queued command points into stays alive); does
+  // nothing otherwise. Nodes leaving their parent come through here.
+  void keepUntilDrawn(Ref* ref);
   GroupCommandManager* getGroupCommandManager() const { return _groupCommandManager; }
 
   // Whether a node of the size under the transform can be seen.
@@ -135,9 +144,13 @@ class Renderer {
                    bool* drawnThisPass);
   void hideCoveredQuads();
 
-  Color4F _clearColor{0.0f, 0.0f, 0.0f, 0.0f};
+  void releaseKept();
+
+  Color4F _clearColor{0.0f, 0.0f, 0.0f, 1.0f};
   std::stack<int, std::vector<int>> _commandGroupStack;
-  std::vector<RenderQueue> _renderGroups;
+  // A deque: a queue made while the renderer walks another (a group command
+  // made by a draw handler) moves none.
+  std::deque<RenderQueue> _renderGroups;
 
   uint32_t _lastMaterialID = 0;
   // How the last material was applied (a cheaper program or blend for
@@ -173,6 +186,9 @@ class Renderer {
   int64_t _drawnVertices = 0;
   int64_t _hiddenVertices = 0;
   bool _isRendering = false;
+  // Whether a command was added since the last render.
+  bool _commandsQueued = false;
+  std::vector<Ref*> _kept;
   bool _isDepthTestFor2D = false;
   bool _useVAO = false;
   // Whether this render pass has already drawn from the batch buffers.

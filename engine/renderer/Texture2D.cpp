@@ -394,6 +394,11 @@ bool Texture2D::updateWithData(const void* data, int offsetX, int offsetY, int w
   if (found == getPixelFormatInfoMap().end()) return false;
   const PixelFormatInfo& info = found->second;
   GL::bindTexture2D(_name);
+  // Rows are packed: the alignment left by another upload (or a script) could
+  // make GL read past them.
+  if (width > 0) {
+    glPixelStorei(GL_UNPACK_ALIGNMENT, unpackAlignmentFor(static_cast<unsigned int>(width) * info.bpp / 8));
+  }
   glTexSubImage2D(GL_TEXTURE_2D, 0, offsetX, offsetY, width, height, info.format, info.type, data);
   if (!texelsOpaque(_pixelFormat, static_cast<const unsigned char*>(data), width, height)) {
     GL::setTextureOpaque(_name, false);

@@ -1,5 +1,6 @@
 #include "renderer/TextureAtlas.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -51,8 +52,9 @@ TextureAtlas::~TextureAtlas() {
 }
 
 bool TextureAtlas::initWithTexture(Texture2D* texture, ssize_t capacity) {
-  if (capacity < 0) {
-    log("TextureAtlas: a capacity of %lld quads is refused", static_cast<long long>(capacity));
+  if (capacity < 0 || capacity > MAX_CAPACITY) {
+    log("TextureAtlas: a capacity of %lld quads is refused (0 to %lld)", static_cast<long long>(capacity),
+        static_cast<long long>(MAX_CAPACITY));
     return false;
   }
   _totalQuads = 0;
@@ -194,38 +196,32 @@ void TextureAtlas::removeQuadsAtIndex(ssize_t index, ssize_t amount) {
 void TextureAtlas::removeAllQuads() { _totalQuads = 0; }
 
 bool TextureAtlas::resizeCapacity(ssize_t newCapacity) {
-  if (newCapacity < 0) {
-    refuse("resizeCapacity", newCapacity, 0, _capacity);
+  if (newCapacity < 0 || newCapacity > MAX_CAPACITY) {
+    refuse("resizeCapacity", newCapacity, 0, MAX_CAPACITY);
     return false;
   }
   if (newCapacity == _capacity) return true;
   const ssize_t oldCapacity = _capacity;
-  _totalQuads = std::min(_totalQuads, newCapacity);
-  _capacity = newCapacity;
-
-  auto* quads = static_cast<V3F_C4B_T2F_Quad*>(
-      _quads ? realloc(_quads, kQuadBytes * newCapacity) : calloc(newCapacity, kQuadBytes));
-  if (quads && _quads && newCapacity > oldCapacity) {
-    memset(static_cast<void*>(quads + oldCapacity), 0, kQuadBytes * (newCapacity - oldCapacity));
+  const size_t quadBytes = kQuadBytes * static_cast<size_t>(newCapacity);
+  const size_t indexBytes = 6 * sizeof(uint16_t) * static_cast<size_t>(newCapacity);
+  // Each array takes its new size, or (shrinking) keeps its larger block when
+  // that fails; a growth either array cannot take leaves the capacity as it was.
+  auto* quads = static_cast<V3F_C4B_T2F_Quad*>(realloc(_quads, quadBytes ? quadBytes : 1));
+  if (quads) {
+    _quads = quads;
+    if (newCapacity > oldCapacity) {
+      memset(static_cast<void*>(quads + oldCapacity), 0, kQuadBytes * static_cast<size_t>(newCapacity - oldCapacity));
+    }
   }
-  if (quads || newCapacity == 0) _quads = nullptr;
-  auto* indices = static_cast<uint16_t*>(
-      _indices ? realloc(_indices, 12 * newCapacity) : calloc(newCapacity * 6, sizeof(uint16_t)));
-  if (indices || newCapacity == 0) _indices = nullptr;
-
-  if ((!quads || !indices) && newCapacity > 0) {
-    free(quads);
-    free(indices);
-    free(_quads);
-    free(_indices);
-    _quads = nullptr;
-    _indices = nullptr;
-    _totalQuads = 0;
-    _capacity = 0;
+  auto* indices = static_cast<uint16_t*>(realloc(_indices, indexBytes ? indexBytes : 1));
+  if (indices) _indices = indices;
+  if (newCapacity > oldCapacity && (!quads || !indices)) {
+    log("TextureAtlas: no memory for %lld quads; the capacity stays %lld", static_cast<long long>(newCapacity),
+        static_cast<long long>(oldCapacity));
     return false;
   }
-  _quads = quads;
-  _indices = indices;
+  _totalQuads = std::min(_totalQuads, newCapacity);
+  _capacity = newCapacity;
   setupIndices();
   mapBuffers();
   _dirty = true;

@@ -17,9 +17,14 @@ class TextureAtlas : public Ref {
  public:
   static TextureAtlas* createWithTexture(Texture2D* texture, ssize_t capacity);
 
+  // The quads 16-bit indices can address (four vertices each); a larger
+  // capacity is refused.
+  static constexpr ssize_t MAX_CAPACITY = 65536 / 4;
+
   TextureAtlas();
   ~TextureAtlas() override;
 
+  // False (logged) for a capacity below 0 or above MAX_CAPACITY.
   bool initWithTexture(Texture2D* texture, ssize_t capacity);
 
   // Index arguments outside the quads they may touch are refused with a log line.
@@ -28,6 +33,8 @@ class TextureAtlas : public Ref {
   void removeQuadAtIndex(ssize_t index);
   void removeQuadsAtIndex(ssize_t index, ssize_t amount);
   void removeAllQuads();
+  // False when refused (below 0, above MAX_CAPACITY) or out of memory; the
+  // atlas is then as it was.
   bool resizeCapacity(ssize_t capacity);
   void increaseTotalQuadsWith(ssize_t amount);
   void moveQuadsFromIndex(ssize_t oldIndex, ssize_t amount, ssize_t newIndex);

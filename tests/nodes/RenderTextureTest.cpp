@@ -105,6 +105,49 @@ TEST_F(RenderTextureTest, AutoDrawShowsAndReadsBackUpright) {
   raw->release();
 }
 
+// The node holds its texture: giving its sprite another one leaves reading
+// back, clearing and drawing on the texture it made.
+TEST_F(RenderTextureTest, HoldsItsTextureWhenTheSpriteChangesIt) {
+  auto* rt = redTopHalf();
+  drawFrame(rt);
+  Texture2D* own = rt->getTexture();
+  auto* other = Sprite::create();
+  ASSERT_NE(other, nullptr);
+  rt->getSprite()->setTexture(other->getTexture());
+  nextFrame();
+  ASSERT_EQ(rt->getTexture(), own);
+  Image* image = rt->newImage();
+  ASSERT_NE(image, nullptr);
+  EXPECT_TRUE(isRed(image->getData() + (2 * kSize + 5) * 4));
+  image->release();
+}
+
+// A begin before the last one ended is refused with a log line (its group
+// would hold itself); so are the clears that begin, and an end without a
+// begin. The frame draws, and the texture works again after the end.
+TEST_F(RenderTextureTest, NestedBeginIsRefused) {
+  auto* rt = RenderTexture::create(kSize, kSize);
+  rt->setPosition(kSize / 2, kSize / 2);
+  drawFrame(rt);
+  test::LogCapture logs;
+  rt->begin();
+  rt->begin();
+  rt->beginWithClear(0, 1, 0, 1);
+  rt->clear(0, 1, 0, 1);
+  rt->clearDepth(1);
+  EXPECT_TRUE(logs.contains("RenderTexture: begin between begin and end is refused"));
+  EXPECT_TRUE(logs.contains("RenderTexture: clear between begin and end is refused"));
+  rt->end();
+  logs.clear();
+  rt->end();
+  EXPECT_TRUE(logs.contains("RenderTexture: end without begin is ignored"));
+  nextFrame();
+  rt->clear(1, 0, 0, 1);
+  nextFrame();
+  nextFrame();
+  EXPECT_TRUE(pixelIs(10, 10, kRed));
+}
+
 // A clear asked for outside any visit runs with the next frame's commands.
 TEST_F(RenderTextureTest, ClearOutsideVisit) {
   auto* rt = RenderTexture::create(kSize, kSize);

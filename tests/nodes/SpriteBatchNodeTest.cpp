@@ -158,8 +158,55 @@ TEST_F(SpriteBatchNodeTest, AtlasGrowsWhenFull) {
   EXPECT_FALSE(s->isDirty());
   Sprite* far = texel(2);
   test::LogCapture logs;
-  small->insertQuadFromSprite(far, 6);  // beyond the quads: the atlas refuses the insert
-  EXPECT_GE(small->getTextureAtlas()->getCapacity(), 7);
+  small->insertQuadFromSprite(far, 6);  // beyond the quads held: refused, nothing grows
+  EXPECT_TRUE(logs.contains("insertQuadFromSprite"));
+  EXPECT_EQ(small->getTextureAtlas()->getCapacity(), 2);
+  EXPECT_EQ(far->getBatchNode(), nullptr);
+  small->insertQuadFromSprite(far, 1);
+  small->insertQuadFromSprite(texel(3), 2);  // full: grows once
+  EXPECT_EQ(small->getTextureAtlas()->getCapacity(), 4);
+  EXPECT_EQ(small->getTextureAtlas()->getTotalQuads(), 3);
+}
+
+// The capacity asked for is bounded by what the atlas addresses; a huge
+// index is refused at once (it grew the atlas until the allocation failed,
+// which reset the capacity and started over); at its largest the atlas
+// refuses to grow, and a node that was never initialised has no atlas to
+// grow or insert into.
+TEST_F(SpriteBatchNodeTest, AtlasGrowthIsBounded) {
+  SpriteBatchNode* huge = SpriteBatchNode::createWithTexture(texture, 1537228672809129472);
+  ASSERT_NE(huge, nullptr);
+  EXPECT_EQ(huge->getTextureAtlas()->getCapacity(), TextureAtlas::MAX_CAPACITY);
+
+  SpriteBatchNode* batch = SpriteBatchNode::createWithTexture(texture, 2);
+  test::LogCapture logs;
+  batch->insertQuadFromSprite(texel(0), 1000000000000000);
+  EXPECT_EQ(batch->getTextureAtlas()->getCapacity(), 2);
+  EXPECT_EQ(batch->getTextureAtlas()->getTotalQuads(), 0);
+
+  Sprite* one = texel(1);
+  for (ssize_t i = 0; i < TextureAtlas::MAX_CAPACITY; ++i) huge->insertQuadFromSprite(one, i);
+  EXPECT_EQ(huge->getTextureAtlas()->getTotalQuads(), TextureAtlas::MAX_CAPACITY);
+  logs.clear();
+  huge->insertQuadFromSprite(texel(2), TextureAtlas::MAX_CAPACITY);
+  huge->increaseAtlasCapacity();
+  EXPECT_TRUE(logs.contains("holds its most quads"));
+  EXPECT_EQ(huge->getTextureAtlas()->getCapacity(), TextureAtlas::MAX_CAPACITY);
+  EXPECT_EQ(huge->getTextureAtlas()->getTotalQuads(), TextureAtlas::MAX_CAPACITY);
+
+  auto* bare = new SpriteBatchNode();
+  bare->autorelease();
+  logs.clear();
+  bare->increaseAtlasCapacity();
+  Sprite* s = texel(0);
+  bare->insertQuadFromSprite(s, 0);
+  EXPECT_TRUE(logs.contains("no texture atlas"));
+  EXPECT_EQ(s->getBatchNode(), nullptr);
+  s->setBatchNode(bare);
+  bare->addChild(s);
+  bare->removeChild(s, true);
+  bare->reorderBatch(true);
+  bare->sortAllChildren();
 }
 
 // Removal lowers the later indices and moves their quads down; the removed

@@ -1,13 +1,16 @@
 #include "renderer/Renderer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <vector>
 
 #include "app/Director.h"
 #include "foundation/AutoreleasePool.h"
+#include "foundation/Ref.h"
 #include "platform/GL.h"
 #include "renderer/Configuration.h"
 #include "renderer/GLProgram.h"
@@ -126,6 +129,120 @@ TEST_F(RendererTest, GroupCommands) {
   EXPECT_EQ(renderer->getRenderQueueCount(), before);
   EXPECT_GE(before, queues);
   delete second;
+}
+
+// A group command that lands in its own queue (or a cycle of groups) is
+// drawn once and then skipped, not followed for ever.
+TEST_F(RendererTest, QueueReachingItselfIsSkipped) {
+  std::vector<int> ran;
+  GroupCommand outer, inner;
+  outer.init(0);
+  inner.init(0);
+  Probe inOuter(&ran, 1, 0), inInner(&ran, 2, 0), after(&ran, 3, 0);
+  test::LogCapture log;
+  renderer->addCommand(&outer);
+  renderer->pushGroup(outer.getRenderQueueID());
+  renderer->addCommand(&inOuter);
+  renderer->addCommand(&outer);  // itself
+  renderer->addCommand(&inner);
+  renderer->pushGroup(inner.getRenderQueueID());
+  renderer->addCommand(&inInner);
+  renderer->addCommand(&outer);  // a cycle through inner
+  renderer->popGroup();
+  renderer->popGroup();
+  renderer->addCommand(&after);
+  renderer->render();
+  EXPECT_EQ(ran, (std::vector<int>{1, 2, 3}));
+  EXPECT_TRUE(log.contains("reached from within itself"));
+}
+
+// A command that renders again (a script's handler) is refused; the frame
+// goes on with the commands after it.
+TEST_F(RendererTest, RenderWhileRenderingIsRefused) {
+  std::vector<int> ran;
+  Probe before(&ran, 1, 0), after(&ran, 3, 0);
+  CustomCommand again;
+  again.init(0);
+  again.func = [&] {
+    ran.push_back(2);
+    renderer->render();
+  };
+  test::LogCapture log;
+  for (RenderCommand* c : std::initializer_list<RenderCommand*>{&before, &again, &after}) renderer->addCommand(c);
+  renderer->render();
+  EXPECT_EQ(ran, (std::vector<int>{1, 2, 3}));
+  EXPECT_TRUE(log.contains("render() while rendering"));
+}
+
+// Queues made while the renderer walks one (group commands a handler makes)
+// leave the walk whole.
+TEST_F(RendererTest, QueuesMadeWhileRenderingMoveNone) {
+  std::vector<int> ran;
+  std::vector<std::unique_ptr<GroupCommand>> made;
+  GroupCommand group;
+  group.init(0);
+  CustomCommand maker;
+  maker.init(0);
+  maker.func = [&] {
+    for (int i = 0; i < 64; ++i) made.push_back(std::make_unique<GroupCommand>());
+  };
+  Probe inGroup(&ran, 1, 0), after(&ran, 2, 0);
+  renderer->addCommand(&group);
+  renderer->pushGroup(group.getRenderQueueID());
+  renderer->addCommand(&maker);
+  renderer->addCommand(&inGroup);
+  renderer->popGroup();
+  renderer->addCommand(&after);
+  renderer->render();
+  EXPECT_EQ(ran, (std::vector<int>{1, 2}));
+  EXPECT_EQ(made.size(), 64u);
+}
+
+// What is kept while commands wait or run lives until the frame is drawn;
+// with nothing queued it is not kept.
+TEST_F(RendererTest, KeptObjectsLiveUntilTheFrameIsDrawn) {
+  struct Counted : Ref {
+    explicit Counted(int* gone) : gone(gone) {}
+    ~Counted() override { ++*gone; }
+    int* gone;
+  };
+  int gone = 0;
+  auto* idle = new Counted(&gone);
+  renderer->keepUntilDrawn(idle);
+  idle->release();
+  EXPECT_EQ(gone, 1);
+
+  auto* queued = new Counted(&gone);
+  auto* drawing = new Counted(&gone);
+  int seenGone = -1;
+  CustomCommand during;
+  during.init(0);
+  during.func = [&] {
+    renderer->keepUntilDrawn(drawing);
+    drawing->release();
+    seenGone = gone;
+  };
+  renderer->addCommand(&during);
+  renderer->keepUntilDrawn(queued);
+  queued->release();
+  EXPECT_EQ(gone, 1);
+  renderer->render();
+  EXPECT_EQ(seenGone, 1);
+  EXPECT_EQ(gone, 3);
+}
+
+// The clear colour starts opaque black: a frame is opaque where nothing is drawn.
+TEST_F(RendererTest, ClearColourStartsOpaqueBlack) {
+  test::OffscreenTarget target(4, 4);
+  ASSERT_TRUE(target.isComplete());
+  Renderer fresh;
+  const Color4F c = fresh.getClearColor();
+  EXPECT_EQ((std::vector<float>{c.r, c.g, c.b, c.a}), (std::vector<float>{0, 0, 0, 1}));
+  fresh.initGLView();
+  glClearColor(1, 1, 1, 0);
+  glClear(GL_COLOR_BUFFER_BIT);
+  fresh.clear();
+  EXPECT_EQ(target.pixel(1, 1), (std::array<uint8_t, 4>{0, 0, 0, 255}));
 }
 
 // Equal materials share one call; a custom command or another material splits it.

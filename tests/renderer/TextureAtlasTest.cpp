@@ -89,6 +89,29 @@ TEST_F(TextureAtlasTest, OutOfRangeIsRefused) {
   EXPECT_EQ(log.lines().size(), 9u);
 }
 
+// The capacity is bounded by what 16-bit indices address (four vertices a
+// quad); a larger one is refused before anything is sized from it, and a
+// refused resize leaves the atlas as it was.
+TEST_F(TextureAtlasTest, CapacityIsBoundedByTheIndexType) {
+  EXPECT_EQ(TextureAtlas::MAX_CAPACITY, 16384);
+  test::LogCapture log;
+  for (ssize_t capacity : {ssize_t(1537228672809129472), ssize_t(TextureAtlas::MAX_CAPACITY + 1), ssize_t(-1)}) {
+    EXPECT_EQ(TextureAtlas::createWithTexture(nullptr, capacity), nullptr) << capacity;
+  }
+  EXPECT_TRUE(log.contains("is refused"));
+  TextureAtlas* atlas = filled("ABC", 4);
+  for (ssize_t capacity : {ssize_t(1537228672809129472), ssize_t(TextureAtlas::MAX_CAPACITY + 1), ssize_t(-2)}) {
+    EXPECT_FALSE(atlas->resizeCapacity(capacity)) << capacity;
+    EXPECT_EQ(atlas->getCapacity(), 4);
+    EXPECT_EQ(tags(atlas), "ABC");
+  }
+  ASSERT_TRUE(atlas->resizeCapacity(TextureAtlas::MAX_CAPACITY));
+  EXPECT_EQ(tags(atlas), "ABC");
+  V3F_C4B_T2F_Quad x = tagged('X');
+  atlas->updateQuad(&x, TextureAtlas::MAX_CAPACITY - 1);
+  EXPECT_EQ(atlas->getTotalQuads(), TextureAtlas::MAX_CAPACITY);
+}
+
 // Drawing 0 quads makes no GL call; drawing counts one batch.
 TEST_F(TextureAtlasTest, DrawCounts) {
   TextureAtlas* atlas = filled("AB", 2);

@@ -272,6 +272,32 @@ TEST_F(TextureTest, UpdateWithData) {
   EXPECT_EQ(rgba[2], 0);
 }
 
+// An update sets the alignment its packed rows need, whatever another
+// upload or a script left: 3 x 2 RGB rows of 9 bytes read at alignment 8
+// would take the second row from byte 16, past the data.
+TEST_F(TextureTest, UpdateSetsItsOwnAlignment) {
+  Texture2D texture;
+  Bytes zero(18, 0);
+  ASSERT_TRUE(texture.initWithData(zero.data(), ssize_t(zero.size()), PF::RGB888, 3, 2, Size(3, 2)));
+  const Bytes rows = {255, 0, 0, 255, 0, 0, 255, 0, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0};
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 8);
+  ASSERT_TRUE(texture.updateWithData(rows.data(), 0, 0, 3, 2));
+  GLuint fbo = 0;
+  glGenFramebuffers(1, &fbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture.getName(), 0);
+  Bytes texels(3 * 2 * 4, 7);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, 3, 2, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glDeleteFramebuffers(1, &fbo);
+  for (int i = 0; i < 6; ++i) {
+    const bool top = i >= 3;
+    EXPECT_EQ(texels[size_t(i) * 4 + 0], top ? 0 : 255) << i;
+    EXPECT_EQ(texels[size_t(i) * 4 + 1], top ? 255 : 0) << i;
+  }
+}
+
 // The opaque mark: formats without alpha and 32-bit texels all at alpha 255;
 // a partial upload with a translucent texel, a render-target use and a
 // deleted name clear it.

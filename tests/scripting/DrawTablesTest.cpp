@@ -4,6 +4,8 @@
 #include "nodes/DrawNode.h"
 #include "nodes/Sprite.h"
 #include "nodes/SpriteBatchNode.h"
+#include "renderer/Texture2D.h"
+#include "renderer/TextureAtlas.h"
 
 namespace kite::test {
 namespace {
@@ -270,6 +272,37 @@ TEST_F(DrawTablesTest, DescendantsTakeNoReference) {
             "");
   EXPECT_EQ(sprite->getReferenceCount(), before);
   batch->release();
+}
+
+// Batch nodes made with new (no atlas) refuse atlas work with a log line;
+// a huge capacity is bounded and a huge quad index refused, both at once.
+TEST_F(DrawTablesTest, BatchAtlasCallsAreBounded) {
+  auto* texture = new Texture2D();
+  const unsigned char texel[4] = {255, 255, 255, 255};
+  ASSERT_TRUE(texture->initWithData(texel, 4, Texture2D::PixelFormat::RGBA8888, 1, 1, Size(1, 1)));
+  object_to_luaval<Texture2D>(L, "kt.Texture2D", texture);
+  lua_setglobal(L, "TEXTURE");
+  EXPECT_EQ(run(R"(
+    local bare = kt.SpriteBatchNode:new()
+    bare:increaseAtlasCapacity()
+    bare:insertQuadFromSprite(kt.Sprite:create(), 0)
+    local layer = kt.TMXLayer:new()
+    layer:increaseAtlasCapacity()
+    layer:insertQuadFromSprite(kt.Sprite:create(), 0)
+    layer:setupTiles()
+    layer:removeTileAt({x = 0, y = 0})
+    HUGE = kt.SpriteBatchNode:createWithTexture(TEXTURE, 1537228672809129472)
+    SMALL = kt.SpriteBatchNode:createWithTexture(TEXTURE, 2)
+    SMALL:insertQuadFromSprite(kt.Sprite:createWithTexture(TEXTURE), 1e15)
+  )"),
+            "");
+  for (const auto& [name, capacity] : {std::pair<std::string, ssize_t>{"HUGE", TextureAtlas::MAX_CAPACITY}, {"SMALL", 2}}) {
+    auto* batch = returned<SpriteBatchNode>("return " + name, "kt.SpriteBatchNode");
+    ASSERT_NE(batch, nullptr) << name;
+    EXPECT_EQ(batch->getTextureAtlas()->getCapacity(), capacity) << name;
+  }
+  EXPECT_EQ(run("HUGE, SMALL, TEXTURE = nil, nil, nil"), "");
+  texture->release();
 }
 
 }  // namespace

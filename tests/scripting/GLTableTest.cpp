@@ -77,6 +77,26 @@ class GLTableTest : public DrawScriptTest {
     if (IsSkipped() || HasFatalFailure()) return;
     ASSERT_EQ(run(kPrelude), "");
   }
+  struct RefusalCase {
+    const char* call;
+    const char* entryPoint;  // "" for a call that must pass
+  };
+  // Each call raises its entry point's error without reaching GL, or passes.
+  template <size_t N>
+  void expectRefusals(const RefusalCase (&cases)[N]) {
+    GLCallRecorder calls;
+    for (const RefusalCase& c : cases) {
+      calls.clear();
+      const std::string err = errorOf("", std::string("function() ") + c.call + " end");
+      const std::string entry = c.entryPoint;
+      if (entry.empty()) {
+        EXPECT_EQ(err, "no error") << c.call;
+        continue;
+      }
+      EXPECT_NE(err.find("error in function '" + entry + "'."), std::string::npos) << c.call << ": " << err;
+      EXPECT_EQ(calls.count(entry), 0) << c.call;
+    }
+  }
   // Shows a scene of the nodes code returns (in a list) over black.
   void showNodes(const std::string& code) {
     showScene("local scene = kt.Scene:create() for _, n in ipairs((function() " + code +
@@ -131,6 +151,66 @@ TEST_F(GLTableTest, HandlerErrorsAndRemovalsLeaveTheFrameWhole) {
   nextFrame();
   EXPECT_TRUE(pixelIs(48, 47, kBlack));
   EXPECT_TRUE(pixelIs(16, 15, kRed));
+}
+
+// A handler that removes nodes whose commands are queued after its own (a
+// colour layer, and the children of another node) leaves them drawn in this
+// frame and gone from the next; queues made in a handler (render textures)
+// leave the frame whole.
+TEST_F(GLTableTest, HandlerRemovalsStayAliveUntilTheFrameIsDrawn) {
+  showNodes(R"(
+    local calls = 0
+    local remover = kt.GLNode:create()
+    local layer = kt.LayerColor:create({r = 0, g = 255, b = 0, a = 255}, 16, 16)
+    layer:setPosition(40, 40)
+    local holder = kt.Node:create()
+    local inner = kt.LayerColor:create({r = 0, g = 0, b = 255, a = 255}, 16, 16)
+    inner:setPosition(8, 40)
+    holder:addChild(inner)
+    remover:registerScriptDrawHandler(function()
+      calls = calls + 1
+      if calls ~= 2 then return end
+      layer:removeFromParent()
+      holder:removeAllChildren()
+      for i = 1, 48 do kt.RenderTexture:create(4, 4) end
+      collectgarbage()
+    end)
+    return {remover, layer, holder}
+  )");
+  EXPECT_TRUE(pixelIs(48, 48, kGreen));
+  nextFrame();  // the handler removes them: their commands are queued
+  EXPECT_TRUE(pixelIs(48, 48, kGreen));
+  EXPECT_TRUE(pixelIs(16, 48, kBlue));
+  nextFrame();
+  EXPECT_TRUE(pixelIs(48, 48, kBlack));
+  EXPECT_TRUE(pixelIs(16, 48, kBlack));
+}
+
+// Pixel-store settings and buffer targets that OpenGL ES 2.0 does not have
+// are refused (no array built here is sized for row lengths or skips, and
+// they would outlive the call into the engine's own transfers); the
+// alignments pass.
+TEST_F(GLTableTest, PixelStoreTakesOnlyTheAlignments) {
+  const RefusalCase cases[] = {
+      {"gl.pixelStorei(0x0D04, 1000000)", "glPixelStorei"},  // pack skip pixels
+      {"gl.pixelStorei(0x0D03, 1000)", "glPixelStorei"},     // pack skip rows
+      {"gl.pixelStorei(0x0D02, 1000)", "glPixelStorei"},     // pack row length
+      {"gl.pixelStorei(0x0CF2, 1000)", "glPixelStorei"},     // unpack row length
+      {"gl.pixelStorei(0x0CF4, 1000)", "glPixelStorei"},     // unpack skip pixels
+      {"gl.pixelStorei(0x806E, 1000)", "glPixelStorei"},     // unpack image height
+      {"gl._bindBuffer(0x88EB, gl._createBuffer())", "glBindBuffer"},  // pixel pack buffer
+      {"gl._bindBuffer(0x88EC, gl._createBuffer())", "glBindBuffer"},  // pixel unpack buffer
+      {"gl.pixelStorei(0x0D05, 1)", ""},
+      {"gl.pixelStorei(0x0CF5, 4)", ""},
+      {"assert(#gl.readPixels(0, 0, 1, 1, K.RGBA, K.UBYTE, 4) == 4)", ""},
+  };
+  expectRefusals(cases);
+  for (GLenum pname : {0x0D02, 0x0D03, 0x0D04, 0x0CF2, 0x0CF4, 0x806E, 0x88ED, 0x88EF}) {
+    GLint v = -1;
+    glGetIntegerv(pname, &v);
+    EXPECT_EQ(v, 0) << pname;
+  }
+  EXPECT_EQ(run("gl.pixelStorei(0x0D05, 4)"), "");
 }
 
 // Queries: read pixels, uniform values by type, extensions, active
@@ -328,11 +408,7 @@ TEST_F(GLTableTest, CountsBeyondTheGivenDataAreRefused) {
     BIG = 64 * 1024 * 1024
   )"),
             "");
-  struct Case {
-    const char* call;
-    const char* entryPoint;  // "" for a call that must pass
-  };
-  const Case cases[] = {
+  const RefusalCase cases[] = {
       {"gl._createFramebuffer()", "glGenFramebuffers"},
       {"assert(gl._createFramebuffer(0) > 0)", ""},
       {"gl.uniform4fv(U4, 1, 3, {1, 2, 3, 4})", "glUniform4fv"},
@@ -379,18 +455,7 @@ TEST_F(GLTableTest, CountsBeyondTheGivenDataAreRefused) {
        "glDrawElements"},
       {"gl._bindBuffer(K.ELEMENTS, ELEMENTS) gl.drawElements(K.TRIANGLES, 6, K.USHORT, 0)", ""},
   };
-  GLCallRecorder calls;
-  for (const Case& c : cases) {
-    calls.clear();
-    const std::string err = errorOf("", std::string("function() ") + c.call + " end");
-    const std::string entry = c.entryPoint;
-    if (entry.empty()) {
-      EXPECT_EQ(err, "no error") << c.call;
-      continue;
-    }
-    EXPECT_NE(err.find("error in function '" + entry + "'."), std::string::npos) << c.call << ": " << err;
-    EXPECT_EQ(calls.count(entry), 0) << c.call;
-  }
+  expectRefusals(cases);
   EXPECT_EQ(run("gl._bindBuffer(K.ELEMENTS, 0) gl._bindBuffer(K.ARRAY, 0)"), "");
 }
 

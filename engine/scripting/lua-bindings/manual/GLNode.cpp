@@ -21,11 +21,9 @@ GLNode::~GLNode() = default;
 void GLNode::draw(kite::Renderer* renderer, const kite::Mat4& transform, uint32_t flags) {
   _customCommand.init(_globalZOrder);
   _customCommand.func = [this, transform, flags] { onDraw(transform, flags); };
+  // A handler that removes this node or others leaves them to the renderer
+  // until the frame is drawn.
   renderer->addCommand(&_customCommand);
-  // The queued command must outlive the frame's rendering, even when a draw
-  // handler removes this node: the pool lets go of it after the frame.
-  retain();
-  autorelease();
 }
 
 void GLNode::onDraw(const kite::Mat4& transform, uint32_t flags) {

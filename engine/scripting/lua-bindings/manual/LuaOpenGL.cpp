@@ -527,6 +527,25 @@ int attribVector(lua_State* L, const GLRow&) {
   return 0;
 }
 
+// Only the two alignments of OpenGL ES 2.0: the context may honour more
+// (row lengths and skips) that no array built here is sized for, and the
+// setting would outlive the call into the engine's own transfers.
+int pixelStore(lua_State* L, const GLRow&) {
+  const GLenum pname = argAs<GLenum>(L, 1);
+  if (pname != GL_PACK_ALIGNMENT && pname != GL_UNPACK_ALIGNMENT) return refuse(1);
+  glPixelStorei(pname, argAs<GLint>(L, 2));
+  return 0;
+}
+
+// The two buffer targets of OpenGL ES 2.0: a pixel buffer bound through
+// another would take over the engine's uploads and read-backs.
+int bindBuffer(lua_State* L, const GLRow&) {
+  const GLenum target = argAs<GLenum>(L, 1);
+  if (target != GL_ARRAY_BUFFER && target != GL_ELEMENT_ARRAY_BUFFER) return refuse(1);
+  glBindBuffer(target, argAs<GLuint>(L, 2));
+  return 0;
+}
+
 int shaderSource(lua_State* L, const GLRow&) {
   const GLchar* source = lua_tostring(L, 2);
   glShaderSource(argAs<GLuint>(L, 1), 1, &source, nullptr);
@@ -597,7 +616,7 @@ const GLRow kRows[] = {
   {"activeTexture", "glActiveTexture", "n", N, plain<glActiveTexture>, kCache},
   {"_attachShader", "glAttachShader", "nn", N, plain<glAttachShader>},
   {"_bindAttribLocation", "glBindAttribLocation", "nns", N, plain<glBindAttribLocation>},
-  {"_bindBuffer", "glBindBuffer", "nn", N, plain<glBindBuffer>},
+  {"_bindBuffer", "glBindBuffer", "nn", N, bindBuffer},
   {"_bindFramebuffer", "glBindFramebuffer", "nn", N, plain<glBindFramebuffer>},
   {"_bindRenderbuffer", "glBindRenderbuffer", "nn", N, plain<glBindRenderbuffer>},
   {"_bindTexture", "glBindTexture", "nn", N, plain<glBindTexture>, kCache},
@@ -671,7 +690,7 @@ const GLRow kRows[] = {
   {"isTexture", "glIsTexture", "n", B, plain<glIsTexture>},
   {"lineWidth", "glLineWidth", "n", N, plain<glLineWidth>},
   {"_linkProgram", "glLinkProgram", "n", N, plain<glLinkProgram>},
-  {"pixelStorei", "glPixelStorei", "nn", N, plain<glPixelStorei>},
+  {"pixelStorei", "glPixelStorei", "nn", N, pixelStore},
   {"polygonOffset", "glPolygonOffset", "nn", N, plain<glPolygonOffset>},
   {"readPixels", "glReadPixels", "nnnnnnn", O, readPixels},
   {"releaseShaderCompiler", "glReleaseShaderCompiler", "", N, plain<glReleaseShaderCompiler>},
