@@ -14,9 +14,7 @@ if not t.has("ktui.RadioButtonGroup", "ktui.ListView", "ktui.PageView", "kt.Menu
     return
 end
 
-local director = kt.Director:getInstance()
-local scene = kt.Scene:create()
-director:runWithScene(scene)
+local _, scene = t.runScene()
 
 -- A cleared selection reaches the listener as nil, at index -1.
 local group = ktui.RadioButtonGroup:create()
