@@ -281,6 +281,21 @@ TEST_F(Animate3DTest, SilentAndInertActions) {
   EXPECT_FLOAT_EQ(flagX(sprite), flag);
 }
 
+// A bare action (a script's kt.Animate3D:new(): no animation) run on a
+// sprite or a plain node binds no curves and moves nothing.
+TEST_F(Animate3DTest, BareActionRunsOnTargets) {
+  struct Bare : Animate3D {};
+  Sprite3D* sprite = runningStrip();
+  const float flag = flagX(sprite);
+  for (Node* target : {static_cast<Node*>(sprite), Node::create()}) {
+    auto* bare = new Bare();
+    target->runAction(bare);
+    bare->release();
+  }
+  steps(2, 0.1f);
+  EXPECT_FLOAT_EQ(flagX(sprite), flag);
+}
+
 // Registered frames fire in the half-open interval of each update, in the
 // direction of play, with target, frame and user info.
 TEST_F(Animate3DTest, KeyFrameNotifications) {
