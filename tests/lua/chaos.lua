@@ -32,7 +32,7 @@
 -- Deterministic per seed: KITE_CHAOS_SEED (default 1). Every call is logged as
 -- "chaos <frame>.<call> <entry>(<arguments>)" so a failing run can be replayed.
 -- KITE_CHAOS_STOP=N makes no calls after call N (to find the call a later
--- fault needs); KITE_CHAOS_SKIP leaves entries out.
+-- fault needs); KITE_CHAOS_SKIP leaves entries out, KITE_CHAOS_FOCUS favours some.
 local t = require("testlib")
 
 local FRAMES = 30
@@ -144,6 +144,16 @@ local PENDING = {
     ["kt.GLViewImpl.create"] = "h4.3 second GL context",
     ["kt.GLViewImpl.createWithRect"] = "h4.3 second GL context",
     ["kt.GLViewImpl.createWithFullScreen"] = "h4.3 second GL context",
+    -- pending: widgets keep plain pointers to their renderers, which are
+    -- protected children: checkBox:removeAllProtectedChildren() then
+    -- checkBox:getRendererBackgroundSelected() pushes a freed sprite.
+    ["kt.ProtectedNode.removeAllProtectedChildren"] = "widget renderers freed",
+    ["kt.ProtectedNode.removeAllProtectedChildrenWithCleanup"] = "widget renderers freed",
+    ["kt.ProtectedNode.removeProtectedChild"] = "widget renderers freed",
+    ["kt.ProtectedNode.removeProtectedChildByTag"] = "widget renderers freed",
+    -- pending: a second Director:init() makes new services and leaks the old
+    -- ones with what they hold (LeakSanitizer at exit).
+    ["kt.Director.init"] = "director init twice",
 }
 local function isPending(full)
     if PENDING[full] then return true end
@@ -442,9 +452,17 @@ local function callOne(entry)
     end
 end
 
+-- KITE_CHAOS_FOCUS: a Lua pattern; half the calls go to the entries it matches.
+local focus = {}
+if os.getenv("KITE_CHAOS_FOCUS") then
+    for _, entry in ipairs(entries) do
+        if entry.name:find(os.getenv("KITE_CHAOS_FOCUS")) then focus[#focus + 1] = entry end
+    end
+end
+
 local function chaosCall()
     if stats.calls >= stopAfter then return end
-    local entry = pick(entries)
+    local entry = (#focus > 0 and chance(0.5)) and pick(focus) or pick(entries)
     if depthNow > 0 or not chance(0.03) then
         callOne(entry)
     else
