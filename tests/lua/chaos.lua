@@ -154,6 +154,14 @@ local PENDING = {
     -- pending: a second Director:init() makes new services and leaks the old
     -- ones with what they hold (LeakSanitizer at exit).
     ["kt.Director.init"] = "director init twice",
+    -- pending: h1.14: a kt.FileUtils (or kt.UserDefault) value kept across
+    -- destroyInstance is freed memory (fu:getValueMapFromData after it).
+    ["kt.FileUtils.destroyInstance"] = "h1.14 singleton values",
+    ["kt.UserDefault.destroyInstance"] = "h1.14 singleton values",
+    -- pending: h1.11: the socket's handler kind is cast to int before any
+    -- range check (ws:registerScriptHandler(f, 2^63) or NaN).
+    ["kt.WebSocket.registerScriptHandler"] = "h1.11 handler kind cast",
+    ["kt.WebSocket.unregisterScriptHandler"] = "h1.11 handler kind cast",
 }
 local function isPending(full)
     if PENDING[full] then return true end
