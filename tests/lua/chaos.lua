@@ -162,6 +162,10 @@ local PENDING = {
     -- range check (ws:registerScriptHandler(f, 2^63) or NaN).
     ["kt.WebSocket.registerScriptHandler"] = "h1.11 handler kind cast",
     ["kt.WebSocket.unregisterScriptHandler"] = "h1.11 handler kind cast",
+    -- pending: h1.16: a batch node or TMX layer from new has no atlas
+    -- (SpriteBatchNode.cpp:150 through a null atlas).
+    ["kt.SpriteBatchNode.new"] = "h1.16 no atlas",
+    ["kt.TMXLayer.new"] = "h1.16 no atlas",
 }
 local function isPending(full)
     if PENDING[full] then return true end
