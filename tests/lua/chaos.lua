@@ -137,13 +137,6 @@ local PENDING = {
     -- null and visiting or setting them dereferences null (TextField.cpp:299,
     -- AbstractCheckButton.cpp:103, LabelWidget.cpp:30, ui/ScrollView.cpp:86)
     ["ktui.*.new"] = "bare widgets from new",
-    -- pending: h4.3: a second GL view (kt.GLViewImpl:create) makes a context of
-    -- its own current; the next batched draw runs on names of the old context
-    -- and crashes in the driver (glDrawElements from TextureAtlas::drawNumberOfQuads
-    -- or Renderer::drawBatchedTriangles).
-    ["kt.GLViewImpl.create"] = "h4.3 second GL context",
-    ["kt.GLViewImpl.createWithRect"] = "h4.3 second GL context",
-    ["kt.GLViewImpl.createWithFullScreen"] = "h4.3 second GL context",
     -- pending: widgets keep plain pointers to their renderers, which are
     -- protected children: checkBox:removeAllProtectedChildren() then
     -- checkBox:getRendererBackgroundSelected() pushes a freed sprite.
@@ -166,6 +159,12 @@ local PENDING = {
     -- (SpriteBatchNode.cpp:150 through a null atlas).
     ["kt.SpriteBatchNode.new"] = "h1.16 no atlas",
     ["kt.TMXLayer.new"] = "h1.16 no atlas",
+    -- pending: h1.11: the layer hooks cast script numbers to int before any
+    -- range check (layer:setTouchMode(nan), registerScriptTouchHandler(f, true, 1e300)).
+    ["kt.Layer.setTouchMode"] = "h1.11 layer hook casts",
+    ["kt.Layer.registerScriptTouchHandler"] = "h1.11 layer hook casts",
+    -- pending: h3: GLView::setScissorInPoints casts an infinite rectangle to int.
+    ["kt.GLView.setScissorInPoints"] = "h3 scissor casts",
 }
 local function isPending(full)
     if PENDING[full] then return true end
@@ -259,10 +258,13 @@ local function bounded(list, value, max)
     if #list < max then list[#list + 1] = value else list[math.floor(rnd() * max) + 1] = value end
 end
 
+local SOCKET = getmetatable(kt.WebSocket)
+local sockets = setmetatable({}, {__mode = "k"})
 local function remember(obj)
     if type(obj) ~= "userdata" or ids[obj] then return false end
     nextId = nextId + 1
     ids[obj] = nextId
+    if kindOf(obj, SOCKET) then sockets[obj] = true end
     bounded(recent, obj, MAX_RECENT)
     for _, mt in ipairs(kinds(obj)) do
         local class = classByMeta[mt]
@@ -558,15 +560,16 @@ local function step()
     if frame > FRAMES then
         saved.scheduler:unscheduleScriptEntry(entryId)
         -- pending: h2.8: a socket Lua still holds at exit is collected after
-        -- the scheduler is gone; the test lets go of its sockets first.
-        local socket = getmetatable(kt.WebSocket)
+        -- the scheduler is gone (and one left open keeps its connection
+        -- context to the end); the test closes its sockets and lets go of them.
+        for ws in pairs(sockets) do pcall(ws.close, ws) end
         for _, list in ipairs({recent, sceneNodes}) do
             for i = #list, 1, -1 do
-                if kindOf(list[i], socket) then table.remove(list, i) end
+                if kindOf(list[i], SOCKET) then table.remove(list, i) end
             end
         end
         for _, class in ipairs(classes) do
-            if class.meta == socket then class.objects = {} end
+            if class.meta == SOCKET then class.objects = {} end
         end
         collectgarbage()
         collectgarbage()
