@@ -474,8 +474,9 @@ if os.getenv("KITE_CHAOS_FOCUS") then
     end
 end
 
+local finished = false
 local function chaosCall()
-    if stats.calls >= stopAfter then return end
+    if finished or stats.calls >= stopAfter then return end
     local entry = (#focus > 0 and chance(0.5)) and pick(focus) or pick(entries)
     if depthNow > 0 or not chance(0.03) then
         callOne(entry)
@@ -558,6 +559,7 @@ release_print(string.format("chaos: seed %d, %d entries of %d tables", seed, #en
 local function step()
     frame = frame + 1
     if frame > FRAMES then
+        finished = true  -- callbacks from here on make no calls
         saved.scheduler:unscheduleScriptEntry(entryId)
         -- pending: h2.8: a socket Lua still holds at exit is collected after
         -- the scheduler is gone (and one left open keeps its connection
