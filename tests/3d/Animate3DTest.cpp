@@ -287,13 +287,15 @@ TEST_F(Animate3DTest, BareActionRunsOnTargets) {
   struct Bare : Animate3D {};
   Sprite3D* sprite = runningStrip();
   const float flag = flagX(sprite);
-  for (Node* target : {static_cast<Node*>(sprite), Node::create()}) {
+  Node* plain = Node::create();
+  for (Node* target : {static_cast<Node*>(sprite), plain}) {
     auto* bare = new Bare();
     target->runAction(bare);
     bare->release();
   }
   steps(2, 0.1f);
   EXPECT_FLOAT_EQ(flagX(sprite), flag);
+  plain->stopAllActions();  // the manager lets go of the plain node
 }
 
 // Registered frames fire in the half-open interval of each update, in the
