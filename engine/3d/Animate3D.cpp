@@ -173,7 +173,7 @@ bool cmpEventInfoDes(const Animate3DDisplayedEventInfo* a, const Animate3DDispla
 void Animate3D::bindCurves(Node* target) {
   _boneCurves.clear();
   _nodeCurves.clear();
-  if (!target) return;
+  if (!target || !_animation) return;  // a bare Animate3D has no curves
   Skeleton3D* skeleton = nullptr;
   if (auto* sprite = dynamic_cast<Sprite3D*>(target)) {
     skeleton = sprite->getSkeleton();

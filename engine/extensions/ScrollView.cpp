@@ -10,6 +10,7 @@
 #include "app/Director.h"
 #include "foundation/EventDispatcher.h"
 #include "foundation/EventListenerTouch.h"
+#include "foundation/Log.h"
 #include "foundation/Touch.h"
 #include "platform/GL.h"
 #include "platform/ios/Device.h"
@@ -33,11 +34,30 @@ bool outside(float v, float low, float high) { return v < low || v > high; }
 
 }  // namespace
 
-ScrollView::ScrollView() = default;
+namespace {
+
+Node* defaultContainer() {
+  Node* container = Layer::create();
+  container->ignoreAnchorPointForPosition(false);
+  container->setAnchorPoint(Vec2(0, 0));
+  return container;
+}
+
+}  // namespace
+
+// A view from the bare constructor has a container too, though not as its child.
+ScrollView::ScrollView() : _container(defaultContainer()) { _container->retain(); }
 
 ScrollView::~ScrollView() {
   // A container that outlives the view must not finish a scroll into it.
-  if (_container) _container->stopActionByTag(kAnimatedScrollTag);
+  _container->stopActionByTag(kAnimatedScrollTag);
+  _container->release();
+}
+
+void ScrollView::holdContainer(Node* container) {
+  container->retain();
+  _container->release();
+  _container = container;
 }
 
 ScrollView* ScrollView::create(Size size, Node* container) {
@@ -64,12 +84,7 @@ bool ScrollView::init() { return initWithViewSize(Size(200, 200), nullptr); }
 
 bool ScrollView::initWithViewSize(Size size, Node* container) {
   if (!Layer::init()) return false;
-  _container = container;
-  if (!_container) {
-    _container = Layer::create();
-    _container->ignoreAnchorPointForPosition(false);
-    _container->setAnchorPoint(Vec2(0, 0));
-  }
+  holdContainer(container ? container : defaultContainer());
   setViewSize(size);
   setTouchEnabled(true);
   _touches.reserve(15);
@@ -199,13 +214,17 @@ void ScrollView::setViewSize(Size size) {
 
 void ScrollView::setContainer(Node* container) {
   if (!container) return;
-  container->retain();  // it may be the current container, which the removal releases
+  for (Node* p = this; p; p = p->getParent()) {
+    if (p == container) {
+      kite::log("ScrollView: the view or one of its parents cannot be its container");
+      return;
+    }
+  }
+  holdContainer(container);  // it may be the current container, which the removal releases
   removeAllChildrenWithCleanup(true);
-  _container = container;
   _container->ignoreAnchorPointForPosition(false);
   _container->setAnchorPoint(Vec2(0, 0));
   addChild(_container);
-  container->release();
   setViewSize(_viewSize);
 }
 
@@ -224,20 +243,18 @@ Vec2 ScrollView::minContainerOffset() {
 }
 
 void ScrollView::updateInset() {
-  if (!_container) return;
   const Vec2 margin(_viewSize.width * kInsetRatio, _viewSize.height * kInsetRatio);
   _maxInset = maxContainerOffset() + margin;
   _minInset = minContainerOffset() - margin;
 }
 
 void ScrollView::setContentSize(const Size& size) {
-  if (!_container) return;
   _container->setContentSize(size);
   updateInset();
 }
 
 const Size& ScrollView::getContentSize() const {
-  return _container ? _container->getContentSize() : Node::getContentSize();
+  return _container->getContentSize();
 }
 
 void ScrollView::addChild(Node* child, int zOrder, int tag) {

@@ -118,11 +118,14 @@ class ScrollView : public Layer, public ActionTweenDelegate {
   void stoppedAnimatedScroll(Node* node);
   void onBeforeDraw();
   void onAfterDraw();
+  // Retains the new container and releases the old one.
+  void holdContainer(Node* container);
 
   ScrollViewDelegate* _delegate = nullptr;
   Direction _direction = Direction::BOTH;
   bool _dragging = false;
-  Node* _container = nullptr;
+  // Held (retained) for the view's life: a script may take it out of the view.
+  Node* _container;
   bool _touchMoved = false;
   Vec2 _maxInset;
   Vec2 _minInset;

@@ -15,8 +15,8 @@ constexpr ssize_t kDefaultCapacity = 7;
 
 template <class Record, class Entry>
 Record* newRecord(ssize_t capacity, bool zeroFill) {
-  if (capacity < 0) {
-    log("ktArray: negative capacity %zd", capacity);
+  if (capacity < 0 || capacity > kKtArrayMaxCapacity) {
+    log("ktArray: capacity %zd is outside 0 to %zd", capacity, kKtArrayMaxCapacity);
     return nullptr;
   }
   if (capacity == 0) capacity = kDefaultCapacity;

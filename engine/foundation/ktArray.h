@@ -21,6 +21,9 @@ typedef struct _ktCArray {
 } ktCArray;
 
 // Capacity 0 means 7. Null when allocation fails.
+// The most entries a new array is made for (larger or negative capacities are refused).
+constexpr ssize_t kKtArrayMaxCapacity = ssize_t(1) << 24;
+
 ktArray* ktArrayNew(ssize_t capacity);
 // Releases every object, frees the array and nulls the caller's pointer.
 void ktArrayFree(ktArray*& arr);

@@ -3,6 +3,7 @@
 #include <xxhash.h>
 
 #include "foundation/Log.h"
+#include "foundation/Macros.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/GLStateCache.h"
@@ -85,15 +86,23 @@ void CustomCommand::execute() {
 }
 
 BatchCommand::BatchCommand() { _type = Type::BATCH_COMMAND; }
-BatchCommand::~BatchCommand() = default;
+// The program and atlas it will use are held until the next init or the end.
+BatchCommand::~BatchCommand() {
+  KT_SAFE_RELEASE(_shader);
+  KT_SAFE_RELEASE(_textureAtlas);
+}
 
 void BatchCommand::init(float globalOrder, GLProgram* program, BlendFunc blend,
                         TextureAtlas* textureAtlas, const Mat4& modelView, uint32_t flags) {
   RenderCommand::init(globalOrder, modelView, flags);
   Texture2D* texture = textureAtlas ? textureAtlas->getTexture() : nullptr;
   _textureID = texture ? texture->getName() : 0;
+  KT_SAFE_RETAIN(program);
+  KT_SAFE_RELEASE(_shader);
   _shader = program;
   _blendType = blend;
+  KT_SAFE_RETAIN(textureAtlas);
+  KT_SAFE_RELEASE(_textureAtlas);
   _textureAtlas = textureAtlas;
   _mv = modelView;
 }

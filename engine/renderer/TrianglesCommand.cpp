@@ -1,12 +1,15 @@
 #include "renderer/TrianglesCommand.h"
 
+#include "foundation/Macros.h"
+
 #include "renderer/GLProgramState.h"
 #include "renderer/GLStateCache.h"
 
 namespace kite {
 
 TrianglesCommand::TrianglesCommand() { _type = Type::TRIANGLES_COMMAND; }
-TrianglesCommand::~TrianglesCommand() = default;
+// The program state it will apply is held until the next init or the end.
+TrianglesCommand::~TrianglesCommand() { KT_SAFE_RELEASE(_programState); }
 
 void TrianglesCommand::init(float globalOrder, uint32_t textureID, GLProgramState* programState,
                             const BlendFunc& blendType, const Triangles& triangles,
@@ -19,6 +22,8 @@ void TrianglesCommand::init(float globalOrder, uint32_t textureID, GLProgramStat
       _blendType.dst != blendType.dst || _programState != programState) {
     _textureID = textureID;
     _blendType = blendType;
+    KT_SAFE_RETAIN(programState);
+    KT_SAFE_RELEASE(_programState);
     _programState = programState;
     generateMaterialID();
   }

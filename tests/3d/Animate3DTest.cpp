@@ -281,6 +281,23 @@ TEST_F(Animate3DTest, SilentAndInertActions) {
   EXPECT_FLOAT_EQ(flagX(sprite), flag);
 }
 
+// A bare action (a script's kt.Animate3D:new(): no animation) run on a
+// sprite or a plain node binds no curves and moves nothing.
+TEST_F(Animate3DTest, BareActionRunsOnTargets) {
+  struct Bare : Animate3D {};
+  Sprite3D* sprite = runningStrip();
+  const float flag = flagX(sprite);
+  Node* plain = Node::create();
+  for (Node* target : {static_cast<Node*>(sprite), plain}) {
+    auto* bare = new Bare();
+    target->runAction(bare);
+    bare->release();
+  }
+  steps(2, 0.1f);
+  EXPECT_FLOAT_EQ(flagX(sprite), flag);
+  plain->stopAllActions();  // the manager lets go of the plain node
+}
+
 // Registered frames fire in the half-open interval of each update, in the
 // direction of play, with target, frame and user info.
 TEST_F(Animate3DTest, KeyFrameNotifications) {

@@ -8,6 +8,7 @@
 #include "extensions/ExtensionFixture.h"
 #include "foundation/Touch.h"
 #include "nodes/Layer.h"
+#include "text/Label.h"
 #include "platform/ios/Device.h"
 #include "support/Pixels.h"
 
@@ -353,6 +354,41 @@ TEST_F(ScrollViewTest, Containers) {
   tick(12);
   second->removeFromParent();
   second->release();
+}
+
+// The view holds its container: a label set as the container, taken out of
+// the view and dropped by its pool stays alive for the view's destructor,
+// which stops the container's scroll (a script's sequence that freed it).
+TEST_F(ScrollViewTest, ContainerTakenOutOfTheViewIsHeld) {
+  auto* view = ScrollView::create(Size(kSize, kSize));
+  view->retain();
+  auto* label = Label::create();
+  view->setContainer(label);
+  label->removeFromParent();
+  tick();  // the pool lets go of the label
+  EXPECT_EQ(view->getContainer(), label);
+  view->release();
+}
+
+// A view from the bare constructor (no init) takes children and answers
+// offsets and sizes; the view itself or a parent is no container.
+TEST_F(ScrollViewTest, BareViewAndRefusedContainers) {
+  auto* bare = new ScrollView();
+  bare->addChild(Node::create());
+  EXPECT_EQ(bare->getContentOffset(), Vec2::ZERO);
+  bare->setContentSize(Size(5, 5));
+  EXPECT_TRUE(bare->getContentSize().equals(Size(5, 5)));
+  bare->setZoomScale(2);
+  bare->release();
+
+  auto* parent = Node::create();
+  auto* view = ScrollView::create(Size(kSize, kSize));
+  parent->addChild(view);
+  Node* container = view->getContainer();
+  view->setContainer(view);
+  view->setContainer(parent);
+  EXPECT_EQ(view->getContainer(), container);
+  EXPECT_EQ(container->getParent(), view);
 }
 
 // Clipping: pixels read back from whole frames over a blue backdrop; each

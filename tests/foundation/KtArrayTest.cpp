@@ -111,6 +111,17 @@ TEST(KtArray, OutOfRangeRefused) {
   ktCArrayFree(carr);
 }
 
+// A capacity beyond what an array may hold (a script's KTArray:createWithCapacity(1e300)
+// saturates to 2^31 - 1) or a negative one is refused before anything is allocated.
+TEST(KtArray, CapacityBeyondTheBoundRefused) {
+  test::LogCapture log;
+  for (ssize_t capacity : {ssize_t(-1), kKtArrayMaxCapacity + 1, ssize_t(2147483647)}) {
+    EXPECT_EQ(ktArrayNew(capacity), nullptr);
+    EXPECT_EQ(ktCArrayNew(capacity), nullptr);
+  }
+  EXPECT_EQ(log.lines().size(), 6u);
+}
+
 // The plain array doubles before an insertion would fill it.
 TEST(KtArray, CArrayKeepsOneSlotFree) {
   ktCArray* arr = ktCArrayNew(0);

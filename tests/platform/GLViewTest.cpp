@@ -183,6 +183,26 @@ TEST_F(GLViewGL, HeadlessViewPresentsClearColour) {
   GLView::setGLContextAttrs(defaults);
 }
 
+// A view made while another view's context is current (a script's
+// kt.GLViewImpl:create beside the director's view) leaves that context
+// current, and so does its release: the engine's GL objects live there.
+TEST_F(GLViewGL, SecondViewKeepsTheCurrentViewContext) {
+  GLViewImpl* first = GLViewImpl::createWithRect("first", Rect(0, 0, 64, 48));
+  ASSERT_NE(first, nullptr);
+  first->retain();
+  host::GLContext* context = host::GLContext::getCurrent();
+  GLViewImpl* second = GLViewImpl::createWithRect("second", Rect(0, 0, 32, 32));
+  ASSERT_NE(second, nullptr);
+  second->retain();
+  EXPECT_EQ(host::GLContext::getCurrent(), context);
+  second->release();
+  EXPECT_EQ(host::GLContext::getCurrent(), context);
+  // A script's frame of no representable size: refused or made, no cast beyond int.
+  if (GLViewImpl* huge = GLViewImpl::createWithRect("huge", Rect(0, 0, 1e30f, -1e30f))) huge->release();
+  EXPECT_EQ(host::GLContext::getCurrent(), context);
+  first->release();
+}
+
 // Without a capture hook a headless present hands the frame to the GL and
 // waits for the one before (a fence stays pending between presents): frames
 // presented in a row each return, and what follows them reads the last one.

@@ -21,6 +21,7 @@
 #include "renderer/Texture2D.h"
 #include "renderer/TextureAtlas.h"
 #include "renderer/TrianglesCommand.h"
+#include "support/ClearPool.h"
 #include "support/GLCallRecorder.h"
 #include "support/GLTestContext.h"
 #include "support/LogCapture.h"
@@ -324,6 +325,23 @@ TEST_F(RendererTest, TriangleBatching) {
   EXPECT_EQ(renderer->getDrawnBatches(), 2);
   EXPECT_EQ(renderer->getDrawnVertices(), static_cast<int64_t>(many.size()) * 6);
   EXPECT_EQ(calls.count("glDrawElements"), 2);
+}
+
+// A queued command holds the program state it will apply: its owner's last
+// reference may go before the queue is drawn (a script's GL node handler
+// giving a sprite another state mid-frame).
+TEST_F(RendererTest, QueuedCommandHoldsItsProgramState) {
+  test::OffscreenTarget target(8, 8);
+  V3F_C4B_T2F_Quad q = quad(-1, 1, Color4B(0, 255, 0, 255));
+  unsigned short indices[6] = {0, 1, 2, 3, 2, 1};
+  GLProgramState* own = GLProgramState::create(program);
+  ASSERT_NE(own, nullptr);
+  TrianglesCommand cmd;
+  cmd.init(0, 0, own, BlendFunc::DISABLE, TrianglesCommand::Triangles{&q.tl, indices, 4, 6}, Mat4::IDENTITY, 0);
+  renderer->addCommand(&cmd);
+  test::clearPool();  // the state's only other owner lets go
+  renderer->render();
+  EXPECT_EQ(target.pixel(4, 4)[1], 255);
 }
 
 // A command larger than a whole batch buffer is refused with a log line.

@@ -42,7 +42,9 @@ Bone::Bone() = default;
 Bone::~Bone() {
   setChildArmature(nullptr);
   // Child bones are not node children: their node parent stays the armature.
-  for (auto* child : _children) static_cast<Bone*>(child)->_parentBone = nullptr;
+  // Plain nodes a script added share the list.
+  for (auto* child : _children)
+    if (auto* bone = dynamic_cast<Bone*>(child)) bone->_parentBone = nullptr;
   _children.clear();
   dropOwned(_tweenData);
   dropOwned(_tween);
@@ -123,6 +125,7 @@ void Bone::updateColor() {
 }
 
 void Bone::update(float dt) {
+  if (!_worldInfo) return;  // init never ran: nothing to place
   if (_parentBone) _boneTransformDirty = _boneTransformDirty || _parentBone->isTransformDirty();
   if (_armatureParentBone && !_boneTransformDirty) _boneTransformDirty = _armatureParentBone->isTransformDirty();
 
@@ -151,11 +154,13 @@ void Bone::update(float dt) {
 
   const bool displayDirty = _boneTransformDirty || (_armature && _armature->getArmatureTransformDirty());
   DisplayFactory::updateDisplay(this, dt, displayDirty);
-  for (auto* child : _children) static_cast<Bone*>(child)->update(dt);
+  for (auto* child : _children)
+    if (auto* bone = dynamic_cast<Bone*>(child)) bone->update(dt);
   _boneTransformDirty = false;
 }
 
 void Bone::applyParentTransform(Bone* parent) {
+  if (!parent->_worldInfo) return;  // a parent that never went through init
   const kite::Mat4& m = parent->_worldTransform;
   const float a = m.m[0], b = m.m[1], c = m.m[4], d = m.m[5];
   const BaseData& p = *parent->_worldInfo;
@@ -204,7 +209,7 @@ void Bone::removeChildBone(Bone* child, bool recursive) {
   if (recursive) {
     const kite::Vector<kite::Node*> grandChildren = child->_children;
     for (auto* grandChild : grandChildren)
-      child->removeChildBone(static_cast<Bone*>(grandChild), recursive);
+      if (auto* bone = dynamic_cast<Bone*>(grandChild)) child->removeChildBone(bone, recursive);
   }
   child->setParentBone(nullptr);
   if (child->_displayManager) child->_displayManager->setCurrentDecorativeDisplay(nullptr);

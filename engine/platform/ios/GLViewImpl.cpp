@@ -5,7 +5,9 @@
 #include "foundation/Macros.h"
 #include "platform/GL.h"
 #include "platform/ios/DirectorCaller.h"
+#include "platform/host/GLContext.h"
 #include "platform/ios/KTEAGLView.h"
+#include "platform/ios/KTES2Renderer.h"
 
 namespace kite {
 
@@ -85,8 +87,13 @@ bool GLViewImpl::initWithEAGLView(void* eaglview) {
 
 bool GLViewImpl::initWithRect(const std::string&, Rect rect, float) {
   convertAttrs();
+  // A view made while another view's context is current (a script's second
+  // view) leaves that context current: the engine's GL objects live there.
+  host::GLContext* previous = host::GLContext::getCurrent();
   KTEAGLView* eaglview = KTEAGLView::viewWithFrame(rect, s_pixelFormat, s_depthFormat, false,
                                                    nullptr, false, 0);
+  if (previous && previous != host::GLContext::getCurrent() && KTES2Renderer::isViewContext(previous))
+    previous->makeCurrent();
   if (!eaglview) return false;
   eaglview->setMultipleTouchEnabled(true);
   return initWithEAGLView(eaglview);

@@ -5,6 +5,7 @@
 
 #include "app/Director.h"
 #include "foundation/Log.h"
+#include "foundation/Utils.h"
 #include "platform/GL.h"
 #include "platform/IMEDispatcher.h"
 #include "platform/host/SoftKeyboard.h"
@@ -77,15 +78,18 @@ unsigned int KTEAGLView::convertPixelFormat(const std::string& pixelFormat) {
   return pixelFormat == "EAGLColorFormat565" ? GL_RGB565 : GL_RGBA8_OES;
 }
 
-int KTEAGLView::getWidth() const {
-  return static_cast<int>(static_cast<float>(static_cast<int>(_frame.size.width)) *
-                          _contentScaleFactor);
+namespace {
+
+// Whole points times the scale, in whole pixels; sizes beyond int saturate.
+int pixelsOf(float points, float scale) {
+  return utils::truncateToInt32(static_cast<double>(utils::truncateToInt32(points)) * scale);
 }
 
-int KTEAGLView::getHeight() const {
-  return static_cast<int>(static_cast<float>(static_cast<int>(_frame.size.height)) *
-                          _contentScaleFactor);
-}
+}  // namespace
+
+int KTEAGLView::getWidth() const { return pixelsOf(_frame.size.width, _contentScaleFactor); }
+
+int KTEAGLView::getHeight() const { return pixelsOf(_frame.size.height, _contentScaleFactor); }
 
 void KTEAGLView::layoutSubviews() {
   _renderer->resizeFromLayer(getWidth(), getHeight());

@@ -1,6 +1,7 @@
 #include "platform/ios/KTES2Renderer.h"
 
 #include <cstdio>
+#include <set>
 
 #include "foundation/Log.h"
 #include "platform/GL.h"
@@ -15,7 +16,15 @@ void checkGLError(const char* operation, int line) {
   if (error != GL_NO_ERROR) log("OpenGL error 0x%04X in %s %d\n", error, operation, line);
 }
 
+// The contexts views own (main thread only).
+std::set<host::GLContext*>& viewContexts() {
+  static std::set<host::GLContext*> contexts;
+  return contexts;
+}
+
 }  // namespace
+
+bool KTES2Renderer::isViewContext(host::GLContext* context) { return viewContexts().count(context) != 0; }
 
 std::unique_ptr<KTES2Renderer> KTES2Renderer::create(unsigned int depthFormat,
                                                      unsigned int pixelFormat, void* sharegroup,
@@ -31,6 +40,7 @@ bool KTES2Renderer::init(unsigned int depthFormat, unsigned int pixelFormat, boo
                          unsigned int requestedSamples) {
   _context = host::GLContext::create();
   if (!_context) return false;
+  viewContexts().insert(_context.get());
   (void)requestedSamples;
   _depthFormat = depthFormat;
   _pixelFormat = pixelFormat;
@@ -93,6 +103,10 @@ std::string KTES2Renderer::description() const {
 }
 
 KTES2Renderer::~KTES2Renderer() {
+  // Another view's context that was current stays current.
+  host::GLContext* previous = host::GLContext::getCurrent();
+  if (_context) viewContexts().erase(_context.get());
+  if (previous == _context.get() || !isViewContext(previous)) previous = nullptr;
   if (_context && _context->makeCurrent()) {
     if (_defaultFramebuffer) glDeleteFramebuffers(1, &_defaultFramebuffer);
     if (_colorRenderbuffer) glDeleteRenderbuffers(1, &_colorRenderbuffer);
@@ -102,6 +116,7 @@ KTES2Renderer::~KTES2Renderer() {
   }
   _defaultFramebuffer = _colorRenderbuffer = _depthBuffer = _msaaColorbuffer = _msaaFramebuffer = 0;
   _context.reset();
+  if (previous) previous->makeCurrent();
 }
 
 }  // namespace kite

@@ -37,6 +37,8 @@ class KTES2Renderer {
   unsigned int depthBuffer() const { return _depthBuffer; }
   unsigned int depthFormat() const { return _depthFormat; }
   host::GLContext* context() const { return _context.get(); }
+  // Whether a live view owns the context.
+  static bool isViewContext(host::GLContext* context);
 
  private:
   KTES2Renderer() = default;

@@ -131,6 +131,30 @@ TEST_F(BoneTest, ReleasedParentLeavesChildrenOnTheirNode) {
   holder->release();
 }
 
+// Plain nodes added to a bone (as a script's kts.Bone:addChild does) share
+// the list of child bones: updates, recursive removals and the destructor
+// pass over them instead of treating them as bones.
+TEST_F(BoneTest, PlainNodeChildrenAreNoBones) {
+  Bone* bone = Bone::create("b");
+  bone->retain();
+  Bone* child = make("child");
+  bone->addChild(kite::Node::create());
+  bone->addChildBone(child);
+  child->addChild(kite::Node::create());
+  bone->update(0.1f);
+  bone->removeChildBone(child, true);
+  bone->addChildBone(child);
+  kite::test::clearPool();
+  bone->release();
+  EXPECT_EQ(child->getParentBone(), nullptr);
+
+  Bone* bare = new Bone();  // as kts.Bone:new() gives: init never ran
+  bare->update(0.1f);
+  bare->addChildBone(child);
+  child->update(0.1f);
+  bare->release();
+}
+
 // A bone record names the bone and sets its z order; the record is held by count.
 TEST_F(BoneTest, SetBoneData) {
   Bone* bone = make("b");
