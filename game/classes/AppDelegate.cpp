@@ -71,10 +71,6 @@ bool AppDelegate::applicationDidFinishLaunching() {
                             static_cast<int>(sign.size()));
 
   const std::string entry = ConfigParser::getInstance()->getEntryFile();
-  // The file utilities' notices are off: say here when there is nothing to run.
-  const std::string base = luaScriptBaseName(entry);
-  if (!utils->isFileExist(base + LUA_SUFFIX) && !utils->isFileExist(base + LUAC_SUFFIX))
-    log("AppDelegate: no entry script \"%s\" in the search paths", entry.c_str());
   engine->executeScriptFile(entry.c_str());
 
   initChannelSdk();
