@@ -8,6 +8,7 @@
 #include "classes/ChannelInit.h"
 #include "classes/GameLuaModule.h"
 #include "classes/GameServices.h"
+#include "classes/services/ApnsBridge.h"
 #include "foundation/FileUtils.h"
 #include "foundation/Log.h"
 #include "platform/ios/GLViewImpl.h"
@@ -59,6 +60,8 @@ bool AppDelegate::applicationDidFinishLaunching() {
   ScriptEngineManager::getInstance()->setScriptEngine(engine);
   LuaStack* stack = engine->getStack();
   lua_module_register(stack->getState());
+  // The host classes scripts call by name through LuaObjcBridge.
+  registerApnsBridgeClass();
   // tools/lua_api.py: the reference of what was registered, in place of the game.
   if (const char* api = getenv("TOVARN_LUA_API")) {
     luaWriteApiReference(stack->getState(), api);
