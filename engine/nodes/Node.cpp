@@ -1172,6 +1172,8 @@ void Node::updatePhysicsBodyTransform(const Mat4& parentTransform, uint32_t pare
 }
 
 void Node::updateTransformFromPhysics(const Mat4& /*parentTransform*/, uint32_t parentFlags) {
+  // Outside a physics scene there is nothing to follow.
+  if (!_physicsBody || !_physicsWorld) return;
   PhysicsHooks* hooks = PhysicsHooks::get();
   const bool dirty = hooks->isWorldTransformDirty(_physicsWorld);
   const Vec2 position = hooks->getBodyPosition(_physicsBody);

@@ -373,7 +373,7 @@ void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
   Camera* visiting = Camera::getVisitingCamera();
   if (visiting && visiting != Camera::getDefaultCamera()) {
     _insideBounds = renderer->checkVisibility(transform, _contentSize);
-  } else if (flags & FLAGS_TRANSFORM_DIRTY) {
+  } else if ((flags & FLAGS_TRANSFORM_DIRTY) || (visiting && visiting->isViewProjectionUpdated())) {
     _insideBounds = renderer->checkVisibility(transform, _contentSize);
   }
   if (!_insideBounds) return;

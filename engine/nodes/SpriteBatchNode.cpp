@@ -369,7 +369,11 @@ void SpriteBatchNode::visit(Renderer* renderer, const Mat4& parentTransform, uin
 
 void SpriteBatchNode::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
   if (!renderer || !_textureAtlas || _textureAtlas->getTotalQuads() == 0) return;
-  for (Node* child : _children) child->updateTransform();
+  for (Node* child : _children) {
+    // Children are not visited, so bodies move them here.
+    if (child->getPhysicsBody()) child->updateTransformFromPhysics(transform, flags);
+    child->updateTransform();
+  }
   _batchCommand.init(_globalZOrder, getGLProgram(), _blendFunc, _textureAtlas, transform, flags);
   renderer->addCommand(&_batchCommand);
 }

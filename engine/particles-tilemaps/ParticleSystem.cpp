@@ -101,10 +101,8 @@ bool ParticleSystem::initWithFile(const std::string& plistFile) {
   FileUtils* files = FileUtils::getInstance();
   _plistPath = files->fullPathForFilename(plistFile);
   ValueMap dictionary = files->getValueMapFromFile(_plistPath);
-  if (dictionary.empty()) {
-    log("ParticleSystem: \"%s\" reads as no property list", plistFile.c_str());
-    return false;
-  }
+  // Read on as an empty list: a system of capacity 0 that never emits.
+  if (dictionary.empty()) log("ParticleSystem: \"%s\" reads as no property list", plistFile.c_str());
   const size_t slash = plistFile.rfind('/');
   const std::string dirname = slash == std::string::npos ? std::string() : plistFile.substr(0, slash + 1);
   return initWithDictionary(dictionary, dirname);
@@ -207,12 +205,16 @@ bool ParticleSystem::readTexture(ValueMap& d, const std::string& dirname) {
   // The part that comes from the file must stay within the list's folder.
   const bool underDir = !dirname.empty() && textureName.compare(0, dirname.size(), dirname) == 0;
   const std::string ownPart = underDir ? textureName.substr(dirname.size()) : textureName;
+  auto embedded = d.find("textureImageData");
+  const bool hasEmbedded = embedded != d.end() && !embedded->second.asString().empty();
+  FileUtils* files = FileUtils::getInstance();
   bool loaded = false;
   if (!textureName.empty()) {
     if (!FileUtils::isContainedRelativePath(ownPart)) {
       log("ParticleSystem: texture name \"%s\" leaves its folder; refused", textureName.c_str());
+    } else if (hasEmbedded && !files->isFileExist(files->fullPathForFilename(textureName))) {
+      // The embedded image stands in for a missing file without a notice.
     } else {
-      FileUtils* files = FileUtils::getInstance();
       const bool popup = files->isPopupNotify();
       files->setPopupNotify(false);
       Texture2D* texture = Director::getInstance()->getTextureCache()->addImage(textureName);
@@ -225,10 +227,8 @@ bool ParticleSystem::readTexture(ValueMap& d, const std::string& dirname) {
   }
   if (loaded) return true;
 
-  auto it = d.find("textureImageData");
-  if (it == d.end()) return true;
-  const std::string data = it->second.asString();
-  if (data.empty()) return true;
+  if (!hasEmbedded) return true;
+  const std::string data = embedded->second.asString();
 
   const std::string key = _plistPath + textureName;
   TextureCache* cache = Director::getInstance()->getTextureCache();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -72,6 +73,42 @@ uint32_t cellCount(const Size& s) { return uint32_t(int(s.width * s.height)); }
 int pointCoordinate(const std::string& text, float offset) {
   const double whole = double(std::strtoll(text.c_str(), nullptr, 10));
   return utils::truncateToInt32(whole + double(utils::truncateToInt32(offset)));
+}
+
+// CSV tile data: cells decimal global ids (flag bits included) separated by
+// commas, with spaces and line breaks around them. Null when the text holds
+// fewer ids or something else; ids past the cells are ignored.
+uint32_t* decodeCSVTiles(const std::string& text, uint32_t cells, const std::string& layerName) {
+  if (cells == 0) return nullptr;
+  auto* tiles = static_cast<uint32_t*>(std::malloc(size_t(cells) * sizeof(uint32_t)));
+  if (!tiles) return nullptr;
+  auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+  size_t at = 0;
+  uint32_t count = 0;
+  const char* fault = nullptr;
+  while (count < cells && !fault) {
+    while (at < text.size() && isSpace(text[at])) ++at;
+    if (at == text.size()) break;
+    uint64_t value = 0;
+    size_t digits = 0;
+    for (; at < text.size() && text[at] >= '0' && text[at] <= '9' && value <= 0xFFFFFFFFu; ++at, ++digits)
+      value = value * 10 + uint64_t(text[at] - '0');
+    if (digits == 0) fault = "a value that is no tile id";
+    else if (value > 0xFFFFFFFFu) fault = "a tile id above 32 bits";
+    else tiles[count++] = uint32_t(value);
+    while (at < text.size() && isSpace(text[at])) ++at;
+    if (fault || count == cells) break;
+    if (at < text.size() && text[at] == ',') ++at;
+    else if (at < text.size()) fault = "a value that is no tile id";
+  }
+  if (!fault && count < cells) fault = "fewer tile ids than cells";
+  if (fault) {
+    log("TMXMapInfo: layer \"%s\": CSV tile data holds %s (%u cells); no tiles", layerName.c_str(), fault,
+        cells);
+    std::free(tiles);
+    return nullptr;
+  }
+  return tiles;
 }
 
 }  // namespace
@@ -390,6 +427,10 @@ void TMXMapInfo::startData(const ValueMap& a) {
     else if (compression == "zlib") _dataAttribs |= TMXLayerAttribZlib;
     _storingCharacters = true;
     _currentString.clear();
+  } else if (encoding == "csv") {
+    _dataAttribs = TMXLayerAttribCSV;
+    _storingCharacters = true;
+    _currentString.clear();
   } else {
     log("TMXMapInfo: layer \"%s\": tile data encoding \"%s\" is not read", _currentLayer->_name.c_str(),
         encoding.c_str());
@@ -433,6 +474,13 @@ void TMXMapInfo::endData() {
       layer->_tiles = tiles;
     }
     std::free(decoded);
+    _currentString.clear();
+  } else if (_dataAttribs & TMXLayerAttribCSV) {
+    _storingCharacters = false;
+    TMXLayerInfo* layer = _currentLayer;
+    if (layer->_ownTiles) std::free(layer->_tiles);
+    layer->_tiles = decodeCSVTiles(_currentString, cellCount(layer->_layerSize), layer->_name);
+    layer->_ownTiles = true;
     _currentString.clear();
   } else if (_dataAttribs & TMXLayerAttribNone) {
     _xmlTileIndex = 0;

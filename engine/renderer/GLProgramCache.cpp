@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <new>
 
+#include "app/Director.h"
+#include "foundation/EventDispatcher.h"
+#include "foundation/EventListenerCustom.h"
 #include "renderer/Configuration.h"
 #include "renderer/GLProgram.h"
 #include "renderer/shaders/Shaders.h"
@@ -98,6 +101,10 @@ void GLProgramCache::destroyInstance() {
 GLProgramCache::GLProgramCache() = default;
 
 GLProgramCache::~GLProgramCache() {
+  if (_configListener) {
+    if (EventDispatcher* dispatcher = _configDispatcher.get()) dispatcher->removeEventListener(_configListener);
+    _configListener->release();
+  }
   for (auto& entry : _programs) {
     if (entry.second) entry.second->release();
   }
@@ -105,6 +112,17 @@ GLProgramCache::~GLProgramCache() {
 
 bool GLProgramCache::init() {
   loadDefaultGLPrograms();
+  // New light limits from a loaded configuration rebuild the lit programs.
+  EventDispatcher* dispatcher = Director::hasInstance() ? Director::getInstance()->getEventDispatcher() : nullptr;
+  if (dispatcher) {
+    _configListener = EventListenerCustom::create(
+        Configuration::CONFIG_FILE_LOADED, [this](EventCustom*) { reloadDefaultGLProgramsRelativeToLights(); });
+    if (_configListener) {
+      _configListener->retain();
+      dispatcher->addEventListenerWithFixedPriority(_configListener, -1);
+      _configDispatcher = dispatcher;
+    }
+  }
   return true;
 }
 

@@ -10,6 +10,8 @@
 
 namespace kite {
 
+class EventDispatcher;
+class EventListenerCustom;
 class GLProgram;
 
 class GLProgramCache : public Ref {
@@ -37,6 +39,8 @@ class GLProgramCache : public Ref {
   void loadDefaultGLProgram(GLProgram* program, int type);
 
   std::unordered_map<std::string, GLProgram*> _programs;
+  EventListenerCustom* _configListener = nullptr;  // retained
+  WeakRef<EventDispatcher> _configDispatcher;
 };
 
 }  // namespace kite

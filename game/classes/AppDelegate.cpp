@@ -8,6 +8,7 @@
 #include "classes/ChannelInit.h"
 #include "classes/GameLuaModule.h"
 #include "classes/GameServices.h"
+#include "classes/services/ApnsBridge.h"
 #include "foundation/FileUtils.h"
 #include "foundation/Log.h"
 #include "platform/ios/GLViewImpl.h"
@@ -59,6 +60,8 @@ bool AppDelegate::applicationDidFinishLaunching() {
   ScriptEngineManager::getInstance()->setScriptEngine(engine);
   LuaStack* stack = engine->getStack();
   lua_module_register(stack->getState());
+  // The host classes scripts call by name through LuaObjcBridge.
+  registerApnsBridgeClass();
   // tools/lua_api.py: the reference of what was registered, in place of the game.
   if (const char* api = getenv("TOVARN_LUA_API")) {
     luaWriteApiReference(stack->getState(), api);
@@ -71,10 +74,6 @@ bool AppDelegate::applicationDidFinishLaunching() {
                             static_cast<int>(sign.size()));
 
   const std::string entry = ConfigParser::getInstance()->getEntryFile();
-  // The file utilities' notices are off: say here when there is nothing to run.
-  const std::string base = luaScriptBaseName(entry);
-  if (!utils->isFileExist(base + LUA_SUFFIX) && !utils->isFileExist(base + LUAC_SUFFIX))
-    log("AppDelegate: no entry script \"%s\" in the search paths", entry.c_str());
   engine->executeScriptFile(entry.c_str());
 
   initChannelSdk();

@@ -20,6 +20,7 @@
 #include "platform/host/InputSource.h"
 #include "platform/host/NotificationCenter.h"
 #include "platform/host/Screen.h"
+#include "platform/host/TextControl.h"
 #include "platform/ios/Application.h"
 #include "platform/ios/DirectorCaller.h"
 #include "platform/ios/GLViewImpl.h"
@@ -149,11 +150,18 @@ bool AppController::didFinishLaunching() {
       case host::TouchPhase::CANCELLED: _eaglView->touchesCancelled(touches); break;
     }
   });
+  // Keys reach the native text field holding the focus, else the view's text input.
   input->setTextHandler([this](const std::string& text) {
-    if (_eaglView) _eaglView->insertText(text);
+    if (host::TextControl* field = host::TextControl::firstResponder())
+      field->typeKeys(text);
+    else if (_eaglView)
+      _eaglView->insertText(text);
   });
   input->setBackspaceHandler([this] {
-    if (_eaglView) _eaglView->deleteBackward();
+    if (host::TextControl* field = host::TextControl::firstResponder())
+      field->deleteBackward();
+    else if (_eaglView)
+      _eaglView->deleteBackward();
   });
   input->setKeyHandler([](int keyCode, bool pressed) {
     if (!Director::hasInstance()) return;

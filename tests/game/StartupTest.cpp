@@ -133,7 +133,7 @@ TEST_F(StartupTest, MissingEntryScriptIsLogged) {
     app.initGLContextAttrs();
     test::LogCapture logs;
     EXPECT_TRUE(app.applicationDidFinishLaunching());
-    EXPECT_TRUE(logs.contains("no entry script \"missing.lua\""));
+    EXPECT_TRUE(logs.contains("[LUA ERROR] cannot open script missing.lua"));
     Director::getInstance()->end();
     Director::getInstance()->mainLoop();
     KTDirectorCaller::destroy();

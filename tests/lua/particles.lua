@@ -38,7 +38,8 @@ file:write(table.concat(lines, "\n"))
 file:close()
 local fromFile = kt.ParticleSystemQuad:create(root .. "one.plist")
 t.check(fromFile ~= nil and fromFile:getStartSize() == 40, "create with a file")
-t.check(kt.ParticleSystemQuad:create(root .. "none.plist") == nil, "no file, no system")
+local none = kt.ParticleSystemQuad:create(root .. "none.plist")
+t.check(none ~= nil and none:getTotalParticles() == 0, "no file: a system of capacity 0")
 t.check(kt.ParticleSystemQuad:create():getTotalParticles() == 150, "create with nothing")
 
 -- The 43 property pairs, each set and read back.

@@ -6,6 +6,9 @@
 
 #include "app/Director.h"
 #include "foundation/Image.h"
+#include "nodes/Camera.h"
+#include "nodes/RenderFixture.h"
+#include "nodes/Scene.h"
 #include "nodes/SpriteFrame.h"
 #include "platform/GL.h"
 #include "renderer/Renderer.h"
@@ -248,6 +251,31 @@ TEST_F(SpriteTest, OpacityAndColour) {
   half->setOpacity(128);
   auto pixels = drawn(half);
   EXPECT_NEAR(pixels.first.r, 128, 2);
+}
+
+// Under the default camera a sprite that was outside the view shows once the
+// camera scrolls to it, though its own transform stays the same.
+class SpriteCullingTest : public test::FrameTest {};
+
+TEST_F(SpriteCullingTest, CameraScrollRetestsCulling) {
+  Sprite* sprite = Sprite::create();
+  ASSERT_NE(sprite, nullptr);
+  sprite->setTextureRect(Rect(0, 0, 16, 16));
+  sprite->setColor(Color3B(255, 0, 0));
+  sprite->setPosition(Vec2(kSize + 32, 32));
+  drawFrame(sprite);
+  EXPECT_TRUE(pixelIs(32, 32, {0, 0, 0, 255}));
+  Camera* camera = Director::getInstance()->getRunningScene()->getDefaultCamera();
+  ASSERT_NE(camera, nullptr);
+  camera->setPositionX(camera->getPositionX() + kSize);
+  nextFrame();
+  EXPECT_TRUE(pixelIs(32, 32, {255, 0, 0, 255}));
+  // Still shown while nothing moves, and hidden again when the camera goes back.
+  nextFrame();
+  EXPECT_TRUE(pixelIs(32, 32, {255, 0, 0, 255}));
+  camera->setPositionX(camera->getPositionX() - kSize);
+  nextFrame();
+  EXPECT_TRUE(pixelIs(32, 32, {0, 0, 0, 255}));
 }
 
 }  // namespace

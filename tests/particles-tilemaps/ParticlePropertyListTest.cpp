@@ -122,14 +122,32 @@ TEST_F(ParticlePropertyListTest, RefusedFiles) {
   test::LogCapture logs;
   dir.write("bad.plist", plist({{"maxParticles", "<integer>5</integer>"}, {"emitterType", "<integer>2</integer>"}}));
   EXPECT_EQ(ParticleSystem::create("bad.plist"), nullptr);
-  EXPECT_EQ(ParticleSystem::create("missing.plist"), nullptr);
-  EXPECT_TRUE(logs.contains("missing.plist"));
   dir.write("huge.plist", plist({{"maxParticles", "<integer>100001</integer>"}}));
   EXPECT_EQ(ParticleSystem::create("huge.plist"), nullptr);
   // Not base64, and base64 of something that does not inflate.
   for (const std::string& data : {std::string("QUJDR"), test::base64Encode({1, 2, 3, 4, 5, 6})}) {
     dir.write("data.plist", plist({{"maxParticles", "<integer>5</integer>"}, {"textureImageData", str(data)}}));
     EXPECT_EQ(ParticleSystem::create("data.plist"), nullptr);
+  }
+}
+
+// A missing file, or one that is no property list, reads as an empty list: a
+// system of capacity 0 without texture that never emits.
+TEST_F(ParticlePropertyListTest, UnreadableFilesReadAsEmpty) {
+  test::LogCapture logs;
+  dir.write("text.plist", "this is not a property list");
+  dir.write("cut.plist", "<?xml version=\"1.0\"?><plist><dict><key>maxParticles</key>");
+  for (const char* file : {"missing.plist", "text.plist", "cut.plist"}) {
+    SCOPED_TRACE(file);
+    ParticleSystem* s = ParticleSystem::create(file);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->getTotalParticles(), 0);
+    EXPECT_EQ(s->getTexture(), nullptr);
+    EXPECT_EQ(s->getEmitterMode(), ParticleSystem::EmitterMode::Gravity);
+    EXPECT_EQ(s->getDuration(), 0.0f);
+    s->update(0.5f);
+    EXPECT_EQ(s->getParticleCount(), 0);
+    EXPECT_TRUE(logs.contains(std::string(file) + "\" reads as no property list"));
   }
 }
 
@@ -180,6 +198,9 @@ TEST_F(ParticlePropertyListTest, EmbeddedTexture) {
     EXPECT_EQ(second->getTexture(), first->getTexture());
   }
   EXPECT_TRUE(logs.contains("leaves its folder"));
+  // The missing files stand behind their embedded images without a notice.
+  EXPECT_FALSE(logs.contains("missing.png"));
+  EXPECT_FALSE(logs.contains("zlib.png"));
 }
 
 }  // namespace

@@ -45,11 +45,18 @@ inline std::vector<unsigned char> tileBytes(const std::vector<uint32_t>& tiles) 
   return bytes;
 }
 
-// A data element: "xml" (tile children), "base64", "zlib" or "gzip".
+// A data element: "xml" (tile children), "csv" (four ids a line), "base64",
+// "zlib" or "gzip".
 inline std::string dataElement(const std::vector<uint32_t>& tiles, const std::string& form = "base64") {
   if (form == "xml") {
     std::string out = "<data>";
     for (uint32_t t : tiles) out += "<tile gid=\"" + std::to_string(t) + "\"/>";
+    return out + "</data>";
+  }
+  if (form == "csv") {
+    std::string out = "<data encoding=\"csv\">\n";
+    for (size_t i = 0; i < tiles.size(); ++i)
+      out += std::to_string(tiles[i]) + (i + 1 == tiles.size() ? "\n" : i % 4 == 3 ? ",\n" : ",");
     return out + "</data>";
   }
   std::vector<unsigned char> bytes = tileBytes(tiles);

@@ -110,7 +110,7 @@ TEST(TMXMapInfoTest, EveryDataElementDecodesByItsOwnEncoding) {
 TEST(TMXMapInfoTest, DataThatDoesNotGiveEveryTileLeavesNoTiles) {
   test::LogCapture log;
   const std::string shortData = "<layer name=\"short\" width=\"2\" height=\"2\">" + dataElement({1, 2, 3}) + "</layer>";
-  const std::string csv = "<layer name=\"csv\" width=\"1\" height=\"1\"><data encoding=\"csv\">1</data></layer>";
+  const std::string csv = "<layer name=\"csv\" width=\"1\" height=\"1\"><data encoding=\"other\">1</data></layer>";
   const std::string broken = "<layer name=\"broken\" width=\"1\" height=\"1\"><data encoding=\"base64\" "
                              "compression=\"zlib\">AAAAAAAA</data></layer>";
   // Inflating stops at the layer's bytes: a stream of a million zeros gives one tile.
@@ -123,7 +123,52 @@ TEST(TMXMapInfoTest, DataThatDoesNotGiveEveryTileLeavesNoTiles) {
   for (int i = 0; i < 3; ++i) EXPECT_EQ(layers.at(i)->_tiles, nullptr) << i;
   EXPECT_EQ(tilesOf(layers.at(3)), (std::vector<uint32_t>{0}));
   EXPECT_TRUE(log.contains("does not decode to 4 tiles"));
-  EXPECT_TRUE(log.contains("encoding \"csv\" is not read"));
+  EXPECT_TRUE(log.contains("encoding \"other\" is not read"));
+}
+
+// CSV data gives the same ids as its base64 twin, flag bits included.
+TEST(TMXMapInfoTest, CsvDataMatchesItsBase64Twin) {
+  const std::vector<uint32_t> gids = {1, 0x80000002u, 3, 0x40000001u, 0x20000003u, 2, 0, 0xE0000001u, 4294967295u};
+  TMXMapInfo* csv = parse(layerElement("l", 3, 3, gids, "", "csv"));
+  TMXMapInfo* base64 = parse(layerElement("l", 3, 3, gids));
+  ASSERT_NE(csv, nullptr);
+  ASSERT_NE(base64, nullptr);
+  EXPECT_EQ(tilesOf(csv->getLayers().at(0)), gids);
+  EXPECT_EQ(tilesOf(csv->getLayers().at(0)), tilesOf(base64->getLayers().at(0)));
+  EXPECT_TRUE(csv->getLayerAttribs() & TMXLayerAttribCSV);
+  // Spaces, tabs and both line ends around the ids; ids past the cells are ignored.
+  TMXMapInfo* loose = parse("<layer name=\"loose\" width=\"2\" height=\"2\"><data encoding=\"csv\">\r\n"
+                            " 5 ,\t6,\r\n7,\n 8 ,9\n</data></layer>");
+  ASSERT_NE(loose, nullptr);
+  EXPECT_EQ(tilesOf(loose->getLayers().at(0)), (std::vector<uint32_t>{5, 6, 7, 8}));
+}
+
+// CSV data that does not give every cell an id leaves the layer without tiles.
+TEST(TMXMapInfoTest, CsvDataThatIsShortOrMalformedLeavesNoTiles) {
+  const struct {
+    const char* text;
+    const char* logged;
+  } cases[] = {
+      {"1,2,3", "fewer tile ids than cells"},
+      {"1,2,3,", "fewer tile ids than cells"},
+      {"", "fewer tile ids than cells"},
+      {"1,,2,3", "a value that is no tile id"},
+      {"1,2,x,4", "a value that is no tile id"},
+      {"1,-2,3,4", "a value that is no tile id"},
+      {"1 2,3,4", "a value that is no tile id"},
+      {"1,4294967296,3,4", "a tile id above 32 bits"},
+      {"1,99999999999999999999999,3,4", "a tile id above 32 bits"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    test::LogCapture log;
+    TMXMapInfo* info = parse(std::string("<layer name=\"bad\" width=\"2\" height=\"2\"><data encoding=\"csv\">") +
+                             c.text + "</data></layer>");
+    ASSERT_NE(info, nullptr);
+    ASSERT_EQ(info->getLayers().size(), 1);
+    EXPECT_EQ(info->getLayers().at(0)->_tiles, nullptr);
+    EXPECT_TRUE(log.contains(std::string("layer \"bad\": CSV tile data holds ") + c.logged));
+  }
 }
 
 TEST(TMXMapInfoTest, PropertiesGoToTheirOwnerFirstOrLastWins) {

@@ -4,6 +4,8 @@
 #include "foundation/FileUtils.h"
 #include "foundation/Mat4.h"
 #include "platform/GL.h"
+#include "renderer/Configuration.h"
+#include "foundation/EventDispatcher.h"
 #include "renderer/GLProgramCache.h"
 #include "support/GLCallRecorder.h"
 #include "support/GLTestContext.h"
@@ -179,6 +181,38 @@ TEST_F(GLProgramTest, BuiltinProgramsLink) {
   EXPECT_NE(cache->getShaderMacrosForLight().find("#define MAX_POINT_LIGHT_NUM 1 "),
             std::string::npos);
   GLProgramCache::destroyInstance();
+}
+
+// A loaded configuration rebuilds the three lit programs, and only those.
+TEST_F(GLProgramTest, ConfigurationLoadedReloadsLitPrograms) {
+  // A cache made while the director runs, whose dispatcher delivers.
+  GLProgramCache::destroyInstance();
+  EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
+  const bool enabled = dispatcher->isEnabled();
+  dispatcher->setEnabled(true);
+  GLProgramCache* cache = GLProgramCache::getInstance();
+  const char* lit[] = {GLProgram::SHADER_3D_POSITION_NORMAL, GLProgram::SHADER_3D_POSITION_NORMAL_TEXTURE,
+                       GLProgram::SHADER_3D_SKINPOSITION_NORMAL_TEXTURE};
+  for (const char* key : lit) {
+    cache->getGLProgram(key)->reset();
+    EXPECT_EQ(cache->getGLProgram(key)->getProgram(), 0u) << key;
+  }
+  GLProgram* unlit = cache->getGLProgram(GLProgram::SHADER_3D_POSITION);
+  unlit->reset();
+  dispatcher->dispatchCustomEvent(Configuration::CONFIG_FILE_LOADED);
+  for (const char* key : lit) {
+    GLProgram* program = cache->getGLProgram(key);
+    GLint linked = GL_FALSE;
+    ASSERT_NE(program->getProgram(), 0u) << key;
+    glGetProgramiv(program->getProgram(), GL_LINK_STATUS, &linked);
+    EXPECT_EQ(linked, GL_TRUE) << key;
+    EXPECT_NE(program->getUniform("u_DirLightSourceColor"), nullptr) << key;
+  }
+  EXPECT_EQ(unlit->getProgram(), 0u);
+  // A cache gone no longer listens.
+  GLProgramCache::destroyInstance();
+  dispatcher->dispatchCustomEvent(Configuration::CONFIG_FILE_LOADED);
+  dispatcher->setEnabled(enabled);
 }
 
 // A program from files compiles once; a missing pair is remembered as missing.

@@ -107,6 +107,34 @@ TEST_F(ScriptFiles, FileNameRules) {
     EXPECT_EQ(c.ran, eval("ran")) << c.name;
     EXPECT_EQ(0, lua_gettop(L));
   }
+  // Each file that cannot be opened or compiled leaves one line naming it.
+  dir.write("broken.lua", "x = = 1");
+  logs.clear();
+  EXPECT_EQ(0, runFile("missing"));
+  EXPECT_EQ(0, runFile("broken"));
+  lua_settop(L, 0);
+  ASSERT_EQ(2u, logs.lines().size());
+  EXPECT_NE(std::string::npos, logs.lines()[0].find("[LUA ERROR] cannot open script "));
+  EXPECT_NE(std::string::npos, logs.lines()[0].find("missing"));
+  EXPECT_EQ(0u, logs.lines()[1].find("[LUA ERROR] cannot load script " + dir.path() + "broken.lua: "));
+  EXPECT_NE(std::string::npos, logs.lines()[1].find("unexpected symbol near '='"));
+  // A top-level error is logged while no script handler reports it.
+  dir.write("raises.lua", "error({})");
+  dir.write("raises2.lua", "error('at the top')");
+  logs.clear();
+  EXPECT_EQ(0, runFile("raises"));
+  EXPECT_EQ(0, runFile("raises2"));
+  ASSERT_EQ(2u, logs.lines().size());
+  EXPECT_EQ("[LUA ERROR] (error object is a table value)\n", logs.lines()[0]);
+  EXPECT_NE(std::string::npos, logs.lines()[1].find(":1: at the top"));
+  stack->executeString("function __G__TRACKBACK__(m) release_print('handled ' .. tostring(m)) end");
+  logs.clear();
+  EXPECT_EQ(0, runFile("raises2"));
+  ASSERT_EQ(1u, logs.lines().size());
+  EXPECT_NE(std::string::npos, logs.lines()[0].find("[LUA-print] handled "));
+  stack->executeString("__G__TRACKBACK__ = nil");
+  EXPECT_EQ(0, lua_gettop(L));
+
   // The chunk is named after the full path.
   dir.write("where.lua", "return debug.getinfo(1, 'S').source == '" + dir.path() + "where.lua'");
   EXPECT_EQ(1, runFile("where"));
@@ -130,6 +158,7 @@ TEST_F(ScriptFiles, EncipheredFiles) {
   EXPECT_EQ(0, runFile("wrongkey"));
   EXPECT_EQ("nil", eval("ran"));
   EXPECT_TRUE(logs.contains("cannot decipher script " + dir.path() + "wrongkey.luac"));
+  EXPECT_EQ(1u, logs.lines().size());
   EXPECT_FALSE(logs.contains(KEY));
   logs.clear();
   EXPECT_EQ(0, runFile("signonly"));

@@ -21,6 +21,8 @@
 #include "platform/host/Window.h"
 #include "support/TempDir.h"
 #include "text/TextFieldTTF.h"
+#include "nodes/Scene.h"
+#include "ui/EditBox.h"
 
 using namespace kite;
 
@@ -86,6 +88,89 @@ TEST(WindowTextTest, TypedTextReachesTheAttachedField) {
   FileUtilsHost::setResourceFolder(oldResources);
   FileUtils::getInstance()->setSearchPaths({});
   EXPECT_EQ(typed, "h\xC3\xA9ll!");
+}
+
+// Keys typed while an edit box edits reach its native text field: the length
+// limit holds, Backspace removes a character and Return ends the editing.
+TEST(WindowTextTest, TypedKeysFillTheEditingEditBox) {
+  windowtest::VirtualDisplay x;
+  if (!windowtest::haveProgram("xdotool") || !x.available())
+    GTEST_SKIP() << "needs Xvfb and xdotool (scripts/deps.sh installs them)";
+  test::TempDir resources, writable;
+  resources.write("config.json", R"({"init_cfg": {"width": 96, "height": 64,
+      "name": "Kite edit box test", "entry": "run.lua"}})");
+  resources.write("run.lua", "kt.Director:getInstance():runWithScene(kt.Scene:create())");
+  const std::string oldResources = FileUtilsHost::getResourceFolder();
+  FileUtilsHost::setResourceFolder(resources.path());
+  FileUtils::getInstance()->setSearchPaths({});
+  FileUtils::getInstance()->setWritablePath(writable.path());
+  host::InputSource::getInstance()->clear();
+  setenv("DISPLAY", x.name().c_str(), 1);
+  std::string error;
+  std::unique_ptr<host::Window> window = host::Window::connect(error);
+  ASSERT_TRUE(window) << error;
+
+  struct Heard : ui::EditBoxDelegate {
+    std::string events;
+    void editBoxEditingDidBegin(ui::EditBox*) override { events += "began "; }
+    void editBoxEditingChanged(ui::EditBox*, const std::string& text) override { events += "changed:" + text + " "; }
+    void editBoxEditingDidEnd(ui::EditBox*) override { events += "ended "; }
+    void editBoxReturnPressed(ui::EditBox*) override { events += "return"; }
+  } heard;
+  std::string typed;
+  {
+    AppDelegate app;
+    AppController controller(HostOptions{});
+    controller.setWindow(std::move(window));
+    // Made once the view runs, put in the running scene and opened as a tap would.
+    ui::EditBox* box = nullptr;
+    std::atomic<bool> editing{false};
+    Director::getInstance()->getEventDispatcher()->addCustomEventListener(
+        Director::EVENT_AFTER_DRAW, [&](EventCustom*) {
+          Scene* scene = Director::getInstance()->getRunningScene();
+          if (box || !scene) return;
+          box = ui::EditBox::create(Size(60, 20), std::string(TOVARN_RESOURCES) + "/res/ship.png");
+          if (!box) return;
+          box->retain();
+          box->setMaxLength(5);
+          box->setDelegate(&heard);
+          box->setPosition(Vec2(48, 32));
+          scene->addChild(box);
+          box->touchDownAction(box, ui::Widget::TouchEventType::ENDED);
+          editing = true;
+        });
+
+    std::thread user([&] {
+      const unsigned long id = x.findWindow("Kite edit box test");
+      while (id && !editing) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      if (id) {
+        x.focus(id);
+        x.xdotool({"type", "--delay", "20", "abcdefg"});
+        x.xdotool({"key", "BackSpace"});
+        x.xdotool({"type", "--delay", "20", "yz"});
+        x.xdotool({"key", "Return"});
+        x.xdotool({"type", "late"});
+        x.requestClose(id);
+      } else if (auto* running = host::Application::getInstance()) {
+        running->terminate();
+      }
+    });
+    host::Application host({0, 0.0});
+    EXPECT_EQ(host.run(&controller), 0);
+    user.join();
+    EXPECT_NE(box, nullptr);
+    if (box) {
+      typed = box->getText();
+      box->setDelegate(nullptr);
+      box->release();
+    }
+  }
+  unsetenv("DISPLAY");
+  FileUtilsHost::setResourceFolder(oldResources);
+  FileUtils::getInstance()->setSearchPaths({});
+  EXPECT_EQ(typed, "abcdy");
+  EXPECT_EQ(heard.events,
+            "began changed:a changed:ab changed:abc changed:abcd changed:abcde changed:abcd changed:abcdy ended return");
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "platform/host/TextControl.h"
 
+#include <algorithm>
+
 #include "foundation/Log.h"
 #include "foundation/StringUtils.h"
 #include "platform/host/SystemFont.h"
@@ -92,6 +94,32 @@ bool TextControl::replace(size_t location, size_t length, const std::string& utf
 
 void TextControl::pressReturn() {
   if (_delegate) _delegate->textFieldShouldReturn(this);
+}
+
+TextControl* TextControl::firstResponder() { return focusedControl; }
+
+void TextControl::typeKeys(const std::string& utf8) {
+  // Delegates run scripts that may end the editing or destroy this field:
+  // after each call only the focus pointer is compared, never this read.
+  const TextControl* self = this;
+  size_t begin = 0;
+  while (begin <= utf8.size() && focusedControl == self) {
+    const size_t end = std::min(utf8.find('\n', begin), utf8.size());
+    if (end > begin) type(utf8.substr(begin, end - begin));
+    if (end == utf8.size() || focusedControl != self) return;
+    pressReturn();
+    begin = end + 1;
+  }
+}
+
+void TextControl::deleteBackward() {
+  if (_text.empty()) return;
+  size_t count = 1;
+  // A surrogate pair is one character.
+  const size_t n = _text.size();
+  if (n >= 2 && _text[n - 1] >= 0xDC00 && _text[n - 1] <= 0xDFFF && _text[n - 2] >= 0xD800 && _text[n - 2] <= 0xDBFF)
+    count = 2;
+  replace(n - count, count, "");
 }
 
 }  // namespace kite::host

@@ -95,6 +95,14 @@ class TextControl {
   // The return key: only asks the delegate.
   void pressReturn();
 
+  // The field holding the focus, which the keyboard types into; null when none.
+  static TextControl* firstResponder();
+  // Keys typed on the keyboard: text is typed, "\n" presses return. Stops
+  // when the field loses the focus (or is destroyed) on the way.
+  void typeKeys(const std::string& utf8);
+  // The backspace key: removes the character before the end of the text.
+  void deleteBackward();
+
  private:
   TextControlDelegate* _delegate = nullptr;  // not owned
   Rect _frame;

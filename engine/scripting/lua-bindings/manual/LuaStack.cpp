@@ -34,6 +34,16 @@ namespace kite {
 
 namespace {
 
+// An error value as text; error objects that are not strings are named by type.
+std::string errorText(lua_State* L, int index) {
+  if (lua_type(L, index) == LUA_TSTRING || lua_type(L, index) == LUA_TNUMBER) {
+    size_t length = 0;
+    const char* text = lua_tolstring(L, index, &length);
+    return std::string(text, length);
+  }
+  return std::string("(error object is a ") + luaL_typename(L, index) + " value)";
+}
+
 // The core binding modules, in the order they must register: a later module
 // adds to classes an earlier one made, and a later function of the same name
 // replaces the earlier one. The full order is register_all_kite,
@@ -209,11 +219,18 @@ int LuaStack::executeScriptFile(const char* filename) {
 
   const std::string fullPath = utils->fullPathForFilename(chosen);
   Data data = utils->getDataFromFile(fullPath);
-  if (data.isNull()) return 0;
-  if (luaLoadBuffer(_state, reinterpret_cast<const char*>(data.getBytes()),
-                    static_cast<int>(data.getSize()), fullPath.c_str()) != 0)
+  if (data.isNull()) {
+    log("[LUA ERROR] cannot open script %s", fullPath.empty() ? filename : fullPath.c_str());
     return 0;
-  return executeFunction(0);
+  }
+  if (luaLoadBuffer(_state, reinterpret_cast<const char*>(data.getBytes()),
+                    static_cast<int>(data.getSize()), fullPath.c_str()) != 0) {
+    // The message stays on the stack for the caller to clean.
+    log("[LUA ERROR] cannot load script %s: %s", fullPath.c_str(), errorText(_state, -1).c_str());
+    return 0;
+  }
+  // A file's top-level error is logged here when no script handler reports it.
+  return callFunction(0, true);
 }
 
 int LuaStack::executeGlobalFunction(const char* functionName) {
@@ -313,7 +330,9 @@ int LuaStack::resultToInt(int index) {
   return 0;
 }
 
-int LuaStack::executeFunction(int numArgs) {
+int LuaStack::executeFunction(int numArgs) { return callFunction(numArgs, false); }
+
+int LuaStack::callFunction(int numArgs, bool logUnhandled) {
   const int functionIndex = -(numArgs + 1);
   if (!lua_isfunction(_state, functionIndex)) {
     lua_pop(_state, numArgs + 1);
@@ -323,6 +342,7 @@ int LuaStack::executeFunction(int numArgs) {
   const bool traceback = insertTraceback(absFunction);
   const int errfunc = traceback ? absFunction : 0;
   if (protectedCall(numArgs, 1, errfunc) != 0) {
+    if (logUnhandled && !traceback) log("[LUA ERROR] %s", errorText(_state, -1).c_str());
     lua_pop(_state, traceback ? 2 : 1);
     return 0;
   }
@@ -439,9 +459,8 @@ int LuaStack::luaLoadBuffer(lua_State* L, const char* chunk, int chunkSize, cons
         &plainLength);
     if (!plain) {
       // Wrong key or damaged body: refuse it rather than run an empty chunk.
-      log("[LUA ERROR] cannot decipher script %s (wrong key or damaged file)",
-          chunkName ? chunkName : "?");
-      lua_pushfstring(L, "cannot decipher script %s", chunkName ? chunkName : "?");
+      lua_pushfstring(L, "cannot decipher script %s (wrong key or damaged file)",
+                      chunkName ? chunkName : "?");
       return LUA_ERRSYNTAX;
     }
     const int status = luaL_loadbuffer(L, reinterpret_cast<const char*>(plain), plainLength, chunkName);

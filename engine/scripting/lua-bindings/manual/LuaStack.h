@@ -81,6 +81,9 @@ class LuaStack : public Ref {
   int resultToInt(int index);
   // Pushes the message handler below the function at funcIndex; true when there is one.
   bool insertTraceback(int funcIndex);
+  // executeFunction; with logUnhandled an error is logged when no script
+  // message handler is defined to report it.
+  int callFunction(int numArgs, bool logUnhandled);
   // Protected call with the depth counted.
   int protectedCall(int numArgs, int numResults, int errfunc);
 
