@@ -112,8 +112,7 @@ TEST(AppControllerTest, RunsConfiguredFramesWithInputLifecycleAndCapture) {
     EXPECT_EQ(host.run(&controller), 0);
     continuer.join();
     host::NotificationCenter::getInstance()->removeObserver(&notices);
-    audio->setResignBehavior(CDResignBehavior::DoNothing, false);
-    audio->stopBackgroundMusic();
+    // The run's end ended the audio manager with the engine: `audio` is gone.
     EXPECT_EQ(notices, (std::vector<std::string>{"DidBecomeActiveNotification playing", "WillResignActiveNotification",
                                                  "DidBecomeActiveNotification playing", "WillResignActiveNotification",
                                                  "WillTerminateNotification"}));
