@@ -4,6 +4,7 @@
 #include <EGL/eglext.h>
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "foundation/Log.h"
@@ -91,6 +92,20 @@ std::unique_ptr<GLContext> GLContext::createHeadless() {
 }
 
 std::unique_ptr<GLContext> GLContext::createForWindow(const Window& window) {
+  if (window.offersSharedFrames()) {
+    std::unique_ptr<GLContext> result = createHeadless();
+    if (!result) return nullptr;
+    result->_blitFramebuffer = reinterpret_cast<decltype(result->_blitFramebuffer)>(
+        eglGetProcAddress("glBlitFramebuffer"));
+    if (!result->_blitFramebuffer) {
+      log("EGL: the window needs glBlitFramebuffer, which this GL lacks");
+      return nullptr;
+    }
+    const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    result->_readBGRA = extensions && strstr(extensions, "GL_EXT_read_format_bgra");
+    result->_sharedFrames = true;
+    return result;
+  }
   auto getPlatformDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
       eglGetProcAddress("eglGetPlatformDisplayEXT"));
   if (!getPlatformDisplay || !window.isShown()) {
@@ -179,6 +194,7 @@ bool GLContext::renderbufferStorageFromLayer(unsigned int format, int width, int
 
 bool GLContext::presentRenderbuffer(int width, int height) {
   if (!_captureHook) {
+    if (_sharedFrames) return presentSharedFrame(width, height);
     if (_surface) return blitToWindow(width, height);
     paceHeadlessFrame();
     return true;
@@ -199,6 +215,7 @@ bool GLContext::presentRenderbuffer(int width, int height) {
     std::memcpy(bottom, flipped.data(), row);
   }
   _captureHook(width, height, pixels.data());
+  if (_sharedFrames) return presentSharedFrame(width, height);
   return _surface ? blitToWindow(width, height) : true;
 }
 
@@ -225,17 +242,22 @@ void GLContext::paceHeadlessFrame() {
   // As a swap chain does: this frame goes to the GL now and is drawn while
   // the next one is built; presenting that one waits for this one. Left to
   // itself the driver would queue many frames and draw them later.
+  void* fence = submitFrame();
+  releaseFrameFence(true);
+  _frameFence = fence;
+}
+
+void* GLContext::submitFrame() {
   const FenceCalls& calls = fenceCalls();
   EGLSyncKHR fence = EGL_NO_SYNC_KHR;
   if (calls.create && calls.wait && calls.destroy)
     fence = calls.create(_display, EGL_SYNC_FENCE_KHR, nullptr);
   if (fence == EGL_NO_SYNC_KHR) {
     glFinish();
-  } else {
-    glFlush();
+    return nullptr;
   }
-  releaseFrameFence(true);
-  _frameFence = fence;
+  glFlush();
+  return fence;
 }
 
 void GLContext::releaseFrameFence(bool wait) {
@@ -247,18 +269,109 @@ void GLContext::releaseFrameFence(bool wait) {
   _frameFence = nullptr;
 }
 
+namespace {
+
+// GLES 3's framebuffer targets and the formats GLES 2 has as extensions.
+constexpr GLenum kReadFramebuffer = 0x8CA8;
+constexpr GLenum kDrawFramebuffer = 0x8CA9;
+constexpr GLenum kRGBA8 = 0x8058;
+constexpr GLenum kBGRA = 0x80E1;
+
+}  // namespace
+
+bool GLContext::makeFrameCopies(int width, int height) {
+  if (_copyFramebuffers[0]) {
+    glDeleteFramebuffers(2, _copyFramebuffers);
+    glDeleteRenderbuffers(2, _copyRenderbuffers);
+    _copyFramebuffers[0] = _copyFramebuffers[1] = 0;
+  }
+  _copyWidth = _copyHeight = 0;
+  GLint renderbuffer = 0;
+  glGetIntegerv(GL_RENDERBUFFER_BINDING, &renderbuffer);
+  glGenFramebuffers(2, _copyFramebuffers);
+  glGenRenderbuffers(2, _copyRenderbuffers);
+  bool complete = true;
+  for (int i = 0; i < 2; ++i) {
+    glBindRenderbuffer(GL_RENDERBUFFER, _copyRenderbuffers[i]);
+    glRenderbufferStorage(GL_RENDERBUFFER, kRGBA8, width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, _copyFramebuffers[i]);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                              _copyRenderbuffers[i]);
+    complete = complete && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  }
+  glBindRenderbuffer(GL_RENDERBUFFER, static_cast<GLuint>(renderbuffer));
+  if (!complete) {
+    log("GLContext: no copy of the %dx%d frame for the window", width, height);
+    return false;
+  }
+  _copyWidth = width;
+  _copyHeight = height;
+  return true;
+}
+
+bool GLContext::showFrameCopy(int index) {
+  Window* window = Window::getCurrent();
+  unsigned char* pixels = window ? window->beginSharedFrame(_copyWidth, _copyHeight) : nullptr;
+  if (!pixels) return false;
+  glBindFramebuffer(GL_FRAMEBUFFER, _copyFramebuffers[index]);
+  glReadPixels(0, 0, _copyWidth, _copyHeight, _readBGRA ? kBGRA : GL_RGBA, GL_UNSIGNED_BYTE,
+               pixels);
+  if (!_readBGRA) {
+    const size_t count = static_cast<size_t>(_copyWidth) * static_cast<size_t>(_copyHeight);
+    for (size_t i = 0; i < count; ++i) std::swap(pixels[i * 4], pixels[i * 4 + 2]);
+  }
+  return window->putSharedFrame();
+}
+
+bool GLContext::presentSharedFrame(int width, int height) {
+  if (!Window::getCurrent() || width <= 0 || height <= 0) return false;
+  GLint frameBuffer = 0;
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &frameBuffer);
+  const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+  if (scissor) glDisable(GL_SCISSOR_TEST);
+  bool shown = true;
+  if (width != _copyWidth || height != _copyHeight) {
+    // The frame in flight is shown at its own size first.
+    if (_pendingCopy >= 0) {
+      releaseFrameFence(true);
+      shown = showFrameCopy(_pendingCopy);
+      _pendingCopy = -1;
+    }
+    if (!makeFrameCopies(width, height)) {
+      glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(frameBuffer));
+      if (scissor) glEnable(GL_SCISSOR_TEST);
+      return false;
+    }
+  }
+  // Flipped: the copy holds the top row first, as the X image does.
+  glBindFramebuffer(kReadFramebuffer, static_cast<GLuint>(frameBuffer));
+  glBindFramebuffer(kDrawFramebuffer, _copyFramebuffers[_nextCopy]);
+  _blitFramebuffer(0, 0, width, height, 0, height, width, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  void* fence = submitFrame();
+  // This frame draws while the one before reaches the window.
+  releaseFrameFence(true);
+  if (_pendingCopy >= 0) shown = showFrameCopy(_pendingCopy) && shown;
+  _frameFence = fence;
+  _pendingCopy = _nextCopy;
+  _nextCopy ^= 1;
+  glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(frameBuffer));
+  if (scissor) glEnable(GL_SCISSOR_TEST);
+  return shown;
+}
+
 bool GLContext::blitToWindow(int width, int height) {
   // A window that is gone takes its surface with it.
-  if (!Window::getCurrent() || width <= 0 || height <= 0) return false;
-  EGLint surfaceHeight = height;
-  eglQuerySurface(_display, _surface, EGL_HEIGHT, &surfaceHeight);
+  Window* window = Window::getCurrent();
+  if (!window || width <= 0 || height <= 0) return false;
+  // The size the window's ConfigureNotify gave: no round trip to the server.
+  const EGLint surfaceHeight = window->getHeight();
   GLint frameBuffer = 0;
   glGetIntegerv(GL_FRAMEBUFFER_BINDING, &frameBuffer);
   const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
   if (scissor) glDisable(GL_SCISSOR_TEST);
   // GL_READ_FRAMEBUFFER and GL_DRAW_FRAMEBUFFER of GLES 3.
-  glBindFramebuffer(0x8CA8, static_cast<GLuint>(frameBuffer));
-  glBindFramebuffer(0x8CA9, 0);
+  glBindFramebuffer(kReadFramebuffer, static_cast<GLuint>(frameBuffer));
+  glBindFramebuffer(kDrawFramebuffer, 0);
   // Rows count from the bottom on both sides: the frame's top row goes to
   // the window's top row.
   _blitFramebuffer(0, 0, width, height, 0, surfaceHeight - height, width, surfaceHeight,

@@ -2,8 +2,11 @@
 // Headless, it lives on the surfaceless platform and draws only into frame
 // buffer objects; "presenting" reads the bound frame buffer back and hands
 // the pixels to the capture hook (without one, it submits the frame and waits
-// for the one before). With the host's window it draws to the
-// window's EGL surface: presenting also blits the frame there and swaps.
+// for the one before). With the host's window presenting also shows the
+// frame there: through memory the X server shares (the frame copied, then
+// read into the window's shared image while the next one is drawn), or,
+// where the server shares none, blitted to the window's EGL surface and
+// swapped.
 #pragma once
 
 #include <functional>
@@ -22,8 +25,10 @@ class GLContext {
   // A new headless context made current on the calling thread, or null
   // (logged) when EGL cannot make one.
   static std::unique_ptr<GLContext> createHeadless();
-  // A new context on the X display with a surface on the X window (the same
-  // context attributes), made current; null (logged) when EGL refuses.
+  // A new context that shows its frames on the window (the same context
+  // attributes), made current; null (logged) when EGL refuses. Headless
+  // with the window's shared frames where the X server offers them, else on
+  // the X display with a surface on the window.
   static std::unique_ptr<GLContext> createForWindow(const Window& window);
   // On the host's window when one is shown, else headless.
   static std::unique_ptr<GLContext> create();
@@ -49,6 +54,8 @@ class GLContext {
   // then blitted to the window's top left and shown.
   bool presentRenderbuffer(int width, int height);
   bool hasWindowSurface() const { return _surface != nullptr; }
+  // Frames reach the window through shared memory.
+  bool presentsSharedFrames() const { return _sharedFrames; }
 
   void setCaptureHook(CaptureHook hook) { _captureHook = std::move(hook); }
   const CaptureHook& getCaptureHook() const { return _captureHook; }
@@ -59,7 +66,14 @@ class GLContext {
   bool blitToWindow(int width, int height);
   // Headless presenting: at most one frame drawing while the next is built.
   void paceHeadlessFrame();
+  // Sends the frame to the GL and returns its fence (null: it was finished).
+  void* submitFrame();
   void releaseFrameFence(bool wait);
+  // Shared frames: the frame is copied (top row first) and the copy of the
+  // frame before is shown once it is drawn.
+  bool presentSharedFrame(int width, int height);
+  bool makeFrameCopies(int width, int height);
+  bool showFrameCopy(int index);
 
   void* _display = nullptr;
   void* _context = nullptr;
@@ -67,7 +81,15 @@ class GLContext {
   void (*_blitFramebuffer)(int, int, int, int, int, int, int, int, unsigned int, unsigned int) =
       nullptr;
   CaptureHook _captureHook;
-  void* _frameFence = nullptr;  // the last headless frame's EGL fence
+  void* _frameFence = nullptr;  // the last frame's EGL fence
+  bool _sharedFrames = false;
+  bool _readBGRA = false;  // GL_EXT_read_format_bgra: read in the window's order
+  unsigned int _copyFramebuffers[2] = {};
+  unsigned int _copyRenderbuffers[2] = {};
+  int _copyWidth = 0;
+  int _copyHeight = 0;
+  int _nextCopy = 0;
+  int _pendingCopy = -1;  // drawn, not yet shown
 };
 
 }  // namespace kite::host
