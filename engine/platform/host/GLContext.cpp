@@ -17,6 +17,19 @@ namespace {
 
 thread_local GLContext* t_current = nullptr;
 
+// Turns width × height RGBA rows upside down in place.
+void flipRows(unsigned char* pixels, int width, int height, std::vector<unsigned char>& scratch) {
+  const size_t row = static_cast<size_t>(width) * 4;
+  scratch.resize(row);
+  for (int y = 0; y < height / 2; ++y) {
+    unsigned char* top = pixels + row * static_cast<size_t>(y);
+    unsigned char* bottom = pixels + row * static_cast<size_t>(height - 1 - y);
+    std::memcpy(scratch.data(), top, row);
+    std::memcpy(top, bottom, row);
+    std::memcpy(bottom, scratch.data(), row);
+  }
+}
+
 EGLDisplay openSurfacelessDisplay() {
   auto getPlatformDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
       eglGetProcAddress("eglGetPlatformDisplayEXT"));
@@ -206,14 +219,7 @@ bool GLContext::presentRenderbuffer(int width, int height) {
   glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
   if (glGetError() != GL_NO_ERROR) return false;
   // GL rows run bottom-up; the hook gets the top row first.
-  std::vector<unsigned char> flipped(row);
-  for (int y = 0; y < height / 2; ++y) {
-    unsigned char* top = pixels.data() + row * static_cast<size_t>(y);
-    unsigned char* bottom = pixels.data() + row * static_cast<size_t>(height - 1 - y);
-    std::memcpy(flipped.data(), top, row);
-    std::memcpy(top, bottom, row);
-    std::memcpy(bottom, flipped.data(), row);
-  }
+  flipRows(pixels.data(), width, height, _rowBuffer);
   _captureHook(width, height, pixels.data());
   if (_sharedFrames) return presentSharedFrame(width, height);
   return _surface ? blitToWindow(width, height) : true;
@@ -316,6 +322,9 @@ bool GLContext::showFrameCopy(int index) {
   glBindFramebuffer(GL_FRAMEBUFFER, _copyFramebuffers[index]);
   glReadPixels(0, 0, _copyWidth, _copyHeight, _readBGRA ? kBGRA : GL_RGBA, GL_UNSIGNED_BYTE,
                pixels);
+  // GL rows run bottom-up, the X image's top-down. (A flipped blit would
+  // spare this, but llvmpipe draws one with a shader, some fifty times slower.)
+  flipRows(pixels, _copyWidth, _copyHeight, _rowBuffer);
   if (!_readBGRA) {
     const size_t count = static_cast<size_t>(_copyWidth) * static_cast<size_t>(_copyHeight);
     for (size_t i = 0; i < count; ++i) std::swap(pixels[i * 4], pixels[i * 4 + 2]);
@@ -343,10 +352,9 @@ bool GLContext::presentSharedFrame(int width, int height) {
       return false;
     }
   }
-  // Flipped: the copy holds the top row first, as the X image does.
   glBindFramebuffer(kReadFramebuffer, static_cast<GLuint>(frameBuffer));
   glBindFramebuffer(kDrawFramebuffer, _copyFramebuffers[_nextCopy]);
-  _blitFramebuffer(0, 0, width, height, 0, height, width, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  _blitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
   void* fence = submitFrame();
   // This frame draws while the one before reaches the window.
   releaseFrameFence(true);

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace kite::host {
 
@@ -69,8 +70,8 @@ class GLContext {
   // Sends the frame to the GL and returns its fence (null: it was finished).
   void* submitFrame();
   void releaseFrameFence(bool wait);
-  // Shared frames: the frame is copied (top row first) and the copy of the
-  // frame before is shown once it is drawn.
+  // Shared frames: the frame is copied and the copy of the frame before is
+  // shown once it is drawn.
   bool presentSharedFrame(int width, int height);
   bool makeFrameCopies(int width, int height);
   bool showFrameCopy(int index);
@@ -90,6 +91,7 @@ class GLContext {
   int _copyHeight = 0;
   int _nextCopy = 0;
   int _pendingCopy = -1;  // drawn, not yet shown
+  std::vector<unsigned char> _rowBuffer;
 };
 
 }  // namespace kite::host
