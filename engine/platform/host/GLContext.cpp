@@ -108,12 +108,6 @@ std::unique_ptr<GLContext> GLContext::createForWindow(const Window& window) {
   if (window.offersSharedFrames()) {
     std::unique_ptr<GLContext> result = createHeadless();
     if (!result) return nullptr;
-    result->_blitFramebuffer = reinterpret_cast<decltype(result->_blitFramebuffer)>(
-        eglGetProcAddress("glBlitFramebuffer"));
-    if (!result->_blitFramebuffer) {
-      log("EGL: the window needs glBlitFramebuffer, which this GL lacks");
-      return nullptr;
-    }
     const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
     result->_readBGRA = extensions && strstr(extensions, "GL_EXT_read_format_bgra");
     result->_sharedFrames = true;
@@ -201,6 +195,9 @@ bool GLContext::renderbufferStorageFromLayer(unsigned int format, int width, int
     log("GLContext: the layer has no pixels (%dx%d)", width, height);
     return false;
   }
+  // The window's swap chain gives the frame buffer its own colour buffer back
+  // first: the frame is of a new size now.
+  if (_sharedFrames) endSwapChain();
   glRenderbufferStorage(GL_RENDERBUFFER, format, width, height);
   return glGetError() == GL_NO_ERROR;
 }
@@ -280,53 +277,78 @@ namespace {
 // GLES 3's framebuffer targets and the formats GLES 2 has as extensions.
 constexpr GLenum kReadFramebuffer = 0x8CA8;
 constexpr GLenum kDrawFramebuffer = 0x8CA9;
-constexpr GLenum kRGBA8 = 0x8058;
 constexpr GLenum kBGRA = 0x80E1;
 
 }  // namespace
 
-bool GLContext::makeFrameCopies(int width, int height) {
-  if (_copyFramebuffers[0]) {
-    glDeleteFramebuffers(2, _copyFramebuffers);
-    glDeleteRenderbuffers(2, _copyRenderbuffers);
-    _copyFramebuffers[0] = _copyFramebuffers[1] = 0;
-  }
-  _copyWidth = _copyHeight = 0;
-  GLint renderbuffer = 0;
-  glGetIntegerv(GL_RENDERBUFFER_BINDING, &renderbuffer);
-  glGenFramebuffers(2, _copyFramebuffers);
-  glGenRenderbuffers(2, _copyRenderbuffers);
-  bool complete = true;
-  for (int i = 0; i < 2; ++i) {
-    glBindRenderbuffer(GL_RENDERBUFFER, _copyRenderbuffers[i]);
-    glRenderbufferStorage(GL_RENDERBUFFER, kRGBA8, width, height);
-    glBindFramebuffer(GL_FRAMEBUFFER, _copyFramebuffers[i]);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
-                              _copyRenderbuffers[i]);
-    complete = complete && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-  }
-  glBindRenderbuffer(GL_RENDERBUFFER, static_cast<GLuint>(renderbuffer));
-  if (!complete) {
-    log("GLContext: no copy of the %dx%d frame for the window", width, height);
+bool GLContext::startSwapChain(int framebuffer, int renderbuffer, int width, int height) {
+  if (framebuffer == 0 || renderbuffer == 0) {
+    log("GLContext: the window's frame has no colour render buffer");
     return false;
   }
-  _copyWidth = width;
-  _copyHeight = height;
+  GLint bound = 0, format = 0;
+  glGetIntegerv(GL_RENDERBUFFER_BINDING, &bound);
+  glBindRenderbuffer(GL_RENDERBUFFER, static_cast<GLuint>(renderbuffer));
+  glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_INTERNAL_FORMAT, &format);
+  GLuint spare = 0;
+  glGenRenderbuffers(1, &spare);
+  glBindRenderbuffer(GL_RENDERBUFFER, spare);
+  glRenderbufferStorage(GL_RENDERBUFFER, static_cast<GLenum>(format), width, height);
+  glBindRenderbuffer(GL_RENDERBUFFER, static_cast<GLuint>(bound));
+  if (!_readFramebuffer) glGenFramebuffers(1, &_readFramebuffer);
+  if (glGetError() != GL_NO_ERROR || !spare || !_readFramebuffer) {
+    log("GLContext: no second %dx%d colour buffer for the window", width, height);
+    if (spare) glDeleteRenderbuffers(1, &spare);
+    return false;
+  }
+  _swapFramebuffer = static_cast<unsigned int>(framebuffer);
+  _swapBuffers[0] = static_cast<unsigned int>(renderbuffer);
+  _swapBuffers[1] = spare;
+  _swapWidth = width;
+  _swapHeight = height;
   return true;
 }
 
-bool GLContext::showFrameCopy(int index) {
+bool GLContext::endSwapChain() {
+  bool shown = true;
+  if (_pendingBuffer >= 0) {
+    releaseFrameFence(true);
+    shown = showSwapBuffer(_pendingBuffer);
+    _pendingBuffer = -1;
+  }
+  if (!_swapBuffers[1]) return shown;
+  // The frame buffer gets its own colour buffer back.
+  GLint bound = 0;
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+  if (glIsFramebuffer(_swapFramebuffer) && glIsRenderbuffer(_swapBuffers[0])) {
+    glBindFramebuffer(GL_FRAMEBUFFER, _swapFramebuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                              _swapBuffers[0]);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(bound));
+  }
+  glDeleteRenderbuffers(1, &_swapBuffers[1]);
+  _swapFramebuffer = _swapBuffers[0] = _swapBuffers[1] = 0;
+  _swapWidth = _swapHeight = 0;
+  return shown;
+}
+
+bool GLContext::showSwapBuffer(int index) {
   Window* window = Window::getCurrent();
-  unsigned char* pixels = window ? window->beginSharedFrame(_copyWidth, _copyHeight) : nullptr;
+  unsigned char* pixels = window ? window->beginSharedFrame(_swapWidth, _swapHeight) : nullptr;
   if (!pixels) return false;
-  glBindFramebuffer(GL_FRAMEBUFFER, _copyFramebuffers[index]);
-  glReadPixels(0, 0, _copyWidth, _copyHeight, _readBGRA ? kBGRA : GL_RGBA, GL_UNSIGNED_BYTE,
+  GLint bound = 0;
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+  glBindFramebuffer(GL_FRAMEBUFFER, _readFramebuffer);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                            _swapBuffers[index]);
+  glReadPixels(0, 0, _swapWidth, _swapHeight, _readBGRA ? kBGRA : GL_RGBA, GL_UNSIGNED_BYTE,
                pixels);
+  glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(bound));
   // GL rows run bottom-up, the X image's top-down. (A flipped blit would
   // spare this, but llvmpipe draws one with a shader, some fifty times slower.)
-  flipRows(pixels, _copyWidth, _copyHeight, _rowBuffer);
+  flipRows(pixels, _swapWidth, _swapHeight, _rowBuffer);
   if (!_readBGRA) {
-    const size_t count = static_cast<size_t>(_copyWidth) * static_cast<size_t>(_copyHeight);
+    const size_t count = static_cast<size_t>(_swapWidth) * static_cast<size_t>(_swapHeight);
     for (size_t i = 0; i < count; ++i) std::swap(pixels[i * 4], pixels[i * 4 + 2]);
   }
   return window->putSharedFrame();
@@ -334,36 +356,28 @@ bool GLContext::showFrameCopy(int index) {
 
 bool GLContext::presentSharedFrame(int width, int height) {
   if (!Window::getCurrent() || width <= 0 || height <= 0) return false;
-  GLint frameBuffer = 0;
-  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &frameBuffer);
-  const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
-  if (scissor) glDisable(GL_SCISSOR_TEST);
+  GLint framebuffer = 0, attached = 0;
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
+  glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0,
+                                        GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME, &attached);
   bool shown = true;
-  if (width != _copyWidth || height != _copyHeight) {
+  const auto name = static_cast<unsigned int>(attached);
+  if (static_cast<unsigned int>(framebuffer) != _swapFramebuffer || width != _swapWidth ||
+      height != _swapHeight || (name != _swapBuffers[0] && name != _swapBuffers[1])) {
     // The frame in flight is shown at its own size first.
-    if (_pendingCopy >= 0) {
-      releaseFrameFence(true);
-      shown = showFrameCopy(_pendingCopy);
-      _pendingCopy = -1;
-    }
-    if (!makeFrameCopies(width, height)) {
-      glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(frameBuffer));
-      if (scissor) glEnable(GL_SCISSOR_TEST);
-      return false;
-    }
+    shown = endSwapChain();
+    if (!startSwapChain(framebuffer, attached, width, height)) return false;
   }
-  glBindFramebuffer(kReadFramebuffer, static_cast<GLuint>(frameBuffer));
-  glBindFramebuffer(kDrawFramebuffer, _copyFramebuffers[_nextCopy]);
-  _blitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  const int drawn = name == _swapBuffers[0] ? 0 : 1;
   void* fence = submitFrame();
-  // This frame draws while the one before reaches the window.
+  // This frame draws while the one before reaches the window; the next is
+  // drawn into the buffer that one leaves.
   releaseFrameFence(true);
-  if (_pendingCopy >= 0) shown = showFrameCopy(_pendingCopy) && shown;
+  if (_pendingBuffer >= 0) shown = showSwapBuffer(_pendingBuffer) && shown;
   _frameFence = fence;
-  _pendingCopy = _nextCopy;
-  _nextCopy ^= 1;
-  glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(frameBuffer));
-  if (scissor) glEnable(GL_SCISSOR_TEST);
+  _pendingBuffer = drawn;
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                            _swapBuffers[1 - drawn]);
   return shown;
 }
 

@@ -3,7 +3,8 @@
 // buffer objects; "presenting" reads the bound frame buffer back and hands
 // the pixels to the capture hook (without one, it submits the frame and waits
 // for the one before). With the host's window presenting also shows the
-// frame there: through memory the X server shares (the frame copied, then
+// frame there: through memory the X server shares (the frame buffer's colour
+// buffer swapped with a second one, as a swap chain does: the frame before is
 // read into the window's shared image while the next one is drawn), or,
 // where the server shares none, blitted to the window's EGL surface and
 // swapped.
@@ -70,11 +71,13 @@ class GLContext {
   // Sends the frame to the GL and returns its fence (null: it was finished).
   void* submitFrame();
   void releaseFrameFence(bool wait);
-  // Shared frames: the frame is copied and the copy of the frame before is
-  // shown once it is drawn.
+  // Shared frames: the bound frame buffer draws into its own colour buffer
+  // and a second one by turns; the one drawn before is shown once drawn.
   bool presentSharedFrame(int width, int height);
-  bool makeFrameCopies(int width, int height);
-  bool showFrameCopy(int index);
+  bool startSwapChain(int framebuffer, int renderbuffer, int width, int height);
+  // Shows the frame in flight and gives the frame buffer its buffer back.
+  bool endSwapChain();
+  bool showSwapBuffer(int index);
 
   void* _display = nullptr;
   void* _context = nullptr;
@@ -85,12 +88,12 @@ class GLContext {
   void* _frameFence = nullptr;  // the last frame's EGL fence
   bool _sharedFrames = false;
   bool _readBGRA = false;  // GL_EXT_read_format_bgra: read in the window's order
-  unsigned int _copyFramebuffers[2] = {};
-  unsigned int _copyRenderbuffers[2] = {};
-  int _copyWidth = 0;
-  int _copyHeight = 0;
-  int _nextCopy = 0;
-  int _pendingCopy = -1;  // drawn, not yet shown
+  unsigned int _swapFramebuffer = 0;
+  unsigned int _swapBuffers[2] = {};  // the frame buffer's own, the second
+  unsigned int _readFramebuffer = 0;
+  int _swapWidth = 0;
+  int _swapHeight = 0;
+  int _pendingBuffer = -1;  // drawn, not yet shown
   std::vector<unsigned char> _rowBuffer;
 };
 
