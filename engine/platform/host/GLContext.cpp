@@ -277,6 +277,7 @@ namespace {
 // GLES 3's framebuffer targets and the formats GLES 2 has as extensions.
 constexpr GLenum kReadFramebuffer = 0x8CA8;
 constexpr GLenum kDrawFramebuffer = 0x8CA9;
+constexpr GLenum kReadFramebufferBinding = 0x8CAA;
 constexpr GLenum kBGRA = 0x80E1;
 
 }  // namespace
@@ -336,14 +337,16 @@ bool GLContext::showSwapBuffer(int index) {
   Window* window = Window::getCurrent();
   unsigned char* pixels = window ? window->beginSharedFrame(_swapWidth, _swapHeight) : nullptr;
   if (!pixels) return false;
+  // Bound for reading only: a frame buffer bound for drawing counts as
+  // written to, and llvmpipe would wait for every frame in flight first.
   GLint bound = 0;
-  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
-  glBindFramebuffer(GL_FRAMEBUFFER, _readFramebuffer);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+  glGetIntegerv(kReadFramebufferBinding, &bound);
+  glBindFramebuffer(kReadFramebuffer, _readFramebuffer);
+  glFramebufferRenderbuffer(kReadFramebuffer, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
                             _swapBuffers[index]);
   glReadPixels(0, 0, _swapWidth, _swapHeight, _readBGRA ? kBGRA : GL_RGBA, GL_UNSIGNED_BYTE,
                pixels);
-  glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(bound));
+  glBindFramebuffer(kReadFramebuffer, static_cast<GLuint>(bound));
   // GL rows run bottom-up, the X image's top-down. (A flipped blit would
   // spare this, but llvmpipe draws one with a shader, some fifty times slower.)
   flipRows(pixels, _swapWidth, _swapHeight, _rowBuffer);
