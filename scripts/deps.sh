@@ -26,7 +26,7 @@ packages=(
   # host layer: GL, audio, window
   libegl-dev libgles-dev libegl1-mesa-dev libgles2-mesa-dev
   libegl-mesa0 libgl1-mesa-dri
-  libopenal-dev libopenal1 libsndfile1-dev libx11-dev
+  libopenal-dev libopenal1 libsndfile1-dev libx11-dev libxext-dev
   # window tests: a virtual X server and the input tool that drives it
   xvfb xdotool
 )

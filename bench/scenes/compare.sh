@@ -1,31 +1,47 @@
 #!/usr/bin/env bash
 # The sprites scene in Kite against its twin in LOVE (bench/peers/love-sprites),
-# both on Mesa's llvmpipe and on the same CPUs: 32 x 32 and 2 x 2 textures at
-# 10,000 and 50,000 sprites, each run twice. Per row it prints both engines'
-# milliseconds per frame (mean after the first frame) and Kite over LOVE
-# against the target, for Lua-driven sprites in both (target 0.67) and for
-# Kite's action-driven variant against LOVE's Lua-driven figure (target 0.4).
-# Installs love and xvfb when missing and builds the release client.
+# both on Mesa's llvmpipe and on the same CPUs, both in a window of one Xvfb
+# server the script starts, Kite also headless, and the floor
+# (bench/floor/sprite_floor.c: the same quads and texture in one bare draw
+# call) for each row. Per row it prints the milliseconds per frame (mean after
+# the first frame) of each and the ratios against their targets:
+#   win/LOVE   Kite's window over LOVE's
+#   win/floor  Kite's window over the floor
+#   head+P     Kite's window over its headless frame plus LOVE's own present
+#              cost (LOVE's one-sprite frame): at most 1.1 on every row
+#   actions    Kite headless, action-driven, over LOVE (rows marked a)
+# Row targets: one sprite, win/LOVE at most 1; translucent or tinted rows,
+# win/LOVE at most 0.67, or win/floor at most 1.1 where the floor is above
+# 0.67 x LOVE; 2 x 2 rows, win/LOVE at most 0.5; opaque 32 x 32 rows,
+# win/LOVE at most 0.67; actions at most 0.4.
+# Installs love and xvfb when missing, builds the release client and the floor.
 #   compare.sh [FRAMES]   frames per run, default 120
-# KITE_COMPARE_CPUS picks the CPU set (taskset list, default the last four).
+# KITE_COMPARE_CPUS picks the CPU set (taskset list, default the last four);
+# KITE_COMPARE_RUNS the runs of each row (default 2).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 frames=${1:-120}
-if ! [[ "$frames" =~ ^[1-9][0-9]*$ ]] || ((frames < 2)); then
-  echo "usage: compare.sh [FRAMES]   (FRAMES at least 2)" >&2
+runs=${KITE_COMPARE_RUNS:-2}
+if ! [[ "$frames" =~ ^[1-9][0-9]*$ ]] || ((frames < 2)) || ! [[ "$runs" =~ ^[1-9][0-9]*$ ]]; then
+  echo "usage: compare.sh [FRAMES]   (FRAMES at least 2; KITE_COMPARE_RUNS at least 1)" >&2
   exit 2
 fi
 
-"$root/scripts/deps.sh" love xvfb
+"$root/scripts/deps.sh" love xvfb libpng-dev libegl-dev libgles-dev
 "$root/scripts/build.sh" release >/dev/null
 client="$root/build/release/game/tovarn"
 scene="$root/bench/scenes/sprites"
 peer="$root/bench/peers/love-sprites"
 work="$root/build/release/bench-compare"
+floor="$root/build/release/bench/sprite_floor"
+mkdir -p "$(dirname "$floor")"
+if [[ ! -x "$floor" || "$root/bench/floor/sprite_floor.c" -nt "$floor" ]]; then
+  cc -O2 -o "$floor" "$root/bench/floor/sprite_floor.c" -lEGL -lGLESv2 -lpng -lm
+fi
 
 ncpu=$(nproc --all)
 cpus=${KITE_COMPARE_CPUS:-$((ncpu > 4 ? ncpu - 4 : 0))-$((ncpu - 1))}
-# llvmpipe's rasteriser threads: one per CPU of the set, in both engines.
+# llvmpipe's rasteriser threads: one per CPU of the set, in every program.
 threads=$(taskset -c "$cpus" nproc)
 export LIBGL_ALWAYS_SOFTWARE=1 LP_NUM_THREADS=$threads
 
@@ -35,37 +51,54 @@ fail() {
   exit 1
 }
 
-# kite SIDE N DRIVE: "ms vertices" of one run of the Kite scene, the
-# vertices of quads that later opaque ones hide counted in.
+# One X server for both engines' windows, on a display it picks itself.
+displayfile=$(mktemp)
+Xvfb -displayfd 3 -screen 0 960x640x24 -nolisten tcp 3>"$displayfile" 2>/dev/null &
+xvfb=$!
+trap 'kill "$xvfb" 2>/dev/null || true; rm -f "$displayfile"' EXIT
+for _ in $(seq 100); do [[ -s "$displayfile" ]] && break; sleep 0.1; done
+[[ -s "$displayfile" ]] || fail "Xvfb did not start" ""
+export DISPLAY=":$(tr -d '\n' <"$displayfile")"
+
+# kite SIDE ALPHA TINT N DRIVE MODE: "ms vertices" of one run of the Kite
+# scene (MODE --window or --headless), the vertices of quads that later
+# opaque ones hide counted in.
 kite() {
   rm -rf "$work" && mkdir -p "$work"
   local out status=0
-  out=$(KITE_BENCH_SPRITES=$2 KITE_BENCH_TEXTURE=$1 KITE_BENCH_DRIVE=$3 taskset -c "$cpus" \
-          "$client" --headless --resources "$scene" --writable "$work" \
+  out=$(KITE_BENCH_SPRITES=$4 KITE_BENCH_TEXTURE=$1 KITE_BENCH_ALPHA=$2 KITE_BENCH_TINT=$3 \
+          KITE_BENCH_DRIVE=$5 taskset -c "$cpus" \
+          "$client" "$6" --resources "$scene" --writable "$work" \
           --frames "$frames" --fixed-dt 0.0166667 --stats 2>&1) || status=$?
   local stats
   stats=$(sed -n 's/^tovarn: stats: //p' <<<"$out")
   if [[ $status -ne 0 || -z "$stats" ]] || grep -q "LUA ERROR" <<<"$out" ||
-     ! grep -q "sprites scene: $2 sprites" <<<"$out" ||
-     ! grep -q "sprites scene: ${1}x$1 texture, driven by $3" <<<"$out"; then
-    fail "Kite, $2 sprites, ${1}x$1, $3-driven, failed (exit $status)" "$out"
+     ! grep -q "sprites scene: $4 sprites" <<<"$out" ||
+     ! grep -q "sprites scene: ${1}x$1 texture, driven by $5" <<<"$out" ||
+     ! grep -q "sprites scene: texels at alpha $2, " <<<"$out"; then
+    fail "Kite $6, $4 sprites, ${1}x$1, alpha $2, tint $3, $5-driven, failed (exit $status)" "$out"
+  fi
+  if [[ "$6" == --window ]] && grep -q "frames go through the X socket" <<<"$out"; then
+    echo "compare.sh: $(grep -m1 "frames go through the X socket" <<<"$out")" >&2
   fi
   local ms drawn hidden
   read -r ms drawn hidden < <(sed -E 's/^frames [0-9]+, ([0-9.]+) ms\/frame, draw calls [0-9]+, vertices ([0-9]+), hidden ([0-9]+)$/\1 \2 \3/' <<<"$stats")
   echo "$ms $((drawn + hidden))"
 }
 
-# love SIDE N: "ms sprites calls renderer" of one run of the LOVE twin; its
-# renderer must be llvmpipe.
+# love_run SIDE ALPHA TINT N: "ms sprites calls renderer" of one run of the
+# LOVE twin in a window of the script's X server; its renderer must be llvmpipe.
 love_run() {
   local out status=0
-  out=$(KITE_BENCH_SPRITES=$2 KITE_BENCH_TEXTURE=$1 KITE_BENCH_FRAMES=$frames taskset -c "$cpus" \
-          xvfb-run -a -s "-screen 0 960x640x24" love "$peer" 2>&1) || status=$?
+  out=$(KITE_BENCH_SPRITES=$4 KITE_BENCH_TEXTURE=$1 KITE_BENCH_ALPHA=$2 KITE_BENCH_TINT=$3 \
+          KITE_BENCH_FRAMES=$frames taskset -c "$cpus" love "$peer" 2>&1) || status=$?
   local stats renderer
   stats=$(sed -n 's/^love-sprites: stats: //p' <<<"$out")
   renderer=$(sed -n 's/^love-sprites: renderer //p' <<<"$out")
-  if [[ $status -ne 0 || -z "$stats" ]] || ! grep -q "love-sprites: $2 sprites at 960x640, ${1}x$1 texture" <<<"$out"; then
-    fail "LOVE, $2 sprites, ${1}x$1, failed (exit $status)" "$out"
+  if [[ $status -ne 0 || -z "$stats" ]] ||
+     ! grep -q "love-sprites: $4 sprites at 960x640, ${1}x$1 texture" <<<"$out" ||
+     ! grep -q "love-sprites: texels at alpha $2, " <<<"$out"; then
+    fail "LOVE, $4 sprites, ${1}x$1, alpha $2, tint $3, failed (exit $status)" "$out"
   fi
   if ! grep -q llvmpipe <<<"$renderer"; then
     fail "LOVE does not render with llvmpipe: $renderer" "$out"
@@ -73,39 +106,91 @@ love_run() {
   echo "$(sed -E 's/^frames [0-9]+, ([0-9.]+) ms\/frame, sprites ([0-9]+), draw calls ([0-9]+)$/\1 \2 \3/' <<<"$stats") $renderer"
 }
 
+# floor_run SIDE ALPHA TINT N: ms of the bare GL frame.
+floor_run() {
+  local file="$scene/res/sprite-$1.png" out status=0
+  [[ "$2" == 1 ]] || file="$scene/res/sprite-$1-a50.png"
+  out=$(taskset -c "$cpus" "$floor" "$file" "$4" "$frames" "$3" 2>&1) || status=$?
+  local stats
+  stats=$(sed -n 's/^sprite_floor: stats: //p' <<<"$out")
+  [[ $status -eq 0 && -n "$stats" ]] || fail "floor, $4 sprites, ${1}x$1, failed (exit $status)" "$out"
+  sed -E 's/^frames [0-9]+, ([0-9.]+) ms\/frame, sprites [0-9]+$/\1/' <<<"$stats"
+}
+
 ratio() { awk -v x="$1" -v y="$2" 'BEGIN { printf "%.2f", (y > 0 ? x / y : 0) }'; }
 quads() { (($1 == 4 * $2 || $1 == 6 * $2)); }
 within() { awk -v r="$1" -v t="$2" 'BEGIN { exit !(r <= t) }'; }
 
-echo "compare.sh: CPUs $cpus ($threads llvmpipe threads), $frames frames per run, fixed step 1/60 s"
-header='%-7s %7s %3s %9s %9s %6s %6s %4s %9s %6s %6s %4s\n'
-met=0 total=0
-for side in 32 2; do
-  for n in 10000 50000; do
-    for run in 1 2; do
-      love_out=$(love_run "$side" "$n") || exit 1
-      lua_out=$(kite "$side" "$n" lua) || exit 1
-      act_out=$(kite "$side" "$n" actions) || exit 1
-      read -r love_ms love_sprites love_calls love_renderer <<<"$love_out"
-      read -r lua_ms lua_verts <<<"$lua_out"
+# The rows: name, texture side, texel alpha, tint, sprites, kind, actions.
+# Kinds: one (one sprite), fill (translucent or tinted 32 x 32), cpu (2 x 2),
+# opaque (opaque 32 x 32).
+rows=(
+  "one-sprite 32 1 0 1 one -"
+  "1k-transl-tinted 32 0.5 1 1000 fill -"
+  "10k-2x2 2 1 0 10000 cpu a"
+  "50k-2x2 2 1 0 50000 cpu a"
+  "10k-32-opaque 32 1 0 10000 opaque a"
+  "10k-32-alpha0.5 32 0.5 0 10000 fill -"
+  "10k-32-tinted 32 1 1 10000 fill -"
+  "50k-32-alpha0.5 32 0.5 0 50000 fill -"
+  "50k-32-opaque 32 1 0 50000 opaque a"
+)
+
+echo "compare.sh: CPUs $cpus ($threads llvmpipe threads), $frames frames per run, fixed step 1/60 s, X server $DISPLAY"
+header='%-17s %3s %8s %8s %8s %8s %9s %9s %8s %8s %-5s\n'
+printf "$header" row run "LOVE ms" "win ms" "head ms" "floor ms" "win/LOVE" "win/floor" "head+P" actions targets
+met=0 total=0 present=""
+# check NAME RATIO TARGET: counts one target and adds "NAME ok|over" to verdicts.
+check() {
+  total=$((total + 1))
+  local v=over
+  if within "$2" "$3"; then met=$((met + 1)); v=ok; fi
+  verdicts+="${verdicts:+, }$1 $v"
+}
+for row in "${rows[@]}"; do
+  read -r name side alpha tint n kind actions <<<"$row"
+  for run in $(seq "$runs"); do
+    love_out=$(love_run "$side" "$alpha" "$tint" "$n") || exit 1
+    win_out=$(kite "$side" "$alpha" "$tint" "$n" lua --window) || exit 1
+    head_out=$(kite "$side" "$alpha" "$tint" "$n" lua --headless) || exit 1
+    floor_ms=$(floor_run "$side" "$alpha" "$tint" "$n") || exit 1
+    read -r love_ms love_sprites love_calls love_renderer <<<"$love_out"
+    read -r win_ms win_verts <<<"$win_out"
+    read -r head_ms head_verts <<<"$head_out"
+    if ((love_sprites != n)) || ! quads "$win_verts" "$n" || ! quads "$head_verts" "$n"; then
+      fail "sprites drawn differ: LOVE $love_sprites, Kite $win_verts and $head_verts vertices, asked $n" ""
+    fi
+    if [[ "$kind" == one && -z "$present" ]]; then
+      present=$love_ms
+      echo "compare.sh: LOVE renders with $love_renderer; its one-sprite frame, $present ms, is its present cost P" >&2
+    fi
+    win_love=$(ratio "$win_ms" "$love_ms")
+    win_floor=$(ratio "$win_ms" "$floor_ms")
+    head_p=$(ratio "$win_ms" "$(awk -v h="$head_ms" -v p="${present:-0}" 'BEGIN { print h + p }')")
+    verdicts=""
+    check head+P "$head_p" 1.1
+    case "$kind" in
+      one) check win/LOVE "$win_love" 1 ;;
+      cpu) check win/LOVE "$win_love" 0.5 ;;
+      opaque) check win/LOVE "$win_love" 0.67 ;;
+      fill)
+        # Where the floor itself is above 0.67 x LOVE, the floor is the target.
+        if awk -v f="$floor_ms" -v l="$love_ms" 'BEGIN { exit !(f > 0.67 * l) }'; then
+          check win/floor "$win_floor" 1.1
+        else
+          check win/LOVE "$win_love" 0.67
+        fi ;;
+    esac
+    act_r=-
+    if [[ "$actions" == a ]]; then
+      act_out=$(kite "$side" "$alpha" "$tint" "$n" actions --headless) || exit 1
       read -r act_ms act_verts <<<"$act_out"
-      # Kite counts 4 vertices a quad, or 6 when it counts indices; LOVE one draw a sprite.
-      if ((love_sprites != n)) || ! quads "$lua_verts" "$n" || ! quads "$act_verts" "$n"; then
-        fail "sprites drawn differ: LOVE $love_sprites, Kite $lua_verts and $act_verts vertices, asked $n" ""
-      fi
-      lua_r=$(ratio "$lua_ms" "$love_ms")
+      quads "$act_verts" "$n" || fail "sprites drawn differ: Kite actions $act_verts vertices, asked $n" ""
       act_r=$(ratio "$act_ms" "$love_ms")
-      lua_ok=over act_ok=over
-      within "$lua_r" 0.67 && { lua_ok=ok; met=$((met + 1)); }
-      within "$act_r" 0.4 && { act_ok=ok; met=$((met + 1)); }
-      total=$((total + 2))
-      if ((run == 1 && n == 10000 && side == 32)); then
-        echo "compare.sh: LOVE renders with $love_renderer; $love_calls draw calls for $n sprites"
-        printf "$header" texture sprites run "LOVE ms" "Kite ms" ratio target "" "actions" ratio target ""
-      fi
-      printf "$header" "${side}x$side" "$n" "$run" "$love_ms" "$lua_ms" "$lua_r" "0.67" "$lua_ok" \
-             "$act_ms" "$act_r" "0.4" "$act_ok"
-    done
+      check actions "$act_r" 0.4
+    fi
+    printf "$header" "$name" "$run" "$love_ms" "$win_ms" "$head_ms" "$floor_ms" "$win_love" \
+           "$win_floor" "$head_p" "$act_r" "$verdicts"
   done
 done
 echo "compare.sh: $met of $total ratios at or under their targets"

@@ -95,12 +95,12 @@ bool haveProgram(const std::string& name) {
   return false;
 }
 
-VirtualDisplay::VirtualDisplay() {
+VirtualDisplay::VirtualDisplay(bool overTcp) {
   if (!haveProgram("Xvfb")) return;
   int fds[2];
   if (pipe(fds) != 0) return;
   _server = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "640x480x24",
-                   "-nolisten", "tcp", "-noreset"},
+                   overTcp ? "-listen" : "-nolisten", "tcp", "-noreset"},
                   "", "/dev/null", fds[1]);
   close(fds[1]);
   std::string number;
@@ -109,7 +109,7 @@ VirtualDisplay::VirtualDisplay() {
   close(fds[0]);
   if (number.empty()) return;
   _display = XOpenDisplay((":" + number).c_str());
-  if (_display) _name = ":" + number;
+  if (_display) _name = (overTcp ? "127.0.0.1:" : ":") + number;
 }
 
 VirtualDisplay::~VirtualDisplay() {

@@ -11,16 +11,18 @@
 namespace windowtest {
 
 // Xvfb on a display number the server picks itself (-displayfd); stopped
-// with the object. available() is false when Xvfb is not installed.
+// with the object. available() is false when Xvfb is not installed. Over TCP
+// the server also listens on its port and name() reaches it there
+// (127.0.0.1:N), as a remote display is reached: it shares no memory then.
 class VirtualDisplay {
  public:
-  VirtualDisplay();
+  explicit VirtualDisplay(bool overTcp = false);
   ~VirtualDisplay();
   VirtualDisplay(const VirtualDisplay&) = delete;
   VirtualDisplay& operator=(const VirtualDisplay&) = delete;
 
   bool available() const { return !_name.empty(); }
-  const std::string& name() const { return _name; }  // ":N"
+  const std::string& name() const { return _name; }  // ":N" or "127.0.0.1:N"
 
   // The top-level window with this title, or 0 when none shows up in time.
   unsigned long findWindow(const std::string& title) const;

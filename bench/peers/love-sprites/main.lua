@@ -2,7 +2,8 @@
 -- start and per-sprite motion (its src/motion.lua) and texture file, each
 -- sprite moved and turned from Lua every frame with the same fixed step and
 -- drawn at 960 x 640. Settings from the environment, as the Kite scene reads
--- them (KITE_BENCH_SPRITES, KITE_BENCH_TEXTURE), and KITE_BENCH_FRAMES, the
+-- them (KITE_BENCH_SPRITES, KITE_BENCH_TEXTURE, KITE_BENCH_ALPHA,
+-- KITE_BENCH_TINT), and KITE_BENCH_FRAMES, the
 -- frames to run (default 120). Prints its renderer, then at exit the
 -- milliseconds per frame after the first frame (as the Kite client's --stats
 -- counts them), the sprites drawn in the last frame and LOVE's draw calls:
@@ -18,11 +19,12 @@ local function say(text)
 end
 
 local count, side = motion.settings(say)
+local alpha, tinted = motion.look(say)
 local frames = motion.setting("KITE_BENCH_FRAMES", 120, motion.positiveInteger, say)
 
 -- The Kite scene's texture file, read from outside LOVE's sandbox.
 local function loadTexture()
-    local path = scene .. "/res/sprite-" .. side .. ".png"
+    local path = scene .. "/res/" .. motion.textureFile(side, alpha)
     local file = assert(io.open(path, "rb"), "love-sprites: cannot open " .. path)
     local bytes = file:read("*a")
     file:close()
@@ -51,6 +53,7 @@ function love.run()
     local name, version, vendor, device = love.graphics.getRendererInfo()
     say(string.format("renderer %s %s, %s, %s", name, version, vendor, device))
     say(string.format("%d sprites at %dx%d, %dx%d texture", count, width, height, side, side))
+    say(string.format("texels at alpha %g, %s", alpha, tinted and "tinted" or "not tinted"))
 
     local done, first = 0, 0
     return function()
@@ -62,6 +65,10 @@ function love.run()
         end
         love.graphics.origin()
         love.graphics.clear(0, 0, 0, 1)
+        if tinted then
+            local tint = motion.TINT
+            love.graphics.setColor(tint.r / 255, tint.g / 255, tint.b / 255, tint.a / 255)
+        end
         local drawn = stepAndDraw(image, height, advance)
         local calls = love.graphics.getStats().drawcalls
         love.graphics.present()

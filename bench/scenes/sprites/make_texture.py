@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes res/sprite-32.png and res/sprite-2.png: the scene's RGBA textures at
 32 x 32 and 2 x 2 (a shaded square with a dark border and a light stripe, so
-rotation shows; the 2 x 2 one is all border)."""
+rotation shows; the 2 x 2 one is all border), and res/sprite-32-a50.png and
+res/sprite-2-a50.png, the same with every texel at alpha 128."""
 import os
 import struct
 import zlib
@@ -9,12 +10,12 @@ import zlib
 SIZES = (32, 2)
 
 
-def pixel(size, x, y):
+def pixel(size, x, y, alpha):
     if x == 0 or y == 0 or x == size - 1 or y == size - 1:
-        return (20, 30, 60, 255)
+        return (20, 30, 60, alpha)
     if abs(x - y) <= 2:
-        return (250, 240, 200, 255)
-    return (40 + x * 6, 90 + y * 4, 200 - x * 3, 255)
+        return (250, 240, 200, alpha)
+    return (40 + x * 6, 90 + y * 4, 200 - x * 3, alpha)
 
 
 def chunk(kind, data):
@@ -22,8 +23,8 @@ def chunk(kind, data):
     return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
 
 
-def png(size):
-    rows = b"".join(b"\x00" + bytes(c for x in range(size) for c in pixel(size, x, y))
+def png(size, alpha):
+    rows = b"".join(b"\x00" + bytes(c for x in range(size) for c in pixel(size, x, y, alpha))
                     for y in range(size))
     header = struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)
     return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(rows, 9))
@@ -33,5 +34,6 @@ def png(size):
 if __name__ == "__main__":
     res = os.path.join(os.path.dirname(os.path.abspath(__file__)), "res")
     for size in SIZES:
-        with open(os.path.join(res, "sprite-%d.png" % size), "wb") as f:
-            f.write(png(size))
+        for alpha, suffix in ((255, ""), (128, "-a50")):
+            with open(os.path.join(res, "sprite-%d%s.png" % (size, suffix)), "wb") as f:
+                f.write(png(size, alpha))

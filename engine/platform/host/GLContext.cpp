@@ -4,6 +4,7 @@
 #include <EGL/eglext.h>
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "foundation/Log.h"
@@ -15,6 +16,19 @@ namespace kite::host {
 namespace {
 
 thread_local GLContext* t_current = nullptr;
+
+// Turns width × height RGBA rows upside down in place.
+void flipRows(unsigned char* pixels, int width, int height, std::vector<unsigned char>& scratch) {
+  const size_t row = static_cast<size_t>(width) * 4;
+  scratch.resize(row);
+  for (int y = 0; y < height / 2; ++y) {
+    unsigned char* top = pixels + row * static_cast<size_t>(y);
+    unsigned char* bottom = pixels + row * static_cast<size_t>(height - 1 - y);
+    std::memcpy(scratch.data(), top, row);
+    std::memcpy(top, bottom, row);
+    std::memcpy(bottom, scratch.data(), row);
+  }
+}
 
 EGLDisplay openSurfacelessDisplay() {
   auto getPlatformDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
@@ -91,6 +105,14 @@ std::unique_ptr<GLContext> GLContext::createHeadless() {
 }
 
 std::unique_ptr<GLContext> GLContext::createForWindow(const Window& window) {
+  if (window.offersSharedFrames()) {
+    std::unique_ptr<GLContext> result = createHeadless();
+    if (!result) return nullptr;
+    const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    result->_readBGRA = extensions && strstr(extensions, "GL_EXT_read_format_bgra");
+    result->_sharedFrames = true;
+    return result;
+  }
   auto getPlatformDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
       eglGetProcAddress("eglGetPlatformDisplayEXT"));
   if (!getPlatformDisplay || !window.isShown()) {
@@ -173,12 +195,16 @@ bool GLContext::renderbufferStorageFromLayer(unsigned int format, int width, int
     log("GLContext: the layer has no pixels (%dx%d)", width, height);
     return false;
   }
+  // The window's swap chain gives the frame buffer its own colour buffer back
+  // first: the frame is of a new size now.
+  if (_sharedFrames) endSwapChain();
   glRenderbufferStorage(GL_RENDERBUFFER, format, width, height);
   return glGetError() == GL_NO_ERROR;
 }
 
 bool GLContext::presentRenderbuffer(int width, int height) {
   if (!_captureHook) {
+    if (_sharedFrames) return presentSharedFrame(width, height);
     if (_surface) return blitToWindow(width, height);
     paceHeadlessFrame();
     return true;
@@ -190,15 +216,9 @@ bool GLContext::presentRenderbuffer(int width, int height) {
   glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
   if (glGetError() != GL_NO_ERROR) return false;
   // GL rows run bottom-up; the hook gets the top row first.
-  std::vector<unsigned char> flipped(row);
-  for (int y = 0; y < height / 2; ++y) {
-    unsigned char* top = pixels.data() + row * static_cast<size_t>(y);
-    unsigned char* bottom = pixels.data() + row * static_cast<size_t>(height - 1 - y);
-    std::memcpy(flipped.data(), top, row);
-    std::memcpy(top, bottom, row);
-    std::memcpy(bottom, flipped.data(), row);
-  }
+  flipRows(pixels.data(), width, height, _rowBuffer);
   _captureHook(width, height, pixels.data());
+  if (_sharedFrames) return presentSharedFrame(width, height);
   return _surface ? blitToWindow(width, height) : true;
 }
 
@@ -225,17 +245,22 @@ void GLContext::paceHeadlessFrame() {
   // As a swap chain does: this frame goes to the GL now and is drawn while
   // the next one is built; presenting that one waits for this one. Left to
   // itself the driver would queue many frames and draw them later.
+  void* fence = submitFrame();
+  releaseFrameFence(true);
+  _frameFence = fence;
+}
+
+void* GLContext::submitFrame() {
   const FenceCalls& calls = fenceCalls();
   EGLSyncKHR fence = EGL_NO_SYNC_KHR;
   if (calls.create && calls.wait && calls.destroy)
     fence = calls.create(_display, EGL_SYNC_FENCE_KHR, nullptr);
   if (fence == EGL_NO_SYNC_KHR) {
     glFinish();
-  } else {
-    glFlush();
+    return nullptr;
   }
-  releaseFrameFence(true);
-  _frameFence = fence;
+  glFlush();
+  return fence;
 }
 
 void GLContext::releaseFrameFence(bool wait) {
@@ -247,18 +272,131 @@ void GLContext::releaseFrameFence(bool wait) {
   _frameFence = nullptr;
 }
 
+namespace {
+
+// GLES 3's framebuffer targets and the formats GLES 2 has as extensions.
+constexpr GLenum kReadFramebuffer = 0x8CA8;
+constexpr GLenum kDrawFramebuffer = 0x8CA9;
+constexpr GLenum kReadFramebufferBinding = 0x8CAA;
+constexpr GLenum kBGRA = 0x80E1;
+
+}  // namespace
+
+bool GLContext::startSwapChain(int framebuffer, int renderbuffer, int width, int height) {
+  if (framebuffer == 0 || renderbuffer == 0) {
+    log("GLContext: the window's frame has no colour render buffer");
+    return false;
+  }
+  GLint bound = 0, format = 0;
+  glGetIntegerv(GL_RENDERBUFFER_BINDING, &bound);
+  glBindRenderbuffer(GL_RENDERBUFFER, static_cast<GLuint>(renderbuffer));
+  glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_INTERNAL_FORMAT, &format);
+  GLuint spare = 0;
+  glGenRenderbuffers(1, &spare);
+  glBindRenderbuffer(GL_RENDERBUFFER, spare);
+  glRenderbufferStorage(GL_RENDERBUFFER, static_cast<GLenum>(format), width, height);
+  glBindRenderbuffer(GL_RENDERBUFFER, static_cast<GLuint>(bound));
+  if (!_readFramebuffer) glGenFramebuffers(1, &_readFramebuffer);
+  if (glGetError() != GL_NO_ERROR || !spare || !_readFramebuffer) {
+    log("GLContext: no second %dx%d colour buffer for the window", width, height);
+    if (spare) glDeleteRenderbuffers(1, &spare);
+    return false;
+  }
+  _swapFramebuffer = static_cast<unsigned int>(framebuffer);
+  _swapBuffers[0] = static_cast<unsigned int>(renderbuffer);
+  _swapBuffers[1] = spare;
+  _swapWidth = width;
+  _swapHeight = height;
+  return true;
+}
+
+bool GLContext::endSwapChain() {
+  bool shown = true;
+  if (_pendingBuffer >= 0) {
+    releaseFrameFence(true);
+    shown = showSwapBuffer(_pendingBuffer);
+    _pendingBuffer = -1;
+  }
+  if (!_swapBuffers[1]) return shown;
+  // The frame buffer gets its own colour buffer back.
+  GLint bound = 0;
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+  if (glIsFramebuffer(_swapFramebuffer) && glIsRenderbuffer(_swapBuffers[0])) {
+    glBindFramebuffer(GL_FRAMEBUFFER, _swapFramebuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                              _swapBuffers[0]);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(bound));
+  }
+  glDeleteRenderbuffers(1, &_swapBuffers[1]);
+  _swapFramebuffer = _swapBuffers[0] = _swapBuffers[1] = 0;
+  _swapWidth = _swapHeight = 0;
+  return shown;
+}
+
+bool GLContext::showSwapBuffer(int index) {
+  Window* window = Window::getCurrent();
+  unsigned char* pixels = window ? window->beginSharedFrame(_swapWidth, _swapHeight) : nullptr;
+  if (!pixels) return false;
+  // Bound for reading only: a frame buffer bound for drawing counts as
+  // written to, and llvmpipe would wait for every frame in flight first.
+  GLint bound = 0;
+  glGetIntegerv(kReadFramebufferBinding, &bound);
+  glBindFramebuffer(kReadFramebuffer, _readFramebuffer);
+  glFramebufferRenderbuffer(kReadFramebuffer, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                            _swapBuffers[index]);
+  glReadPixels(0, 0, _swapWidth, _swapHeight, _readBGRA ? kBGRA : GL_RGBA, GL_UNSIGNED_BYTE,
+               pixels);
+  glBindFramebuffer(kReadFramebuffer, static_cast<GLuint>(bound));
+  // GL rows run bottom-up, the X image's top-down. (A flipped blit would
+  // spare this, but llvmpipe draws one with a shader, some fifty times slower.)
+  flipRows(pixels, _swapWidth, _swapHeight, _rowBuffer);
+  if (!_readBGRA) {
+    const size_t count = static_cast<size_t>(_swapWidth) * static_cast<size_t>(_swapHeight);
+    for (size_t i = 0; i < count; ++i) std::swap(pixels[i * 4], pixels[i * 4 + 2]);
+  }
+  return window->putSharedFrame();
+}
+
+bool GLContext::presentSharedFrame(int width, int height) {
+  if (!Window::getCurrent() || width <= 0 || height <= 0) return false;
+  GLint framebuffer = 0, attached = 0;
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
+  glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0,
+                                        GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME, &attached);
+  bool shown = true;
+  const auto name = static_cast<unsigned int>(attached);
+  if (static_cast<unsigned int>(framebuffer) != _swapFramebuffer || width != _swapWidth ||
+      height != _swapHeight || (name != _swapBuffers[0] && name != _swapBuffers[1])) {
+    // The frame in flight is shown at its own size first.
+    shown = endSwapChain();
+    if (!startSwapChain(framebuffer, attached, width, height)) return false;
+  }
+  const int drawn = name == _swapBuffers[0] ? 0 : 1;
+  void* fence = submitFrame();
+  // This frame draws while the one before reaches the window; the next is
+  // drawn into the buffer that one leaves.
+  releaseFrameFence(true);
+  if (_pendingBuffer >= 0) shown = showSwapBuffer(_pendingBuffer) && shown;
+  _frameFence = fence;
+  _pendingBuffer = drawn;
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                            _swapBuffers[1 - drawn]);
+  return shown;
+}
+
 bool GLContext::blitToWindow(int width, int height) {
   // A window that is gone takes its surface with it.
-  if (!Window::getCurrent() || width <= 0 || height <= 0) return false;
-  EGLint surfaceHeight = height;
-  eglQuerySurface(_display, _surface, EGL_HEIGHT, &surfaceHeight);
+  Window* window = Window::getCurrent();
+  if (!window || width <= 0 || height <= 0) return false;
+  // The size the window's ConfigureNotify gave: no round trip to the server.
+  const EGLint surfaceHeight = window->getHeight();
   GLint frameBuffer = 0;
   glGetIntegerv(GL_FRAMEBUFFER_BINDING, &frameBuffer);
   const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
   if (scissor) glDisable(GL_SCISSOR_TEST);
   // GL_READ_FRAMEBUFFER and GL_DRAW_FRAMEBUFFER of GLES 3.
-  glBindFramebuffer(0x8CA8, static_cast<GLuint>(frameBuffer));
-  glBindFramebuffer(0x8CA9, 0);
+  glBindFramebuffer(kReadFramebuffer, static_cast<GLuint>(frameBuffer));
+  glBindFramebuffer(kDrawFramebuffer, 0);
   // Rows count from the bottom on both sides: the frame's top row goes to
   // the window's top row.
   _blitFramebuffer(0, 0, width, height, 0, surfaceHeight - height, width, surfaceHeight,

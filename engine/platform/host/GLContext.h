@@ -2,12 +2,17 @@
 // Headless, it lives on the surfaceless platform and draws only into frame
 // buffer objects; "presenting" reads the bound frame buffer back and hands
 // the pixels to the capture hook (without one, it submits the frame and waits
-// for the one before). With the host's window it draws to the
-// window's EGL surface: presenting also blits the frame there and swaps.
+// for the one before). With the host's window presenting also shows the
+// frame there: through memory the X server shares (the frame buffer's colour
+// buffer swapped with a second one, as a swap chain does: the frame before is
+// read into the window's shared image while the next one is drawn), or,
+// where the server shares none, blitted to the window's EGL surface and
+// swapped.
 #pragma once
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace kite::host {
 
@@ -22,8 +27,10 @@ class GLContext {
   // A new headless context made current on the calling thread, or null
   // (logged) when EGL cannot make one.
   static std::unique_ptr<GLContext> createHeadless();
-  // A new context on the X display with a surface on the X window (the same
-  // context attributes), made current; null (logged) when EGL refuses.
+  // A new context that shows its frames on the window (the same context
+  // attributes), made current; null (logged) when EGL refuses. Headless
+  // with the window's shared frames where the X server offers them, else on
+  // the X display with a surface on the window.
   static std::unique_ptr<GLContext> createForWindow(const Window& window);
   // On the host's window when one is shown, else headless.
   static std::unique_ptr<GLContext> create();
@@ -49,6 +56,8 @@ class GLContext {
   // then blitted to the window's top left and shown.
   bool presentRenderbuffer(int width, int height);
   bool hasWindowSurface() const { return _surface != nullptr; }
+  // Frames reach the window through shared memory.
+  bool presentsSharedFrames() const { return _sharedFrames; }
 
   void setCaptureHook(CaptureHook hook) { _captureHook = std::move(hook); }
   const CaptureHook& getCaptureHook() const { return _captureHook; }
@@ -59,7 +68,16 @@ class GLContext {
   bool blitToWindow(int width, int height);
   // Headless presenting: at most one frame drawing while the next is built.
   void paceHeadlessFrame();
+  // Sends the frame to the GL and returns its fence (null: it was finished).
+  void* submitFrame();
   void releaseFrameFence(bool wait);
+  // Shared frames: the bound frame buffer draws into its own colour buffer
+  // and a second one by turns; the one drawn before is shown once drawn.
+  bool presentSharedFrame(int width, int height);
+  bool startSwapChain(int framebuffer, int renderbuffer, int width, int height);
+  // Shows the frame in flight and gives the frame buffer its buffer back.
+  bool endSwapChain();
+  bool showSwapBuffer(int index);
 
   void* _display = nullptr;
   void* _context = nullptr;
@@ -67,7 +85,16 @@ class GLContext {
   void (*_blitFramebuffer)(int, int, int, int, int, int, int, int, unsigned int, unsigned int) =
       nullptr;
   CaptureHook _captureHook;
-  void* _frameFence = nullptr;  // the last headless frame's EGL fence
+  void* _frameFence = nullptr;  // the last frame's EGL fence
+  bool _sharedFrames = false;
+  bool _readBGRA = false;  // GL_EXT_read_format_bgra: read in the window's order
+  unsigned int _swapFramebuffer = 0;
+  unsigned int _swapBuffers[2] = {};  // the frame buffer's own, the second
+  unsigned int _readFramebuffer = 0;
+  int _swapWidth = 0;
+  int _swapHeight = 0;
+  int _pendingBuffer = -1;  // drawn, not yet shown
+  std::vector<unsigned char> _rowBuffer;
 };
 
 }  // namespace kite::host

@@ -1,5 +1,6 @@
-// The host's window on an X display: it shows the presented frames (the GL
-// context draws to its EGL window surface) and turns the mouse and keyboard
+// The host's window on an X display: it shows the presented frames (put from
+// memory the X server shares, or drawn to an EGL window surface where it
+// shares none) and turns the mouse and keyboard
 // into the phone's touch, keys and typed text. Headless runs have none.
 #pragma once
 
@@ -62,6 +63,19 @@ class Window {
   unsigned long getNativeWindow() const;
   // The X visual id of the window, which the EGL configuration must match.
   unsigned long getNativeVisualId() const;
+
+  // Frames through shared memory (MIT-SHM): whether the server attaches a
+  // segment of this client's and the window's pixels are 32-bit BGRX, so
+  // that a frame reaches it without the socket. Probed once; the first
+  // refusal is logged.
+  bool offersSharedFrames() const;
+  // The shared image of width × height pixels (BGRX bytes, top row first,
+  // width × 4 bytes a row) to write the next frame into, once the server is
+  // done with the last one put; null when it cannot be had.
+  unsigned char* beginSharedFrame(int width, int height);
+  // Puts the shared image at the window's top left; the server reads it
+  // after this returns.
+  bool putSharedFrame();
 
  private:
   struct Native;

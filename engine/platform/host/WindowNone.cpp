@@ -21,5 +21,8 @@ void Window::pollEvents(Listener&) {}
 void* Window::getNativeDisplay() const { return nullptr; }
 unsigned long Window::getNativeWindow() const { return 0; }
 unsigned long Window::getNativeVisualId() const { return 0; }
+bool Window::offersSharedFrames() const { return false; }
+unsigned char* Window::beginSharedFrame(int, int) { return nullptr; }
+bool Window::putSharedFrame() { return false; }
 
 }  // namespace kite::host

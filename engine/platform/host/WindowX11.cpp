@@ -4,10 +4,16 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
 #include <X11/keysym.h>
+#include <poll.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "foundation/EventKeyboard.h"
 #include "foundation/Log.h"
@@ -64,6 +70,106 @@ std::string typedText(const std::string& text, KeySym keysym) {
   return out;
 }
 
+// Errors of a request whose failure the caller checks itself (XShmAttach).
+bool s_trapped = false;
+int trapXError(Display*, XErrorEvent*) {
+  s_trapped = true;
+  return 0;
+}
+
+// Frames through memory shared with the X server: one image, written when the
+// server has read the last one put (its completion event).
+struct SharedFrames {
+  enum class State { UNPROBED, OFFERED, REFUSED };
+  State state = State::UNPROBED;
+  Visual* visual = nullptr;
+  int depth = 0;
+  GC gc = nullptr;
+  int completionType = -1;
+  XShmSegmentInfo info = {};
+  XImage* image = nullptr;
+  bool putPending = false;
+
+  // A shared image of the window's pixel layout; false with the reason.
+  bool create(Display* display, int width, int height, std::string& why) {
+    info = {};
+    image = XShmCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, nullptr,
+                            &info, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    if (!image) {
+      why = "no shared image of " + std::to_string(width) + "x" + std::to_string(height);
+      return false;
+    }
+    if (image->bits_per_pixel != 32 || image->red_mask != 0xff0000 ||
+        image->green_mask != 0xff00 || image->blue_mask != 0xff ||
+        image->byte_order != LSBFirst || image->bytes_per_line != width * 4) {
+      why = "the window's pixels are not 32-bit BGRX";
+      destroyImage();
+      return false;
+    }
+    info.shmid = shmget(IPC_PRIVATE, static_cast<size_t>(image->bytes_per_line) * height,
+                        IPC_CREAT | 0600);
+    if (info.shmid < 0) {
+      why = std::string("shmget: ") + strerror(errno);
+      destroyImage();
+      return false;
+    }
+    void* address = shmat(info.shmid, nullptr, 0);
+    if (address == reinterpret_cast<void*>(-1)) {
+      why = std::string("shmat: ") + strerror(errno);
+      shmctl(info.shmid, IPC_RMID, nullptr);
+      destroyImage();
+      return false;
+    }
+    info.shmaddr = image->data = static_cast<char*>(address);
+    info.readOnly = False;
+    // A server on another machine cannot attach the segment: it answers
+    // with an error, which the round trip brings back.
+    s_trapped = false;
+    XErrorHandler previous = XSetErrorHandler(trapXError);
+    const Bool attached = XShmAttach(display, &info);
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    // Freed once both sides detach.
+    shmctl(info.shmid, IPC_RMID, nullptr);
+    if (!attached || s_trapped) {
+      why = "the X server cannot attach this client's memory";
+      shmdt(info.shmaddr);
+      destroyImage();
+      return false;
+    }
+    return true;
+  }
+
+  void destroyImage() {
+    if (!image) return;
+    image->data = nullptr;  // the segment's, not the image's
+    XDestroyImage(image);
+    image = nullptr;
+  }
+
+  void drop(Display* display) {
+    if (!image) return;
+    waitForPut(display);
+    XShmDetach(display, &info);
+    shmdt(info.shmaddr);
+    destroyImage();
+  }
+
+  // Bounded: a put on a window that is gone never completes.
+  void waitForPut(Display* display) {
+    XEvent event;
+    for (int waited = 0; putPending;) {
+      if (XCheckTypedEvent(display, completionType, &event)) break;
+      pollfd fd = {ConnectionNumber(display), POLLIN, 0};
+      if (poll(&fd, 1, 20) == 0 && (waited += 20) >= 1000) {
+        log("host::Window: the X server has not read the last frame; writing over it");
+        break;
+      }
+    }
+    putPending = false;
+  }
+};
+
 }  // namespace
 
 struct Window::Native {
@@ -74,12 +180,15 @@ struct Window::Native {
   XIC ic = nullptr;
   bool pressed = false;  // the left button is down inside the window
   bool focused = true;
+  SharedFrames shared;
 };
 
 Window::Window() : _native(new Native()) {}
 
 Window::~Window() {
   if (s_current == this) s_current = nullptr;
+  if (_native->display) _native->shared.drop(_native->display);
+  if (_native->shared.gc) XFreeGC(_native->display, _native->shared.gc);
   if (_native->ic) XDestroyIC(_native->ic);
   if (_native->im) XCloseIM(_native->im);
   if (_native->window) XDestroyWindow(_native->display, _native->window);
@@ -117,6 +226,59 @@ unsigned long Window::getNativeVisualId() const {
   if (!_native->window || !XGetWindowAttributes(_native->display, _native->window, &attrs))
     return 0;
   return XVisualIDFromVisual(attrs.visual);
+}
+
+bool Window::offersSharedFrames() const {
+  Native& n = *_native;
+  SharedFrames& shared = n.shared;
+  if (shared.state != SharedFrames::State::UNPROBED) return shared.state == SharedFrames::State::OFFERED;
+  shared.state = SharedFrames::State::REFUSED;
+  std::string why;
+  XWindowAttributes attrs;
+  if (!n.window || !XGetWindowAttributes(n.display, n.window, &attrs)) {
+    why = "no window";
+  } else if (!XShmQueryExtension(n.display)) {
+    why = "the X server has no MIT-SHM";
+  } else {
+    shared.visual = attrs.visual;
+    shared.depth = attrs.depth;
+    shared.completionType = XShmGetEventBase(n.display) + ShmCompletion;
+    if (shared.create(n.display, _width, _height, why)) {
+      shared.gc = XCreateGC(n.display, n.window, 0, nullptr);
+      shared.state = SharedFrames::State::OFFERED;
+      return true;
+    }
+  }
+  log("host::Window: frames go through the X socket (%s)", why.c_str());
+  return false;
+}
+
+unsigned char* Window::beginSharedFrame(int width, int height) {
+  Native& n = *_native;
+  SharedFrames& shared = n.shared;
+  if (!n.window || width <= 0 || height <= 0 || !offersSharedFrames()) return nullptr;
+  if (!shared.image || shared.image->width != width || shared.image->height != height) {
+    shared.drop(n.display);
+    std::string why;
+    if (!shared.create(n.display, width, height, why)) {
+      log("host::Window: no shared frame: %s", why.c_str());
+      return nullptr;
+    }
+  }
+  shared.waitForPut(n.display);
+  return reinterpret_cast<unsigned char*>(shared.image->data);
+}
+
+bool Window::putSharedFrame() {
+  Native& n = *_native;
+  SharedFrames& shared = n.shared;
+  if (!n.window || !shared.image || !shared.gc) return false;
+  XShmPutImage(n.display, n.window, shared.gc, shared.image, 0, 0, 0, 0,
+               static_cast<unsigned>(shared.image->width),
+               static_cast<unsigned>(shared.image->height), True);
+  XFlush(n.display);
+  shared.putPending = true;
+  return true;
 }
 
 bool Window::show(const std::string& title, int width, int height) {
@@ -219,6 +381,7 @@ void Window::pollEvents(Listener& listener) {
         if (event.xdestroywindow.window == n.window) {
           // The surface is gone with it: nothing is drawn there any more.
           n.window = 0;
+          n.shared.putPending = false;
           if (s_current == this) s_current = nullptr;
           listener.onWindowClose();
         }
@@ -308,7 +471,9 @@ void Window::pollEvents(Listener& listener) {
         }
         break;
       }
-      default: break;
+      default:
+        if (event.type == n.shared.completionType) n.shared.putPending = false;
+        break;
     }
   }
   if (resized && n.window) listener.onWindowResize(_width, _height);

@@ -2,6 +2,8 @@
 -- frame. Settings come from the environment:
 --   KITE_BENCH_SPRITES  N (default 1000)
 --   KITE_BENCH_TEXTURE  texture side, 32 or 2 (default 32; res/sprite-S.png)
+--   KITE_BENCH_ALPHA    texel alpha, 1 or 0.5 (default 1; res/sprite-S-a50.png)
+--   KITE_BENCH_TINT     1: every sprite tinted and translucent (default 0)
 --   KITE_BENCH_DRIVE    "lua" (default): Lua moves every sprite every frame;
 --                       "actions": each sprite runs a repeating move and a
 --                       repeating turn, no Lua per frame
@@ -25,7 +27,9 @@ local drive = motion.setting("KITE_BENCH_DRIVE", "lua", function(text)
         return text
     end
 end, say)
-local textureFile = string.format("sprite-%d.png", textureSide)
+local alpha, tinted = motion.look(say)
+local textureFile = motion.textureFile(textureSide, alpha)
+local tint = motion.TINT
 
 local director = kt.Director:getInstance()
 local size = director:getWinSize()
@@ -41,6 +45,10 @@ for i = 1, count do
     end
     sprite:setPosition(start.xs[i], start.ys[i])
     sprite:setRotation(start.angles[i])
+    if tinted then
+        sprite:setColor({r = tint.r, g = tint.g, b = tint.b})
+        sprite:setOpacity(tint.a)
+    end
     scene:addChild(sprite)
     sprites[i] = sprite
 end
@@ -86,3 +94,4 @@ else
 end
 say(string.format("%d sprites at %dx%d", count, width, height))
 say(string.format("%dx%d texture, driven by %s", textureSide, textureSide, drive))
+say(string.format("texels at alpha %g, %s", alpha, tinted and "tinted" or "not tinted"))

@@ -38,6 +38,34 @@ function motion.settings(say)
     return count, side
 end
 
+-- How the sprites look: the texels' alpha (KITE_BENCH_ALPHA, 1 or 0.5,
+-- default 1) and whether every sprite is drawn in motion.TINT
+-- (KITE_BENCH_TINT, 0 or 1, default 0).
+function motion.look(say)
+    local alpha = motion.setting("KITE_BENCH_ALPHA", 1, function(text)
+        local n = tonumber(text)
+        if n == 1 or n == 0.5 then
+            return n
+        end
+    end, say)
+    local tinted = motion.setting("KITE_BENCH_TINT", false, function(text)
+        if text == "0" then
+            return false
+        elseif text == "1" then
+            return true
+        end
+    end, say)
+    return alpha, tinted
+end
+
+-- The colour and opacity (0..255) of a tinted sprite: its alpha below 1 too.
+motion.TINT = {r = 255, g = 160, b = 120, a = 200}
+
+-- The texture file of that side and texel alpha, in the scene's res/.
+function motion.textureFile(side, alpha)
+    return string.format("sprite-%d%s.png", side, alpha == 1 and "" or "-a50")
+end
+
 -- The start of `count` sprites in a width x height view (y up), from a fixed
 -- seed so every run is the same scene: per sprite a position, a velocity
 -- (points/s), an angle and a spin (degrees/s, clockwise). `advance(i, dt)`
