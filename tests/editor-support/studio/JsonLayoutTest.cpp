@@ -74,9 +74,13 @@ TEST_F(JsonLayoutTest, NodesOfEveryLoader) {
   EXPECT_STREQ(audio->getFile(), "song.ogg");
   EXPECT_TRUE(audio->isLoop());
   EXPECT_EQ(root->getComponent("skipped"), nullptr);
-  // Sprites 2, 3; particles 4, 40, 41; the map; sub-graphs 6, 60; widgets 7, 9, 10, 12.
-  EXPECT_EQ(root->getChildrenCount(), 12);
-  for (int tag : {13, 14, 140, 42}) EXPECT_EQ(root->getChildByTag(tag), nullptr) << tag;
+  // Sprites 2, 3; particles 4, 40, 41 and 42 (a missing file: a system of
+  // capacity 0); the map; sub-graphs 6, 60; widgets 7, 9, 10, 12.
+  EXPECT_EQ(root->getChildrenCount(), 13);
+  for (int tag : {13, 14, 140}) EXPECT_EQ(root->getChildByTag(tag), nullptr) << tag;
+  auto* empty = dynamic_cast<kite::ParticleSystem*>(root->getChildByTag(42));
+  ASSERT_NE(empty, nullptr);
+  EXPECT_EQ(empty->getTotalParticles(), 0);
 
   auto* frameSprite = dynamic_cast<kite::Sprite*>(root->getChildByTag(2));
   ASSERT_NE(frameSprite, nullptr);
