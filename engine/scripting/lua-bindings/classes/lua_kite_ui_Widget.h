@@ -12,6 +12,22 @@ struct LuaUnit;
 extern const LuaUnit KT_LUA_UNIT_UI;
 const LuaClass& luaClassUiWidget();
 const LuaClass& luaClassUiLayout();
+namespace ui {
+class Widget;
+}
+
+// "new" of a widget class: the widget comes initialised, as create makes it,
+// so its renderers exist before it is added, drawn or set.
+template <class W>
+W* luaNewWidget() {
+  W* widget = new W();
+  if (!static_cast<ui::Widget*>(widget)->init()) {
+    delete widget;
+    return nullptr;
+  }
+  widget->autorelease();
+  return widget;
+}
 }  // namespace kite
 
 // Defines lua_register_kite_ui_<Class> over a class table (in a source that
