@@ -39,8 +39,8 @@ template <class T>
 class HeldRenderer {
  public:
   HeldRenderer() = default;
-  HeldRenderer(const HeldRenderer&) = delete;
-  HeldRenderer& operator=(const HeldRenderer&) = delete;
+  HeldRenderer(const HeldRenderer& other) { *this = other._renderer; }
+  HeldRenderer& operator=(const HeldRenderer& other) { return *this = other._renderer; }
   ~HeldRenderer() { KT_SAFE_RELEASE(_held); }
   HeldRenderer& operator=(T* renderer) {
     Ref* held = renderer;

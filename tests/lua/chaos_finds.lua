@@ -3,7 +3,7 @@
 -- log: Director: already initialised, init refused
 
 -- Call sequences the chaos test found faults in, each run on its own: bare
--- widgets from new drawn and set, a check box whose renderers a script took
+-- widgets from new drawn and set, widgets whose renderers a script took
 -- away, a render texture's empty viewport, a second director init.
 local t = require("testlib")
 
@@ -33,19 +33,32 @@ for _, case in ipairs(NEW) do
     t.check(case[2](widget), "a new " .. case[1] .. " is set")
 end
 
--- The check box holds its renderers: taken from its protected children and
--- collected, they are still there for the box and its getters.
-local box = ktui.CheckBox:create()
-scene:addChild(box)
-box:removeAllProtectedChildren()
+-- Widgets hold their renderers: taken from their protected children and
+-- collected, they are still there for the widget and its getters.
+local HELD = {
+    {"CheckBox", function(w) w:setSelected(true) return w:getRendererBackgroundSelected() end},
+    {"Button", function(w) w:setScale9Enabled(true) w:setTitleText("t") return w:getTitleRenderer() end},
+    {"ImageView", function(w) w:setScale9Enabled(true) return w:getVirtualRenderer() end},
+    {"Slider", function(w) w:setPercent(30) return w:getVirtualRenderer() end},
+    {"LoadingBar", function(w) w:setPercent(30) return w:getVirtualRenderer() end},
+    {"Text", function(w) w:setString("t") return w:getVirtualRenderer() end},
+}
+local held = {}
+for _, case in ipairs(HELD) do
+    local widget = ktui[case[1]]:create()
+    scene:addChild(widget)
+    widget:removeAllProtectedChildren()
+    held[#held + 1] = {case, widget}
+end
 collectgarbage()
 collectgarbage()
 t.afterFrames(1, function()
-    local selected = box:getRendererBackgroundSelected()
-    t.check(selected ~= nil and selected:getContentSize().width == 0, "the removed renderer is still a sprite")
-    box:setSelected(true)
-    box:setEnabled(false)
-    box:setEnabled(true)
+    for _, h in ipairs(held) do
+        local case, widget = h[1], h[2]
+        t.check(case[2](widget) ~= nil, "a " .. case[1] .. "'s removed renderer is still there")
+        widget:setEnabled(false)
+        widget:setEnabled(true)
+    end
 end)
 
 -- A bitmap-font label holds its inner label when a script removes it.
