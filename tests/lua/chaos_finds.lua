@@ -71,6 +71,11 @@ t.afterFrames(1, function()
     t.check(bm:getString() == "after", "the label's text after its child went")
 end)
 
+-- A menu font item of the largest font size: the size converts checked.
+kt.MenuItemFont:setFontSize(2 ^ 31)
+t.check(kt.MenuItemFont:create("x") ~= nil, "a font item of the largest size")
+kt.MenuItemFont:setFontSize(32)
+
 -- A render texture's viewport of an empty rectangle (NaN and infinite
 -- sizes) draws nothing and keeps the frame's viewport.
 local rt = kt.RenderTexture:create(16, 16)
