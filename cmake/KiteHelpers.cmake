@@ -110,6 +110,17 @@ function(kite_unity target)
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
 endfunction()
 
+# kite_rapidjson_sources(file...): sources that parse or write JSON with
+# Debian's RapidJSON 1.1.0, which offsets a null pointer inside its own stack
+# (internal/stack.h); under the sanitizers they build without that one check,
+# each a file of its own. Paths are relative to the calling directory.
+function(kite_rapidjson_sources)
+  if(KITE_SANITIZE AND NOT KITE_SANITIZE STREQUAL "thread")
+    set_source_files_properties(${ARGN} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON
+      SKIP_PRECOMPILE_HEADERS ON COMPILE_OPTIONS -fno-sanitize=pointer-overflow)
+  endif()
+endfunction()
+
 # kite_add_area(name DIR dir [LIBS ...] [EXCLUDE files] [NO_UNITY files]): one OBJECT library per engine folder,
 # sources found by glob so new files need no CMake edit.
 function(kite_add_area name)

@@ -6,6 +6,7 @@
 #include "3d/Bundle3D.h"
 #include "3d/Bundle3DData.h"
 #include "foundation/FileUtils.h"
+#include "foundation/Log.h"
 
 namespace kite {
 
@@ -70,6 +71,10 @@ Animation3D* Animation3D::create(const std::string& filename, const std::string&
 bool Animation3D::initWithFile(const std::string& filename, const std::string& animationName) {
   const std::string fullPath = FileUtils::getInstance()->fullPathForFilename(filename);
   Bundle3D* bundle = Bundle3D::createBundle();
+  if (!bundle) {
+    log("Animation3D: out of memory for the bundle of %s", filename.c_str());
+    return false;
+  }
   Animation3DData data;
   bool ok = bundle->load(fullPath) && bundle->loadAnimationData(animationName, &data);
   if (ok) {

@@ -26,12 +26,9 @@ bool ActionEase::initWithAction(ActionInterval* action) {
     log("ActionEase: the inner action is null");
     return false;
   }
+  if (refusesInnerAction(this, action, "ActionEase")) return false;
   int depth = 0;
   for (FiniteTimeAction* driven = action; driven; driven = drivenBy(driven)) {
-    if (driven == this) {
-      log("ActionEase: refused an inner action that is or drives the ease itself");
-      return false;
-    }
     if (++depth > kMaxNesting) {
       log("ActionEase: refused an inner action nested over %d deep", kMaxNesting);
       return false;

@@ -2,13 +2,73 @@
 
 #include <cfloat>
 #include <cmath>
+#include <unordered_set>
+#include <vector>
 
+#include "actions/ActionEase.h"
 #include "actions/ActionInstant.h"
+#include "actions/Speed.h"
 #include "foundation/Log.h"
 #include "foundation/Macros.h"
 #include "nodes/Node.h"
 
 namespace kite {
+
+// Containment of actions
+
+namespace {
+
+// Distinct actions one containment walk visits at most.
+constexpr size_t kMaxWalk = size_t{1} << 18;
+
+// Appends the actions that action drives directly.
+void pushDriven(Action* action, std::vector<Action*>* out) {
+  auto add = [out](Action* driven) {
+    if (driven) out->push_back(driven);
+  };
+  if (auto* ease = dynamic_cast<ActionEase*>(action)) {
+    add(ease->getInnerAction());
+  } else if (auto* seq = dynamic_cast<Sequence*>(action)) {
+    add(seq->getFirstAction());
+    add(seq->getSecondAction());
+  } else if (auto* spawn = dynamic_cast<Spawn*>(action)) {
+    add(spawn->getFirstAction());
+    add(spawn->getSecondAction());
+  } else if (auto* repeat = dynamic_cast<Repeat*>(action)) {
+    add(repeat->getInnerAction());
+  } else if (auto* forever = dynamic_cast<RepeatForever*>(action)) {
+    add(forever->getInnerAction());
+  } else if (auto* reversed = dynamic_cast<ReverseTime*>(action)) {
+    add(reversed->getInnerAction());
+  } else if (auto* targeted = dynamic_cast<TargetedAction*>(action)) {
+    add(targeted->getInnerAction());
+  } else if (auto* speed = dynamic_cast<Speed*>(action)) {
+    add(speed->getInnerAction());
+  }
+}
+
+}  // namespace
+
+bool refusesInnerAction(const Action* holder, Action* inner, const char* name) {
+  std::vector<Action*> pending{inner};
+  std::unordered_set<const Action*> seen;
+  while (!pending.empty()) {
+    Action* action = pending.back();
+    pending.pop_back();
+    if (!action) continue;
+    if (action == holder) {
+      log("%s: refused an inner action that is or contains the action itself", name);
+      return true;
+    }
+    if (!seen.insert(action).second) continue;
+    if (seen.size() > kMaxWalk) {
+      log("%s: refused an inner action of over %zu actions", name, kMaxWalk);
+      return true;
+    }
+    pushDriven(action, &pending);
+  }
+  return false;
+}
 
 // ActionInterval
 
@@ -116,7 +176,7 @@ Sequence* Sequence::createWithTwoActions(FiniteTimeAction* actionOne, FiniteTime
     return nullptr;
   }
   auto* ret = new Sequence();
-  ret->initWithTwoActions(actionOne, actionTwo);
+  ret->adoptTwoActions(actionOne, actionTwo);
   ret->autorelease();
   return ret;
 }
@@ -126,6 +186,12 @@ bool Sequence::initWithTwoActions(FiniteTimeAction* actionOne, FiniteTimeAction*
     log("Sequence: an action is null");
     return false;
   }
+  if (refusesInnerAction(this, actionOne, kName) || refusesInnerAction(this, actionTwo, kName)) return false;
+  adoptTwoActions(actionOne, actionTwo);
+  return true;
+}
+
+void Sequence::adoptTwoActions(FiniteTimeAction* actionOne, FiniteTimeAction* actionTwo) {
   ActionInterval::initWithDuration(actionOne->getDuration() + actionTwo->getDuration());
   actionOne->retain();
   actionTwo->retain();
@@ -133,7 +199,6 @@ bool Sequence::initWithTwoActions(FiniteTimeAction* actionOne, FiniteTimeAction*
   KT_SAFE_RELEASE(_actions[1]);
   _actions[0] = actionOne;
   _actions[1] = actionTwo;
-  return true;
 }
 
 Sequence::~Sequence() {
@@ -221,7 +286,7 @@ Spawn* Spawn::createWithTwoActions(FiniteTimeAction* action1, FiniteTimeAction* 
     return nullptr;
   }
   auto* ret = new Spawn();
-  ret->initWithTwoActions(action1, action2);
+  ret->adoptTwoActions(action1, action2);
   ret->autorelease();
   return ret;
 }
@@ -231,6 +296,12 @@ bool Spawn::initWithTwoActions(FiniteTimeAction* action1, FiniteTimeAction* acti
     log("Spawn: an action is null");
     return false;
   }
+  if (refusesInnerAction(this, action1, kName) || refusesInnerAction(this, action2, kName)) return false;
+  adoptTwoActions(action1, action2);
+  return true;
+}
+
+void Spawn::adoptTwoActions(FiniteTimeAction* action1, FiniteTimeAction* action2) {
   float d1 = action1->getDuration();
   float d2 = action2->getDuration();
   ActionInterval::initWithDuration(d1 > d2 ? d1 : d2);
@@ -247,7 +318,6 @@ bool Spawn::initWithTwoActions(FiniteTimeAction* action1, FiniteTimeAction* acti
   KT_SAFE_RELEASE(_two);
   _one = one;
   _two = two;
-  return true;
 }
 
 Spawn::~Spawn() {
@@ -294,9 +364,7 @@ Repeat* Repeat::create(FiniteTimeAction* action, unsigned int times) {
     return nullptr;
   }
   auto* ret = new Repeat();
-  ret->initWithAction(action, times);
-  ret->autorelease();
-  return ret;
+  return finishCreate(ret, ret->initWithAction(action, times));
 }
 
 bool Repeat::initWithAction(FiniteTimeAction* action, unsigned int times) {
@@ -304,6 +372,7 @@ bool Repeat::initWithAction(FiniteTimeAction* action, unsigned int times) {
     log("Repeat: the inner action is null");
     return false;
   }
+  if (refusesInnerAction(this, action, "Repeat")) return false;
   ActionInterval::initWithDuration(action->getDuration() * static_cast<float>(times));
   _times = times;
   action->retain();
@@ -317,7 +386,7 @@ bool Repeat::initWithAction(FiniteTimeAction* action, unsigned int times) {
 Repeat::~Repeat() { KT_SAFE_RELEASE(_innerAction); }
 
 void Repeat::setInnerAction(FiniteTimeAction* action) {
-  if (_innerAction == action) return;
+  if (_innerAction == action || refusesInnerAction(this, action, "Repeat")) return;
   KT_SAFE_RETAIN(action);
   KT_SAFE_RELEASE(_innerAction);
   _innerAction = action;
@@ -380,9 +449,7 @@ RepeatForever* RepeatForever::create(ActionInterval* action) {
     return nullptr;
   }
   auto* ret = new RepeatForever();
-  ret->initWithAction(action);
-  ret->autorelease();
-  return ret;
+  return finishCreate(ret, ret->initWithAction(action));
 }
 
 bool RepeatForever::initWithAction(ActionInterval* action) {
@@ -390,6 +457,7 @@ bool RepeatForever::initWithAction(ActionInterval* action) {
     log("RepeatForever: the inner action is null");
     return false;
   }
+  if (refusesInnerAction(this, action, "RepeatForever")) return false;
   action->retain();
   KT_SAFE_RELEASE(_innerAction);
   _innerAction = action;
@@ -399,7 +467,7 @@ bool RepeatForever::initWithAction(ActionInterval* action) {
 RepeatForever::~RepeatForever() { KT_SAFE_RELEASE(_innerAction); }
 
 void RepeatForever::setInnerAction(ActionInterval* action) {
-  if (_innerAction == action) return;
+  if (_innerAction == action || refusesInnerAction(this, action, "RepeatForever")) return;
   KT_SAFE_RELEASE(_innerAction);
   _innerAction = action;
   KT_SAFE_RETAIN(_innerAction);
@@ -459,9 +527,7 @@ ReverseTime* ReverseTime::create(FiniteTimeAction* action) {
     return nullptr;
   }
   auto* ret = new ReverseTime();
-  ret->initWithAction(copy);
-  ret->autorelease();
-  return ret;
+  return finishCreate(ret, ret->initWithAction(copy));
 }
 
 bool ReverseTime::initWithAction(FiniteTimeAction* action) {
@@ -469,6 +535,7 @@ bool ReverseTime::initWithAction(FiniteTimeAction* action) {
     log("ReverseTime: the action is null");
     return false;
   }
+  if (refusesInnerAction(this, action, "ReverseTime")) return false;
   ActionInterval::initWithDuration(action->getDuration());
   action->retain();
   KT_SAFE_RELEASE(_other);
@@ -510,9 +577,7 @@ TargetedAction* TargetedAction::create(Node* target, FiniteTimeAction* action) {
     return nullptr;
   }
   auto* ret = new TargetedAction();
-  ret->initWithTarget(target, action);
-  ret->autorelease();
-  return ret;
+  return finishCreate(ret, ret->initWithTarget(target, action));
 }
 
 bool TargetedAction::initWithTarget(Node* target, FiniteTimeAction* action) {
@@ -520,6 +585,7 @@ bool TargetedAction::initWithTarget(Node* target, FiniteTimeAction* action) {
     log("TargetedAction: the action is null");
     return false;
   }
+  if (refusesInnerAction(this, action, "TargetedAction")) return false;
   ActionInterval::initWithDuration(action->getDuration());
   setForcedTarget(target);
   action->retain();

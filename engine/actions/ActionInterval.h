@@ -60,9 +60,13 @@ class Sequence : public ActionInterval {
   void update(float t) override;
 
   bool initWithTwoActions(FiniteTimeAction* actionOne, FiniteTimeAction* actionTwo);
+  FiniteTimeAction* getFirstAction() const { return _actions[0]; }
+  FiniteTimeAction* getSecondAction() const { return _actions[1]; }
 
  protected:
   Sequence() = default;
+  // Adopts both actions without the containment walk (for new pairs).
+  void adoptTwoActions(FiniteTimeAction* actionOne, FiniteTimeAction* actionTwo);
   ~Sequence() override;
 
   FiniteTimeAction* _actions[2] = {nullptr, nullptr};
@@ -86,9 +90,13 @@ class Spawn : public ActionInterval {
   void update(float t) override;
 
   bool initWithTwoActions(FiniteTimeAction* action1, FiniteTimeAction* action2);
+  FiniteTimeAction* getFirstAction() const { return _one; }
+  FiniteTimeAction* getSecondAction() const { return _two; }
 
  protected:
   Spawn() = default;
+  // Adopts both actions without the containment walk (for new pairs).
+  void adoptTwoActions(FiniteTimeAction* action1, FiniteTimeAction* action2);
   ~Spawn() override;
 
   FiniteTimeAction* _one = nullptr;
@@ -169,6 +177,7 @@ class ReverseTime : public ActionInterval {
   void update(float t) override;
 
   bool initWithAction(FiniteTimeAction* action);
+  FiniteTimeAction* getInnerAction() const { return _other; }
 
  protected:
   ReverseTime() = default;
@@ -193,6 +202,7 @@ class TargetedAction : public ActionInterval {
   void update(float t) override;
 
   bool initWithTarget(Node* target, FiniteTimeAction* action);
+  FiniteTimeAction* getInnerAction() const { return _action; }
 
  protected:
   TargetedAction() = default;
@@ -201,5 +211,9 @@ class TargetedAction : public ActionInterval {
   FiniteTimeAction* _action = nullptr;
   Node* _forcedTarget = nullptr;
 };
+
+// Whether holder must refuse inner: inner is or contains holder, or holds more
+// actions than the walk visits. Logs the refusal under name.
+bool refusesInnerAction(const Action* holder, Action* inner, const char* name);
 
 }  // namespace kite

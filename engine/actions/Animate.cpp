@@ -8,6 +8,7 @@
 #include "foundation/EventDispatcher.h"
 #include "foundation/Log.h"
 #include "foundation/Macros.h"
+#include "foundation/Utils.h"
 #include "nodes/Animation.h"
 #include "nodes/Sprite.h"
 #include "nodes/SpriteFrame.h"
@@ -102,7 +103,7 @@ void Animate::update(float t) {
   if (!_animation) return;
   if (t < 1.0f) {
     t *= static_cast<float>(_animation->getLoops());
-    auto loopNumber = static_cast<unsigned int>(t);
+    const uint32_t loopNumber = utils::truncateToUInt32(t);
     if (loopNumber > _executedLoops) {
       _nextFrame = 0;
       ++_executedLoops;

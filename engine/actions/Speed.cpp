@@ -12,9 +12,7 @@ Speed* Speed::create(ActionInterval* action, float speed) {
     return nullptr;
   }
   auto* ret = new Speed();
-  ret->initWithAction(action, speed);
-  ret->autorelease();
-  return ret;
+  return finishCreate(ret, ret->initWithAction(action, speed));
 }
 
 Speed::~Speed() { KT_SAFE_RELEASE(_innerAction); }
@@ -24,6 +22,7 @@ bool Speed::initWithAction(ActionInterval* action, float speed) {
     log("Speed::initWithAction: the inner action is null");
     return false;
   }
+  if (refusesInnerAction(this, action, "Speed")) return false;
   action->retain();
   KT_SAFE_RELEASE(_innerAction);
   _innerAction = action;
@@ -32,7 +31,7 @@ bool Speed::initWithAction(ActionInterval* action, float speed) {
 }
 
 void Speed::setInnerAction(ActionInterval* action) {
-  if (_innerAction == action) return;
+  if (_innerAction == action || refusesInnerAction(this, action, "Speed")) return;
   KT_SAFE_RELEASE(_innerAction);
   _innerAction = action;
   KT_SAFE_RETAIN(_innerAction);

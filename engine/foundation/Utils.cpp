@@ -2,6 +2,7 @@
 
 #include <sys/time.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -40,11 +41,29 @@ double atof(const char* text) {
   return std::atof(buf);
 }
 
+namespace {
+// Every checked conversion: NaN to the range's point nearest 0, the ends
+// saturated (compared in double, which holds every 32-bit integer exactly).
+int64_t truncateWithin(double value, int64_t lo, int64_t hi) {
+  if (std::isnan(value)) return std::clamp<int64_t>(0, lo, hi);
+  if (value <= static_cast<double>(lo)) return lo;
+  if (value >= static_cast<double>(hi)) return hi;
+  return static_cast<int64_t>(value);
+}
+}  // namespace
+
 int32_t truncateToInt32(double value) {
-  if (std::isnan(value)) return 0;
-  if (value >= 2147483647.0) return std::numeric_limits<int32_t>::max();
-  if (value <= -2147483648.0) return std::numeric_limits<int32_t>::min();
-  return static_cast<int32_t>(value);
+  return static_cast<int32_t>(truncateWithin(value, std::numeric_limits<int32_t>::min(),
+                                             std::numeric_limits<int32_t>::max()));
+}
+
+uint32_t truncateToUInt32(double value) {
+  return static_cast<uint32_t>(truncateWithin(value, 0, std::numeric_limits<uint32_t>::max()));
+}
+
+int32_t truncateToRange(double value, int32_t lo, int32_t hi) {
+  if (hi < lo) hi = lo;
+  return static_cast<int32_t>(truncateWithin(value, lo, hi));
 }
 
 float clampNumber(float value, float lo, float hi, float nanValue) {

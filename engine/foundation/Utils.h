@@ -20,8 +20,13 @@ namespace utils {
 // atof that keeps at most seven digits after the decimal point.
 double atof(const char* text);
 double gettime();
-// Truncates toward zero; values outside the 32-bit range saturate, NaN gives 0.
+// The checked conversions of outside numbers to integers: each truncates
+// toward zero, saturates at the ends of its range and gives 0 for NaN (the
+// range end nearest 0 when 0 is outside it).
 int32_t truncateToInt32(double value);
+uint32_t truncateToUInt32(double value);
+// Within [lo, hi] (lo <= hi), e.g. a colour byte: truncateToRange(c * 255, 0, 255).
+int32_t truncateToRange(double value, int32_t lo, int32_t hi);
 // A font size read from a file is used only within 1 to 1,024 points: true with
 // the size in `out`; otherwise one log line naming `source`, false, `out` kept.
 constexpr double kMinFileFontSize = 1.0;

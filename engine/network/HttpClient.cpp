@@ -3,8 +3,11 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <limits>
 #include <new>
 #include <thread>
 
@@ -42,14 +45,55 @@ void setField(std::vector<HttpField>* fields, const std::string& name, const std
   fields->emplace_back(name, value);
 }
 
-// The Set-Cookie value as a cookie of the request's host.
+std::string lowered(std::string text) {
+  for (char& ch : text) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  return text;
+}
+
+// The URL's host as written: without scheme, user information and port.
+std::string requestHost(const std::string& url) {
+  const size_t scheme = url.find("://");
+  const size_t start = scheme == std::string::npos ? 0 : scheme + 3;
+  std::string host = url.substr(start, url.find_first_of("/?#", start) - start);
+  const size_t at = host.rfind('@');
+  if (at != std::string::npos) host.erase(0, at + 1);
+  if (!host.empty() && host[0] == '[') return host.substr(0, host.find(']') + 1);
+  return host.substr(0, host.find(':'));
+}
+
+bool isAddressLiteral(const std::string& host) {
+  return host.find_first_not_of("0123456789.") == std::string::npos || host.find(':') != std::string::npos ||
+         (!host.empty() && host[0] == '[');
+}
+
+// Domain matching of RFC 6265 section 5.1.3, in any letter case.
+bool domainMatches(std::string host, std::string domain) {
+  host = lowered(host);
+  domain = lowered(domain);
+  if (domain.empty()) return false;
+  if (host == domain) return true;
+  return host.size() > domain.size() && host.compare(host.size() - domain.size(), domain.size(), domain) == 0 &&
+         host[host.size() - domain.size() - 1] == '.' && !isAddressLiteral(host);
+}
+
+// The expiry max-age seconds from now, saturated.
+std::string expiryAfter(const std::string& maxAge) {
+  const long long delta = std::strtoll(maxAge.c_str(), nullptr, 10);
+  long long when = 0;
+  if (__builtin_add_overflow(static_cast<long long>(std::time(nullptr)), delta, &when))
+    when = delta < 0 ? std::numeric_limits<long long>::min() : std::numeric_limits<long long>::max();
+  return std::to_string(when);
+}
+
+// The Set-Cookie value as a cookie of the request's host, or of the domain it
+// names when the host domain-matches that (RFC 6265 section 5.3 step 6).
 bool parseSetCookie(const std::string& header, const std::string& url, CookiesInfo* out) {
   CookiesInfo c;
   c.tailmatch = true;
   c.path = "/";
   c.expires = "0";
-  const size_t hostStart = url.find("://") == std::string::npos ? 0 : url.find("://") + 3;
-  c.domain = url.substr(hostStart, url.find_first_of(":/?#", hostStart) - hostStart);
+  const std::string host = requestHost(url);
+  c.domain = host;
   size_t pos = 0;
   bool first = true;
   while (pos <= header.size()) {
@@ -66,7 +110,8 @@ bool parseSetCookie(const std::string& header, const std::string& url, CookiesIn
       c.value = value;
       first = false;
     } else if (strcasecmp(key.c_str(), "domain") == 0 && !value.empty()) {
-      c.domain = value[0] == '.' ? value.substr(1) : value;
+      const std::string domain = value[0] == '.' ? value.substr(1) : value;
+      c.domain = domainMatches(host, domain) ? domain : host;
     } else if (strcasecmp(key.c_str(), "path") == 0 && !value.empty()) {
       c.path = value;
     } else if (strcasecmp(key.c_str(), "secure") == 0) {
@@ -75,7 +120,7 @@ bool parseSetCookie(const std::string& header, const std::string& url, CookiesIn
       const time_t t = curl_getdate(value.c_str(), nullptr);
       if (t > 0) c.expires = std::to_string(static_cast<long>(t));
     } else if (strcasecmp(key.c_str(), "max-age") == 0) {
-      c.expires = std::to_string(static_cast<long>(std::time(nullptr)) + std::atol(value.c_str()));
+      c.expires = expiryAfter(value);
     }
     pos = end + 1;
   }
@@ -148,14 +193,22 @@ void HttpClient::networkThreadAlone(HttpRequest* request, HttpResponse* response
   {
     std::lock_guard<std::mutex> lock(_schedulerMutex);
     if (_scheduler) {
+      // The posted call counts as a request of the client until it has run,
+      // so its callback never receives a client deleted by destroyInstance.
+      {
+        std::lock_guard<std::mutex> countLock(_threadCountMutex);
+        ++_threadCount;
+      }
       _scheduler->performFunctionInKiteThread([this, request, response] {
-        if (request->getCallback()) {
-          request->getCallback()(this, response);
+        const ktHttpRequestCallback callback = request->getCallback();
+        if (callback) {
+          callback(this, response);
         } else if (request->getTarget() && request->getSelector()) {
           (request->getTarget()->*request->getSelector())(this, response);
         }
         response->release();
         request->release();
+        decreaseThreadCountAndMayDeleteThis();
       });
     }
   }

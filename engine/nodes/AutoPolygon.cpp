@@ -342,8 +342,9 @@ TrianglesCommand::Triangles AutoPolygon::triangulate(const std::vector<Vec2>& po
     log("AUTOPOLYGON: cannot triangulate %s with less than 3 points", _filename.c_str());
     return result;
   }
-  if (points.size() > 65535) {
-    log("AUTOPOLYGON: %s has too many outline points (%zu)", _filename.c_str(), points.size());
+  if (points.size() > kMaxOutlinePoints) {
+    log("AUTOPOLYGON: %s has too many outline points (%zu, at most %zu)", _filename.c_str(), points.size(),
+        kMaxOutlinePoints);
     return result;
   }
   std::vector<triangulation::Point> outline;
@@ -352,6 +353,10 @@ TrianglesCommand::Triangles AutoPolygon::triangulate(const std::vector<Vec2>& po
   std::vector<triangulation::Triangle> tris;
   if (!triangulation::triangulatePolygon(outline, tris)) {
     log("AUTOPOLYGON: cannot triangulate the outline of %s", _filename.c_str());
+    return result;
+  }
+  if (tris.size() > 0xFFFF / 3) {
+    log("AUTOPOLYGON: the outline of %s makes too many triangles (%zu)", _filename.c_str(), tris.size());
     return result;
   }
 

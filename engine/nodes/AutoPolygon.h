@@ -61,6 +61,9 @@ class AutoPolygon {
   std::vector<Vec2> rdp(const std::vector<Vec2>& v, float optimization);
   float perpendicularDistance(const Vec2& i, const Vec2& start, const Vec2& end);
   std::vector<Vec2> expand(const std::vector<Vec2>& points, const Rect& rect, float epsilon);
+  // Meshes index their vertices in 16 bits: an outline of n points makes
+  // n - 2 triangles, so outlines above kMaxOutlinePoints are refused (logged).
+  static constexpr size_t kMaxOutlinePoints = 0xFFFF / 3 + 2;
   TrianglesCommand::Triangles triangulate(const std::vector<Vec2>& points);
   void calculateUV(const Rect& rect, V3F_C4B_T2F* verts, ssize_t count);
   // The whole image for Rect::ZERO, else the points rectangle in pixels,

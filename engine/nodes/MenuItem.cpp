@@ -51,7 +51,11 @@ bool MenuItem::initWithCallback(const ktMenuCallback& callback) {
 
 void MenuItem::activate() {
   if (!_enabled) return;
-  if (_callback) _callback(this);
+  retain();  // the callback may remove the item or replace itself
+  if (_callback) {
+    const ktMenuCallback callback = _callback;
+    callback(this);
+  }
   if (_scriptType != 0) {
     if (auto* engine = ScriptEngineManager::getInstance()->getScriptEngine()) {
       ScriptPairData data(this, nullptr);
@@ -59,6 +63,7 @@ void MenuItem::activate() {
       engine->sendEvent(&event);
     }
   }
+  release();
 }
 
 void MenuItem::selected() { _selected = true; }

@@ -5,11 +5,19 @@
 
 #include "3d/Sprite3D.h"
 #include "foundation/Log.h"
+#include "foundation/Utils.h"
 #include "nodes/AABB.h"
 #include "particles-3d/PUParticle3D.h"
 #include "particles-3d/ParticleSystem3D.h"
 
 namespace kite {
+
+namespace {
+// Particle colours may leave [0, 1] (affectors, scripts); they saturate.
+uint8_t colourByte(float component) {
+  return static_cast<uint8_t>(utils::truncateToRange(component * 255.0, 0, 255));
+}
+}  // namespace
 
 PUParticle3DModelRender* PUParticle3DModelRender::create(const std::string& modelFile, const std::string& texFile) {
   auto* render = new (std::nothrow) PUParticle3DModelRender();
@@ -79,9 +87,8 @@ void PUParticle3DModelRender::render(Renderer* renderer, const Mat4& transform, 
     place.m[14] = particle->position.z;
     Sprite3D* sprite = _spriteList[index++];
     if (sprite->getCameraMask() != mask) sprite->setCameraMask(mask, true);
-    sprite->setColor(Color3B(static_cast<uint8_t>(particle->color.x * 255), static_cast<uint8_t>(particle->color.y * 255),
-                             static_cast<uint8_t>(particle->color.z * 255)));
-    sprite->setOpacity(static_cast<uint8_t>(particle->color.w * 255));
+    sprite->setColor(Color3B(colourByte(particle->color.x), colourByte(particle->color.y), colourByte(particle->color.z)));
+    sprite->setOpacity(colourByte(particle->color.w));
     sprite->visit(renderer, place, Node::FLAGS_TRANSFORM_DIRTY | Node::FLAGS_CONTENT_SIZE_DIRTY);
   }
 }

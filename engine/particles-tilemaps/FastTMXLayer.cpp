@@ -10,6 +10,7 @@
 #include "foundation/Log.h"
 #include "foundation/Macros.h"
 #include "foundation/StringUtils.h"
+#include "foundation/Utils.h"
 #include "nodes/Camera.h"
 #include "nodes/Sprite.h"
 #include "particles-tilemaps/TMXLayer.h"
@@ -76,8 +77,8 @@ bool TMXLayer::initWithTilesetInfo(TMXTilesetInfo* tilesetInfo, TMXLayerInfo* la
   std::free(_tiles);
   _tiles = layerInfo->_tiles;
   layerInfo->_ownTiles = false;
-  _tilesWidth = int(_layerSize.width);
-  _tilesHeight = int(_layerSize.height);
+  _tilesWidth = utils::truncateToInt32(_layerSize.width);
+  _tilesHeight = utils::truncateToInt32(_layerSize.height);
   _quadsDirty = true;
   setOpacity(layerInfo->_opacity);
   _properties = layerInfo->getProperties();
@@ -307,22 +308,23 @@ void TMXLayer::updateTiles(const Rect& culledRect) {
     const float cellW = _mapTileSize.width / _contentScaleFactor;
     const float cellH = _mapTileSize.height / _contentScaleFactor;
     if (_layerOrientation == TMXOrientationOrtho && cellW > 0 && cellH > 0) {
-      overX = std::max(0, int(std::ceil(m / cellW) - 1));
-      overY = std::max(0, int(std::ceil(m / cellH) - 1));
+      overX = std::max(0, utils::truncateToInt32(std::ceil(m / cellW) - 1));
+      overY = std::max(0, utils::truncateToInt32(std::ceil(m / cellH) - 1));
     } else if (_layerOrientation == TMXOrientationIso) {
       const Rect over = toCells(Rect(0, 0, std::max(0.0f, m - cellW), std::max(0.0f, m - cellH)), nodeToTile);
-      overX = int(over.size.width);
-      overY = int(over.size.height);
+      overX = std::max(0, utils::truncateToInt32(over.size.width));
+      overY = std::max(0, utils::truncateToInt32(over.size.height));
     }
   }
   for (Block& block : _blocks) {
     block.vertexZCounts.clear();
     for (const auto& entry : block.vertexZOffsets) block.vertexZCounts[entry.first] = entry.second;
   }
-  const int yBegin = int(std::max(0.0f, r.origin.y - float(overY)));
-  const int yEnd = int(std::min(r.origin.y + r.size.height + float(overY), float(_tilesHeight)));
-  const int xBegin = int(std::max(0.0f, r.origin.x - float(overX)));
-  const int xEnd = int(std::min(r.origin.x + r.size.width + float(overX), float(_tilesWidth)));
+  // Saturated: a far or NaN view gives an empty range.
+  const int yBegin = utils::truncateToInt32(std::max(0.0f, r.origin.y - float(overY)));
+  const int yEnd = utils::truncateToInt32(std::min(r.origin.y + r.size.height + float(overY), float(_tilesHeight)));
+  const int xBegin = utils::truncateToInt32(std::max(0.0f, r.origin.x - float(overX)));
+  const int xEnd = utils::truncateToInt32(std::min(r.origin.x + r.size.width + float(overX), float(_tilesWidth)));
   // Culled by the quads' cells, which outlive a released tile array.
   const bool quadsBuilt = _tileToQuadIndex.size() == size_t(_tilesWidth) * size_t(_tilesHeight);
   for (int y = yBegin; quadsBuilt && y < yEnd; ++y) {
@@ -467,7 +469,7 @@ int TMXLayer::cellIndex(const Vec2& pos, const char* operation) const {
         _tilesHeight);
     return -1;
   }
-  return int(pos.x) + int(pos.y) * _tilesWidth;
+  return utils::truncateToInt32(pos.x) + utils::truncateToInt32(pos.y) * _tilesWidth;
 }
 
 uint32_t TMXLayer::getTileGIDAt(const Vec2& tileCoordinate, TMXTileFlags* flags) {
@@ -485,7 +487,7 @@ uint32_t TMXLayer::getTileGIDAt(const Vec2& tileCoordinate, TMXTileFlags* flags)
 Sprite* TMXLayer::getTileAt(const Vec2& tileCoordinate) {
   const uint32_t gid = getTileGIDAt(tileCoordinate);
   if (gid == 0) return nullptr;
-  const int index = int(tileCoordinate.x) + int(tileCoordinate.y) * _tilesWidth;
+  const int index = cellIndex(tileCoordinate, "getTileAt");
   auto found = _spriteContainer.find(index);
   if (found != _spriteContainer.end()) return found->second.first;
   Sprite* sprite = Sprite::createWithTexture(_texture, tileRect(gid));
@@ -515,7 +517,7 @@ void TMXLayer::setTileGID(uint32_t gid, const Vec2& tileCoordinate, TMXTileFlags
     removeTileAt(tileCoordinate);
     return;
   }
-  const int index = int(tileCoordinate.x) + int(tileCoordinate.y) * _tilesWidth;
+  const int index = cellIndex(tileCoordinate, "setTileGID");
   auto found = _spriteContainer.find(index);
   if (current != 0 && found != _spriteContainer.end()) {
     Sprite* sprite = found->second.first;
@@ -533,7 +535,7 @@ void TMXLayer::setTileGID(uint32_t gid, const Vec2& tileCoordinate, TMXTileFlags
 
 void TMXLayer::removeTileAt(const Vec2& tileCoordinate) {
   if (getTileGIDAt(tileCoordinate) == 0) return;
-  const int index = int(tileCoordinate.x) + int(tileCoordinate.y) * _tilesWidth;
+  const int index = cellIndex(tileCoordinate, "removeTileAt");
   if (_tiles[index] != 0) {
     _tiles[index] = 0;
     _quadsDirty = _dirty = true;

@@ -9,6 +9,7 @@
 #include "app/Director.h"
 #include "foundation/Base64.h"
 #include "foundation/FileUtils.h"
+#include "foundation/Utils.h"
 #include "foundation/Log.h"
 #include "foundation/Macros.h"
 #include "foundation/Utils.h"
@@ -360,7 +361,7 @@ void TMXMapInfo::startLayer(const ValueMap& a) {
   const Value& visible = attr(a, "visible");
   layer->_visible = (visible.getType() == Value::Type::NONE) || visible.asBool();
   const Value& opacity = attr(a, "opacity");
-  layer->_opacity = (opacity.getType() == Value::Type::NONE) ? 255 : static_cast<unsigned char>(int(opacity.asFloat() * 255.0f) & 0xFF);
+  layer->_opacity = (opacity.getType() == Value::Type::NONE) ? 255 : static_cast<unsigned char>(utils::truncateToRange(opacity.asFloat() * 255.0, 0, 255));
   layer->_offset = Vec2(attr(a, "x").asFloat(), attr(a, "y").asFloat());
   _layers.pushBack(layer);
   layer->release();

@@ -463,7 +463,7 @@ void Label::updateContent() {
 FontDefinition Label::systemFontDefinition() const {
   FontDefinition definition;
   definition._fontName = _systemFont;
-  definition._fontSize = utils::truncateToInt32(_systemFontSize);  // a script may set any size
+  definition._fontSize = utils::truncateToInt32(_systemFontSize);
   definition._alignment = _hAlignment;
   definition._vertAlignment = _vAlignment;
   definition._dimensions = Size(_labelWidth, _labelHeight);

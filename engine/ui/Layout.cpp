@@ -4,6 +4,7 @@
 #include "nodes/DrawNode.h"
 #include "nodes/Layer.h"
 #include "ui/Scale9Sprite.h"
+#include "ui/WidgetRenderers.h"
 
 namespace kite::ui {
 
@@ -51,14 +52,15 @@ void Layout::addChild(Node* child) {
 void Layout::addChild(Node* child, int localZOrder) { addChild(child, localZOrder, child ? child->getTag() : INVALID_TAG); }
 
 void Layout::addChild(Node* child, int localZOrder, int tag) {
-  if (auto* widget = dynamic_cast<Widget*>(child)) supplyTheLayoutParameterLackToChild(widget);
-  Widget::addChild(child, localZOrder, tag);
+  // Only a child the node tree adopts gets a parameter.
+  if (adopts(this, child, [&] { Widget::addChild(child, localZOrder, tag); }))
+    supplyTheLayoutParameterLackToChild(dynamic_cast<Widget*>(child));
   _doLayoutDirty = true;
 }
 
 void Layout::addChild(Node* child, int localZOrder, const std::string& name) {
-  if (auto* widget = dynamic_cast<Widget*>(child)) supplyTheLayoutParameterLackToChild(widget);
-  Widget::addChild(child, localZOrder, name);
+  if (adopts(this, child, [&] { Widget::addChild(child, localZOrder, name); }))
+    supplyTheLayoutParameterLackToChild(dynamic_cast<Widget*>(child));
   _doLayoutDirty = true;
 }
 

@@ -1,5 +1,7 @@
 #include "ui/ListView.h"
 
+#include <new>
+
 #include "foundation/Macros.h"
 #include "foundation/ObjectFactory.h"
 #include "ui/LayoutParameter.h"
@@ -115,7 +117,37 @@ void ListView::listItem(Node* child) {
   if (auto* widget = dynamic_cast<Widget*>(child)) _items.pushBack(widget);
 }
 
-void ListView::removeChild(Node* child, bool cleanup) {
+// The items' container: an item that leaves it by any path leaves the list.
+class ListView::Container : public Layout {
+ public:
+  explicit Container(ListView* list) : _list(list) {}
+  void removeChild(Node* child, bool cleanup) override {
+    if (ListView* list = _list) list->forgetItem(child);
+    Layout::removeChild(child, cleanup);
+  }
+  void removeAllChildrenWithCleanup(bool cleanup) override {
+    if (ListView* list = _list) {
+      list->_items.clear();
+      list->_curSelectedIndex = -1;
+    }
+    Layout::removeAllChildrenWithCleanup(cleanup);
+  }
+
+ private:
+  WeakRef<ListView> _list;
+};
+
+Layout* ListView::createInnerContainer() {
+  auto* container = new (std::nothrow) Container(this);
+  if (container && container->init()) {
+    container->autorelease();
+    return container;
+  }
+  delete container;
+  return nullptr;
+}
+
+void ListView::forgetItem(Node* child) {
   if (auto* widget = dynamic_cast<Widget*>(child)) {
     const ssize_t index = _items.getIndex(widget);
     if (index != -1) {
@@ -128,7 +160,6 @@ void ListView::removeChild(Node* child, bool cleanup) {
       _items.eraseObject(widget);
     }
   }
-  ScrollView::removeChild(child, cleanup);
 }
 
 void ListView::removeAllChildren() { removeAllChildrenWithCleanup(true); }

@@ -46,7 +46,6 @@ class ListView : public ScrollView {
   void addChild(Node* child, int localZOrder) override;
   void addChild(Node* child, int localZOrder, int tag) override;
   void addChild(Node* child, int localZOrder, const std::string& name) override;
-  void removeChild(Node* child, bool cleanup = true) override;
   void removeAllChildren() override;
   void removeAllChildrenWithCleanup(bool cleanup) override;
 
@@ -79,7 +78,11 @@ class ListView : public ScrollView {
   using ScrollView::addEventListener;
 
  protected:
+  class Container;
+  friend class Container;
+
   void onSizeChanged() override;
+  Layout* createInnerContainer() override;
   Widget* createCloneInstance() override;
   void copySpecialProperties(Widget* model) override;
   void copyClonedWidgetChildren(Widget* model) override;
@@ -92,6 +95,8 @@ class ListView : public ScrollView {
   void selectedItemEvent(TouchEventType event);
   // Lists a child the container adopted when it is a widget.
   void listItem(Node* child);
+  // Drops child from the items (the selection follows) as it leaves the container.
+  void forgetItem(Node* child);
 
   Widget* _model = nullptr;
   Vector<Widget*> _items;

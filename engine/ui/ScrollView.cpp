@@ -51,13 +51,15 @@ bool ScrollView::init() {
 
 void ScrollView::initRenderer() {
   Layout::initRenderer();
-  _innerContainer = Layout::create();
+  _innerContainer = createInnerContainer();
   _innerContainer->setColor(Color3B(255, 255, 255));
   _innerContainer->setOpacity(255);
   _innerContainer->setCascadeColorEnabled(true);
   _innerContainer->setCascadeOpacityEnabled(true);
   addProtectedChild(_innerContainer, 1, 1);
 }
+
+Layout* ScrollView::createInnerContainer() { return Layout::create(); }
 
 void ScrollView::onEnter() {
   Layout::onEnter();

@@ -132,6 +132,8 @@ class ScrollView : public Layout {
  protected:
   void onSizeChanged() override;
   void initRenderer() override;
+  // The layout that holds the children.
+  virtual Layout* createInnerContainer();
   Widget* createCloneInstance() override;
   void copySpecialProperties(Widget* model) override;
   void copyClonedWidgetChildren(Widget* model) override;

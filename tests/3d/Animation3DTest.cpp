@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <new>
 #include <limits>
 #include <string>
 #include <vector>
@@ -11,6 +13,18 @@
 #include "foundation/FileUtils.h"
 #include "support/ModelWriter.h"
 #include "support/TempDir.h"
+
+// While positive, nothrow allocations fail once this count runs out.
+std::atomic<int> g_nothrowAllocationsLeft{-1};
+
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  if (g_nothrowAllocationsLeft.load() >= 0 && g_nothrowAllocationsLeft.fetch_sub(1) == 0) return nullptr;
+  try {
+    return ::operator new(size);
+  } catch (...) {
+    return nullptr;
+  }
+}
 
 namespace kite {
 namespace {
@@ -122,6 +136,21 @@ TEST(Animation3DTest, BuildsOneRecordPerBone) {
   bare.init(none);
   EXPECT_TRUE(bare.getBoneCurves().empty());
   EXPECT_FLOAT_EQ(bare.getDuration(), 3);
+}
+
+// A bundle that cannot be allocated fails the load (logged).
+TEST(Animation3DTest, BundleAllocationFailureFails) {
+  test::TempDir dir;
+  const test::Bytes bytes = test::writeK3b(test::sampleModel(), 0, 9);
+  const std::string path = dir.write("model.k3b", std::string(bytes.begin(), bytes.end()));
+  auto* animation = new Animation3D();
+  FileUtils::getInstance()->fullPathForFilename(path);  // made before allocations fail
+  g_nothrowAllocationsLeft = 0;
+  const bool ok = animation->initWithFile(path, "walk");
+  g_nothrowAllocationsLeft = -1;
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(Animation3DCache::getInstance()->getAnimation(path + "#walk"), nullptr);
+  animation->release();
 }
 
 // One object per full path and name; names resolving to one path share it.

@@ -353,6 +353,42 @@ TEST_F(NavMeshTest, BadAgentAndObstacleSettingsAreRefused) {
   test::clearPool();
 }
 
+// An obstacle placed or sized beyond what the mesh's cells and tiles can
+// number cuts nothing, with a log line, whether it starts there or moves there.
+TEST_F(NavMeshTest, FarAndHugeObstaclesCutNothing) {
+  Scene* scene = runMeshScene(kOpenFloor);
+  ASSERT_NE(scene, nullptr);
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const struct {
+    Vec3 position;
+    float radius;
+  } cases[] = {
+      {Vec3(1e30f, 0, 8), 1}, {Vec3(8, 0, -1e30f), 1}, {Vec3(8, 1e30f, 8), 1},
+      {Vec3(8, 0, 8), 1e9f},  {Vec3(nan, 0, 8), 1},    {Vec3(8, 0, inf), 1},
+  };
+  for (const auto& c : cases) {
+    for (bool moved : {false, true}) {
+      test::LogCapture logs;
+      auto* obstacle = NavMeshObstacle::create(moved ? 1 : c.radius, 2);
+      Node* node = Node::create();
+      node->setPosition3D(moved ? Vec3(8, 0, 8) : c.position);
+      node->addComponent(obstacle);
+      scene->addChild(node);
+      if (moved) {
+        ASSERT_NE(obstacle->getObstacleRef(), 0u);
+        node->setPosition3D(c.position);
+        obstacle->setRadius(c.radius);
+        steps(scene, 1);
+      }
+      EXPECT_EQ(obstacle->getObstacleRef(), 0u) << c.position.x << " r " << c.radius << " moved " << moved;
+      EXPECT_TRUE(logs.contains("outside what the mesh can cut"));
+      node->removeFromParent();
+      steps(scene, 1);
+    }
+  }
+}
+
 // An obstacle is re-added in the frame its node moved or its size changed,
 // and left alone otherwise; an agent walks round it.
 TEST_F(NavMeshTest, ObstaclesFollowTheirNodesAndAgentsWalkRound) {

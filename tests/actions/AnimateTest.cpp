@@ -1,3 +1,4 @@
+#include <limits>
 #include <vector>
 
 #include "ActionFixture.h"
@@ -184,6 +185,22 @@ TEST_F(AnimateTest, Reverse) {
   back->update(0.3f);  // first loop, progress 0.6: the middle frame
   EXPECT_EQ(back->getCurrentFrameIndex(), 1);
   EXPECT_FLOAT_EQ(sprite->getSpriteFrame()->getRect().origin.x, 1);
+}
+
+// An ease that undershoots gives times below 0: no loop counts as played.
+TEST_F(AnimateTest, TimesBelowZeroOverManyLoops) {
+  Animate* action = Animate::create(animation({1, 1}, 10));
+  action->startWithTarget(sprite);
+  action->update(-0.15f);
+  EXPECT_EQ(shown(), -1);
+  // Far below 0 the loop's time reads as its start (or NaN): no frame beyond the first.
+  for (float t : {-1e30f, -std::numeric_limits<float>::infinity()}) {
+    action->update(t);
+    EXPECT_LE(shown(), 0) << t;
+  }
+  action->update(0.02f);
+  EXPECT_EQ(shown(), 0);
+  action->stop();
 }
 
 // A null animation or a target that is not a sprite is refused without a crash.

@@ -1,4 +1,6 @@
 #include <cmath>
+#include <functional>
+#include <tuple>
 
 #include "ActionFixture.h"
 #include "Probe.h"
@@ -193,6 +195,78 @@ TEST_F(IntervalTest, EaseRefusesCycles) {
   outer->startWithTarget(node());
   outer->update(1);
   EXPECT_FLOAT_EQ(log.back(), 1);
+}
+
+// Every init or setter that gives an existing action an inner action refuses
+// one that is or contains the action, through every composite, and keeps what
+// it had.
+TEST_F(IntervalTest, InnerActionsRefuseCycles) {
+  using Wrap = std::function<ActionInterval*(ActionInterval*)>;
+  const std::vector<std::pair<const char*, Wrap>> wraps = {
+      {"itself", [](ActionInterval* a) { return a; }},
+      {"a sequence", [](ActionInterval* a) { return Sequence::create(DelayTime::create(1), a, nullptr); }},
+      {"a spawn", [](ActionInterval* a) { return Spawn::createWithTwoActions(a, DelayTime::create(9)); }},
+      {"a reverse time",
+       [](ActionInterval* a) {
+         auto* r = ReverseTime::create(DelayTime::create(1));
+         r->initWithAction(a);
+         return r;
+       }},
+      {"a targeted action", [](ActionInterval* a) { return TargetedAction::create(nullptr, a); }},
+      {"a repeat", [](ActionInterval* a) { return Repeat::create(a, 2); }},
+      {"a repeat for ever", [](ActionInterval* a) { return RepeatForever::create(a); }},
+      {"an ease", [](ActionInterval* a) { return EaseSineIn::create(a); }},
+      {"nested",
+       [](ActionInterval* a) {
+         return Sequence::create(EaseIn::create(Repeat::create(a, 3), 2), DelayTime::create(1), nullptr);
+       }},
+  };
+  // Each holder, and how it takes an inner action (true when it adopted it).
+  using Make = std::function<ActionInterval*()>;
+  using Set = std::function<bool(ActionInterval*, ActionInterval*)>;
+  auto delay = [] { return DelayTime::create(1); };
+  const std::vector<std::tuple<const char*, Make, Set>> holders = {
+      {"Sequence::initWithTwoActions", [&] { return Sequence::create(delay(), delay(), nullptr); },
+       [](ActionInterval* h, ActionInterval* in) {
+         return static_cast<Sequence*>(h)->initWithTwoActions(DelayTime::create(1), in);
+       }},
+      {"Spawn::initWithTwoActions", [&] { return Spawn::create(delay(), delay(), nullptr); },
+       [](ActionInterval* h, ActionInterval* in) {
+         return static_cast<Spawn*>(h)->initWithTwoActions(in, DelayTime::create(1));
+       }},
+      {"Repeat::initWithAction", [&] { return Repeat::create(delay(), 2); },
+       [](ActionInterval* h, ActionInterval* in) { return static_cast<Repeat*>(h)->initWithAction(in, 2); }},
+      {"Repeat::setInnerAction", [&] { return Repeat::create(delay(), 2); },
+       [](ActionInterval* h, ActionInterval* in) {
+         static_cast<Repeat*>(h)->setInnerAction(in);
+         return static_cast<Repeat*>(h)->getInnerAction() == in;
+       }},
+      {"RepeatForever::initWithAction", [&] { return RepeatForever::create(delay()); },
+       [](ActionInterval* h, ActionInterval* in) { return static_cast<RepeatForever*>(h)->initWithAction(in); }},
+      {"RepeatForever::setInnerAction", [&] { return RepeatForever::create(delay()); },
+       [](ActionInterval* h, ActionInterval* in) {
+         static_cast<RepeatForever*>(h)->setInnerAction(in);
+         return static_cast<RepeatForever*>(h)->getInnerAction() == in;
+       }},
+      {"ReverseTime::initWithAction", [&] { return ReverseTime::create(delay()); },
+       [](ActionInterval* h, ActionInterval* in) { return static_cast<ReverseTime*>(h)->initWithAction(in); }},
+      {"TargetedAction::initWithTarget", [&] { return TargetedAction::create(nullptr, delay()); },
+       [](ActionInterval* h, ActionInterval* in) {
+         return static_cast<TargetedAction*>(h)->initWithTarget(nullptr, in);
+       }},
+      {"ActionEase::initWithAction", [&] { return EaseSineOut::create(delay()); },
+       [](ActionInterval* h, ActionInterval* in) { return static_cast<ActionEase*>(h)->initWithAction(in); }},
+  };
+  test::LogCapture logs;
+  for (const auto& [name, make, set] : holders) {
+    EXPECT_TRUE(set(make(), delay())) << name;
+    for (const auto& [how, wrap] : wraps) {
+      ActionInterval* holder = make();
+      EXPECT_FALSE(set(holder, wrap(holder))) << name << " took " << how;
+      EXPECT_NE(holder->clone(), nullptr) << name;
+    }
+  }
+  EXPECT_EQ(logs.lines().size(), holders.size() * wraps.size());
 }
 
 // Transform actions at the listed progress values.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <thread>
 
@@ -24,6 +25,43 @@ TEST(Utils, AtofKeepsSevenDecimals) {
 }
 
 // Powers of two, refusing inputs whose result would not fit.
+TEST(Utils, CheckedConversionsTruncateAndSaturate) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    double value;
+    int32_t int32;
+    uint32_t uint32;
+    int32_t byte;  // truncateToRange(value, 0, 255)
+    int32_t small; // truncateToRange(value, -10, -5)
+  };
+  const Case cases[] = {
+      {0.0, 0, 0u, 0, -5},
+      {-0.9, 0, 0u, 0, -5},
+      {1.9, 1, 1u, 1, -5},
+      {-7.5, -7, 0u, 0, -7},
+      {254.99, 254, 254u, 254, -5},
+      {510.0, 510, 510u, 255, -5},
+      {2147483647.0, 2147483647, 2147483647u, 255, -5},
+      {2147483648.0, 2147483647, 2147483648u, 255, -5},
+      {-2147483649.0, -2147483647 - 1, 0u, 0, -10},
+      {4294967295.0, 2147483647, 4294967295u, 255, -5},
+      {1e30, 2147483647, 4294967295u, 255, -5},
+      {-1e30, -2147483647 - 1, 0u, 0, -10},
+      {inf, 2147483647, 4294967295u, 255, -5},
+      {-inf, -2147483647 - 1, 0u, 0, -10},
+      {nan, 0, 0u, 0, -5},
+      {static_cast<double>(std::numeric_limits<float>::max()), 2147483647, 4294967295u, 255, -5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    EXPECT_EQ(utils::truncateToInt32(c.value), c.int32);
+    EXPECT_EQ(utils::truncateToUInt32(c.value), c.uint32);
+    EXPECT_EQ(utils::truncateToRange(c.value, 0, 255), c.byte);
+    EXPECT_EQ(utils::truncateToRange(c.value, -10, -5), c.small);
+  }
+}
+
 TEST(Utils, NextPOT) {
   struct Case { int in, out; } cases[] = {{0, 0},   {-5, 0},       {1, 1},          {5, 8},
                                           {8, 8},   {1025, 2048},  {1 << 30, 1 << 30},

@@ -309,5 +309,71 @@ TEST_F(HttpClientTest, CookiesOnlyWhenEnabled) {
   EXPECT_NE(text.find("127.0.0.1\tTRUE\t/\tFALSE\t2139722880\tsid\t42\n"), std::string::npos) << text;
 }
 
+// A response that arrives after destroyInstance still reaches its callback
+// with a live client, which goes once the callback has run.
+TEST_F(HttpClientTest, CallbackAfterDestroyInstanceGetsALiveClient) {
+  server.serve("/late", {"late"});
+  bool done = false;
+  std::string cookieFile = "unset";
+  auto* request = new HttpRequest();
+  request->setRequestType(HttpRequest::Type::GET);
+  request->setUrl(server.url("/late"));
+  request->setResponseCallback([&](HttpClient* client, HttpResponse* response) {
+    cookieFile = client->getCookieFilename();
+    done = response->isSucceed();
+  });
+  HttpClient::getInstance()->sendImmediate(request);
+  request->release();
+  HttpClient::destroyInstance();
+  ASSERT_TRUE(pumpUntil([&] { return done; }));
+  EXPECT_EQ(cookieFile, "");
+}
+
+// A cookie keeps the domain it names only when the request's host
+// domain-matches it; otherwise it is the request host's. Max-Age saturates.
+TEST_F(HttpClientTest, CookieDomainsMustMatchTheRequestHost) {
+  struct Case {
+    const char* host;
+    const char* header;
+    const char* domain;
+  } cases[] = {
+      {"127.0.0.1", "a=1; Domain=.", "127.0.0.1"},
+      {"127.0.0.1", "a=1; Domain=example.com", "127.0.0.1"},
+      {"127.0.0.1", "a=1; Domain=0.0.1", "127.0.0.1"},
+      {"127.0.0.1", "a=1; Domain=127.0.0.1", "127.0.0.1"},
+      {"a.b.localhost", "a=1; Domain=.B.localhost", "B.localhost"},
+      {"a.b.localhost", "a=1; Domain=a.b.localhost", "a.b.localhost"},
+      {"a.b.localhost", "a=1; Domain=calhost", "a.b.localhost"},
+      {"a.b.localhost", "a=1; Domain=b.localhost.example", "a.b.localhost"},
+      {"a.b.localhost", "a=1; Domain=other.localhost", "a.b.localhost"},
+      {"a.b.localhost", "a=1", "a.b.localhost"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    HttpTestServer::Resource set;
+    set.headers = {{"Set-Cookie", c.header}};
+    server.serve("/set", set);
+    const std::string file = dir.path() + "cookies" + std::to_string(n++) + ".txt";
+    HttpClient::getInstance()->enableCookies(file.c_str());
+    const std::string url = "http://" + std::string(c.host) + ":" + std::to_string(server.port()) + "/set";
+    auto r = get(url);
+    ASSERT_TRUE(wait(r));
+    EXPECT_TRUE(r->succeed) << url << " " << r->error;
+    const auto cookies = HttpClient::getInstance()->getCookie()->getCookies();
+    ASSERT_EQ(cookies.size(), 1u) << c.header;
+    EXPECT_EQ(cookies[0].domain, c.domain) << c.host << " " << c.header;
+    HttpClient::destroyInstance();
+  }
+
+  HttpTestServer::Resource forever;
+  forever.headers = {{"Set-Cookie", "a=1; Max-Age=9223372036854775807"}};
+  server.serve("/forever", forever);
+  HttpClient::getInstance()->enableCookies((dir.path() + "forever.txt").c_str());
+  ASSERT_TRUE(wait(get(server.url("/forever"))));
+  const auto cookies = HttpClient::getInstance()->getCookie()->getCookies();
+  ASSERT_EQ(cookies.size(), 1u);
+  EXPECT_EQ(cookies[0].expires, "9223372036854775807");
+}
+
 }  // namespace
 }  // namespace kite::test

@@ -107,6 +107,31 @@ TEST_F(AutoPolygonTest, NoMeshCases) {
 }
 
 // Quads are pointed at, copies own their arrays.
+// Indices are 16-bit: an outline with more triangles than they can count is
+// refused, not wrapped into a corrupt mesh.
+TEST_F(AutoPolygonTest, OutlinesBeyondSixteenBitIndicesAreRefused) {
+  AutoPolygon ap(squareImage());
+  auto circle = [](size_t n) {
+    std::vector<Vec2> points;
+    for (size_t i = 0; i < n; ++i) {
+      const double a = 2 * M_PI * double(i) / double(n);
+      points.emplace_back(float(1e4 * std::cos(a)), float(1e4 * std::sin(a)));
+    }
+    return points;
+  };
+  test::LogCapture log;
+  const std::vector<Vec2> tooMany = circle(AutoPolygon::kMaxOutlinePoints + 1);
+  TrianglesCommand::Triangles refused = ap.triangulate(tooMany);
+  EXPECT_EQ(refused.verts, nullptr);
+  EXPECT_EQ(refused.indexCount, 0);
+  EXPECT_TRUE(log.contains("too many outline points"));
+  TrianglesCommand::Triangles kept = ap.triangulate(circle(64));
+  EXPECT_EQ(kept.indexCount, 3 * 62);
+  EXPECT_EQ(kept.vertCount, 64);
+  delete[] kept.verts;
+  delete[] kept.indices;
+}
+
 TEST_F(AutoPolygonTest, PolygonInfoQuadAndCopies) {
   V3F_C4B_T2F_Quad quad{};
   quad.tl.vertices = Vec3(0, 1, 0);

@@ -159,6 +159,37 @@ TEST_F(MenuTest, CallbackMayRemoveTheMenu) {
   EXPECT_EQ(root->getChildrenCount(), 0);
 }
 
+// A tap callback may remove its own item and replace its own function, for
+// every kind of item.
+TEST_F(MenuTest, CallbackMayRemoveOrReplaceItsItem) {
+  using Make = MenuItem* (*)();
+  const Make makers[] = {
+      [] { return MenuItem::create(); },
+      [] { return static_cast<MenuItem*>(MenuItemLabel::create(Node::create())); },
+      [] { return static_cast<MenuItem*>(MenuItemToggle::create(MenuItem::create())); },
+  };
+  for (Make make : makers) {
+    auto* root = Node::create();
+    MenuItem* item = make();
+    item->setContentSize(Size(64, 64));
+    auto* menu = Menu::create(item, nullptr);
+    const std::string mark(64, 'x');  // lives in the closure's heap storage
+    std::string seen;
+    item->setCallback([&seen, mark](Ref* sender) {
+      auto* self = static_cast<MenuItem*>(sender);
+      self->setCallback(nullptr);
+      self->removeFromParent();
+      seen = mark;
+    });
+    root->addChild(menu);
+    drawFrame(root);
+    touch("begin", 32, 32);
+    touch("end", 32, 32);
+    EXPECT_EQ(seen, mark);
+    EXPECT_EQ(menu->getChildrenCount(), 0);
+  }
+}
+
 // Column, row and grid layouts give the positions of the layout rules.
 TEST_F(MenuTest, Alignment) {
   Director::getInstance()->setOpenGLView(test::TestGLView::create(480, 320));

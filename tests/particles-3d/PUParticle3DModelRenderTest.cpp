@@ -1,3 +1,4 @@
+#include <cmath>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -67,6 +68,19 @@ TEST_F(PUParticle3DModelRenderTest, SpritesPerParticle) {
   const Mat4& placed = first->getModelViewTransform();
   const float want[16] = {2, 0, 0, 0, 0, 3, 0, 0, 0, 0, 4, 0, 5, 6, 7, 1};
   for (int i = 0; i < 16; ++i) EXPECT_NEAR(placed.m[i], want[i], 1e-5f) << i;
+}
+
+// Colours outside [0, 1] (affectors, scripts) saturate.
+TEST_F(PUParticle3DModelRenderTest, ColoursOutsideTheUnitRange) {
+  PUParticle3DModelRender* render = PUParticle3DModelRender::create(cube());
+  PUParticleSystem3D* technique = test::techniqueWith(render);
+  technique->setParticleQuota(1);
+  PUParticle3D* p = addParticle(technique, Vec3(0, 0, 0));
+  p->color = Vec4(2.5f, -3, std::nanf(""), 1e30f);
+  draw(render, technique);
+  ASSERT_EQ(render->getSprites().size(), 1u);
+  EXPECT_EQ(render->getSprites().front()->getColor(), Color3B(255, 0, 0));
+  EXPECT_EQ(render->getSprites().front()->getOpacity(), 255);
 }
 
 // A model that does not load hides the render until the system starts again.

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -225,6 +226,22 @@ TEST_F(FastTMXLayerTest, CellsOfNoSizeShowNothing) {
   ASSERT_NE(l, nullptr);
   drawFrame(l);
   EXPECT_EQ(visibleTiles(l), 0);
+}
+
+// Positions a script may set (far off, infinite, NaN) cull every cell without
+// an unchecked conversion.
+TEST_F(FastTMXLayerTest, HostilePositionsCullEveryCell) {
+  FastLayer* l = layer(layerElement("l", 4, 4, filled(16)), 4, 4, 32, 16);
+  ASSERT_NE(l, nullptr);
+  drawFrame(l);
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const Vec2 positions[] = {{1e30f, 1e30f}, {-1e30f, -1e30f}, {inf, -inf}, {-inf, inf}, {nan, nan}};
+  for (const Vec2& p : positions) {
+    l->setPosition(p);
+    nextFrame();
+    EXPECT_EQ(visibleTiles(l), 0) << p.x << ", " << p.y;
+  }
 }
 
 TEST_F(FastTMXLayerTest, TheMapMakesFastLayers) {

@@ -81,6 +81,20 @@ TEST(TMXMapInfoTest, LayerAttributesAndTileChildren) {
   EXPECT_EQ(info->getLayerAttribs(), TMXLayerAttribNone);
 }
 
+// Opacities outside [0, 1] saturate.
+TEST(TMXMapInfoTest, LayerOpacitiesOfAnyNumber) {
+  const struct {
+    const char* text;
+    int opacity;
+  } cases[] = {{"inf", 255}, {"-inf", 0}, {"1e30", 255}, {"2", 255}, {"-0.5", 0}, {"nan", 0}};
+  for (const auto& c : cases) {
+    TMXMapInfo* info = parse(layerElement("l", 1, 1, {1}, std::string(" opacity=\"") + c.text + "\"", "xml"));
+    ASSERT_NE(info, nullptr) << c.text;
+    ASSERT_EQ(info->getLayers().size(), 1) << c.text;
+    EXPECT_EQ(info->getLayers().at(0)->_opacity, c.opacity) << c.text;
+  }
+}
+
 TEST(TMXMapInfoTest, EveryDataElementDecodesByItsOwnEncoding) {
   const std::string indented = "<layer name=\"lines\" width=\"2\" height=\"1\"><data encoding=\"base64\">\n"
                                "      AQAA\n      AAIA\n      AAA=\n    </data></layer>";

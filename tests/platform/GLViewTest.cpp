@@ -1,5 +1,8 @@
 #include "platform/ios/GLView.h"
 
+#include <cmath>
+#include <limits>
+
 #include "app/Director.h"
 #include "foundation/EventDispatcher.h"
 #include "foundation/EventListenerTouch.h"
@@ -133,6 +136,28 @@ TEST_F(GLViewGL, ScissorInPoints) {
   const Rect rect = view.getScissorRect();
   EXPECT_FLOAT_EQ(rect.origin.x, 10);
   EXPECT_FLOAT_EQ(rect.size.height, 40);
+}
+
+// Clipping rectangles of any size (a scroll view's infinite one) saturate.
+TEST_F(GLViewGL, ScissorOfInfiniteOrHugeSize) {
+  PlainGLView view(480, 320);
+  view.setDesignResolutionSize(480, 320, ResolutionPolicy::SHOW_ALL);
+  const float inf = std::numeric_limits<float>::infinity();
+  const float huge = std::numeric_limits<float>::max();
+  struct Case {
+    float x, y, w, h;
+    GLint box[4];
+  } cases[] = {
+      {0, 0, inf, inf, {0, 0, 2147483647, 2147483647}},
+      {-inf, -huge, huge, 10, {-2147483647 - 1, -2147483647 - 1, 2147483647, 10}},
+      {5, 6, -inf, std::nanf(""), {5, 6, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    view.setScissorInPoints(c.x, c.y, c.w, c.h);
+    GLint box[4] = {};
+    glGetIntegerv(GL_SCISSOR_BOX, box);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(box[i], c.box[i]) << c.x << " " << i;
+  }
 }
 
 // A 960x640 RGBA8 + D24S8 view presents its cleared frame through the capture hook.

@@ -7,10 +7,12 @@
 #include <string>
 
 #include "audio/SimpleAudioEngine.h"
+#include "editor-support/studio/StudioLoader.h"
 #include "foundation/AsyncTaskPool.h"
 #include "scripting/ScriptTablesFixture.h"
 #include "scripting/lua-bindings/manual/LuaBindingToolkit.h"
 #include "scripting/lua-bindings/manual/lua_kite_audioengine_manual.h"
+#include "scripting/lua-bindings/manual/studio/lua_kite_studio.h"
 
 using namespace kite;
 
@@ -22,6 +24,9 @@ class ObjectGoneTest : public test::ScriptTablesTest {
     ScriptTablesTest::SetUp();
     lua_pushvalue(L, LUA_GLOBALSINDEX);
     register_kitesound_module(L);
+    lua_settop(L, 0);
+    lua_pushvalue(L, LUA_GLOBALSINDEX);
+    register_kitestudio_module(L);
     lua_settop(L, 0);
   }
   void TearDown() override {
@@ -51,6 +56,11 @@ TEST_F(ObjectGoneTest, OwnersTellScriptsBeforeDeleting) {
       {"shared task pool", "kept = kt.AsyncTaskPool:getInstance()", [] { AsyncTaskPool::destoryInstance(); },
        "kept:stopTasks(0)", "invalid 'self' in function 'lua_kite_AsyncTaskPool_stopTasks'",
        "local p = kt.AsyncTaskPool:getInstance() assert(p ~= kept and p:stopTasks(0) == p)"},
+      {"shared layout loader, another loader pushed between",
+       "kept = kt.StudioLoader:getInstance() other = kt.StudioLoader:new()",
+       [] { StudioLoader::destroyInstance(); }, "kept:getJsonPath()",
+       "invalid 'self' in function 'lua_kite_studioloader_StudioLoader_getJsonPath'",
+       "local s = kt.StudioLoader:getInstance() assert(s ~= kept and s:getJsonPath() == '') other = nil"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -168,6 +170,20 @@ TEST_F(LabelEffectsTest, DeferredUpdates) {
   label->setFontDefinition(definition);
   EXPECT_FALSE(label->contentDirty());
   EXPECT_EQ(label->getHorizontalAlignment(), TextHAlignment::RIGHT);
+}
+
+// System font sizes of any number (a file's, a script's) give a whole-number definition.
+TEST_F(LabelEffectsTest, SystemFontSizesOfAnyNumber) {
+  Label* label = Label::create();
+  const float inf = std::numeric_limits<float>::infinity();
+  const struct {
+    float size;
+    int want;
+  } cases[] = {{2147483648.0f, 2147483647}, {inf, 2147483647}, {-inf, -2147483647 - 1}, {std::nanf(""), 0}, {12.5f, 12}};
+  for (const auto& c : cases) {
+    label->setSystemFontSize(c.size);
+    EXPECT_EQ(label->getFontDefinition()._fontSize, c.want) << c.size;
+  }
 }
 
 // A failed font setup leaves an empty system-font label.

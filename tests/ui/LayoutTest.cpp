@@ -238,6 +238,16 @@ TEST_F(LayoutTest, SuppliesParametersByType) {
     EXPECT_TRUE(logs.contains("refused a null child"));
     EXPECT_EQ(layout->getChildrenCount(), 1);
   }
+  // A child the node tree refuses (it has a parent) keeps its parameters.
+  auto* taken = ParameterWidget::create();
+  layout->addChild(taken);
+  Layout* vertical = layoutOf(Layout::Type::VERTICAL);
+  vertical->addChild(taken);
+  vertical->addChild(taken, 1);
+  vertical->addChild(taken, 1, 2);
+  vertical->addChild(taken, 1, "name");
+  EXPECT_EQ(taken->getParent(), layout);
+  EXPECT_EQ(taken->parameterOfType(LayoutParameter::Type::LINEAR), nullptr);
   // An absolute layout supplies nothing.
   auto* loose = ParameterWidget::create();
   layoutOf(Layout::Type::ABSOLUTE)->addChild(loose);

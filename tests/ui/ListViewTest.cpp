@@ -266,6 +266,30 @@ TEST_F(ListViewTest, AddersListOnlyAdoptedChildren) {
   EXPECT_EQ(list->getCurSelectedIndex(), 0);
 }
 
+// An item that leaves the container by any path leaves the list; the
+// selection follows.
+TEST_F(ListViewTest, ItemsThatLeaveTheContainerLeaveTheList) {
+  auto* list = ProbeListView::create();
+  Widget* a = item(10, 10, "a");
+  Widget* b = item(10, 10, "b");
+  Widget* c = item(10, 10, "c");
+  for (Widget* w : {a, b, c}) list->pushBackCustomItem(w);
+  list->select(2);
+  b->removeFromParent();
+  ASSERT_EQ(list->getItems().size(), 2u);
+  EXPECT_EQ(list->getIndex(c), 1);
+  EXPECT_EQ(list->getCurSelectedIndex(), 1);
+  list->getInnerContainer()->removeChildByName("c");
+  EXPECT_EQ(list->getCurSelectedIndex(), -1);
+  ASSERT_EQ(list->getItems().size(), 1u);
+  list->pushBackCustomItem(c);
+  list->getInnerContainer()->removeAllChildren();
+  EXPECT_TRUE(list->getItems().empty());
+  list->pushBackCustomItem(b);
+  ASSERT_EQ(list->getItems().size(), 1u);
+  EXPECT_EQ(list->getItem(0), b);
+}
+
 // A list or scroll listener that removes the touched item, or the list
 // itself, leaves the rest of the touch's phases on live widgets.
 TEST_F(ListViewTest, ListenersMayRemoveTheTouchedItem) {

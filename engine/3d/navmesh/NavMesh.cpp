@@ -398,11 +398,8 @@ void NavMesh::addNavMeshObstacle(NavMeshObstacle* obstacle) {
   }
   const Vec3 position = navMeshWorldPosition(obstacle->getOwner());
   const float at[3] = {position.x, position.y, position.z};
-  dtObstacleRef ref = 0;
-  if (_tileCache && dtStatusFailed(_tileCache->addObstacle(at, obstacle->getRadius(), obstacle->getHeight(), &ref))) {
-    log("NavMesh: the tile cache takes no more obstacles; the obstacle cuts nothing");
-    ref = 0;
-  }
+  unsigned int ref = 0;
+  NavMeshObstacle::addToTileCache(_tileCache, at, obstacle->getRadius(), obstacle->getHeight(), &ref);
   obstacle->retain();
   _obstacles.push_back(obstacle);
   obstacle->attach(this, _tileCache, ref);

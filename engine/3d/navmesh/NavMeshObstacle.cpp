@@ -7,6 +7,7 @@
 
 #include "3d/navmesh/NavMesh.h"
 #include "foundation/Log.h"
+#include "foundation/Utils.h"
 #include "foundation/Mat4.h"
 #include "nodes/Node.h"
 
@@ -52,6 +53,47 @@ bool NavMeshObstacle::setHeight(float height) {
   return true;
 }
 
+namespace {
+
+// Tiles one obstacle may span per axis; Detour walks the span cell by cell.
+constexpr double kMaxObstacleTileSpan = 64;
+
+// Whether lo ... hi in units of step from origin stays within 32-bit numbers.
+bool fitsCells(double lo, double hi, double origin, double step) {
+  const double a = (lo - origin) / step;
+  const double b = (hi - origin) / step;
+  return std::isfinite(a) && std::isfinite(b) && double(utils::truncateToInt32(a)) == std::trunc(a) &&
+         double(utils::truncateToInt32(b)) == std::trunc(b);
+}
+
+}  // namespace
+
+bool NavMeshObstacle::addToTileCache(dtTileCache* cache, const float pos[3], float radius, float height,
+                                     unsigned int* ref) {
+  *ref = 0;
+  if (!cache) return false;
+  const dtTileCacheParams& p = *cache->getParams();
+  const double tile[2] = {double(p.cs) * p.width, double(p.cs) * p.height};
+  bool fits = fitsCells(pos[1], double(pos[1]) + height, p.orig[1], p.ch);
+  for (int axis : {0, 2}) {
+    const double lo = double(pos[axis]) - radius, hi = double(pos[axis]) + radius;
+    const double size = tile[axis / 2];
+    fits = fits && fitsCells(lo, hi, p.orig[axis], p.cs) && (hi - lo) / size <= kMaxObstacleTileSpan;
+  }
+  if (!fits) {
+    log("NavMeshObstacle: (%g, %g, %g) radius %g height %g is outside what the mesh can cut; the obstacle cuts nothing",
+        double(pos[0]), double(pos[1]), double(pos[2]), double(radius), double(height));
+    return false;
+  }
+  dtObstacleRef added = 0;
+  if (dtStatusFailed(cache->addObstacle(pos, radius, height, &added))) {
+    log("NavMeshObstacle: the tile cache takes no more obstacles; the obstacle cuts nothing");
+    return false;
+  }
+  *ref = added;
+  return true;
+}
+
 void NavMeshObstacle::attach(NavMesh* navMesh, dtTileCache* tileCache, unsigned int obstacleRef) {
   _navMesh = navMesh;
   _tileCache = tileCache;
@@ -77,12 +119,7 @@ void NavMeshObstacle::syncToObstacle() {
       cylinder.radius == _radius && cylinder.height == _height)
     return;
   _tileCache->removeObstacle(_obstacleRef);
-  dtObstacleRef added = 0;
-  if (dtStatusFailed(_tileCache->addObstacle(position, _radius, _height, &added))) {
-    log("NavMeshObstacle: the tile cache takes no more obstacles this frame; the obstacle is dropped");
-    added = 0;
-  }
-  _obstacleRef = added;
+  addToTileCache(_tileCache, position, _radius, _height, &_obstacleRef);
 }
 
 void NavMeshObstacle::syncToNode() {

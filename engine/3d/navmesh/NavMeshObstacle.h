@@ -35,6 +35,12 @@ class NavMeshObstacle : public Component {
   unsigned int getObstacleRef() const { return _obstacleRef; }
   NavMesh* getNavMesh() const { return _navMesh; }
 
+  // Adds a cylinder to cache when Detour can index the cells and tiles it
+  // covers (finite, within 32-bit cell numbers and a bounded tile span); else
+  // a log line, 0 in ref and false.
+  static bool addToTileCache(dtTileCache* cache, const float pos[3], float radius, float height,
+                             unsigned int* ref);
+
   void preUpdate(float dt);
   void postUpdate(float dt);
   void syncToObstacle();

@@ -6,6 +6,7 @@
 #include "foundation/LegacyArray.h"
 #include "foundation/LegacyString.h"
 #include "foundation/Log.h"
+#include "foundation/Utils.h"
 #include "nodes/Animation.h"
 #include "nodes/AnimationCache.h"
 #include "nodes/Node.h"
@@ -21,7 +22,9 @@ using kite::Node;
 namespace {
 
 // Container-relative percentages: the product first, then / 100, cut toward zero.
-float percentOf(float extent, float percent) { return float(int(extent * percent / 100.0f)); }
+float percentOf(float extent, float percent) {
+  return float(kite::utils::truncateToInt32(extent * percent / 100.0f));
+}
 
 kite::Value pairWithType(float x, float y, int type) {
   return kite::Value(kite::ValueVector{kite::Value(x), kite::Value(y), kite::Value(type)});

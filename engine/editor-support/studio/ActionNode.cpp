@@ -200,7 +200,7 @@ kite::Spawn* ActionNode::refreshActionProperty() {
     kite::Vector<kite::FiniteTimeAction*> sequenceList;
     for (ssize_t i = 1; i < frames.size(); ++i) {
       ActionFrame* frame = frames.at(i);
-      float duration = float(frame->getFrameIndex() - frames.at(i - 1)->getFrameIndex()) * _unitTime;
+      float duration = float(frameSpan(frames.at(i - 1)->getFrameIndex(), frame->getFrameIndex()) * _unitTime);
       if (kite::ActionInterval* action = frame->getAction(duration)) sequenceList.pushBack(action);
     }
     if (!sequenceList.empty()) spawnList.pushBack(kite::Sequence::create(sequenceList));
@@ -278,7 +278,7 @@ bool ActionNode::updateActionToTimeLine(float time) {
         } else {
           ActionFrame* previous = frames.at(i - 1);
           const float previousTime = float(previous->getFrameIndex()) * _unitTime;
-          const float duration = float(frame->getFrameIndex() - previous->getFrameIndex()) * _unitTime;
+          const float duration = float(frameSpan(previous->getFrameIndex(), frame->getFrameIndex()) * _unitTime);
           easingToFrame(duration, 1.0f, nullptr, previous);
           easingToFrame(duration, (time - previousTime) / duration, previous, frame);
           result = true;

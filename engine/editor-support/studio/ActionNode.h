@@ -26,6 +26,9 @@ class ActionFrame;
 class KiteLoader;
 struct stExpKiteNode;
 
+// The frames from `from` to `to` (any two indices a file names), without overflow.
+inline double frameSpan(int from, int to) { return static_cast<double>(to) - static_cast<double>(from); }
+
 class ActionNode : public kite::Ref {
  public:
   ActionNode() = default;

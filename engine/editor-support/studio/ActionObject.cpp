@@ -30,8 +30,9 @@ void ActionObject::setUnitTime(float unitTime) {
 }
 
 void ActionObject::computeTotalTime() {
-  int span = 0;
-  for (ActionNode* node : _actionNodeList) span = std::max(span, node->getLastFrameIndex() - node->getFirstFrameIndex());
+  double span = 0;
+  for (ActionNode* node : _actionNodeList)
+    span = std::max(span, frameSpan(node->getFirstFrameIndex(), node->getLastFrameIndex()));
   _totalTime = float(span) * _unitTime;
 }
 

@@ -10,6 +10,7 @@
 #include "editor-support/studio/ComAudio.h"
 #include "editor-support/studio/NodeReader.h"
 #include "editor-support/studio/StudioLayoutFields.h"
+#include "foundation/Utils.h"
 
 namespace kitestudio {
 
@@ -27,7 +28,7 @@ flatbuffers::Offset<flatbuffers::Table> ComAudioReader::createOptionsWithFlatBuf
   for (const tinyxml2::XMLAttribute* a = objectData->FirstAttribute(); a; a = a->Next()) {
     const std::string attribute = a->Name();
     if (attribute == "Loop") loop = std::strcmp(a->Value(), "True") == 0;
-    else if (attribute == "Volume") volume = static_cast<int>(std::atof(a->Value()));
+    else if (attribute == "Volume") volume = kite::utils::truncateToInt32(std::atof(a->Value()));
     else if (attribute == "Name") name = a->Value();
   }
   for (const tinyxml2::XMLElement* child = objectData->FirstChildElement("FileData"); child;

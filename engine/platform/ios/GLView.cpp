@@ -1,12 +1,14 @@
 #include "platform/ios/GLView.h"
 
 #include <cmath>
+#include <limits>
 #include <map>
 
 #include "app/Director.h"
 #include "foundation/EventDispatcher.h"
 #include "foundation/EventTouch.h"
 #include "foundation/Touch.h"
+#include "foundation/Utils.h"
 #include "platform/GL.h"
 
 namespace kite {
@@ -138,9 +140,11 @@ void GLView::setViewPortInPoints(float x, float y, float w, float h) {
 }
 
 void GLView::setScissorInPoints(float x, float y, float w, float h) {
-  glScissor(static_cast<GLint>(x * _scaleX + _viewPortRect.origin.x),
-            static_cast<GLint>(y * _scaleY + _viewPortRect.origin.y),
-            static_cast<GLsizei>(w * _scaleX), static_cast<GLsizei>(h * _scaleY));
+  // A clipping rectangle may be of any size, infinite ones included.
+  glScissor(utils::truncateToInt32(x * _scaleX + _viewPortRect.origin.x),
+            utils::truncateToInt32(y * _scaleY + _viewPortRect.origin.y),
+            utils::truncateToRange(w * _scaleX, 0, std::numeric_limits<int32_t>::max()),
+            utils::truncateToRange(h * _scaleY, 0, std::numeric_limits<int32_t>::max()));
 }
 
 bool GLView::isScissorEnabled() { return glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE; }

@@ -11,21 +11,28 @@
 
 namespace {
 FileDataFromDLServer* s_sharedFileDataFromDLServer = nullptr;
+std::atomic<size_t> s_maxDataSize{FileDataFromDLServer::kDefaultMaxDataSize};
 }  // namespace
 
 struct FileDataFromDLServer::Job {
   TransferResult result;
   std::string data;               // final once done is set
   std::atomic<bool> done{false};  // set after the final status is published
+  size_t maxSize = kDefaultMaxDataSize;
 
   void run(const std::string& url) {
     bool ok = false;
+    bool tooLarge = false;
     if (httpContentLength(url) >= 1) {
-      for (int i = 0; i < KT_TRANSFER_TRIES && !ok; ++i) {
+      for (int i = 0; i < KT_TRANSFER_TRIES && !ok && !tooLarge; ++i) {
         data.clear();
         HttpGet get;
         get.url = url;
-        get.onData = [this](const char* bytes, size_t size) {
+        get.onData = [this, &tooLarge](const char* bytes, size_t size) {
+          if (size > maxSize - data.size()) {
+            tooLarge = true;
+            return false;
+          }
           data.append(bytes, size);
           return true;
         };
@@ -35,6 +42,8 @@ struct FileDataFromDLServer::Job {
         ok = httpGet(get);
       }
     }
+    if (tooLarge)
+      kite::log("FileDataFromDLServer: %s sends more than %zu bytes; the fetch fails", urlForLog(url).c_str(), maxSize);
     if (!ok) data.clear();
     result.publish(ok ? KT_RESULT_SUCCESS : KT_RESULT_ERROR, 1.0f);
     done.store(true, std::memory_order_release);
@@ -58,6 +67,10 @@ void FileDataFromDLServer::destroyInstance() {
   s_sharedFileDataFromDLServer = nullptr;
 }
 
+void FileDataFromDLServer::setMaxDataSize(size_t bytes) { s_maxDataSize.store(bytes); }
+
+size_t FileDataFromDLServer::getMaxDataSize() { return s_maxDataSize.load(); }
+
 FileDataFromDLServer::~FileDataFromDLServer() { _scriptHandler = 0; }
 
 bool FileDataFromDLServer::init() {
@@ -71,6 +84,7 @@ bool FileDataFromDLServer::start(const char* url, const char* filePath) {
   _filePath = filePath ? filePath : "";
   _status = 0;
   _job = std::make_shared<Job>();
+  _job->maxSize = getMaxDataSize();
   std::thread([job = _job, url = _url] { job->run(url); }).detach();
   return true;
 }

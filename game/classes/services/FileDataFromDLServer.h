@@ -4,6 +4,7 @@
 // a time; a failed polled fetch is started again by the next poll.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -26,6 +27,11 @@ class FileDataFromDLServer : public kite::Ref {
   void unregisterScriptHandler() { _scriptHandler = 0; }
   int getScriptHandler() const { return _scriptHandler; }
   void update(float dt);
+  // The most bytes a fetch keeps: a larger body fails the fetch. Taken by
+  // each fetch as it starts.
+  static constexpr size_t kDefaultMaxDataSize = 16u << 20;
+  static void setMaxDataSize(size_t bytes);
+  static size_t getMaxDataSize();
 
   struct Job;
 

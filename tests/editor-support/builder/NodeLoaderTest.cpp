@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -232,6 +234,33 @@ TEST_F(NodeLoaderTest, PositionTypes) {
     EXPECT_EQ(recorder->got, std::vector<std::string>{c.want}) << "type " << c.type;
     // The node's position is set by the reader itself.
     EXPECT_EQ("position=" + text(root->getPosition().x) + "," + text(root->getPosition().y), c.want);
+  }
+}
+
+// Percentages of any raw float (FLT_MAX, infinities, NaN) saturate to whole points.
+TEST_F(NodeLoaderTest, PercentagesOfAnyNumber) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::nanf("");
+  struct Case {
+    uint32_t kind;  // kPosition or kSize
+    float x, y;
+    uint32_t type;
+    const char* want;
+  };
+  const Case cases[] = {
+      {kPosition, std::numeric_limits<float>::max(), -inf, 4, "v=2.14748e+09,-2.14748e+09"},
+      {kPosition, nan, 50, 4, "v=0,160"},
+      {kSize, inf, nan, 1, "v=2.14748e+09x0"},
+      {kSize, -std::numeric_limits<float>::max(), 10, 3, "v=-2.14748e+09x10"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_NE(readProps(1,
+                        [&](KtbiDoc& d) {
+                          d.prop(c.kind, "v");
+                          d.body.f(c.x), d.body.f(c.y), d.body.u(c.type);
+                        }),
+              nullptr);
+    EXPECT_EQ(recorder->got, std::vector<std::string>{c.want}) << c.want;
   }
 }
 

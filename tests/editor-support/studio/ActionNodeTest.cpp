@@ -9,6 +9,7 @@
 #include "actions/TweenFunction.h"
 #include "editor-support/studio/ActionFrame.h"
 #include "editor-support/studio/ActionNode.h"
+#include "editor-support/studio/ActionObject.h"
 #include "editor-support/studio/BinaryDoc.h"
 #include "editor-support/studio/UIActionFixture.h"
 #include "nodes/Node.h"
@@ -160,6 +161,25 @@ TEST_F(ActionNodeTest, UpdateToTimeLine) {
     EXPECT_EQ(node->updateActionToTimeLine(c.time), c.result) << c.what;
     EXPECT_NEAR(c.get(), c.want, 0.6f) << c.what;
   }
+}
+
+// Frame indices at the ends of the int range: the spans between them are
+// taken whole, for the node's timeline and the object's total time.
+TEST_F(ActionNodeTest, FramesAtTheEndsOfTheIntRange) {
+  const char* list = R"([{"frameid": -2147483648, "positionx": 0}, {"frameid": 2147483647, "positionx": 100}])";
+  ActionNode* node = fromJson(std::string(R"({"ActionTag": 1, "actionframelist": )") + list + "}");
+  kite::Spawn* spawn = node->refreshActionProperty();
+  ASSERT_NE(spawn, nullptr);
+  EXPECT_FLOAT_EQ(spawn->getDuration(), 4294967295.0f * 0.1f);
+  EXPECT_TRUE(node->updateActionToTimeLine(0));
+  EXPECT_NEAR(widgets[0]->getPositionX(), 50, 0.6f);
+
+  rapidjson::Document doc = json(std::string(R"({"name": "wide", "unittime": 0.5, "actionnodelist": [
+      {"ActionTag": 1, "actionframelist": )") + list + "}]}");
+  auto* object = new ActionObject();
+  object->autorelease();
+  object->initWithDictionary(doc, root);
+  EXPECT_FLOAT_EQ(object->getTotalTime(), 4294967295.0f * 0.5f);
 }
 
 // The timeline plays each list's frames as one sequence from the start,

@@ -136,6 +136,17 @@ TEST_F(NodeReaderTest, ProjectAndAudioXml) {
   EXPECT_EQ(field::text(audio.table->fileNameData()->plistFile()), "p.plist");
   EXPECT_EQ(audio.table->fileNameData()->resourceType(), 0);
 
+  // Volumes of any size saturate to whole numbers.
+  const struct {
+    const char* text;
+    int volume;
+  } volumes[] = {{"1e99", 2147483647}, {"-inf", -2147483647 - 1}, {"nan", 0}, {"-7.9", -7}};
+  for (const auto& v : volumes) {
+    Converted<sc::ComAudioOptions> loud(ComAudioReader::getInstance(),
+                                        std::string("<N Volume=\"") + v.text + "\"/>");
+    EXPECT_EQ(loud.table->volume(), v.volume) << v.text;
+  }
+
   // The component takes file, loop and name; another resource type gives no file.
   ComAudio* component = ComAudioReader::getInstance()->createComAudioWithFlatBuffers(asTable(audio.table));
   ASSERT_NE(component, nullptr);

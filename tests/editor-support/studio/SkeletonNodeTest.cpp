@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -69,6 +71,22 @@ TEST_F(SkeletonNodeTest, MarkerGeometry) {
 }
 
 // Bones join the name map with their subtree; the first of a name stays.
+// Lengths and widths from files and scripts saturate to whole numbers.
+TEST_F(SkeletonNodeTest, MarkerSizesOfAnyNumber) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const struct {
+    float in, out;
+  } cases[] = {{inf, 2147483647.0f}, {-inf, -2147483648.0f}, {std::numeric_limits<float>::max(), 2147483647.0f},
+               {std::nanf(""), 0}, {-3.7f, -3}};
+  for (const auto& c : cases) {
+    BoneNode* b = BoneNode::create();
+    b->setDebugDrawLength(c.in);
+    EXPECT_FLOAT_EQ(b->getDebugDrawLength(), c.out) << c.in;
+    b->setDebugDrawWidth(c.in);
+    EXPECT_FLOAT_EQ(b->getDebugDrawWidth(), c.out) << c.in;
+  }
+}
+
 TEST_F(SkeletonNodeTest, JoiningAndLeaving) {
   SkeletonNode* s = SkeletonNode::create();
   BoneNode* a = bone("A");

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -429,6 +431,22 @@ TEST_F(ActionTimelineTest, LongTicks) {
   EXPECT_EQ(once->getCurrentFrame(), 15);
   loop->stop();
   once->stop();
+}
+
+// Any speed a document or a script sets (InnerActionSpeed is read with atof)
+// keeps the playhead a whole frame.
+TEST_F(ActionTimelineTest, SpeedsOfAnySize) {
+  Node* root = tagged(1);
+  const float inf = std::numeric_limits<float>::infinity();
+  for (float speed : {-inf, -1e30f, std::nanf(""), 1e30f, inf}) {
+    ActionTimeline* action = rotating(60);
+    action->setTimeSpeed(speed);
+    action->startWithTarget(root);
+    action->gotoFrameAndPlay(0, 60, true);
+    action->step(0.5f);
+    EXPECT_LE(action->getCurrentFrame(), 60) << speed;
+    action->stop();
+  }
 }
 
 // Before the action has a target nothing is applied; a stopped action ignores jumps.

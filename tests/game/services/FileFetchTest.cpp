@@ -102,5 +102,25 @@ TEST_F(FileFetchTest, OneFetchAtATime) {
   EXPECT_EQ(server.count("GET", "/v"), 1);
 }
 
+// A body beyond the size bound fails the fetch at once (no further tries)
+// and keeps no data; the bound of a fetch is the one when it started.
+TEST_F(FileFetchTest, BodiesBeyondTheBoundFail) {
+  struct Restore {
+    ~Restore() { FileDataFromDLServer::setMaxDataSize(FileDataFromDLServer::kDefaultMaxDataSize); }
+  } restore;
+  EXPECT_EQ(FileDataFromDLServer::getMaxDataSize(), 16u << 20);
+  server.serve("/big", {"0123456789abcdefghij"});
+  FileDataFromDLServer::setMaxDataSize(19);
+  test::LogCapture log;
+  EXPECT_EQ(poll("/big"), nullptr);
+  ASSERT_TRUE(pumpUntil([this] { return finalStatus(); }));
+  EXPECT_EQ(calls().back().args, (std::vector<double>{0, 1.0}));
+  EXPECT_EQ(server.count("GET", "/big"), 1);
+  EXPECT_TRUE(log.contains("sends more than 19 bytes"));
+  EXPECT_EQ(poll("/big"), nullptr);  // ends the failed fetch
+  FileDataFromDLServer::setMaxDataSize(20);
+  EXPECT_EQ(pollUntilText("/big"), "0123456789abcdefghij");
+}
+
 }  // namespace
 }  // namespace kite::test

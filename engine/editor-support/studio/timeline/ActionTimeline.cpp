@@ -4,6 +4,7 @@
 
 #include "editor-support/studio/ComExtensionData.h"
 #include "foundation/Log.h"
+#include "foundation/Utils.h"
 
 namespace kitestudio {
 namespace timeline {
@@ -104,7 +105,7 @@ void ActionTimeline::step(float delta) {
   const float endOffset = static_cast<float>(_time - endTime);
 
   if (endOffset < _frameInternal) {
-    _currentFrame = static_cast<int>(_time / _frameInternal);
+    _currentFrame = kite::utils::truncateToInt32(_time / _frameInternal);
     // Within the last interval the playhead is on the end frame, even when
     // float rounding leaves the quotient just below it.
     if (endOffset >= 0) _currentFrame = _endFrame;

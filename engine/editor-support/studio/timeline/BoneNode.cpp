@@ -5,6 +5,7 @@
 
 #include "app/Director.h"
 #include "foundation/Vec4.h"
+#include "foundation/Utils.h"
 #include "editor-support/studio/timeline/SkeletonNode.h"
 #include "platform/GL.h"
 #include "renderer/GLProgram.h"
@@ -146,12 +147,12 @@ void BoneNode::setBlendFunc(const kite::BlendFunc& blendFunc) {
 }
 
 void BoneNode::setDebugDrawLength(float length) {
-  _rackLength = static_cast<int>(length);
+  _rackLength = kite::utils::truncateToInt32(length);
   updateVertices();
 }
 
 void BoneNode::setDebugDrawWidth(float width) {
-  _rackWidth = static_cast<int>(width);
+  _rackWidth = kite::utils::truncateToInt32(width);
   updateVertices();
 }
 
