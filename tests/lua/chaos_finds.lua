@@ -76,6 +76,9 @@ kt.MenuItemFont:setFontSize(2 ^ 31)
 t.check(kt.MenuItemFont:create("x") ~= nil, "a font item of the largest size")
 kt.MenuItemFont:setFontSize(32)
 
+-- A scroll view asked about no node: not visible.
+t.check(kt.ScrollView:create():isNodeVisible(nil) == false, "no node is not visible")
+
 -- A render texture's viewport of an empty rectangle (NaN and infinite
 -- sizes) draws nothing and keeps the frame's viewport.
 local rt = kt.RenderTexture:create(16, 16)
