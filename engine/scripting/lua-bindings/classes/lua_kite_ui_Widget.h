@@ -3,6 +3,8 @@
 // Listeners and margins are hand-written (manual/ui).
 #pragma once
 
+#include "ui/Widget.h"
+
 struct lua_State;
 
 namespace kite {
@@ -12,9 +14,6 @@ struct LuaUnit;
 extern const LuaUnit KT_LUA_UNIT_UI;
 const LuaClass& luaClassUiWidget();
 const LuaClass& luaClassUiLayout();
-namespace ui {
-class Widget;
-}
 
 // "new" of a widget class: the widget comes initialised, as create makes it,
 // so its renderers exist before it is added, drawn or set.
