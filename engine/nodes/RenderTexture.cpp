@@ -81,8 +81,8 @@ bool RenderTexture::initWithWidthAndHeight(int w, int h, Texture2D::PixelFormat 
   const float scale = director->getContentScaleFactor();
   _rtTextureRect = Rect(0, 0, static_cast<float>(w), static_cast<float>(h));
   _fullRect = _rtTextureRect;
-  const int pw = static_cast<int>(static_cast<float>(w) * scale);
-  const int ph = static_cast<int>(static_cast<float>(h) * scale);
+  const int pw = utils::truncateToInt32(static_cast<double>(w) * scale);
+  const int ph = utils::truncateToInt32(static_cast<double>(h) * scale);
   _fullviewPort = Rect(0, 0, static_cast<float>(pw), static_cast<float>(ph));
 
   GLint oldFBO = 0;
@@ -92,6 +92,11 @@ bool RenderTexture::initWithWidthAndHeight(int w, int h, Texture2D::PixelFormat 
   if (!Configuration::getInstance()->supportsNPOT()) {
     texW = ktNextPOT(pw);
     texH = ktNextPOT(ph);
+  }
+  const int maxSize = Configuration::getInstance()->getMaxTextureSize();
+  if (texW <= 0 || texH <= 0 || (maxSize > 0 && (texW > maxSize || texH > maxSize))) {
+    log("RenderTexture: size %d x %d pixels refused (up to %d)", texW, texH, maxSize);
+    return false;
   }
   _pixelFormat = format;
 

@@ -133,8 +133,6 @@ local GUARDS = {
 -- Faults not mended yet: left out until then. A key with "*" is a pattern
 -- ("*" standing for a name).
 local PENDING = {
-    -- pending: h3: GLView::setScissorInPoints casts an infinite rectangle to int.
-    ["kt.GLView.setScissorInPoints"] = "h3 scissor casts",
 }
 local function isPending(full)
     if PENDING[full] then return true end

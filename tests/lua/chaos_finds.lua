@@ -79,6 +79,10 @@ kt.MenuItemFont:setFontSize(32)
 -- A scroll view asked about no node: not visible.
 t.check(kt.ScrollView:create():isNodeVisible(nil) == false, "no node is not visible")
 
+-- A render texture of the largest size is refused or made, its pixel size
+-- converted checked.
+kt.RenderTexture:create(2 ^ 53, 1e300)
+
 -- A render texture's viewport of an empty rectangle (NaN and infinite
 -- sizes) draws nothing and keeps the frame's viewport.
 local rt = kt.RenderTexture:create(16, 16)
