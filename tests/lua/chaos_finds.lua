@@ -42,6 +42,7 @@ local HELD = {
     {"Slider", function(w) w:setPercent(30) return w:getVirtualRenderer() end},
     {"LoadingBar", function(w) w:setPercent(30) return w:getVirtualRenderer() end},
     {"Text", function(w) w:setString("t") return w:getVirtualRenderer() end},
+    {"TextField", function(w) w:setString("t") return w:getVirtualRenderer() end},
 }
 local held = {}
 for _, case in ipairs(HELD) do
