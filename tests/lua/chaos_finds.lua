@@ -80,6 +80,13 @@ kt.MenuItemFont:setFontSize(32)
 -- A scroll view asked about no node: not visible.
 t.check(kt.ScrollView:create():isNodeVisible(nil) == false, "no node is not visible")
 
+-- A label of the largest system font size makes its texture; a cube
+-- texture from new has no faces to reload.
+local big = kt.Label:createWithSystemFont("x", "Arial", 2 ^ 31)
+scene:addChild(big)
+big:getContentSize()
+t.check(kt.TextureCube:new():reloadTexture() == false, "a bare cube texture reloads nothing")
+
 -- A render texture of the largest size is refused or made, its pixel size
 -- converted checked.
 kt.RenderTexture:create(2 ^ 53, 1e300)
