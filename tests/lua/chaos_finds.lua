@@ -87,6 +87,13 @@ scene:addChild(big)
 big:getContentSize()
 t.check(kt.TextureCube:new():reloadTexture() == false, "a bare cube texture reloads nothing")
 
+-- A potentiometer from new, without its parts, is moved and set.
+local knob = kt.ControlPotentiometer:new()
+knob:potentiometerBegan({x = 1, y = 1})
+knob:potentiometerMoved({x = 2, y = 2})
+knob:potentiometerEnded({x = 2, y = 2})
+knob:setValue(0.5)
+
 -- A render texture of the largest size is refused or made, its pixel size
 -- converted checked.
 kt.RenderTexture:create(2 ^ 53, 1e300)
