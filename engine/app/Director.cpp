@@ -76,6 +76,12 @@ bool Director::hasInstance() { return s_sharedDirector != nullptr; }
 Director::Director() = default;
 
 bool Director::init() {
+  // The services made here live as long as the director: a second init would
+  // replace them while scenes, listeners and scripts still use them.
+  if (_scheduler) {
+    log("Director: already initialised, init refused");
+    return false;
+  }
   setDefaultValues();
 
   _runningScene = nullptr;

@@ -63,8 +63,9 @@ void ControlPotentiometer::setValue(float value) {
   if (value > _maximumValue) value = _maximumValue;
   _value = value;
   const float percent = (_value - _minimumValue) / (_maximumValue - _minimumValue);
-  _progressTimer->setPercentage(percent * 100.0f);
-  _thumbSprite->setRotation(percent * 360.0f);
+  // A potentiometer from new, or one whose parts were set to nil, has none.
+  if (_progressTimer) _progressTimer->setPercentage(percent * 100.0f);
+  if (_thumbSprite) _thumbSprite->setRotation(percent * 360.0f);
   sendActionsForControlEvents(EventType::VALUE_CHANGED);
 }
 
@@ -83,6 +84,7 @@ void ControlPotentiometer::setMaximumValue(float maximumValue) {
 bool ControlPotentiometer::isTouchInside(Touch* touch) {
   const Vec2 location = convertToNodeSpace(touch->getLocation());
   const Size size = getContentSize();
+  if (!_progressTimer) return false;
   return distanceBetweenPointAndPoint(_progressTimer->getPosition(), location) <
          std::min(size.width, size.height) / 2;
 }
@@ -126,10 +128,11 @@ float ControlPotentiometer::angleInDegreesBetweenLineFromPoint_toPoint_toLineFro
 
 void ControlPotentiometer::potentiometerBegan(Vec2 /*location*/) {
   setSelected(true);
-  _thumbSprite->setColor(Color3B::GRAY);
+  if (_thumbSprite) _thumbSprite->setColor(Color3B::GRAY);
 }
 
 void ControlPotentiometer::potentiometerMoved(Vec2 location) {
+  if (!_progressTimer) return;
   const Vec2 centre = _progressTimer->getPosition();
   float angle =
       angleInDegreesBetweenLineFromPoint_toPoint_toLineFromPoint_toPoint(centre, location, centre, _previousLocation);
@@ -142,7 +145,7 @@ void ControlPotentiometer::potentiometerMoved(Vec2 location) {
 }
 
 void ControlPotentiometer::potentiometerEnded(Vec2 /*location*/) {
-  _thumbSprite->setColor(Color3B::WHITE);
+  if (_thumbSprite) _thumbSprite->setColor(Color3B::WHITE);
   setSelected(false);
 }
 

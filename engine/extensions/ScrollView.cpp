@@ -106,6 +106,7 @@ bool ScrollView::hasVisibleParents() const {
 }
 
 bool ScrollView::isNodeVisible(Node* node) {
+  if (!node) return false;
   const Vec2 offset = getContentOffset();
   const float scale = getZoomScale();
   Rect viewRect(-offset.x / scale, -offset.y / scale, _viewSize.width / scale, _viewSize.height / scale);

@@ -81,8 +81,8 @@ bool RenderTexture::initWithWidthAndHeight(int w, int h, Texture2D::PixelFormat 
   const float scale = director->getContentScaleFactor();
   _rtTextureRect = Rect(0, 0, static_cast<float>(w), static_cast<float>(h));
   _fullRect = _rtTextureRect;
-  const int pw = static_cast<int>(static_cast<float>(w) * scale);
-  const int ph = static_cast<int>(static_cast<float>(h) * scale);
+  const int pw = utils::truncateToInt32(static_cast<double>(w) * scale);
+  const int ph = utils::truncateToInt32(static_cast<double>(h) * scale);
   _fullviewPort = Rect(0, 0, static_cast<float>(pw), static_cast<float>(ph));
 
   GLint oldFBO = 0;
@@ -92,6 +92,11 @@ bool RenderTexture::initWithWidthAndHeight(int w, int h, Texture2D::PixelFormat 
   if (!Configuration::getInstance()->supportsNPOT()) {
     texW = ktNextPOT(pw);
     texH = ktNextPOT(ph);
+  }
+  const int maxSize = Configuration::getInstance()->getMaxTextureSize();
+  if (texW <= 0 || texH <= 0 || (maxSize > 0 && (texW > maxSize || texH > maxSize))) {
+    log("RenderTexture: size %d x %d pixels refused (up to %d)", texW, texH, maxSize);
+    return false;
   }
   _pixelFormat = format;
 
@@ -366,8 +371,9 @@ void RenderTexture::onBegin() {
   const float viewPortH = _fullviewPort.size.height;
   const float viewPortX = (_fullRect.origin.x - _rtTextureRect.origin.x) * viewPortW / _fullRect.size.width;
   const float viewPortY = (_fullRect.origin.y - _rtTextureRect.origin.y) * viewPortH / _fullRect.size.height;
-  glViewport(static_cast<GLint>(viewPortX), static_cast<GLint>(viewPortY), static_cast<GLsizei>(viewPortW),
-             static_cast<GLsizei>(viewPortH));
+  // A script's rectangle may be empty, infinite or NaN: the cast saturates.
+  glViewport(utils::truncateToInt32(viewPortX), utils::truncateToInt32(viewPortY), utils::truncateToInt32(viewPortW),
+             utils::truncateToInt32(viewPortH));
 
   glGetIntegerv(GL_FRAMEBUFFER_BINDING, &_oldFBO);
   glBindFramebuffer(GL_FRAMEBUFFER, _FBO);
@@ -379,8 +385,8 @@ void RenderTexture::onEnd() {
   glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(_oldFBO));
   director->setViewport();
   const auto& vp = Camera::getDefaultViewport();
-  glViewport(static_cast<GLint>(vp._left), static_cast<GLint>(vp._bottom), static_cast<GLsizei>(vp._width),
-             static_cast<GLsizei>(vp._height));
+  glViewport(utils::truncateToInt32(vp._left), utils::truncateToInt32(vp._bottom), utils::truncateToInt32(vp._width),
+             utils::truncateToInt32(vp._height));
   director->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION, _oldProjMatrix);
   director->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW, _oldTransMatrix);
 }

@@ -9,6 +9,7 @@
 #include "foundation/Log.h"
 #include "foundation/Macros.h"
 #include "foundation/StringUtils.h"
+#include "foundation/Utils.h"
 #include "platform/GL.h"
 #include "platform/ios/Device.h"
 #include "renderer/Configuration.h"
@@ -336,7 +337,7 @@ bool Texture2D::initWithString(const char* text, const FontDefinition& textDefin
 
   const float scale = Director::getInstance()->getContentScaleFactor();
   FontDefinition definition = textDefinition;
-  definition._fontSize = static_cast<int>(static_cast<float>(definition._fontSize) * scale);
+  definition._fontSize = utils::truncateToInt32(static_cast<double>(definition._fontSize) * scale);
   definition._dimensions.width *= scale;
   definition._dimensions.height *= scale;
   definition._stroke._strokeSize *= scale;

@@ -107,6 +107,10 @@ void TextureCube::setTexParameters(const TexParams& texParams) {
 
 bool TextureCube::reloadTexture() {
   const std::vector<std::string> paths = _imgPath;
+  if (paths.size() < 6) {
+    log("TextureCube: no six faces to reload");
+    return false;
+  }
   return init(paths[0], paths[1], paths[2], paths[3], paths[4], paths[5]);
 }
 

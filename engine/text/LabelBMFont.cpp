@@ -26,13 +26,15 @@ LabelBMFont* LabelBMFont::create(const std::string& str, const std::string& fntF
 
 LabelBMFont::LabelBMFont() {
   _label = Label::create();
+  // Held: a script may take the child away (removeAllChildren).
+  _label->retain();
   _label->setAnchorPoint(Vec2::ANCHOR_BOTTOM_LEFT);
   addChild(_label);
   setAnchorPoint(Vec2::ANCHOR_MIDDLE);
   _cascadeOpacityEnabled = true;
 }
 
-LabelBMFont::~LabelBMFont() = default;
+LabelBMFont::~LabelBMFont() { _label->release(); }
 
 bool LabelBMFont::initWithString(const std::string& str, const std::string& fntFile, float width,
                                  TextHAlignment alignment, const Vec2& imageOffset) {

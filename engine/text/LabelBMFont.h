@@ -52,7 +52,7 @@ class LabelBMFont : public Node, public LabelProtocol, public BlendProtocol {
   void copyLabelSize();
 
   std::string _fntFile;
-  Label* _label;  // a child
+  Label* _label;  // a child, held
 };
 
 }  // namespace kite

@@ -22,7 +22,7 @@ bool AbstractCheckButton::init(const std::string& backGround, const std::string&
 }
 
 void AbstractCheckButton::initRenderer() {
-  for (Sprite*& renderer : _renderers) {
+  for (HeldRenderer<Sprite>& renderer : _renderers) {
     renderer = Sprite::create();
     addProtectedChild(renderer, -1, -1);
   }
@@ -125,7 +125,7 @@ void AbstractCheckButton::setBoxProgram(bool gray) {
 }
 
 void AbstractCheckButton::scaleBox(float scaleX, float scaleY) {
-  for (Sprite* renderer : {_renderers[BACKGROUND], _renderers[FRONT_CROSS]}) {
+  for (Sprite* renderer : {getRendererBackground(), getRendererFrontCross()}) {
     renderer->setScaleX(scaleX);
     renderer->setScaleY(scaleY);
   }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ui/Widget.h"
+#include "ui/WidgetRenderers.h"
 
 namespace kite {
 
@@ -66,7 +67,7 @@ class AbstractCheckButton : public Widget {
   void setBoxProgram(bool gray);
   void scaleBox(float scaleX, float scaleY);
 
-  Sprite* _renderers[IMAGE_COUNT] = {};
+  HeldRenderer<Sprite> _renderers[IMAGE_COUNT];
   bool _isSelected = true;
   bool _isBackgroundSelectedTextureLoaded = false;
   bool _isBackgroundDisabledTextureLoaded = false;

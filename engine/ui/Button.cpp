@@ -53,7 +53,7 @@ bool Button::init(const std::string& normalImage, const std::string& selectedIma
 }
 
 void Button::initRenderer() {
-  for (Scale9Sprite** renderer : {&_buttonNormalRenderer, &_buttonClickedRenderer, &_buttonDisabledRenderer}) {
+  for (HeldRenderer<Scale9Sprite>* renderer : {&_buttonNormalRenderer, &_buttonClickedRenderer, &_buttonDisabledRenderer}) {
     *renderer = Scale9Sprite::create();
     (*renderer)->setScale9Enabled(false);
     addProtectedChild(*renderer, -2, -1);

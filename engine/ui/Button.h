@@ -7,6 +7,7 @@
 #include "foundation/Types.h"
 #include "platform/FontDefinition.h"
 #include "ui/Scale9Widget.h"
+#include "ui/WidgetRenderers.h"
 
 namespace kite {
 
@@ -99,10 +100,10 @@ class Button : public Scale9Widget {
   // their scales.
   void fitImage(Scale9Sprite* renderer, const Size& textureSize, float* scaleX, float* scaleY);
 
-  Scale9Sprite* _buttonNormalRenderer = nullptr;
-  Scale9Sprite* _buttonClickedRenderer = nullptr;
-  Scale9Sprite* _buttonDisabledRenderer = nullptr;
-  Label* _titleRenderer = nullptr;
+  HeldRenderer<Scale9Sprite> _buttonNormalRenderer;
+  HeldRenderer<Scale9Sprite> _buttonClickedRenderer;
+  HeldRenderer<Scale9Sprite> _buttonDisabledRenderer;
+  HeldRenderer<Label> _titleRenderer;
   float _zoomScale = 0.1f;
   bool _pressedActionEnabled = false;
   Rect _capInsetsNormal;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ui/Scale9Widget.h"
+#include "ui/WidgetRenderers.h"
 
 namespace kite::ui {
 
@@ -43,7 +44,7 @@ class ImageView : public Scale9Widget {
   void setupTexture();
 
   Rect _capInsets;
-  Scale9Sprite* _imageRenderer = nullptr;
+  HeldRenderer<Scale9Sprite> _imageRenderer;
   TextureResType _imageTexType = TextureResType::LOCAL;
   Size _imageTextureSize;
   bool _imageRendererAdaptDirty = true;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "ui/Widget.h"
+#include "ui/WidgetRenderers.h"
 
 namespace kite {
 
@@ -29,7 +30,7 @@ class LabelWidget : public Widget {
   // keeps scale 1 and its place. False in that case.
   bool fitLabel();
 
-  Label* _labelRenderer = nullptr;
+  HeldRenderer<Label> _labelRenderer;
   bool _labelRendererAdaptDirty = true;
 };
 

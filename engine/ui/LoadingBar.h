@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ui/Scale9Widget.h"
+#include "ui/WidgetRenderers.h"
 
 namespace kite::ui {
 
@@ -53,7 +54,7 @@ class LoadingBar : public Scale9Widget {
   Direction _direction = Direction::LEFT;
   float _percent = 100.0f;
   float _totalLength = 0.0f;
-  Scale9Sprite* _barRenderer = nullptr;
+  HeldRenderer<Scale9Sprite> _barRenderer;
   Size _barRendererTextureSize;
   Rect _capInsets;
   bool _barRendererAdaptDirty = true;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ui/Scale9Widget.h"
+#include "ui/WidgetRenderers.h"
 
 namespace kite {
 
@@ -88,14 +89,14 @@ class Slider : public Scale9Widget {
   void barRendererScaleChangedWithSize();
   void progressBarRendererScaleChangedWithSize();
 
-  Scale9Sprite* _barRenderer = nullptr;
-  Scale9Sprite* _progressBarRenderer = nullptr;
+  HeldRenderer<Scale9Sprite> _barRenderer;
+  HeldRenderer<Scale9Sprite> _progressBarRenderer;
   Size _barTextureSize;
   Size _progressBarTextureSize;
-  Sprite* _slidBallNormalRenderer = nullptr;
-  Sprite* _slidBallPressedRenderer = nullptr;
-  Sprite* _slidBallDisabledRenderer = nullptr;
-  Node* _slidBallRenderer = nullptr;
+  HeldRenderer<Sprite> _slidBallNormalRenderer;
+  HeldRenderer<Sprite> _slidBallPressedRenderer;
+  HeldRenderer<Sprite> _slidBallDisabledRenderer;
+  HeldRenderer<Node> _slidBallRenderer;
   float _barLength = 0.0f;
   int _percent = 0;
   int _maxPercent = 100;

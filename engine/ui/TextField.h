@@ -8,6 +8,7 @@
 
 #include "text/TextFieldTTF.h"
 #include "ui/Widget.h"
+#include "ui/WidgetRenderers.h"
 
 namespace kite::ui {
 
@@ -151,7 +152,7 @@ class TextField : public Widget {
   void refreshSize();
   void raise(EventType type);
 
-  UIKTTextField* _textFieldRenderer = nullptr;
+  HeldRenderer<UIKTTextField> _textFieldRenderer;
   float _touchWidth = 0.0f;
   float _touchHeight = 0.0f;
   bool _useTouchArea = false;

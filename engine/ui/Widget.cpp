@@ -38,7 +38,10 @@ std::string Widget::getDescription() const { return "Widget"; }
 
 bool Widget::init() {
   if (!ProtectedNode::init()) return false;
-  initRenderer();
+  if (!_renderersMade) {
+    _renderersMade = true;
+    initRenderer();
+  }
   _bright = true;
   _brightStyle = BrightStyle::NORMAL;
   onPressStateChangedToNormal();

@@ -194,6 +194,8 @@ class Widget : public FlippedByScale<ProtectedNode>, public LayoutParameterProto
   bool _unifySize = false;
   bool _enabled = true;
   bool _bright = true;
+  // The renderers are made once, by the first init.
+  bool _renderersMade = false;
   bool _touchEnabled = false;
   bool _highlight = false;
   bool _affectByClipping = false;

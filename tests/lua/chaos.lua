@@ -133,38 +133,6 @@ local GUARDS = {
 -- Faults not mended yet: left out until then. A key with "*" is a pattern
 -- ("*" standing for a name).
 local PENDING = {
-    -- pending: bare widgets from new: init never ran, so their renderers are
-    -- null and visiting or setting them dereferences null (TextField.cpp:299,
-    -- AbstractCheckButton.cpp:103, LabelWidget.cpp:30, ui/ScrollView.cpp:86)
-    ["ktui.*.new"] = "bare widgets from new",
-    -- pending: widgets keep plain pointers to their renderers, which are
-    -- protected children: checkBox:removeAllProtectedChildren() then
-    -- checkBox:getRendererBackgroundSelected() pushes a freed sprite.
-    ["kt.ProtectedNode.removeAllProtectedChildren"] = "widget renderers freed",
-    ["kt.ProtectedNode.removeAllProtectedChildrenWithCleanup"] = "widget renderers freed",
-    ["kt.ProtectedNode.removeProtectedChild"] = "widget renderers freed",
-    ["kt.ProtectedNode.removeProtectedChildByTag"] = "widget renderers freed",
-    -- pending: a second Director:init() makes new services and leaks the old
-    -- ones with what they hold (LeakSanitizer at exit).
-    ["kt.Director.init"] = "director init twice",
-    -- pending: h1.14: a kt.FileUtils (or kt.UserDefault) value kept across
-    -- destroyInstance is freed memory (fu:getValueMapFromData after it).
-    ["kt.FileUtils.destroyInstance"] = "h1.14 singleton values",
-    ["kt.UserDefault.destroyInstance"] = "h1.14 singleton values",
-    -- pending: h1.11: the socket's handler kind is cast to int before any
-    -- range check (ws:registerScriptHandler(f, 2^63) or NaN).
-    ["kt.WebSocket.registerScriptHandler"] = "h1.11 handler kind cast",
-    ["kt.WebSocket.unregisterScriptHandler"] = "h1.11 handler kind cast",
-    -- pending: h1.16: a batch node or TMX layer from new has no atlas
-    -- (SpriteBatchNode.cpp:150 through a null atlas).
-    ["kt.SpriteBatchNode.new"] = "h1.16 no atlas",
-    ["kt.TMXLayer.new"] = "h1.16 no atlas",
-    -- pending: h1.11: the layer hooks cast script numbers to int before any
-    -- range check (layer:setTouchMode(nan), registerScriptTouchHandler(f, true, 1e300)).
-    ["kt.Layer.setTouchMode"] = "h1.11 layer hook casts",
-    ["kt.Layer.registerScriptTouchHandler"] = "h1.11 layer hook casts",
-    -- pending: h3: GLView::setScissorInPoints casts an infinite rectangle to int.
-    ["kt.GLView.setScissorInPoints"] = "h3 scissor casts",
 }
 local function isPending(full)
     if PENDING[full] then return true end

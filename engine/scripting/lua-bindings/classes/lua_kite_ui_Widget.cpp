@@ -63,7 +63,7 @@ const LuaClass& luaClassUiRelativeLayoutParameter() {
 template <class B>
 const LuaClass& luaClassUiBox(const char* name) {
   static const LuaClass table = LuaClassBuilder<B>(KT_LUA_UNIT_UI, name, &luaClassUiLayout())
-                                    .template constructor<>()
+                                    .template constructorFrom(&luaNewWidget<B>)
                                     .member("initWithSize", &B::initWithSize)
                                     .staticOverloads("create", LuaClassBuilder<B>::template of<B*(const Size&)>(&B::create),
                                                      LuaClassBuilder<B>::template of<B*()>(&B::create))
@@ -83,7 +83,7 @@ const LuaClass& luaClassUiWidget() {
   using B = LuaClassBuilder<W>;
   static const LuaClass table =
       B(KT_LUA_UNIT_UI, "Widget", LuaNamedBase{"kt.ProtectedNode"})
-          .constructor<>()
+          .constructorFrom(&luaNewWidget<W>)
           .member("setLayoutComponentEnabled", &W::setLayoutComponentEnabled)
           .member("setSizePercent", &W::setSizePercent)
           .member("getCustomSize", &W::getCustomSize)
@@ -162,7 +162,7 @@ const LuaClass& luaClassUiLayout() {
   using B = LuaClassBuilder<L>;
   static const LuaClass table =
       B(KT_LUA_UNIT_UI, "Layout", &luaClassUiWidget())
-          .constructor<>()
+          .constructorFrom(&luaNewWidget<L>)
           .member("setBackGroundColorVector", &L::setBackGroundColorVector)
           .member("setClippingType", &L::setClippingType)
           .member("setBackGroundColorType", &L::setBackGroundColorType)

@@ -3,6 +3,8 @@
 // Listeners and margins are hand-written (manual/ui).
 #pragma once
 
+#include "ui/Widget.h"
+
 struct lua_State;
 
 namespace kite {
@@ -12,6 +14,19 @@ struct LuaUnit;
 extern const LuaUnit KT_LUA_UNIT_UI;
 const LuaClass& luaClassUiWidget();
 const LuaClass& luaClassUiLayout();
+
+// "new" of a widget class: the widget comes initialised, as create makes it,
+// so its renderers exist before it is added, drawn or set.
+template <class W>
+W* luaNewWidget() {
+  W* widget = new W();
+  if (!static_cast<ui::Widget*>(widget)->init()) {
+    delete widget;
+    return nullptr;
+  }
+  widget->autorelease();
+  return widget;
+}
 }  // namespace kite
 
 // Defines lua_register_kite_ui_<Class> over a class table (in a source that

@@ -18,7 +18,7 @@ const LuaClass& luaClassUiScrollView() {
   using W = ui::ScrollView;
   static const LuaClass table =
       LuaClassBuilder<W>(KT_LUA_UNIT_UI, "ScrollView", &luaClassUiLayout())
-          .constructor<>()
+          .constructorFrom(&luaNewWidget<W>)
           .member("scrollToTop", &W::scrollToTop)
           .member("scrollToPercentHorizontal", &W::scrollToPercentHorizontal)
           .member("setScrollBarOpacity", &W::setScrollBarOpacity)
@@ -81,7 +81,7 @@ const LuaClass& luaClassUiScrollView() {
 const LuaClass& luaClassUiListView() {
   using W = ui::ListView;
   static const LuaClass table = LuaClassBuilder<W>(KT_LUA_UNIT_UI, "ListView", &luaClassUiScrollView())
-                                    .constructor<>()
+                                    .constructorFrom(&luaNewWidget<W>)
                                     .member("getIndex", &W::getIndex)
                                     .member("removeAllItems", &W::removeAllItems)
                                     .member("setGravity", &W::setGravity)
@@ -112,7 +112,7 @@ const LuaClass& luaClassUiListView() {
 const LuaClass& luaClassUiPageView() {
   using W = ui::PageView;
   static const LuaClass table = LuaClassBuilder<W>(KT_LUA_UNIT_UI, "PageView", &luaClassUiLayout())
-                                    .constructor<>()
+                                    .constructorFrom(&luaNewWidget<W>)
                                     .member("getCustomScrollThreshold", &W::getCustomScrollThreshold)
                                     .member("getCurPageIndex", &W::getCurPageIndex)
                                     .member("setDirection", &W::setDirection)

@@ -25,7 +25,7 @@ const LuaClass& luaClassUiTextField() {
   using B = LuaClassBuilder<W>;
   static const LuaClass table =
       B(KT_LUA_UNIT_UI, "TextField", &luaClassUiWidget())
-          .constructor<>()
+          .constructorFrom(&luaNewWidget<W>)
           .member("setAttachWithIME", &W::setAttachWithIME)
           .member("getFontSize", &W::getFontSize)
           .member("getString", &W::getString)
@@ -83,7 +83,7 @@ const LuaClass& luaClassUiEditBox() {
   using S9 = ui::Scale9Sprite;
   static const LuaClass table =
       B(KT_LUA_UNIT_UI, "EditBox", &luaClassUiWidget())
-          .constructor<>()
+          .constructorFrom(&luaNewWidget<W>)
           .member("keyboardDidShow", &W::keyboardDidShow)
           .member("getScriptEditBoxHandler", &W::getScriptEditBoxHandler)
           .member("getText", &W::getText)
@@ -175,7 +175,7 @@ const LuaClass& luaClassUiRichText() {
   using W = ui::RichText;
   using B = LuaClassBuilder<W>;
   static const LuaClass table = B(KT_LUA_UNIT_UI, "RichText", &luaClassUiWidget())
-                                    .constructor<>()
+                                    .constructorFrom(&luaNewWidget<W>)
                                     .member("insertElement", &W::insertElement)
                                     .notNull(0)
                                     .member("pushBackElement", &W::pushBackElement)

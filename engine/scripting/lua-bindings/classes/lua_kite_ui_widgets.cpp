@@ -28,7 +28,7 @@ const LuaClass& luaClassUiButton() {
   using B = LuaClassBuilder<W>;
   static const LuaClass table =
       B(KT_LUA_UNIT_UI, "Button", &luaClassUiWidget())
-          .constructor<>()
+          .constructorFrom(&luaNewWidget<W>)
           .member("getNormalTextureSize", &W::getNormalTextureSize)
           .member("getTitleText", &W::getTitleText)
           .member("setTitleFontSize", &W::setTitleFontSize)
@@ -106,7 +106,7 @@ const LuaClass& luaClassUiCheckKind(const char* name) {
   using S = const std::string&;
   static const LuaClass table =
       B(KT_LUA_UNIT_UI, name, &luaClassUiAbstractCheckButton())
-          .template constructor<>()
+          .template constructorFrom(&luaNewWidget<W>)
           .member("addEventListener", &W::addEventListener)
           .staticOverloads("create", B::template of<W*()>(&W::create),
                            luaDefaults(B::template of<W*(S, S, S, S, S, Tex)>(&W::create), KT_TEX_FILE),
@@ -122,7 +122,7 @@ const LuaClass& luaClassUiRadioButtonGroup() {
   using B = LuaClassBuilder<W>;
   static const LuaClass table =
       B(KT_LUA_UNIT_UI, "RadioButtonGroup", &luaClassUiWidget())
-          .constructor<>()
+          .constructorFrom(&luaNewWidget<W>)
           .member("removeRadioButton", &W::removeRadioButton)
           .member("isAllowedNoSelection", &W::isAllowedNoSelection)
           .member("getSelectedButtonIndex", &W::getSelectedButtonIndex)
@@ -147,7 +147,7 @@ const LuaClass& luaClassUiImageView() {
   using B = LuaClassBuilder<W>;
   static const LuaClass table =
       B(KT_LUA_UNIT_UI, "ImageView", &luaClassUiWidget())
-          .constructor<>()
+          .constructorFrom(&luaNewWidget<W>)
           .member("loadTexture", luaDefaults(&W::loadTexture, KT_TEX_FILE))
           .member("init", luaDefaults(B::of<bool(const std::string&, Tex)>(&W::init), KT_TEX_FILE))
           .member("setScale9Enabled", &W::setScale9Enabled)
@@ -167,7 +167,7 @@ const LuaClass& luaClassUiText() {
   using B = LuaClassBuilder<W>;
   static const LuaClass table =
       B(KT_LUA_UNIT_UI, "Text", &luaClassUiWidget())
-          .constructor<>()
+          .constructorFrom(&luaNewWidget<W>)
           .member("enableShadow", luaDefaults(&W::enableShadow, Color4B::BLACK, Size(2, -2), 0))
           .member("getFontSize", &W::getFontSize)
           .member("getString", &W::getString)
@@ -209,7 +209,7 @@ const LuaClass& luaClassUiTextAtlas() {
   using B = LuaClassBuilder<W>;
   using S = const std::string&;
   static const LuaClass table = B(KT_LUA_UNIT_UI, "TextAtlas", &luaClassUiWidget())
-                                    .constructor<>()
+                                    .constructorFrom(&luaNewWidget<W>)
                                     .member("getStringLength", &W::getStringLength)
                                     .member("getString", &W::getString)
                                     .member("setString", &W::setString)
@@ -227,7 +227,7 @@ const LuaClass& luaClassUiTextBMFont() {
   using B = LuaClassBuilder<W>;
   static const LuaClass table =
       B(KT_LUA_UNIT_UI, "TextBMFont", &luaClassUiWidget())
-          .constructor<>()
+          .constructorFrom(&luaNewWidget<W>)
           .member("setFntFile", &W::setFntFile)
           .member("getStringLength", &W::getStringLength)
           .member("setString", &W::setString)
@@ -244,7 +244,7 @@ const LuaClass& luaClassUiLoadingBar() {
   using B = LuaClassBuilder<W>;
   static const LuaClass table =
       B(KT_LUA_UNIT_UI, "LoadingBar", &luaClassUiWidget())
-          .constructor<>()
+          .constructorFrom(&luaNewWidget<W>)
           .member("setPercent", &W::setPercent)
           .member("loadTexture", luaDefaults(&W::loadTexture, KT_TEX_FILE))
           .member("setDirection", &W::setDirection)
@@ -267,7 +267,7 @@ const LuaClass& luaClassUiSlider() {
   using B = LuaClassBuilder<W>;
   static const LuaClass table =
       B(KT_LUA_UNIT_UI, "Slider", &luaClassUiWidget())
-          .constructor<>()
+          .constructorFrom(&luaNewWidget<W>)
           .member("setMaxPercent", &W::setMaxPercent)
           .member("setPercent", &W::setPercent)
           .member("loadSlidBallTextureDisabled", luaDefaults(&W::loadSlidBallTextureDisabled, KT_TEX_FILE))

@@ -1,0 +1,114 @@
+-- frames: 4
+-- size: 64 48
+-- log: Director: already initialised, init refused
+
+-- Call sequences the chaos test found faults in, each run on its own: bare
+-- widgets from new drawn and set, widgets whose renderers a script took
+-- away, a render texture's empty viewport, a second director init.
+local t = require("testlib")
+
+local director, scene = t.runScene()
+
+-- Widgets from new come with their renderers: added, set and drawn.
+local NEW = {
+    {"CheckBox", function(w) w:setSelected(true) return w:getRendererBackground() ~= nil end},
+    {"RadioButton", function(w) w:setSelected(true) return w:getRendererFrontCross() ~= nil end},
+    {"TextField", function(w) w:setString("typed") w:setPlaceHolder("p") return w:getString() == "typed" end},
+    {"Text", function(w) w:setString("text") return w:getVirtualRenderer() ~= nil end},
+    {"ScrollView", function(w) w:setInnerContainerSize({width = 100, height = 100}) return w:getInnerContainer() ~= nil end},
+    {"ListView", function(w) w:pushBackDefaultItem() return true end},
+    {"PageView", function(w) w:addPage(ktui.Layout:create()) return true end},
+    {"Button", function(w) w:setTitleText("b") return w:getTitleText() == "b" end},
+    {"ImageView", function(w) w:setScale9Enabled(true) return w:getVirtualRenderer() ~= nil end},
+    {"Slider", function(w) w:setPercent(50) return w:getPercent() == 50 end},
+    {"LoadingBar", function(w) w:setPercent(50) return w:getPercent() == 50 end},
+    {"TextBMFont", function(w) w:setString("x") return true end},
+    {"TextAtlas", function(w) w:setString("x") return true end},
+    {"Layout", function(w) w:setBackGroundColorType(1) return true end},
+    {"RichText", function(w) w:formatText() return true end},
+}
+for _, case in ipairs(NEW) do
+    local widget = ktui[case[1]]:new()
+    scene:addChild(widget)
+    t.check(case[2](widget), "a new " .. case[1] .. " is set")
+end
+
+-- Widgets hold their renderers: taken from their protected children and
+-- collected, they are still there for the widget and its getters.
+local HELD = {
+    {"CheckBox", function(w) w:setSelected(true) return w:getRendererBackgroundSelected() end},
+    {"Button", function(w) w:setScale9Enabled(true) w:setTitleText("t") return w:getTitleRenderer() end},
+    {"ImageView", function(w) w:setScale9Enabled(true) return w:getVirtualRenderer() end},
+    {"Slider", function(w) w:setPercent(30) return w:getVirtualRenderer() end},
+    {"LoadingBar", function(w) w:setPercent(30) return w:getVirtualRenderer() end},
+    {"Text", function(w) w:setString("t") return w:getVirtualRenderer() end},
+    {"TextField", function(w) w:setString("t") return w:getVirtualRenderer() end},
+}
+local held = {}
+for _, case in ipairs(HELD) do
+    local widget = ktui[case[1]]:create()
+    scene:addChild(widget)
+    widget:removeAllProtectedChildren()
+    held[#held + 1] = {case, widget}
+end
+collectgarbage()
+collectgarbage()
+t.afterFrames(1, function()
+    for _, h in ipairs(held) do
+        local case, widget = h[1], h[2]
+        t.check(case[2](widget) ~= nil, "a " .. case[1] .. "'s removed renderer is still there")
+        widget:setEnabled(false)
+        widget:setEnabled(true)
+    end
+end)
+
+-- A bitmap-font label holds its inner label when a script removes it.
+local bm = kt.LabelBMFont:create()
+scene:addChild(bm)
+bm:removeAllChildren()
+collectgarbage()
+t.afterFrames(1, function()
+    bm:setString("after")
+    t.check(bm:getString() == "after", "the label's text after its child went")
+end)
+
+-- A menu font item of the largest font size: the size converts checked.
+kt.MenuItemFont:setFontSize(2 ^ 31)
+t.check(kt.MenuItemFont:create("x") ~= nil, "a font item of the largest size")
+kt.MenuItemFont:setFontSize(32)
+
+-- A scroll view asked about no node: not visible.
+t.check(kt.ScrollView:create():isNodeVisible(nil) == false, "no node is not visible")
+
+-- A label of the largest system font size makes its texture; a cube
+-- texture from new has no faces to reload.
+local big = kt.Label:createWithSystemFont("x", "Arial", 2 ^ 31)
+scene:addChild(big)
+big:getContentSize()
+t.check(kt.TextureCube:new():reloadTexture() == false, "a bare cube texture reloads nothing")
+
+-- A potentiometer from new, without its parts, is moved and set.
+local knob = kt.ControlPotentiometer:new()
+knob:potentiometerBegan({x = 1, y = 1})
+knob:potentiometerMoved({x = 2, y = 2})
+knob:potentiometerEnded({x = 2, y = 2})
+knob:setValue(0.5)
+
+-- A render texture of the largest size is refused or made, its pixel size
+-- converted checked.
+kt.RenderTexture:create(2 ^ 53, 1e300)
+
+-- A render texture's viewport of an empty rectangle (NaN and infinite
+-- sizes) draws nothing and keeps the frame's viewport.
+local rt = kt.RenderTexture:create(16, 16)
+scene:addChild(rt)
+rt:setVirtualViewport({x = 0, y = 0}, {x = 0, y = 0, width = 0, height = 0}, {x = 0, y = 0, width = 0 / 0, height = 1 / 0})
+rt:begin()
+rt:endToLua()
+
+-- A second init is refused: the director keeps its services.
+local scheduler = director:getScheduler()
+t.check(director:init() == false, "a second init is refused")
+t.check(rawequal(director:getScheduler(), scheduler), "the scheduler stays")
+
+t.afterFrames(3, function() t.done() end)
