@@ -36,16 +36,10 @@ local body = kt.PhysicsBody:createBox({width = 12, height = 12}, {density = 1, r
 sprite:setPhysicsBody(body)
 batch:addChild(sprite)
 
-local scheduler = director:getScheduler()
-local ticks, entry = 0, nil
-entry = scheduler:scheduleScriptFunc(function()
-    ticks = ticks + 1
-    if ticks == 40 then
-        scheduler:unscheduleScriptEntry(entry)
-        local p = body:getPosition()
-        t.check(math.abs(p.y - 14) < 1, "the body rests on the floor: " .. p.y)
-        t.check(math.abs(sprite:getPositionY() - p.y) < 0.5,
-                "the batched sprite follows its body: " .. sprite:getPositionY() .. " against " .. p.y)
-        t.done()
-    end
-end, 0, false)
+t.afterFrames(40, function()
+    local p = body:getPosition()
+    t.check(math.abs(p.y - 14) < 1, "the body rests on the floor: " .. p.y)
+    t.check(math.abs(sprite:getPositionY() - p.y) < 0.5,
+            "the batched sprite follows its body: " .. sprite:getPositionY() .. " against " .. p.y)
+    t.done()
+end)

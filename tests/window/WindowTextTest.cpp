@@ -28,23 +28,40 @@ using namespace kite;
 
 namespace {
 
+// A client's folders for one window run: a game folder holding its config
+// (titled `title`) and entry script, a writable folder, and the virtual
+// display as DISPLAY; all put back when it goes.
+class WindowRun {
+ public:
+  WindowRun(const windowtest::VirtualDisplay& x, const std::string& title, const std::string& entry)
+      : _oldResources(FileUtilsHost::getResourceFolder()) {
+    _resources.write("config.json", "{\"init_cfg\": {\"width\": 96, \"height\": 64, \"name\": \"" + title +
+                                        "\", \"entry\": \"run.lua\"}}");
+    _resources.write("run.lua", entry);
+    FileUtilsHost::setResourceFolder(_resources.path());
+    FileUtils::getInstance()->setSearchPaths({});
+    FileUtils::getInstance()->setWritablePath(_writable.path());
+    host::InputSource::getInstance()->clear();
+    setenv("DISPLAY", x.name().c_str(), 1);
+  }
+  ~WindowRun() {
+    unsetenv("DISPLAY");
+    FileUtilsHost::setResourceFolder(_oldResources);
+    FileUtils::getInstance()->setSearchPaths({});
+  }
+
+ private:
+  test::TempDir _resources, _writable;
+  std::string _oldResources;
+};
+
 TEST(WindowTextTest, TypedTextReachesTheAttachedField) {
   windowtest::VirtualDisplay x;
   if (!windowtest::haveProgram("xdotool") || !x.available())
     GTEST_SKIP() << "needs Xvfb and xdotool (scripts/deps.sh installs them)";
-  test::TempDir resources, writable;
-  resources.write("config.json", R"({"init_cfg": {"width": 96, "height": 64,
-      "name": "Kite text test", "entry": "run.lua"}})");
-  resources.write("run.lua", "print('running')");
-  const std::string oldResources = FileUtilsHost::getResourceFolder();
-  FileUtilsHost::setResourceFolder(resources.path());
-  FileUtils::getInstance()->setSearchPaths({});
-  FileUtils::getInstance()->setWritablePath(writable.path());
-  host::InputSource::getInstance()->clear();
-
+  WindowRun run(x, "Kite text test", "print('running')");
   // The layout has the accented letter, as a French keyboard would.
   ASSERT_TRUE(x.addKey("eacute"));
-  setenv("DISPLAY", x.name().c_str(), 1);
   std::string error;
   std::unique_ptr<host::Window> window = host::Window::connect(error);
   ASSERT_TRUE(window) << error;
@@ -84,9 +101,6 @@ TEST(WindowTextTest, TypedTextReachesTheAttachedField) {
     typed = field->getString();
     field->release();
   }
-  unsetenv("DISPLAY");
-  FileUtilsHost::setResourceFolder(oldResources);
-  FileUtils::getInstance()->setSearchPaths({});
   EXPECT_EQ(typed, "h\xC3\xA9ll!");
 }
 
@@ -96,16 +110,7 @@ TEST(WindowTextTest, TypedKeysFillTheEditingEditBox) {
   windowtest::VirtualDisplay x;
   if (!windowtest::haveProgram("xdotool") || !x.available())
     GTEST_SKIP() << "needs Xvfb and xdotool (scripts/deps.sh installs them)";
-  test::TempDir resources, writable;
-  resources.write("config.json", R"({"init_cfg": {"width": 96, "height": 64,
-      "name": "Kite edit box test", "entry": "run.lua"}})");
-  resources.write("run.lua", "kt.Director:getInstance():runWithScene(kt.Scene:create())");
-  const std::string oldResources = FileUtilsHost::getResourceFolder();
-  FileUtilsHost::setResourceFolder(resources.path());
-  FileUtils::getInstance()->setSearchPaths({});
-  FileUtils::getInstance()->setWritablePath(writable.path());
-  host::InputSource::getInstance()->clear();
-  setenv("DISPLAY", x.name().c_str(), 1);
+  WindowRun run(x, "Kite edit box test", "kt.Director:getInstance():runWithScene(kt.Scene:create())");
   std::string error;
   std::unique_ptr<host::Window> window = host::Window::connect(error);
   ASSERT_TRUE(window) << error;
@@ -165,9 +170,6 @@ TEST(WindowTextTest, TypedKeysFillTheEditingEditBox) {
       box->release();
     }
   }
-  unsetenv("DISPLAY");
-  FileUtilsHost::setResourceFolder(oldResources);
-  FileUtils::getInstance()->setSearchPaths({});
   EXPECT_EQ(typed, "abcdy");
   EXPECT_EQ(heard.events,
             "began changed:a changed:ab changed:abc changed:abcd changed:abcde changed:abcd changed:abcdy ended return");
