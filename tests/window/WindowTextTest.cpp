@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "VirtualDisplay.h"
 #include "app/Director.h"
@@ -31,6 +32,21 @@ namespace {
 // A client's folders for one window run: a game folder holding its config
 // (titled `title`) and entry script, a writable folder, and the virtual
 // display as DISPLAY; all put back when it goes.
+// Waits until `ready`, then types `keys` (xdotool argument lists) into the
+// window titled `title` and closes it; ends the run when there is no window.
+void typeThenClose(const windowtest::VirtualDisplay& x, const char* title, const std::atomic<bool>& ready,
+                   const std::vector<std::vector<std::string>>& keys) {
+  const unsigned long id = x.findWindow(title);
+  while (id && !ready) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  if (id) {
+    x.focus(id);
+    for (const auto& k : keys) x.xdotool(k);
+    x.requestClose(id);
+  } else if (auto* running = host::Application::getInstance()) {
+    running->terminate();
+  }
+}
+
 class WindowRun {
  public:
   WindowRun(const windowtest::VirtualDisplay& x, const std::string& title, const std::string& entry)
@@ -81,19 +97,8 @@ TEST(WindowTextTest, TypedTextReachesTheAttachedField) {
 
     // Types once the field listens, then closes the window.
     std::thread user([&] {
-      const unsigned long id = x.findWindow("Kite text test");
-      while (id && !attached) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      if (id) {
-        x.focus(id);
-        x.xdotool({"type", "--delay", "20", "h\xC3\xA9llo"});
-        x.xdotool({"key", "BackSpace"});
-        x.xdotool({"type", "!"});
-      }
-      if (id) {
-        x.requestClose(id);
-      } else if (auto* running = host::Application::getInstance()) {
-        running->terminate();
-      }
+      typeThenClose(x, "Kite text test", attached,
+                    {{"type", "--delay", "20", "h\xC3\xA9llo"}, {"key", "BackSpace"}, {"type", "!"}});
     });
     host::Application host({0, 0.0});
     EXPECT_EQ(host.run(&controller), 0);
@@ -146,19 +151,9 @@ TEST(WindowTextTest, TypedKeysFillTheEditingEditBox) {
         });
 
     std::thread user([&] {
-      const unsigned long id = x.findWindow("Kite edit box test");
-      while (id && !editing) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      if (id) {
-        x.focus(id);
-        x.xdotool({"type", "--delay", "20", "abcdefg"});
-        x.xdotool({"key", "BackSpace"});
-        x.xdotool({"type", "--delay", "20", "yz"});
-        x.xdotool({"key", "Return"});
-        x.xdotool({"type", "late"});
-        x.requestClose(id);
-      } else if (auto* running = host::Application::getInstance()) {
-        running->terminate();
-      }
+      typeThenClose(x, "Kite edit box test", editing,
+                    {{"type", "--delay", "20", "abcdefg"}, {"key", "BackSpace"}, {"type", "--delay", "20", "yz"},
+                     {"key", "Return"}, {"type", "late"}});
     });
     host::Application host({0, 0.0});
     EXPECT_EQ(host.run(&controller), 0);

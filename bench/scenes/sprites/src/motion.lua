@@ -25,16 +25,24 @@ function motion.positiveInteger(text)
     end
 end
 
+-- A setting's reader that takes only the numbers given.
+function motion.oneOf(...)
+    local allowed = {...}
+    return function(text)
+        local n = tonumber(text)
+        for _, value in ipairs(allowed) do
+            if n == value then
+                return n
+            end
+        end
+    end
+end
+
 -- The sprite count (KITE_BENCH_SPRITES, default 1000) and the texture side
 -- (KITE_BENCH_TEXTURE, 32 or 2, default 32).
 function motion.settings(say)
     local count = motion.setting("KITE_BENCH_SPRITES", 1000, motion.positiveInteger, say)
-    local side = motion.setting("KITE_BENCH_TEXTURE", 32, function(text)
-        local n = tonumber(text)
-        if n == 32 or n == 2 then
-            return n
-        end
-    end, say)
+    local side = motion.setting("KITE_BENCH_TEXTURE", 32, motion.oneOf(32, 2), say)
     return count, side
 end
 
@@ -42,12 +50,7 @@ end
 -- default 1) and whether every sprite is drawn in motion.TINT
 -- (KITE_BENCH_TINT, 0 or 1, default 0).
 function motion.look(say)
-    local alpha = motion.setting("KITE_BENCH_ALPHA", 1, function(text)
-        local n = tonumber(text)
-        if n == 1 or n == 0.5 then
-            return n
-        end
-    end, say)
+    local alpha = motion.setting("KITE_BENCH_ALPHA", 1, motion.oneOf(1, 0.5), say)
     local tinted = motion.setting("KITE_BENCH_TINT", false, function(text)
         if text == "0" then
             return false
