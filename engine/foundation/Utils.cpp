@@ -41,29 +41,13 @@ double atof(const char* text) {
   return std::atof(buf);
 }
 
-namespace {
-// Every checked conversion: NaN to the range's point nearest 0, the ends
-// saturated (compared in double, which holds every 32-bit integer exactly).
-int64_t truncateWithin(double value, int64_t lo, int64_t hi) {
-  if (std::isnan(value)) return std::clamp<int64_t>(0, lo, hi);
-  if (value <= static_cast<double>(lo)) return lo;
-  if (value >= static_cast<double>(hi)) return hi;
-  return static_cast<int64_t>(value);
-}
-}  // namespace
+int32_t truncateToInt32(double value) { return truncateTo<int32_t>(value); }
 
-int32_t truncateToInt32(double value) {
-  return static_cast<int32_t>(truncateWithin(value, std::numeric_limits<int32_t>::min(),
-                                             std::numeric_limits<int32_t>::max()));
-}
-
-uint32_t truncateToUInt32(double value) {
-  return static_cast<uint32_t>(truncateWithin(value, 0, std::numeric_limits<uint32_t>::max()));
-}
+uint32_t truncateToUInt32(double value) { return truncateTo<uint32_t>(value); }
 
 int32_t truncateToRange(double value, int32_t lo, int32_t hi) {
   if (hi < lo) hi = lo;
-  return static_cast<int32_t>(truncateWithin(value, lo, hi));
+  return static_cast<int32_t>(std::clamp<int64_t>(truncateTo<int64_t>(value), lo, hi));
 }
 
 float clampNumber(float value, float lo, float hi, float nanValue) {

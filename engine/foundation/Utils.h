@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,17 @@ double gettime();
 // The checked conversions of outside numbers to integers: each truncates
 // toward zero, saturates at the ends of its range and gives 0 for NaN (the
 // range end nearest 0 when 0 is outside it).
+template <class I>
+I truncateTo(double value) {
+  static_assert(std::numeric_limits<I>::is_integer, "an integer type");
+  if (value != value) return 0;
+  constexpr I lo = std::numeric_limits<I>::min();
+  constexpr I hi = std::numeric_limits<I>::max();
+  if (value <= static_cast<double>(lo)) return lo;
+  // hi may round up to the next power of two as a double.
+  if (value >= static_cast<double>(hi)) return hi;
+  return static_cast<I>(value);
+}
 int32_t truncateToInt32(double value);
 uint32_t truncateToUInt32(double value);
 // Within [lo, hi] (lo <= hi), e.g. a colour byte: truncateToRange(c * 255, 0, 255).

@@ -12,6 +12,7 @@
 #include "foundation/Mat4.h"
 #include "foundation/Quaternion.h"
 #include "foundation/Types.h"
+#include "foundation/Utils.h"
 #include "foundation/Vec2.h"
 #include "foundation/Vec3.h"
 #include "foundation/Vec4.h"
@@ -67,25 +68,13 @@ bool luaval_push_registered(lua_State* L, Ref* obj) {
 
 namespace {
 
-// Truncation toward zero into [lo, hi]; NaN gives 0.
-template <class I>
-I truncSaturate(double d) {
-  if (std::isnan(d)) return 0;
-  constexpr I lo = std::numeric_limits<I>::min();
-  constexpr I hi = std::numeric_limits<I>::max();
-  if (d <= static_cast<double>(lo)) return lo;
-  // hi may round up to the next power of two as a double.
-  if (d >= static_cast<double>(hi)) return hi;
-  return static_cast<I>(d);
-}
-
 int toInt32(double d) {
   // 2^31 up to (not including) 2^31 + 1 reads as the lowest int.
-  if (truncSaturate<uint32_t>(d) == 2147483648u) return std::numeric_limits<int32_t>::min();
-  return truncSaturate<int32_t>(d);
+  if (utils::truncateTo<uint32_t>(d) == 2147483648u) return std::numeric_limits<int32_t>::min();
+  return utils::truncateTo<int32_t>(d);
 }
 
-uint8_t toByte(double d) { return static_cast<uint8_t>(static_cast<uint32_t>(truncSaturate<int32_t>(d))); }
+uint8_t toByte(double d) { return static_cast<uint8_t>(static_cast<uint32_t>(utils::truncateTo<int32_t>(d))); }
 
 enum class Field { FLOAT, BYTE, UINT32 };
 
@@ -100,7 +89,7 @@ void store(const FieldIn& f, double d) {
   switch (f.kind) {
     case Field::FLOAT: *static_cast<float*>(f.dst) = static_cast<float>(d); break;
     case Field::BYTE: *static_cast<uint8_t*>(f.dst) = toByte(d); break;
-    case Field::UINT32: *static_cast<uint32_t*>(f.dst) = truncSaturate<uint32_t>(d); break;
+    case Field::UINT32: *static_cast<uint32_t*>(f.dst) = utils::truncateTo<uint32_t>(d); break;
   }
 }
 
@@ -150,7 +139,7 @@ template <class I>
 bool readInteger(lua_State* L, int lo, I* out) {
   double d;
   if (!out || !readNumber(L, lo, &d)) return false;
-  *out = truncSaturate<I>(d);
+  *out = utils::truncateTo<I>(d);
   return true;
 }
 
@@ -239,15 +228,15 @@ bool luaval_to_ulong(lua_State* L, int lo, unsigned long* outValue, const char*)
 }
 
 int32_t luaval_number_to_int32(lua_State* L, int lo, int32_t def) {
-  return truncSaturate<int32_t>(tolua_tonumber(L, lo, def));
+  return utils::truncateTo<int32_t>(tolua_tonumber(L, lo, def));
 }
 
 uint32_t luaval_number_to_uint32(lua_State* L, int lo, uint32_t def) {
-  return truncSaturate<uint32_t>(tolua_tonumber(L, lo, def));
+  return utils::truncateTo<uint32_t>(tolua_tonumber(L, lo, def));
 }
 
 int64_t luaval_number_to_int64(lua_State* L, int lo, int64_t def) {
-  return truncSaturate<int64_t>(tolua_tonumber(L, lo, static_cast<double>(def)));
+  return utils::truncateTo<int64_t>(tolua_tonumber(L, lo, static_cast<double>(def)));
 }
 
 bool luaval_to_boolean(lua_State* L, int lo, bool* outValue, const char*) {
@@ -411,7 +400,7 @@ bool luaval_to_std_vector_string(lua_State* L, int lo, std::vector<std::string>*
 }
 
 bool luaval_to_std_vector_int(lua_State* L, int lo, std::vector<int>* ret, const char*) {
-  return readTextEntries(L, lo, ret, [&](int entry) { return truncSaturate<int32_t>(lua_tonumber(L, entry)); });
+  return readTextEntries(L, lo, ret, [&](int entry) { return utils::truncateTo<int32_t>(lua_tonumber(L, entry)); });
 }
 
 bool luaval_to_std_vector_float(lua_State* L, int lo, std::vector<float>* ret, const char*) {
