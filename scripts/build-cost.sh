@@ -34,7 +34,7 @@ def area(out):
         return 'engine scripting'
     if target.startswith('test_'):
         return 'tests ' + target
-    if target.startswith('fuzz_') or target == 'kite_fuzz_driver':
+    if target.startswith("fuzz_"):
         return 'fuzz targets'
     if target.startswith('bench_'):
         return 'benchmarks'
