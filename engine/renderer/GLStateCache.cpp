@@ -174,5 +174,120 @@ void enableVertexAttribs(uint32_t flags) {
 
 void setProjectionMatrixDirty() {}
 
+namespace {
+
+constexpr GLenum kCaps[] = {GL_BLEND,           GL_CULL_FACE,      GL_DEPTH_TEST,
+                            GL_DITHER,          GL_POLYGON_OFFSET_FILL, GL_SAMPLE_ALPHA_TO_COVERAGE,
+                            GL_SAMPLE_COVERAGE, GL_SCISSOR_TEST,   GL_STENCIL_TEST};
+constexpr int kCapCount = sizeof(kCaps) / sizeof(kCaps[0]);
+
+// GL_STENCIL_FUNC ... GL_STENCIL_WRITEMASK, then the back face's.
+constexpr GLenum kStencil[] = {GL_STENCIL_FUNC,       GL_STENCIL_REF,          GL_STENCIL_VALUE_MASK,
+                               GL_STENCIL_FAIL,       GL_STENCIL_PASS_DEPTH_FAIL, GL_STENCIL_PASS_DEPTH_PASS,
+                               GL_STENCIL_WRITEMASK,  GL_STENCIL_BACK_FUNC,     GL_STENCIL_BACK_REF,
+                               GL_STENCIL_BACK_VALUE_MASK, GL_STENCIL_BACK_FAIL, GL_STENCIL_BACK_PASS_DEPTH_FAIL,
+                               GL_STENCIL_BACK_PASS_DEPTH_PASS, GL_STENCIL_BACK_WRITEMASK};
+
+struct DrawState {
+  GLint framebuffer, renderbuffer;
+  GLint viewport[4], scissor[4];
+  GLboolean caps[kCapCount];
+  GLboolean colorMask[4], depthMask, coverageInvert;
+  GLint depthFunc, cullFace, frontFace, blendRGB, blendAlpha, packAlignment, unpackAlignment;
+  GLint blendFunc[4];  // source and destination of colour, then of alpha
+  GLint stencil[14], clearStencil;
+  GLfloat depthRange[2], blendColor[4], clearColor[4], clearDepth, lineWidth, offsetFactor,
+      offsetUnits, coverage;
+};
+
+DrawState s_kept;
+bool s_drawStateKept = false;
+
+}  // namespace
+
+void keepDrawState() {
+  if (s_drawStateKept) return;
+  s_drawStateKept = true;
+  DrawState& k = s_kept;
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &k.framebuffer);
+  glGetIntegerv(GL_RENDERBUFFER_BINDING, &k.renderbuffer);
+  glGetIntegerv(GL_VIEWPORT, k.viewport);
+  glGetIntegerv(GL_SCISSOR_BOX, k.scissor);
+  for (int i = 0; i < kCapCount; ++i) k.caps[i] = glIsEnabled(kCaps[i]);
+  glGetBooleanv(GL_COLOR_WRITEMASK, k.colorMask);
+  glGetBooleanv(GL_DEPTH_WRITEMASK, &k.depthMask);
+  glGetBooleanv(GL_SAMPLE_COVERAGE_INVERT, &k.coverageInvert);
+  glGetIntegerv(GL_DEPTH_FUNC, &k.depthFunc);
+  glGetIntegerv(GL_CULL_FACE_MODE, &k.cullFace);
+  glGetIntegerv(GL_FRONT_FACE, &k.frontFace);
+  glGetIntegerv(GL_BLEND_EQUATION_RGB, &k.blendRGB);
+  glGetIntegerv(GL_BLEND_EQUATION_ALPHA, &k.blendAlpha);
+  glGetIntegerv(GL_BLEND_SRC_RGB, &k.blendFunc[0]);
+  glGetIntegerv(GL_BLEND_DST_RGB, &k.blendFunc[1]);
+  glGetIntegerv(GL_BLEND_SRC_ALPHA, &k.blendFunc[2]);
+  glGetIntegerv(GL_BLEND_DST_ALPHA, &k.blendFunc[3]);
+  glGetIntegerv(GL_PACK_ALIGNMENT, &k.packAlignment);
+  glGetIntegerv(GL_UNPACK_ALIGNMENT, &k.unpackAlignment);
+  for (int i = 0; i < 14; ++i) glGetIntegerv(kStencil[i], &k.stencil[i]);
+  glGetIntegerv(GL_STENCIL_CLEAR_VALUE, &k.clearStencil);
+  glGetFloatv(GL_DEPTH_RANGE, k.depthRange);
+  glGetFloatv(GL_BLEND_COLOR, k.blendColor);
+  glGetFloatv(GL_COLOR_CLEAR_VALUE, k.clearColor);
+  glGetFloatv(GL_DEPTH_CLEAR_VALUE, &k.clearDepth);
+  glGetFloatv(GL_LINE_WIDTH, &k.lineWidth);
+  glGetFloatv(GL_POLYGON_OFFSET_FACTOR, &k.offsetFactor);
+  glGetFloatv(GL_POLYGON_OFFSET_UNITS, &k.offsetUnits);
+  glGetFloatv(GL_SAMPLE_COVERAGE_VALUE, &k.coverage);
+}
+
+void restoreDrawState() {
+  if (!s_drawStateKept) return;
+  s_drawStateKept = false;
+  const DrawState& k = s_kept;
+  // A buffer deleted since is not bound again: binding its name would make a new one.
+  const auto framebuffer = static_cast<GLuint>(k.framebuffer);
+  const auto renderbuffer = static_cast<GLuint>(k.renderbuffer);
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer == 0 || glIsFramebuffer(framebuffer) ? framebuffer : 0);
+  glBindRenderbuffer(GL_RENDERBUFFER,
+                     renderbuffer == 0 || glIsRenderbuffer(renderbuffer) ? renderbuffer : 0);
+  glViewport(k.viewport[0], k.viewport[1], k.viewport[2], k.viewport[3]);
+  glScissor(k.scissor[0], k.scissor[1], k.scissor[2], k.scissor[3]);
+  for (int i = 0; i < kCapCount; ++i) {
+    if (k.caps[i]) {
+      glEnable(kCaps[i]);
+    } else {
+      glDisable(kCaps[i]);
+    }
+  }
+  glColorMask(k.colorMask[0], k.colorMask[1], k.colorMask[2], k.colorMask[3]);
+  glDepthMask(k.depthMask);
+  glDepthFunc(static_cast<GLenum>(k.depthFunc));
+  glDepthRangef(k.depthRange[0], k.depthRange[1]);
+  glCullFace(static_cast<GLenum>(k.cullFace));
+  glFrontFace(static_cast<GLenum>(k.frontFace));
+  glBlendEquationSeparate(static_cast<GLenum>(k.blendRGB), static_cast<GLenum>(k.blendAlpha));
+  glBlendFuncSeparate(static_cast<GLenum>(k.blendFunc[0]), static_cast<GLenum>(k.blendFunc[1]),
+                      static_cast<GLenum>(k.blendFunc[2]), static_cast<GLenum>(k.blendFunc[3]));
+  glBlendColor(k.blendColor[0], k.blendColor[1], k.blendColor[2], k.blendColor[3]);
+  glPixelStorei(GL_PACK_ALIGNMENT, k.packAlignment);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, k.unpackAlignment);
+  const GLint* f = k.stencil;
+  for (const GLenum face : {GL_FRONT, GL_BACK}) {
+    glStencilFuncSeparate(face, static_cast<GLenum>(f[0]), f[1], static_cast<GLuint>(f[2]));
+    glStencilOpSeparate(face, static_cast<GLenum>(f[3]), static_cast<GLenum>(f[4]),
+                        static_cast<GLenum>(f[5]));
+    glStencilMaskSeparate(face, static_cast<GLuint>(f[6]));
+    f += 7;
+  }
+  glClearStencil(k.clearStencil);
+  glClearColor(k.clearColor[0], k.clearColor[1], k.clearColor[2], k.clearColor[3]);
+  glClearDepthf(k.clearDepth);
+  glLineWidth(k.lineWidth);
+  glPolygonOffset(k.offsetFactor, k.offsetUnits);
+  glSampleCoverage(k.coverage, k.coverageInvert);
+  // The blend enable and function went back behind the cache.
+  forgetBlending();
+}
+
 }  // namespace GL
 }  // namespace kite
