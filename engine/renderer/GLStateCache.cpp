@@ -176,32 +176,54 @@ void setProjectionMatrixDirty() {}
 
 namespace {
 
-constexpr GLenum kCaps[] = {GL_BLEND,           GL_CULL_FACE,      GL_DEPTH_TEST,
+constexpr GLenum kCaps[] = {GL_BLEND,           GL_CULL_FACE,          GL_DEPTH_TEST,
                             GL_DITHER,          GL_POLYGON_OFFSET_FILL, GL_SAMPLE_ALPHA_TO_COVERAGE,
-                            GL_SAMPLE_COVERAGE, GL_SCISSOR_TEST,   GL_STENCIL_TEST};
-constexpr int kCapCount = sizeof(kCaps) / sizeof(kCaps[0]);
+                            GL_SAMPLE_COVERAGE, GL_SCISSOR_TEST,       GL_STENCIL_TEST};
 
-// GL_STENCIL_FUNC ... GL_STENCIL_WRITEMASK, then the back face's.
-constexpr GLenum kStencil[] = {GL_STENCIL_FUNC,       GL_STENCIL_REF,          GL_STENCIL_VALUE_MASK,
-                               GL_STENCIL_FAIL,       GL_STENCIL_PASS_DEPTH_FAIL, GL_STENCIL_PASS_DEPTH_PASS,
-                               GL_STENCIL_WRITEMASK,  GL_STENCIL_BACK_FUNC,     GL_STENCIL_BACK_REF,
-                               GL_STENCIL_BACK_VALUE_MASK, GL_STENCIL_BACK_FAIL, GL_STENCIL_BACK_PASS_DEPTH_FAIL,
-                               GL_STENCIL_BACK_PASS_DEPTH_PASS, GL_STENCIL_BACK_WRITEMASK};
+// The kept integers, in the order of enum Int; a face's seven stencil values
+// run in the order of its glStencilFuncSeparate, glStencilOpSeparate and
+// glStencilMaskSeparate arguments.
+constexpr GLenum kInts[] = {
+    GL_FRAMEBUFFER_BINDING, GL_RENDERBUFFER_BINDING, GL_DEPTH_FUNC, GL_CULL_FACE_MODE, GL_FRONT_FACE,
+    GL_BLEND_EQUATION_RGB, GL_BLEND_EQUATION_ALPHA, GL_BLEND_SRC_RGB, GL_BLEND_DST_RGB,
+    GL_BLEND_SRC_ALPHA, GL_BLEND_DST_ALPHA, GL_PACK_ALIGNMENT, GL_UNPACK_ALIGNMENT,
+    GL_STENCIL_CLEAR_VALUE, GL_STENCIL_FUNC, GL_STENCIL_REF, GL_STENCIL_VALUE_MASK, GL_STENCIL_FAIL,
+    GL_STENCIL_PASS_DEPTH_FAIL, GL_STENCIL_PASS_DEPTH_PASS, GL_STENCIL_WRITEMASK,
+    GL_STENCIL_BACK_FUNC, GL_STENCIL_BACK_REF, GL_STENCIL_BACK_VALUE_MASK, GL_STENCIL_BACK_FAIL,
+    GL_STENCIL_BACK_PASS_DEPTH_FAIL, GL_STENCIL_BACK_PASS_DEPTH_PASS, GL_STENCIL_BACK_WRITEMASK};
+enum Int { kFramebuffer, kRenderbuffer, kDepthFunc, kCullFace, kFrontFace, kBlendEquation,
+           kBlendFunc = kBlendEquation + 2, kPackAlignment = kBlendFunc + 4, kUnpackAlignment,
+           kClearStencil, kStencilFront, kStencilBack = kStencilFront + 7, kIntCount = kStencilBack + 7 };
+static_assert(sizeof(kInts) / sizeof(kInts[0]) == kIntCount, "one query per kept integer");
+
+// The kept floats (several values each), in the order of enum Float.
+constexpr struct {
+  GLenum pname;
+  int at;
+} kFloats[] = {{GL_DEPTH_RANGE, 0},         {GL_BLEND_COLOR, 2},        {GL_COLOR_CLEAR_VALUE, 6},
+               {GL_DEPTH_CLEAR_VALUE, 10},  {GL_LINE_WIDTH, 11},        {GL_POLYGON_OFFSET_FACTOR, 12},
+               {GL_POLYGON_OFFSET_UNITS, 13}, {GL_SAMPLE_COVERAGE_VALUE, 14}};
+enum Float { kDepthRange = 0, kBlendColor = 2, kClearColor = 6, kClearDepth = 10, kLineWidth,
+             kOffsetFactor, kOffsetUnits, kCoverage, kFloatCount };
 
 struct DrawState {
-  GLint framebuffer, renderbuffer;
-  GLint viewport[4], scissor[4];
-  GLboolean caps[kCapCount];
+  GLboolean caps[sizeof(kCaps) / sizeof(kCaps[0])];
   GLboolean colorMask[4], depthMask, coverageInvert;
-  GLint depthFunc, cullFace, frontFace, blendRGB, blendAlpha, packAlignment, unpackAlignment;
-  GLint blendFunc[4];  // source and destination of colour, then of alpha
-  GLint stencil[14], clearStencil;
-  GLfloat depthRange[2], blendColor[4], clearColor[4], clearDepth, lineWidth, offsetFactor,
-      offsetUnits, coverage;
+  GLint viewport[4], scissor[4];
+  GLint ints[kIntCount];
+  GLfloat floats[kFloatCount];
 };
 
 DrawState s_kept;
 bool s_drawStateKept = false;
+
+GLenum enumAt(Int i) { return static_cast<GLenum>(s_kept.ints[i]); }
+
+// A buffer deleted since is not bound again: binding its name would make a new one.
+GLuint unlessDeleted(GLint name, GLboolean (*exists)(GLuint)) {
+  const auto id = static_cast<GLuint>(name);
+  return id != 0 && exists(id) ? id : 0;
+}
 
 }  // namespace
 
@@ -209,82 +231,61 @@ void keepDrawState() {
   if (s_drawStateKept) return;
   s_drawStateKept = true;
   DrawState& k = s_kept;
-  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &k.framebuffer);
-  glGetIntegerv(GL_RENDERBUFFER_BINDING, &k.renderbuffer);
+  int cap = 0;
+  for (const GLenum c : kCaps) k.caps[cap++] = glIsEnabled(c);
+  for (int i = 0; i < kIntCount; ++i) glGetIntegerv(kInts[i], &k.ints[i]);
+  for (const auto& f : kFloats) glGetFloatv(f.pname, &k.floats[f.at]);
   glGetIntegerv(GL_VIEWPORT, k.viewport);
   glGetIntegerv(GL_SCISSOR_BOX, k.scissor);
-  for (int i = 0; i < kCapCount; ++i) k.caps[i] = glIsEnabled(kCaps[i]);
   glGetBooleanv(GL_COLOR_WRITEMASK, k.colorMask);
   glGetBooleanv(GL_DEPTH_WRITEMASK, &k.depthMask);
   glGetBooleanv(GL_SAMPLE_COVERAGE_INVERT, &k.coverageInvert);
-  glGetIntegerv(GL_DEPTH_FUNC, &k.depthFunc);
-  glGetIntegerv(GL_CULL_FACE_MODE, &k.cullFace);
-  glGetIntegerv(GL_FRONT_FACE, &k.frontFace);
-  glGetIntegerv(GL_BLEND_EQUATION_RGB, &k.blendRGB);
-  glGetIntegerv(GL_BLEND_EQUATION_ALPHA, &k.blendAlpha);
-  glGetIntegerv(GL_BLEND_SRC_RGB, &k.blendFunc[0]);
-  glGetIntegerv(GL_BLEND_DST_RGB, &k.blendFunc[1]);
-  glGetIntegerv(GL_BLEND_SRC_ALPHA, &k.blendFunc[2]);
-  glGetIntegerv(GL_BLEND_DST_ALPHA, &k.blendFunc[3]);
-  glGetIntegerv(GL_PACK_ALIGNMENT, &k.packAlignment);
-  glGetIntegerv(GL_UNPACK_ALIGNMENT, &k.unpackAlignment);
-  for (int i = 0; i < 14; ++i) glGetIntegerv(kStencil[i], &k.stencil[i]);
-  glGetIntegerv(GL_STENCIL_CLEAR_VALUE, &k.clearStencil);
-  glGetFloatv(GL_DEPTH_RANGE, k.depthRange);
-  glGetFloatv(GL_BLEND_COLOR, k.blendColor);
-  glGetFloatv(GL_COLOR_CLEAR_VALUE, k.clearColor);
-  glGetFloatv(GL_DEPTH_CLEAR_VALUE, &k.clearDepth);
-  glGetFloatv(GL_LINE_WIDTH, &k.lineWidth);
-  glGetFloatv(GL_POLYGON_OFFSET_FACTOR, &k.offsetFactor);
-  glGetFloatv(GL_POLYGON_OFFSET_UNITS, &k.offsetUnits);
-  glGetFloatv(GL_SAMPLE_COVERAGE_VALUE, &k.coverage);
 }
 
 void restoreDrawState() {
   if (!s_drawStateKept) return;
   s_drawStateKept = false;
   const DrawState& k = s_kept;
-  // A buffer deleted since is not bound again: binding its name would make a new one.
-  const auto framebuffer = static_cast<GLuint>(k.framebuffer);
-  const auto renderbuffer = static_cast<GLuint>(k.renderbuffer);
-  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer == 0 || glIsFramebuffer(framebuffer) ? framebuffer : 0);
-  glBindRenderbuffer(GL_RENDERBUFFER,
-                     renderbuffer == 0 || glIsRenderbuffer(renderbuffer) ? renderbuffer : 0);
+  const GLint* n = k.ints;
+  const GLfloat* f = k.floats;
+  glBindFramebuffer(GL_FRAMEBUFFER, unlessDeleted(n[kFramebuffer], glIsFramebuffer));
+  glBindRenderbuffer(GL_RENDERBUFFER, unlessDeleted(n[kRenderbuffer], glIsRenderbuffer));
   glViewport(k.viewport[0], k.viewport[1], k.viewport[2], k.viewport[3]);
   glScissor(k.scissor[0], k.scissor[1], k.scissor[2], k.scissor[3]);
-  for (int i = 0; i < kCapCount; ++i) {
-    if (k.caps[i]) {
-      glEnable(kCaps[i]);
+  int cap = 0;
+  for (const GLenum c : kCaps) {
+    if (k.caps[cap++]) {
+      glEnable(c);
     } else {
-      glDisable(kCaps[i]);
+      glDisable(c);
     }
   }
   glColorMask(k.colorMask[0], k.colorMask[1], k.colorMask[2], k.colorMask[3]);
   glDepthMask(k.depthMask);
-  glDepthFunc(static_cast<GLenum>(k.depthFunc));
-  glDepthRangef(k.depthRange[0], k.depthRange[1]);
-  glCullFace(static_cast<GLenum>(k.cullFace));
-  glFrontFace(static_cast<GLenum>(k.frontFace));
-  glBlendEquationSeparate(static_cast<GLenum>(k.blendRGB), static_cast<GLenum>(k.blendAlpha));
-  glBlendFuncSeparate(static_cast<GLenum>(k.blendFunc[0]), static_cast<GLenum>(k.blendFunc[1]),
-                      static_cast<GLenum>(k.blendFunc[2]), static_cast<GLenum>(k.blendFunc[3]));
-  glBlendColor(k.blendColor[0], k.blendColor[1], k.blendColor[2], k.blendColor[3]);
-  glPixelStorei(GL_PACK_ALIGNMENT, k.packAlignment);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, k.unpackAlignment);
-  const GLint* f = k.stencil;
-  for (const GLenum face : {GL_FRONT, GL_BACK}) {
-    glStencilFuncSeparate(face, static_cast<GLenum>(f[0]), f[1], static_cast<GLuint>(f[2]));
-    glStencilOpSeparate(face, static_cast<GLenum>(f[3]), static_cast<GLenum>(f[4]),
-                        static_cast<GLenum>(f[5]));
-    glStencilMaskSeparate(face, static_cast<GLuint>(f[6]));
-    f += 7;
+  glDepthFunc(enumAt(kDepthFunc));
+  glDepthRangef(f[kDepthRange], f[kDepthRange + 1]);
+  glCullFace(enumAt(kCullFace));
+  glFrontFace(enumAt(kFrontFace));
+  glBlendEquationSeparate(enumAt(kBlendEquation), enumAt(Int(kBlendEquation + 1)));
+  glBlendFuncSeparate(enumAt(kBlendFunc), enumAt(Int(kBlendFunc + 1)), enumAt(Int(kBlendFunc + 2)),
+                      enumAt(Int(kBlendFunc + 3)));
+  glBlendColor(f[kBlendColor], f[kBlendColor + 1], f[kBlendColor + 2], f[kBlendColor + 3]);
+  glPixelStorei(GL_PACK_ALIGNMENT, n[kPackAlignment]);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, n[kUnpackAlignment]);
+  for (const Int face : {kStencilFront, kStencilBack}) {
+    const GLenum side = face == kStencilFront ? GL_FRONT : GL_BACK;
+    const GLint* s = n + face;
+    glStencilFuncSeparate(side, static_cast<GLenum>(s[0]), s[1], static_cast<GLuint>(s[2]));
+    glStencilOpSeparate(side, static_cast<GLenum>(s[3]), static_cast<GLenum>(s[4]),
+                        static_cast<GLenum>(s[5]));
+    glStencilMaskSeparate(side, static_cast<GLuint>(s[6]));
   }
-  glClearStencil(k.clearStencil);
-  glClearColor(k.clearColor[0], k.clearColor[1], k.clearColor[2], k.clearColor[3]);
-  glClearDepthf(k.clearDepth);
-  glLineWidth(k.lineWidth);
-  glPolygonOffset(k.offsetFactor, k.offsetUnits);
-  glSampleCoverage(k.coverage, k.coverageInvert);
+  glClearStencil(n[kClearStencil]);
+  glClearColor(f[kClearColor], f[kClearColor + 1], f[kClearColor + 2], f[kClearColor + 3]);
+  glClearDepthf(f[kClearDepth]);
+  glLineWidth(f[kLineWidth]);
+  glPolygonOffset(f[kOffsetFactor], f[kOffsetUnits]);
+  glSampleCoverage(f[kCoverage], k.coverageInvert);
   // The blend enable and function went back behind the cache.
   forgetBlending();
 }
