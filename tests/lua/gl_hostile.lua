@@ -185,7 +185,23 @@ director:getScheduler():scheduleScriptFunc(function()
     hostile()
 end, 0, false)
 
+-- The refusal's form: the name is not one the table made.
+local function refusal(entry)
+    return "error in function '" .. entry .. "'.\n     argument #1 is 'number'; 'name the gl table made' expected.\n"
+end
+
 t.afterFrames(6, function()
+    t.errors("names the table did not make", {
+        {"the view's frame buffer deleted", function() gl._deleteFramebuffer(1) end, refusal("glDeleteFramebuffers")},
+        {"an engine buffer refilled", function()
+            gl._bindBuffer(ARRAY, 1)
+            gl.bufferData(ARRAY, 1, {0}, STATIC)
+        end, refusal("glBufferData")},
+        {"the view's colour buffer resized", function()
+            gl._bindRenderbuffer(RENDERBUFFER, 1)
+            gl.renderbufferStorage(RENDERBUFFER, RGBA4, 1, 1)
+        end, refusal("glRenderbufferStorage")},
+    })
     t.check(wrong == 0, "deletes and refills refused or done as expected: " .. wrong .. " not")
     t.check(deleted > 0 and refused > 0, "own names deleted, others refused: " .. deleted .. ", " .. refused)
     t.done()
