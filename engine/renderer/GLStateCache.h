@@ -49,5 +49,14 @@ void enableVertexAttribs(uint32_t flags);
 
 void setProjectionMatrixDirty();
 
+// The state draws rely on that the engine sets when it needs another value
+// and otherwise leaves alone: the bound frame and render buffers, viewport,
+// scissor box, capabilities, colour, depth and stencil settings, blend
+// equation and colour, clear values and pixel store. Script GL calls about to
+// change some of it call keepDrawState() first (the first call after a
+// restore records it all); restoreDrawState() puts back what was recorded.
+void keepDrawState();
+void restoreDrawState();
+
 }  // namespace GL
 }  // namespace kite

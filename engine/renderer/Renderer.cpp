@@ -309,6 +309,7 @@ void Renderer::render() {
     return;
   }
   _isRendering = true;
+  GL::restoreDrawState();
   if (_glViewAssigned) {
     for (auto& queue : _renderGroups) queue.sort();
     visitRenderQueue(_renderGroups[0]);
@@ -349,6 +350,7 @@ void Renderer::clean() {
 void Renderer::clear() {
   // Without a view there is no context to clear.
   if (!_glViewAssigned) return;
+  GL::restoreDrawState();
   glDepthMask(GL_TRUE);
   glClearColor(_clearColor.r, _clearColor.g, _clearColor.b, _clearColor.a);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -492,6 +494,8 @@ void Renderer::processRenderCommand(RenderCommand* command) {
     case RenderCommand::Type::CUSTOM_COMMAND:
       flush();
       static_cast<CustomCommand*>(command)->execute();
+      // A script's draw handler may have left state of its own.
+      GL::restoreDrawState();
       break;
     case RenderCommand::Type::BATCH_COMMAND:
       flush();

@@ -4,12 +4,16 @@
 // the others through a few shared runners. Nothing reaches GL before the
 // arguments are checked, and GL never reads or writes past an array built
 // here: a count or size that the given data cannot back raises the error.
+// Objects are deleted, refilled and re-attached only when the table made
+// them, and the engine gets back the state a call changes: its cache forgets
+// what the call rebinds, and the draw state is kept to be restored.
 #include "scripting/lua-bindings/manual/LuaOpenGL.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <type_traits>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -37,15 +41,33 @@ using Runner = int (*)(lua_State* L, const GLRow& row);
 constexpr int kRefused = -1000;
 constexpr int refuse(int lo) { return kRefused - lo; }
 
+// Engine state a row may change (a mask).
+constexpr uint8_t kCache = 1;  // the state cache forgets its bindings after the call
+constexpr uint8_t kDraw = 2;   // draw state the engine leaves set, kept to be restored
+
+// The kinds of GL object whose names the table hands out.
+enum class Kind : uint8_t { None, Buffer, Texture, Program, Shader, Framebuffer, Renderbuffer, Count };
+
+// What a row does with names of its kind: the table deletes, refills and
+// re-attaches only objects it made itself, never the engine's.
+struct Names {
+  enum Use : uint8_t { None, Made, Deleted, Bound } use = None;  // Bound: the target's bound object
+  Kind kind = Kind::None;
+};
+constexpr Names made(Kind k) { return {Names::Made, k}; }
+constexpr Names deleted(Kind k) { return {Names::Deleted, k}; }
+constexpr Names bound(Kind k) { return {Names::Bound, k}; }
+
 struct GLRow {
   const char* luaName;
   const char* entryPoint;  // named in the error
   const char* args;  // kinds, see luaCheckArgKinds
   Result result;
   Runner run;
-  bool changesCachedState = false;  // the engine's state cache forgets its bindings
+  uint8_t changes = 0;  // kCache, kDraw
   // The texture whose texels the call may change (no longer taken as opaque).
   enum class Texels { None, Bound, First, Fourth } texels = Texels::None;
+  Names names{};
 };
 
 long long integerAt(lua_State* L, int lo) {
@@ -605,7 +627,8 @@ constexpr Result N = Result::None;
 constexpr Result R = Result::Number;
 constexpr Result B = Result::Boolean;
 constexpr Result O = Result::Own;
-constexpr bool kCache = true;
+constexpr GLRow::Texels kNoTexels = GLRow::Texels::None;
+constexpr uint8_t kCacheDraw = kCache | kDraw;
 constexpr GLRow::Texels kTexelsBound = GLRow::Texels::Bound;
 constexpr GLRow::Texels kTexelsFirst = GLRow::Texels::First;
 constexpr GLRow::Texels kTexelsFourth = GLRow::Texels::Fourth;
@@ -617,55 +640,55 @@ const GLRow kRows[] = {
   {"_attachShader", "glAttachShader", "nn", N, plain<glAttachShader>},
   {"_bindAttribLocation", "glBindAttribLocation", "nns", N, plain<glBindAttribLocation>},
   {"_bindBuffer", "glBindBuffer", "nn", N, bindBuffer},
-  {"_bindFramebuffer", "glBindFramebuffer", "nn", N, plain<glBindFramebuffer>},
-  {"_bindRenderbuffer", "glBindRenderbuffer", "nn", N, plain<glBindRenderbuffer>},
+  {"_bindFramebuffer", "glBindFramebuffer", "nn", N, plain<glBindFramebuffer>, kDraw},
+  {"_bindRenderbuffer", "glBindRenderbuffer", "nn", N, plain<glBindRenderbuffer>, kDraw},
   {"_bindTexture", "glBindTexture", "nn", N, plain<glBindTexture>, kCache},
-  {"blendColor", "glBlendColor", "nnnn", N, plain<glBlendColor>},
-  {"blendEquation", "glBlendEquation", "n", N, plain<glBlendEquation>},
-  {"blendEquationSeparate", "glBlendEquationSeparate", "nn", N, plain<glBlendEquationSeparate>},
-  {"blendFunc", "glBlendFunc", "nn", N, plain<glBlendFunc>, kCache},
-  {"blendFuncSeparate", "glBlendFuncSeparate", "nnnn", N, plain<glBlendFuncSeparate>, kCache},
-  {"bufferData", "glBufferData", "nntn", N, bufferData},
-  {"bufferSubData", "glBufferSubData", "nnnt", N, bufferSubData},
+  {"blendColor", "glBlendColor", "nnnn", N, plain<glBlendColor>, kDraw},
+  {"blendEquation", "glBlendEquation", "n", N, plain<glBlendEquation>, kDraw},
+  {"blendEquationSeparate", "glBlendEquationSeparate", "nn", N, plain<glBlendEquationSeparate>, kDraw},
+  {"blendFunc", "glBlendFunc", "nn", N, plain<glBlendFunc>, kCacheDraw},
+  {"blendFuncSeparate", "glBlendFuncSeparate", "nnnn", N, plain<glBlendFuncSeparate>, kCacheDraw},
+  {"bufferData", "glBufferData", "nntn", N, bufferData, 0, kNoTexels, bound(Kind::Buffer)},
+  {"bufferSubData", "glBufferSubData", "nnnt", N, bufferSubData, 0, kNoTexels, bound(Kind::Buffer)},
   {"checkFramebufferStatus", "glCheckFramebufferStatus", "n", R, plain<glCheckFramebufferStatus>},
   {"clear", "glClear", "n", N, plain<glClear>},
-  {"clearColor", "glClearColor", "nnnn", N, plain<glClearColor>},
-  {"clearDepthf", "glClearDepthf", "n", N, plain<glClearDepthf>},
-  {"clearStencil", "glClearStencil", "n", N, plain<glClearStencil>},
-  {"colorMask", "glColorMask", "nnnn", N, plain<glColorMask>},
+  {"clearColor", "glClearColor", "nnnn", N, plain<glClearColor>, kDraw},
+  {"clearDepthf", "glClearDepthf", "n", N, plain<glClearDepthf>, kDraw},
+  {"clearStencil", "glClearStencil", "n", N, plain<glClearStencil>, kDraw},
+  {"colorMask", "glColorMask", "nnnn", N, plain<glColorMask>, kDraw},
   {"_compileShader", "glCompileShader", "n", N, plain<glCompileShader>},
-  {"compressedTexImage2D", "glCompressedTexImage2D", "nnnnnnnnt", N, compressedImage, false, kTexelsBound},
-  {"compressedTexSubImage2D", "glCompressedTexSubImage2D", "nnnnnnnnnt", N, compressedImage, false, kTexelsBound},
-  {"copyTexImage2D", "glCopyTexImage2D", "nnnnnnnn", N, plain<glCopyTexImage2D>, false, kTexelsBound},
-  {"copyTexSubImage2D", "glCopyTexSubImage2D", "nnnnnnnn", N, plain<glCopyTexSubImage2D>, false, kTexelsBound},
-  {"_createProgram", "glCreateProgram", "", R, plain<glCreateProgram>},
-  {"_createShader", "glCreateShader", "n", R, plain<glCreateShader>},
-  {"cullFace", "glCullFace", "n", N, plain<glCullFace>},
-  {"_deleteBuffer", "glDeleteBuffers", "n", N, deleteOne<glDeleteBuffers>},
-  {"_deleteFramebuffer", "glDeleteFramebuffers", "n", N, deleteOne<glDeleteFramebuffers>},
-  {"_deleteProgram", "glDeleteProgram", "n", N, plain<glDeleteProgram>, kCache},
-  {"_deleteRenderbuffer", "glDeleteRenderbuffers", "n", N, deleteOne<glDeleteRenderbuffers>},
-  {"_deleteShader", "glDeleteShader", "n", N, plain<glDeleteShader>},
-  {"_deleteTexture", "glDeleteTextures", "n", N, deleteOne<glDeleteTextures>, kCache, kTexelsFirst},
-  {"depthFunc", "glDepthFunc", "n", N, plain<glDepthFunc>},
-  {"depthMask", "glDepthMask", "n", N, plain<glDepthMask>},
-  {"depthRangef", "glDepthRangef", "nn", N, plain<glDepthRangef>},
+  {"compressedTexImage2D", "glCompressedTexImage2D", "nnnnnnnnt", N, compressedImage, 0, kTexelsBound},
+  {"compressedTexSubImage2D", "glCompressedTexSubImage2D", "nnnnnnnnnt", N, compressedImage, 0, kTexelsBound},
+  {"copyTexImage2D", "glCopyTexImage2D", "nnnnnnnn", N, plain<glCopyTexImage2D>, 0, kTexelsBound},
+  {"copyTexSubImage2D", "glCopyTexSubImage2D", "nnnnnnnn", N, plain<glCopyTexSubImage2D>, 0, kTexelsBound},
+  {"_createProgram", "glCreateProgram", "", R, plain<glCreateProgram>, 0, kNoTexels, made(Kind::Program)},
+  {"_createShader", "glCreateShader", "n", R, plain<glCreateShader>, 0, kNoTexels, made(Kind::Shader)},
+  {"cullFace", "glCullFace", "n", N, plain<glCullFace>, kDraw},
+  {"_deleteBuffer", "glDeleteBuffers", "n", N, deleteOne<glDeleteBuffers>, 0, kNoTexels, deleted(Kind::Buffer)},
+  {"_deleteFramebuffer", "glDeleteFramebuffers", "n", N, deleteOne<glDeleteFramebuffers>, 0, kNoTexels, deleted(Kind::Framebuffer)},
+  {"_deleteProgram", "glDeleteProgram", "n", N, plain<glDeleteProgram>, kCache, kNoTexels, deleted(Kind::Program)},
+  {"_deleteRenderbuffer", "glDeleteRenderbuffers", "n", N, deleteOne<glDeleteRenderbuffers>, 0, kNoTexels, deleted(Kind::Renderbuffer)},
+  {"_deleteShader", "glDeleteShader", "n", N, plain<glDeleteShader>, 0, kNoTexels, deleted(Kind::Shader)},
+  {"_deleteTexture", "glDeleteTextures", "n", N, deleteOne<glDeleteTextures>, kCache, kTexelsFirst, deleted(Kind::Texture)},
+  {"depthFunc", "glDepthFunc", "n", N, plain<glDepthFunc>, kDraw},
+  {"depthMask", "glDepthMask", "n", N, plain<glDepthMask>, kDraw},
+  {"depthRangef", "glDepthRangef", "nn", N, plain<glDepthRangef>, kDraw},
   {"detachShader", "glDetachShader", "nn", N, plain<glDetachShader>},
-  {"disable", "glDisable", "n", N, plain<glDisable>, kCache},
+  {"disable", "glDisable", "n", N, plain<glDisable>, kCacheDraw},
   {"disableVertexAttribArray", "glDisableVertexAttribArray", "n", N, plain<glDisableVertexAttribArray>, kCache},
   {"drawArrays", "glDrawArrays", "nnn", N, drawArrays},
   {"drawElements", "glDrawElements", "nnnno", N, drawElements},
-  {"enable", "glEnable", "n", N, plain<glEnable>, kCache},
+  {"enable", "glEnable", "n", N, plain<glEnable>, kCacheDraw},
   {"enableVertexAttribArray", "glEnableVertexAttribArray", "n", N, plain<glEnableVertexAttribArray>, kCache},
   {"finish", "glFinish", "", N, plain<glFinish>},
   {"flush", "glFlush", "", N, plain<glFlush>},
-  {"framebufferRenderbuffer", "glFramebufferRenderbuffer", "nnnn", N, plain<glFramebufferRenderbuffer>},
-  {"framebufferTexture2D", "glFramebufferTexture2D", "nnnnn", N, plain<glFramebufferTexture2D>, false, kTexelsFourth},
-  {"frontFace", "glFrontFace", "n", N, plain<glFrontFace>},
-  {"_createBuffer", "glGenBuffers", "", O, genOne<glGenBuffers>},
-  {"_createFramebuffer", "glGenFramebuffers", "n", O, genOne<glGenFramebuffers>},
-  {"_createRenderbuffer", "glGenRenderbuffers", "n", O, genOne<glGenRenderbuffers>},
-  {"_createTexture", "glGenTextures", "", O, genOne<glGenTextures>},
+  {"framebufferRenderbuffer", "glFramebufferRenderbuffer", "nnnn", N, plain<glFramebufferRenderbuffer>, 0, kNoTexels, bound(Kind::Framebuffer)},
+  {"framebufferTexture2D", "glFramebufferTexture2D", "nnnnn", N, plain<glFramebufferTexture2D>, 0, kTexelsFourth, bound(Kind::Framebuffer)},
+  {"frontFace", "glFrontFace", "n", N, plain<glFrontFace>, kDraw},
+  {"_createBuffer", "glGenBuffers", "", O, genOne<glGenBuffers>, 0, kNoTexels, made(Kind::Buffer)},
+  {"_createFramebuffer", "glGenFramebuffers", "n", O, genOne<glGenFramebuffers>, 0, kNoTexels, made(Kind::Framebuffer)},
+  {"_createRenderbuffer", "glGenRenderbuffers", "n", O, genOne<glGenRenderbuffers>, 0, kNoTexels, made(Kind::Renderbuffer)},
+  {"_createTexture", "glGenTextures", "", O, genOne<glGenTextures>, 0, kNoTexels, made(Kind::Texture)},
   {"generateMipmap", "glGenerateMipmap", "n", N, plain<glGenerateMipmap>},
   {"_getActiveAttrib", "glGetActiveAttrib", "nn", O, activeVariable<GL_ACTIVE_ATTRIBUTE_MAX_LENGTH, glGetActiveAttrib>},
   {"_getActiveUniform", "glGetActiveUniform", "nn", O, activeVariable<GL_ACTIVE_UNIFORM_MAX_LENGTH, glGetActiveUniform>},
@@ -688,26 +711,26 @@ const GLRow kRows[] = {
   {"isRenderbuffer", "glIsRenderbuffer", "n", B, plain<glIsRenderbuffer>},
   {"isShader", "glIsShader", "n", B, plain<glIsShader>},
   {"isTexture", "glIsTexture", "n", B, plain<glIsTexture>},
-  {"lineWidth", "glLineWidth", "n", N, plain<glLineWidth>},
+  {"lineWidth", "glLineWidth", "n", N, plain<glLineWidth>, kDraw},
   {"_linkProgram", "glLinkProgram", "n", N, plain<glLinkProgram>},
-  {"pixelStorei", "glPixelStorei", "nn", N, pixelStore},
-  {"polygonOffset", "glPolygonOffset", "nn", N, plain<glPolygonOffset>},
+  {"pixelStorei", "glPixelStorei", "nn", N, pixelStore, kDraw},
+  {"polygonOffset", "glPolygonOffset", "nn", N, plain<glPolygonOffset>, kDraw},
   {"readPixels", "glReadPixels", "nnnnnnn", O, readPixels},
   {"releaseShaderCompiler", "glReleaseShaderCompiler", "", N, plain<glReleaseShaderCompiler>},
-  {"renderbufferStorage", "glRenderbufferStorage", "nnnn", N, plain<glRenderbufferStorage>},
-  {"sampleCoverage", "glSampleCoverage", "nn", N, plain<glSampleCoverage>},
-  {"scissor", "glScissor", "nnnn", N, plain<glScissor>},
+  {"renderbufferStorage", "glRenderbufferStorage", "nnnn", N, plain<glRenderbufferStorage>, 0, kNoTexels, bound(Kind::Renderbuffer)},
+  {"sampleCoverage", "glSampleCoverage", "nn", N, plain<glSampleCoverage>, kDraw},
+  {"scissor", "glScissor", "nnnn", N, plain<glScissor>, kDraw},
   {"_shaderSource", "glShaderSource", "ns", N, shaderSource},
-  {"stencilFunc", "glStencilFunc", "nnn", N, plain<glStencilFunc>},
-  {"stencilFuncSeparate", "glStencilFuncSeparate", "nnnn", N, plain<glStencilFuncSeparate>},
-  {"stencilMask", "glStencilMask", "n", N, plain<glStencilMask>},
-  {"stencilMaskSeparate", "glStencilMaskSeparate", "nn", N, plain<glStencilMaskSeparate>},
-  {"stencilOp", "glStencilOp", "nnn", N, plain<glStencilOp>},
-  {"stencilOpSeparate", "glStencilOpSeparate", "nnnn", N, plain<glStencilOpSeparate>},
-  {"_texImage2D", "glTexImage2D", "nnnnnnnnnt", N, texImage2D, false, kTexelsBound},
+  {"stencilFunc", "glStencilFunc", "nnn", N, plain<glStencilFunc>, kDraw},
+  {"stencilFuncSeparate", "glStencilFuncSeparate", "nnnn", N, plain<glStencilFuncSeparate>, kDraw},
+  {"stencilMask", "glStencilMask", "n", N, plain<glStencilMask>, kDraw},
+  {"stencilMaskSeparate", "glStencilMaskSeparate", "nn", N, plain<glStencilMaskSeparate>, kDraw},
+  {"stencilOp", "glStencilOp", "nnn", N, plain<glStencilOp>, kDraw},
+  {"stencilOpSeparate", "glStencilOpSeparate", "nnnn", N, plain<glStencilOpSeparate>, kDraw},
+  {"_texImage2D", "glTexImage2D", "nnnnnnnnnt", N, texImage2D, 0, kTexelsBound},
   {"texParameterf", "glTexParameterf", "nnn", N, plain<glTexParameterf>},
   {"texParameteri", "glTexParameteri", "nnn", N, plain<glTexParameteri>},
-  {"_texSubImage2D", "glTexSubImage2D", "nnnnnnnnn", O, texSubImage2D, false, kTexelsBound},
+  {"_texSubImage2D", "glTexSubImage2D", "nnnnnnnnn", O, texSubImage2D, 0, kTexelsBound},
   {"uniform1f", "glUniform1f", "nn", N, plain<glUniform1f>},
   {"uniform1fv", "glUniform1fv", "nnnt", N, uniformArray<GLfloat, 1, glUniform1fv>},
   {"uniform1i", "glUniform1i", "nn", N, plain<glUniform1i>},
@@ -738,13 +761,49 @@ const GLRow kRows[] = {
   {"vertexAttrib4f", "glVertexAttrib4f", "nnnnn", N, plain<glVertexAttrib4f>},
   {"vertexAttrib4fv", "glVertexAttrib4fv", "nnt", N, attribVector<4, glVertexAttrib4fv>},
   {"vertexAttribPointer", "glVertexAttribPointer", "nnnbnn", N, vertexAttribPointer},
-  {"viewport", "glViewport", "nnnn", N, plain<glViewport>},
+  {"viewport", "glViewport", "nnnn", N, plain<glViewport>, kDraw},
   {"glEnableVertexAttribs", "glEnableVertexAttribs", "n", N, enableVertexAttribs},
 };
 // clang-format on
 static_assert(sizeof(kRows) / sizeof(kRows[0]) == 128, "the gl table has 128 functions");
 
 void raise(lua_State* L, const GLRow& row, tolua_Error* err) { luaRaiseFunctionError(L, row.entryPoint, err); }
+
+std::unordered_set<GLuint> s_made[static_cast<int>(Kind::Count)];
+
+std::unordered_set<GLuint>& madeOf(Kind kind) { return s_made[static_cast<int>(kind)]; }
+
+// The object a Bound row changes: the one bound to its target (argument 1).
+GLuint boundObject(lua_State* L, Kind kind) {
+  GLenum binding = 0;
+  if (kind == Kind::Framebuffer) binding = GL_FRAMEBUFFER_BINDING;
+  else if (kind == Kind::Renderbuffer) binding = GL_RENDERBUFFER_BINDING;
+  else if (argAs<GLenum>(L, 1) == GL_ARRAY_BUFFER) binding = GL_ARRAY_BUFFER_BINDING;
+  else if (argAs<GLenum>(L, 1) == GL_ELEMENT_ARRAY_BUFFER) binding = GL_ELEMENT_ARRAY_BUFFER_BINDING;
+  return binding ? static_cast<GLuint>(integerState(binding)) : 0;
+}
+
+// False when the row would delete or change an object the table did not
+// make (name 0 deletes nothing and passes).
+bool mayUseNames(lua_State* L, const GLRow& row) {
+  const Names& n = row.names;
+  if (n.use == Names::Deleted) {
+    const GLuint id = argAs<GLuint>(L, 1);
+    return id == 0 || madeOf(n.kind).count(id) != 0;
+  }
+  if (n.use == Names::Bound) return madeOf(n.kind).count(boundObject(L, n.kind)) != 0;
+  return true;
+}
+
+void noteNames(lua_State* L, const GLRow& row) {
+  const Names& n = row.names;
+  if (n.use == Names::Made) {
+    const auto id = static_cast<GLuint>(lua_tonumber(L, -1));
+    if (id != 0) madeOf(n.kind).insert(id);
+  } else if (n.use == Names::Deleted) {
+    madeOf(n.kind).erase(argAs<GLuint>(L, 1));
+  }
+}
 
 int dispatch(lua_State* L) {
   const auto& row = *static_cast<const GLRow*>(lua_touserdata(L, lua_upvalueindex(1)));
@@ -753,6 +812,12 @@ int dispatch(lua_State* L) {
     raise(L, row, &err);
     return 0;
   }
+  if (!mayUseNames(L, row)) {
+    err = tolua_Error{1, 0, "name the gl table made"};
+    raise(L, row, &err);
+    return 0;
+  }
+  if (row.changes & kDraw) GL::keepDrawState();
   GLuint texels = 0;
   switch (row.texels) {
     case GLRow::Texels::Bound: texels = static_cast<GLuint>(integerState(GL_TEXTURE_BINDING_2D)); break;
@@ -767,7 +832,8 @@ int dispatch(lua_State* L) {
     raise(L, row, &err);
     return 0;
   }
-  if (row.changesCachedState) GL::forgetBindings();
+  if (row.changes & kCache) GL::forgetBindings();
+  noteNames(L, row);
   return results;
 }
 
