@@ -3,7 +3,6 @@
 #include <cstring>
 #include <memory>
 #include <new>
-#include <thread>
 
 #include "3d/AttachNode.h"
 #include "3d/Bundle3D.h"
@@ -59,21 +58,17 @@ const char* sprite3DProgramKey(const MeshVertexData* data, bool useLight) {
 
 // Owns an asynchronous load until its completion reaches the main thread: a
 // load dropped on the way (a stopped queue, the pool going away, a scheduler
-// destroyed with the completion still queued) releases the sprite and its
-// records when the main thread drops it. Dropped on a worker (no scheduler
-// to post to), the sprite is kept: a node is not freed off the main thread.
+// destroyed with the completion still queued, a worker with no scheduler to
+// post to) frees the sprite, its records and the callback without calling it.
+// While the load is away the sprite holds none of the director's services,
+// so a completion left in a scheduler that no longer runs goes with that
+// scheduler, and one dropped on a worker frees a sprite that shares nothing.
 struct Sprite3DPendingLoad {
-  explicit Sprite3DPendingLoad(Sprite3D* s) : sprite(s), owner(std::this_thread::get_id()) {}
+  explicit Sprite3DPendingLoad(Sprite3D* s) : sprite(s) {}
   ~Sprite3DPendingLoad() {
-    if (delivered) return;
-    if (std::this_thread::get_id() != owner) {
-      log("Sprite3D::createAsync: a load was dropped off the main thread; its sprite is not freed");
-      return;
-    }
-    sprite->afterAsyncLoad(nullptr);
+    if (!delivered) sprite->afterAsyncLoad(nullptr);
   }
   Sprite3D* sprite;
-  std::thread::id owner;
   bool delivered = false;
 };
 
@@ -138,6 +133,10 @@ void Sprite3D::createAsync(const std::string& modelPath, const std::string& text
     return;
   }
   AsyncLoadParam* param = &load;
+  // Held again on delivery.
+  sprite->setScheduler(nullptr);
+  sprite->setActionManager(nullptr);
+  sprite->setEventDispatcher(nullptr);
   // Whether queued or refused, the pending load frees the sprite unless its
   // completion is delivered.
   auto pending = std::make_shared<Sprite3DPendingLoad>(sprite);
@@ -164,6 +163,10 @@ void Sprite3D::afterAsyncLoad(void* param) {
     return;
   }
   autorelease();
+  Director* director = Director::getInstance();
+  setScheduler(director->getScheduler());
+  setActionManager(director->getActionManager());
+  setEventDispatcher(director->getEventDispatcher());
   auto* load = static_cast<AsyncLoadParam*>(param);
   if (load->result) {
     clearModel();

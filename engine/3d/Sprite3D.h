@@ -40,7 +40,9 @@ class Sprite3D : public Node, public BlendProtocol {
   static Sprite3D* create(const std::string& modelPath, const std::string& texturePath);
   // The file is read on the task pool's I/O worker; the callback runs on the
   // main thread in a later scheduler update (at once for a cached path). A
-  // model that fails to load delivers a sprite without meshes.
+  // model that fails to load delivers a sprite without meshes. A load that
+  // cannot be delivered (its queue stopped, its director ended) frees the
+  // sprite and the callback without calling it.
   static void createAsync(const std::string& modelPath, const AsyncCallback& callback,
                           void* callbackParam);
   static void createAsync(const std::string& modelPath, const std::string& texturePath,

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -488,6 +489,34 @@ class Sprite3DAsyncTest : public Sprite3DTest {
     for (Sprite3D* sprite : held) sprite->release();
     Sprite3DTest::TearDown();
   }
+  // A task that holds the I/O worker until opened: once it runs, every task
+  // queued before it has finished and passed its completion on. Its own
+  // completion counts in `completion`. Open it before it goes.
+  class BlockingTask {
+   public:
+    explicit BlockingTask(Delivery* completion) : _closed(_gate) {
+      queued = AsyncTaskPool::getInstance()->enqueue(
+          AsyncTaskPool::TaskType::TASK_IO, [completion](void*) { ++completion->calls; }, nullptr, [this] {
+            _started = true;
+            std::lock_guard<std::mutex> wait(_gate);
+          });
+      while (queued && !_started) std::this_thread::yield();
+    }
+    void open() { _closed.unlock(); }
+    bool queued = false;
+
+   private:
+    std::mutex _gate;
+    std::unique_lock<std::mutex> _closed;
+    std::atomic<bool> _started{false};
+  };
+  // A callback that counts in a delivery only it holds: `held` expires when
+  // the callback is freed.
+  static Sprite3D::AsyncCallback heldCallback(std::weak_ptr<Delivery>* held) {
+    auto delivery = std::make_shared<Delivery>();
+    *held = delivery;
+    return [delivery](Sprite3D*, void*) { ++delivery->calls; };
+  }
   std::vector<Sprite3D*> held;
 };
 
@@ -511,6 +540,11 @@ TEST_F(Sprite3DAsyncTest, CompletesOnTheMainThread) {
   ASSERT_EQ(d1.sprite->getMeshCount(), 1);
   ASSERT_EQ(d2.sprite->getMeshCount(), 1);
   EXPECT_EQ(d1.sprite->getContentSize().width, 0);
+  // Delivered, the sprite runs on the director's services.
+  Director* director = Director::getInstance();
+  EXPECT_EQ(d1.sprite->getScheduler(), director->getScheduler());
+  EXPECT_EQ(d1.sprite->getActionManager(), director->getActionManager());
+  EXPECT_EQ(d1.sprite->getEventDispatcher(), director->getEventDispatcher());
   Sprite3DCache::Sprite3DData* entry = Sprite3DCache::getInstance()->getSpriteData(path);
   ASSERT_NE(entry, nullptr);
   EXPECT_EQ(entry->vertexDatas.at(0), d1.sprite->getVertexDataList().at(0));
@@ -533,22 +567,14 @@ TEST_F(Sprite3DAsyncTest, CompletesOnTheMainThread) {
 TEST_F(Sprite3DAsyncTest, DroppedLoadIsNotDelivered) {
   const std::string path = putK3t("dropped.k3t", test::cubeModel("", false));
   drawFrame(Node::create());
-  std::mutex gate;
-  std::unique_lock<std::mutex> closed(gate);
-  std::atomic<bool> started{false};
-  Delivery blocker;
-  AsyncTaskPool* pool = AsyncTaskPool::getInstance();
-  ASSERT_TRUE(pool->enqueue(
-      AsyncTaskPool::TaskType::TASK_IO, [&blocker](void*) { ++blocker.calls; }, nullptr, [&] {
-        started = true;
-        std::lock_guard<std::mutex> wait(gate);
-      }));
-  while (!started) std::this_thread::yield();
+  Delivery after;
+  BlockingTask blocker(&after);
+  ASSERT_TRUE(blocker.queued);
   Delivery never;
   Sprite3D::createAsync(path, deliver, &never);
-  pool->stopTasks(AsyncTaskPool::TaskType::TASK_IO);
-  closed.unlock();
-  ASSERT_TRUE(frameUntil({&blocker}));
+  AsyncTaskPool::getInstance()->stopTasks(AsyncTaskPool::TaskType::TASK_IO);
+  blocker.open();
+  ASSERT_TRUE(frameUntil({&after}));
   nextFrame();
   EXPECT_EQ(never.calls, 0);
 }
@@ -563,24 +589,51 @@ TEST_F(Sprite3DAsyncTest, QueuedCompletionDroppedWithItsScheduler) {
   AsyncTaskPool::setScheduler(doomed);
   Delivery never;
   Sprite3D::createAsync(path, deliver, &never);
-  // The worker runs tasks in order and posts each completion before the next
-  // task: once the second task is running, the load's completion is queued.
-  std::mutex gate;
-  std::unique_lock<std::mutex> closed(gate);
-  std::atomic<bool> started{false};
   Delivery after;
-  AsyncTaskPool* pool = AsyncTaskPool::getInstance();
-  ASSERT_TRUE(pool->enqueue(
-      AsyncTaskPool::TaskType::TASK_IO, [&after](void*) { ++after.calls; }, nullptr, [&] {
-        started = true;
-        std::lock_guard<std::mutex> wait(gate);
-      }));
-  while (!started) std::this_thread::yield();
+  BlockingTask blocker(&after);
+  ASSERT_TRUE(blocker.queued);
   doomed->release();
   AsyncTaskPool::setScheduler(directorScheduler);
-  closed.unlock();
+  blocker.open();
   ASSERT_TRUE(frameUntil({&after}));
   EXPECT_EQ(never.calls, 0);
+}
+
+// A completion still queued when the director ends is not delivered; its
+// sprite and callback go with the director's scheduler instead of keeping it.
+TEST_F(Sprite3DAsyncTest, QueuedCompletionGoesWithTheDirector) {
+  const std::string path = putK3t("ending.k3t", test::cubeModel("", false));
+  drawFrame(Node::create());
+  WeakRef<Scheduler> scheduler = Director::getInstance()->getScheduler();
+  std::weak_ptr<Delivery> callbackHeld;
+  Sprite3D::createAsync(path, heldCallback(&callbackHeld), nullptr);
+  Delivery after;
+  BlockingTask blocker(&after);
+  ASSERT_TRUE(blocker.queued);
+  blocker.open();
+  Director::getInstance()->end();
+  Director::getInstance()->mainLoop();
+  EXPECT_TRUE(callbackHeld.expired());
+  EXPECT_EQ(scheduler.get(), nullptr);
+  EXPECT_EQ(after.calls, 0);
+}
+
+// A completion the worker has no scheduler to post to is dropped there: the
+// sprite, its records and the callback are freed and nothing is called.
+TEST_F(Sprite3DAsyncTest, CompletionWithNowhereToGoIsFreed) {
+  const std::string path = putK3t("nowhere.k3t", test::cubeModel("", false));
+  drawFrame(Node::create());
+  Scheduler* directorScheduler = AsyncTaskPool::getScheduler();
+  AsyncTaskPool::setScheduler(nullptr);
+  std::weak_ptr<Delivery> callbackHeld;
+  Sprite3D::createAsync(path, heldCallback(&callbackHeld), nullptr);
+  Delivery after;
+  BlockingTask blocker(&after);
+  ASSERT_TRUE(blocker.queued);
+  AsyncTaskPool::setScheduler(directorScheduler);
+  blocker.open();
+  EXPECT_TRUE(callbackHeld.expired());
+  ASSERT_TRUE(frameUntil({&after}));
 }
 
 }  // namespace

@@ -53,6 +53,17 @@ t.values("loaders", {
     {"the next shared loader is a new one", function() return tolua.type(SL:getInstance()) end, "kt.StudioLoader"},
 })
 
+-- A kept shared loader empties at destroyInstance also when another object
+-- was pushed after it.
+local kept = SL:getInstance()
+local keptNode = kt.Node:create()
+SL:destroyInstance()
+t.errors("a kept loader", {
+    {"used after destroyInstance", function() kept:getJsonPath() end,
+     "invalid 'self' in function 'lua_kite_studioloader_StudioLoader_getJsonPath'"},
+})
+t.check(keptNode:getName() == "", "the node pushed between keeps its value")
+
 t.errors("loader errors", {
     {"createNode with a table", function() SL:createNode({}) end,
      "kt.StudioLoader:createNode has wrong number of arguments: 1, was expecting 1"},

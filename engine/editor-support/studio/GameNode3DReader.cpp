@@ -9,21 +9,43 @@
 #include "editor-support/studio/NodeReader.h"
 #include "editor-support/studio/ReadingRules.h"
 #include "editor-support/studio/SkyBoxOptions.h"
+#include "foundation/Macros.h"
 #include "nodes/CameraBackgroundBrush.h"
+#include "nodes/Component.h"
 #include "nodes/Node.h"
 
 namespace kitestudio {
 
+namespace {
+
+const char kSceneBrushComponent[] = "SceneBrush";
+
+// The scene node's hold on its sky-box brush.
+class SceneBrushHolder : public kite::Component {
+ public:
+  static SceneBrushHolder* create(kite::CameraBackgroundSkyBoxBrush* brush) {
+    auto* holder = new (std::nothrow) SceneBrushHolder();
+    if (!holder) return nullptr;
+    holder->setName(kSceneBrushComponent);
+    holder->_brush = brush;
+    brush->retain();
+    holder->autorelease();
+    return holder;
+  }
+  ~SceneBrushHolder() override { KT_SAFE_RELEASE(_brush); }
+
+ private:
+  kite::CameraBackgroundSkyBoxBrush* _brush = nullptr;
+};
+
+// Not owned: the scene node that made it holds it.
+kite::WeakRef<kite::CameraBackgroundSkyBoxBrush> s_sceneBrush;
+
+}  // namespace
+
 kite::ObjectFactory::TInfo GameNode3DReader::__Type("GameNode3DReader", &GameNode3DReader::createInstance);
-kite::CameraBackgroundSkyBoxBrush* GameNode3DReader::_sceneBrush = nullptr;
 
-kite::CameraBackgroundSkyBoxBrush* GameNode3DReader::getSceneBrushInstance() { return _sceneBrush; }
-
-void GameNode3DReader::setSceneBrush(kite::CameraBackgroundSkyBoxBrush* brush) {
-  if (brush) brush->retain();
-  if (_sceneBrush) _sceneBrush->release();
-  _sceneBrush = brush;
-}
+kite::CameraBackgroundSkyBoxBrush* GameNode3DReader::getSceneBrushInstance() { return s_sceneBrush.get(); }
 
 flatbuffers::Offset<flatbuffers::Table> GameNode3DReader::createOptionsWithFlatBuffers(
     const tinyxml2::XMLElement* objectData, flatbuffers::FlatBufferBuilder* builder) {
@@ -56,10 +78,12 @@ void GameNode3DReader::setPropsWithFlatBuffers(kite::Node* node, const flatbuffe
   const auto* o = reinterpret_cast<const schema::GameNode3DOptions*>(options);
   if (!node || !o) return;
   node->setName(field::text(o->name()));
-  setSceneBrush(nullptr);
+  s_sceneBrush = nullptr;
+  if (node->getComponent(kSceneBrushComponent)) node->removeComponent(kSceneBrushComponent);
   if (o->skyBoxEnabled()) {
     const SkyBoxPaths paths = skyBoxPaths(o);
-    if (skyBoxFilesExist(paths)) setSceneBrush(createSkyBoxBrush(paths));
+    kite::CameraBackgroundSkyBoxBrush* brush = skyBoxFilesExist(paths) ? createSkyBoxBrush(paths) : nullptr;
+    if (brush && node->addComponent(SceneBrushHolder::create(brush))) s_sceneBrush = brush;
   }
   NodeReader::setExtensionData(node, field::text(o->customProperty()), 0);
 }

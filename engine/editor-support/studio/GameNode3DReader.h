@@ -1,5 +1,7 @@
 // "GameNode3D": the 3D scene node; a complete sky box becomes the scene brush
-// that the cameras read after it use.
+// that the cameras read after it use. The scene node owns its brush, so the
+// brush goes with the scene (at the latest when the director ends) and never
+// outlives the GL context.
 #pragma once
 
 #include "editor-support/studio/NodeReaderProtocol.h"
@@ -23,13 +25,9 @@ class GameNode3DReader : public ReaderSingleton<GameNode3DReader, kite::Ref, Nod
   void setPropsWithFlatBuffers(kite::Node* node, const flatbuffers::Table* options) override;
   kite::Node* createNodeWithFlatBuffers(const flatbuffers::Table* options) override;
 
-  // The brush of the last scene node read with a complete sky box, or null.
+  // The brush of the last scene node read with a complete sky box while that
+  // node or a camera using the brush keeps it, else null.
   static kite::CameraBackgroundSkyBoxBrush* getSceneBrushInstance();
-
- private:
-  // Retains the new brush (null: none) and releases the old one.
-  static void setSceneBrush(kite::CameraBackgroundSkyBoxBrush* brush);
-  static kite::CameraBackgroundSkyBoxBrush* _sceneBrush;
 };
 
 }  // namespace kitestudio

@@ -6,6 +6,7 @@
 #include "app/Director.h"
 #include "editor-support/studio/ComExtensionData.h"
 #include "editor-support/studio/ConvertedOptions.h"
+#include "editor-support/studio/FlatBuffersSerialize.h"
 #include "editor-support/studio/GameNode3DReader.h"
 #include "editor-support/studio/LayoutFixtures.h"
 #include "editor-support/studio/StudioLayoutFields.h"
@@ -14,9 +15,11 @@
 #include "editor-support/studio/UserCameraReader.h"
 #include "nodes/Camera.h"
 #include "nodes/CameraBackgroundBrush.h"
+#include "foundation/FileUtils.h"
 #include "nodes/RenderFixture.h"
 #include "support/ClearPool.h"
 #include "support/ImageFixtures.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 
 namespace kitestudio {
@@ -78,7 +81,7 @@ class CameraReadersTest : public kite::test::FrameTest {
     missingFace[3] = dir.path() + "none.png";
   }
   void TearDown() override {
-    if (!IsSkipped()) {
+    if (!IsSkipped() && kite::Director::hasInstance()) {
       // A scene node without sky box clears the brush kept between loads.
       readScene({});
       EXPECT_EQ(GameNode3DReader::getSceneBrushInstance(), nullptr);
@@ -302,6 +305,26 @@ TEST_F(CameraReadersTest, CameraShowsSceneSkyBox) {
     drawFrame(node);
     expectPixels({{kSize / 2, kSize / 2, kCameraFaceColours[c.face], c.what}});
   }
+}
+
+// The sky-box brush of a loaded scene goes with the scene: once the director
+// has ended nothing keeps it, so it is never freed after the GL context.
+TEST_F(CameraReadersTest, SceneBrushEndsWithTheDirector) {
+  kite::FileUtils::getInstance()->addSearchPath(kite::test::fixturePath("studio/"), true);
+  kite::Node* scene = kite::StudioLoader::getInstance()->createNodeWithFlatBuffersForSimulator("editor_sky.xml");
+  FlatBuffersSerialize::getInstance()->setSimulator(false);
+  ASSERT_NE(scene, nullptr);
+  kite::WeakRef<kite::CameraBackgroundSkyBoxBrush> brush = GameNode3DReader::getSceneBrushInstance();
+  ASSERT_NE(brush.get(), nullptr);
+  auto* camera = dynamic_cast<kite::Camera*>(scene->getChildByName("eye"));
+  ASSERT_NE(camera, nullptr);
+  EXPECT_EQ(camera->getBackgroundBrush(), brush.get());
+  drawFrame(scene);
+  kite::StudioLoader::destroyInstance();
+  kite::Director::getInstance()->end();
+  kite::Director::getInstance()->mainLoop();
+  EXPECT_EQ(brush.get(), nullptr);
+  EXPECT_EQ(GameNode3DReader::getSceneBrushInstance(), nullptr);
 }
 
 }  // namespace
