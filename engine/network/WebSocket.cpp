@@ -276,7 +276,8 @@ void WebSocket::onSubThreadStarted() {
   info.gid = -1;
   info.uid = -1;
   info.user = this;
-  info.options = LWS_SERVER_OPTION_DO_SSL_GLOBAL_INIT;
+  // TLS only for wss: a plain socket's context loads no certificates.
+  info.options = _SSLConnection ? LWS_SERVER_OPTION_DO_SSL_GLOBAL_INIT : 0;
   info.max_http_header_data = kHeaderSpace;
   if (!_trustAnchor.empty()) {
     info.client_ssl_ca_mem = _trustAnchor.data();
