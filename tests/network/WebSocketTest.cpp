@@ -309,7 +309,7 @@ TEST_F(WebSocketTest, OddSocketsClosedOrDestroyedAnyTime) {
       {"ws://" + std::string(300, 'h') + "." + std::string(300, 'h') + "/", nullptr, true},
   };
   enum Action { CloseNow, DestroyNow, CloseInCallbacks, DestroyInCallback };
-  for (int round = 0; round < 5; ++round) {
+  for (int round = 0; round < 20; ++round) {
     for (const Case& c : cases) {
       for (Action action : {CloseNow, DestroyNow, CloseInCallbacks, DestroyInCallback}) {
         if (round >= 2 && action >= CloseInCallbacks) continue;  // these wait for the worker's events
