@@ -244,9 +244,7 @@ void WebSocket::wakeWorker() {
 void WebSocket::close() {
   if (!_wsHelper) return;
   _wsHelper->stopDelivery();
-  State state = _readyState;
-  const bool live = (state == State::CONNECTING || state == State::OPEN) &&
-                    _readyState.compare_exchange_strong(state, State::CLOSED);
+  const bool live = leaveLiveState(State::CLOSED);
   wakeWorker();
   _wsHelper->joinThread();
   if (live) _delegate->onClose(this);
@@ -346,11 +344,16 @@ void WebSocket::onSubThreadEnded() {
   postClose();
 }
 
-void WebSocket::onConnectionError() {
+bool WebSocket::leaveLiveState(State to) {
   State state = _readyState;
   do {
-    if (state == State::CLOSING || state == State::CLOSED) return;
-  } while (!_readyState.compare_exchange_weak(state, State::CLOSING));
+    if (state == State::CLOSING || state == State::CLOSED) return false;
+  } while (!_readyState.compare_exchange_weak(state, to));
+  return true;
+}
+
+void WebSocket::onConnectionError() {
+  if (!leaveLiveState(State::CLOSING)) return;
   _wsHelper->sendMessageToUIThread(new WsMessage{WS_MSG_TO_UITHREAD_ERROR, nullptr});
 }
 

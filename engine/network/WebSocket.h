@@ -83,6 +83,8 @@ class WebSocket {
  private:
   friend class WsThreadHelper;
   void queueOutgoing(int what, const char* bytes, size_t len, bool terminate);
+  // A connecting or open socket moves to `to`; false when already closing or closed.
+  bool leaveLiveState(State to);
   void onConnectionError();
   void postClose();
   void writeFromQueue(struct lws* wsi);

@@ -20,7 +20,7 @@ local MAKERS = {
 
 local BATCHES = 5
 local live, nextKey, made = {}, 0, 0
-local closesAtOnce, closedAtOnce = 0, 0
+local closes = {}  -- close handler calls of each socket closed at once
 -- The handlers reach the socket through live, so a dropped one is collectable.
 local function closeIn(key) return function() if live[key] then live[key]:close() end end end
 local function collectIn(key) return function() live[key] = nil; collectgarbage() end end
@@ -30,12 +30,10 @@ local function onEvents(ws, fn)
 end
 
 local ACTIONS = {
-    function(ws)
-        local closes = 0
-        closesAtOnce = closesAtOnce + 1
-        ws:registerScriptHandler(function() closes = closes + 1 end, CLOSE)
-        ws:close()
-        if closes == 1 then closedAtOnce = closedAtOnce + 1 end
+    function(ws, key)
+        closes[key] = 0
+        ws:registerScriptHandler(function() closes[key] = closes[key] + 1 end, CLOSE)
+        ws:close()  -- calls it, unless the socket failed first
     end,
     function(ws) collectgarbage() end,  -- ws is only this argument
     function(ws, key) live[key] = ws; onEvents(ws, closeIn(key)) end,
@@ -67,7 +65,10 @@ entry = scheduler:scheduleScriptFunc(function()
     collectgarbage()
     collectgarbage()
     t.check(made == BATCHES * #URLS * #MAKERS, "sockets made: " .. made)
-    t.check(closesAtOnce > 0 and closedAtOnce == closesAtOnce,
-            "a close at once calls the close handler once: " .. closedAtOnce .. " of " .. closesAtOnce)
+    local once, more = 0, 0
+    for _, n in pairs(closes) do
+        if n == 1 then once = once + 1 elseif n > 1 then more = more + 1 end
+    end
+    t.check(once > 0 and more == 0, "a close at once calls the close handler at most once: " .. once .. ", " .. more)
     t.done()
 end, 0, false)
