@@ -33,6 +33,10 @@ struct WsMessage {
 namespace {
 
 constexpr lws_usec_t kServiceCadenceUs = 50 * LWS_US_PER_MS;
+// The library's room for a request's header values; a request that would
+// overflow it fails here, before the library (which leaks such a connection).
+constexpr unsigned short kHeaderSpace = 4096;
+constexpr size_t kHeaderReserve = 256;  // method, ALPN and the values' ends
 
 void freeMessage(WsMessage* msg) {
   if (msg->obj) {
@@ -56,7 +60,7 @@ int websocketCallback(struct lws* wsi, enum lws_callback_reasons reason, void* u
 // close and the queue is looked at.
 struct WebSocket::Tick {
   lws_sorted_usec_list_t sul;  // first, so the callback's pointer is the Tick
-  WebSocket* ws = nullptr;
+  struct lws_context* context = nullptr;
 };
 
 // The worker thread, the two message lists and the per-frame delivery.
@@ -163,13 +167,8 @@ WebSocket::Address WebSocket::parseUrl(const std::string& url) {
 WebSocket::WebSocket() = default;
 
 WebSocket::~WebSocket() {
-  close();
-  if (_wsHelper) {
-    // The worker may still run after an error; it uses this object.
-    wakeWorker();
-    _wsHelper->joinThread();
-    _wsHelper->release();
-  }
+  close();  // ends the worker
+  if (_wsHelper) _wsHelper->release();
   if (_wsProtocols) {
     for (int i = 0; _wsProtocols[i].callback != nullptr; ++i) delete[] _wsProtocols[i].name;
     delete[] _wsProtocols;
@@ -240,24 +239,26 @@ void WebSocket::wakeWorker() {
   if (_wsContext) lws_cancel_service(_wsContext);
 }
 
+// The worker is waited for in every state: after a failure it is on its way
+// out, and a derived destructor that closes leaves no worker to meet it.
 void WebSocket::close() {
   if (!_wsHelper) return;
   _wsHelper->stopDelivery();
-  const State state = _readyState;
-  if (state == State::CLOSING || state == State::CLOSED) return;
-  _readyState = State::CLOSED;
+  const bool live = leaveLiveState(State::CLOSED);
   wakeWorker();
   _wsHelper->joinThread();
-  _delegate->onClose(this);
+  if (live) _delegate->onClose(this);
 }
 
 void WebSocket::onTick(struct lws_sorted_usec_list* sul) {
   auto* tick = reinterpret_cast<Tick*>(sul);
-  WebSocket* ws = tick->ws;
-  lws_sul_schedule(ws->_wsContext, 0, &tick->sul, &WebSocket::onTick, kServiceCadenceUs);
+  lws_sul_schedule(tick->context, 0, &tick->sul, &WebSocket::onTick, kServiceCadenceUs);
 }
 
+// Reads only what init set before the thread started; a socket closed by
+// then ends its worker here, quietly.
 void WebSocket::onSubThreadStarted() {
+  if (_readyState != State::CONNECTING) return;
   static std::once_flag quiet;
   std::call_once(quiet, [] { lws_set_log_level(LLL_ERR, nullptr); });
 
@@ -273,7 +274,9 @@ void WebSocket::onSubThreadStarted() {
   info.gid = -1;
   info.uid = -1;
   info.user = this;
-  info.options = LWS_SERVER_OPTION_DO_SSL_GLOBAL_INIT;
+  // TLS only for wss: a plain socket's context loads no certificates.
+  info.options = _SSLConnection ? LWS_SERVER_OPTION_DO_SSL_GLOBAL_INIT : 0;
+  info.max_http_header_data = kHeaderSpace;
   if (!_trustAnchor.empty()) {
     info.client_ssl_ca_mem = _trustAnchor.data();
     info.client_ssl_ca_mem_len = static_cast<unsigned int>(_trustAnchor.size());
@@ -289,12 +292,18 @@ void WebSocket::onSubThreadStarted() {
     _wsContext = context;
   }
   _tick = new Tick();
-  _tick->ws = this;
+  _tick->context = context;
   lws_sul_schedule(context, 0, &_tick->sul, &WebSocket::onTick, kServiceCadenceUs);
 
   State expected = State::CONNECTING;
   if (!_readyState.compare_exchange_strong(expected, State::CONNECTING)) return;  // closed meanwhile
   const std::string hostHeader = _host.find(':') != std::string::npos ? "[" + _host + "]" : _host;
+  if (_host.size() + 2 * hostHeader.size() + _path.size() + _joinedProtocols.size() + kHeaderReserve >
+      kHeaderSpace) {
+    kite::log("WebSocket: the request for %.64s is too long", _host.c_str());
+    onConnectionError();
+    return;
+  }
   lws_client_connect_info ci;
   std::memset(&ci, 0, sizeof ci);
   ci.context = context;
@@ -315,14 +324,12 @@ int WebSocket::onSubThreadLoop() {
   if (state == State::CLOSING || state == State::CLOSED || !_wsContext) {
     struct lws_context* context;
     {
+      // Out of reach of wakeWorker before it is destroyed.
       std::lock_guard<std::mutex> lock(_contextMutex);
       context = _wsContext;
-    }
-    if (context) lws_context_destroy(context);  // may call back into this socket
-    {
-      std::lock_guard<std::mutex> lock(_contextMutex);
       _wsContext = nullptr;
     }
+    if (context) lws_context_destroy(context);  // may call back into this socket
     _wsInstance = nullptr;
     return 1;
   }
@@ -337,10 +344,16 @@ void WebSocket::onSubThreadEnded() {
   postClose();
 }
 
+bool WebSocket::leaveLiveState(State to) {
+  State state = _readyState;
+  do {
+    if (state == State::CLOSING || state == State::CLOSED) return false;
+  } while (!_readyState.compare_exchange_weak(state, to));
+  return true;
+}
+
 void WebSocket::onConnectionError() {
-  const State state = _readyState;
-  if (state == State::CLOSING || state == State::CLOSED) return;
-  _readyState = State::CLOSING;
+  if (!leaveLiveState(State::CLOSING)) return;
   _wsHelper->sendMessageToUIThread(new WsMessage{WS_MSG_TO_UITHREAD_ERROR, nullptr});
 }
 

@@ -64,7 +64,9 @@ class WebSocket {
   // Dropped unless the socket is OPEN.
   void send(const std::string& message);
   void send(const unsigned char* binaryMessage, unsigned int len);
-  // Closes from the main thread; onClose runs before it returns.
+  // Closes from the main thread and waits for the worker, in any state; an
+  // open or connecting socket gets onClose before it returns. A derived
+  // class's destructor calls it, so the worker is gone before its parts are.
   void close();
   State getReadyState() const { return _readyState; }
   void setMaxMessageSize(size_t bytes) { _maxMessageSize = bytes; }
@@ -81,6 +83,8 @@ class WebSocket {
  private:
   friend class WsThreadHelper;
   void queueOutgoing(int what, const char* bytes, size_t len, bool terminate);
+  // A connecting or open socket moves to `to`; false when already closing or closed.
+  bool leaveLiveState(State to);
   void onConnectionError();
   void postClose();
   void writeFromQueue(struct lws* wsi);

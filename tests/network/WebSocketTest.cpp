@@ -1,13 +1,17 @@
 // The WebSocket client against the test server: URL reading, handshake
 // protocols, fragmented writes, delivery on the main thread, the ways a
 // socket closes, size limits and TLS checks.
+#include <sys/socket.h>
+
 #include <memory>
 
 #include "network/NetworkFixture.h"
 #include "network/ServerTrust.h"
 #include "network/WebSocket.h"
+#include "servers/TestListener.h"
 #include "servers/TestTls.h"
 #include "servers/WebSocketTestServer.h"
+#include "support/TcpPeer.h"
 
 namespace kite::test {
 namespace {
@@ -248,6 +252,91 @@ TEST_F(WebSocketTest, CloseOrDestroyInCallbackEndsDelivery) {
     EXPECT_EQ(recorder.messages, (std::vector<std::string>{"one"}));
     EXPECT_EQ(recorder.count("close"), 1);
     socket.reset();
+  }
+}
+
+// A socket that is its own delegate, as a script's is: its destructor
+// closes it, and each event runs what the test asks.
+struct SelfSocket : WebSocket, WebSocket::Delegate {
+  ~SelfSocket() override { close(); }
+  void onOpen(WebSocket*) override { act(); }
+  void onMessage(WebSocket*, const Data&) override {}
+  void onClose(WebSocket*) override {
+    ++closes;
+    act();
+  }
+  void onError(WebSocket*, const ErrorCode&) override { act(); }
+  void act() {
+    ++events;
+    if (onEvent) onEvent();  // may delete this socket
+  }
+  std::function<void()> onEvent;
+  int events = 0;
+  int closes = 0;
+};
+
+// Whatever the URL and protocols, a socket closed or destroyed before its
+// worker runs, or from inside its own callbacks, ends quietly (ASan, TSan:
+// the worker reads only what init finished, nothing after the socket).
+TEST_F(WebSocketTest, OddSocketsClosedOrDestroyedAnyTime) {
+  TestListener dropping, silent;
+  ASSERT_TRUE(dropping.start([](int) {}));
+  ASSERT_TRUE(silent.start([](int fd) {
+    char buffer[256];
+    while (::recv(fd, buffer, sizeof buffer, 0) > 0) {
+    }
+  }));
+  const std::string local = "ws://127.0.0.1:";
+  const std::vector<std::string> none, blank{""}, odd{"", ",", "a, b", "\r\n", std::string(3000, 'p')};
+  const struct Case {
+    std::string url;
+    const std::vector<std::string>* protocols;
+    bool answers;  // some event comes unasked
+  } cases[] = {
+      {"", nullptr, true},
+      {"ws://", &none, true},
+      {"wss://", &blank, true},
+      {"ws://[", &odd, true},
+      {"ws://[::1", nullptr, true},
+      {local, &blank, true},
+      {local + "-1/", &odd, true},
+      {local + "99999999999/", nullptr, true},
+      {local + std::to_string(TcpPeer::unusedPort()) + "/", &odd, true},
+      {local + std::to_string(dropping.port()) + "/" + std::string(3000, 'x'), &odd, true},
+      {local + std::to_string(silent.port()) + "/", &blank, false},
+      {ws_server.url("/chat"), &none, true},
+      {ws_server.url("/chat"), &odd, true},
+      {"ws://" + std::string(300, 'h') + "." + std::string(300, 'h') + "/", nullptr, true},
+  };
+  enum Action { CloseNow, DestroyNow, CloseInCallbacks, DestroyInCallback };
+  for (int round = 0; round < 20; ++round) {
+    for (const Case& c : cases) {
+      for (Action action : {CloseNow, DestroyNow, CloseInCallbacks, DestroyInCallback}) {
+        if (round >= 2 && action >= CloseInCallbacks) continue;  // these wait for the worker's events
+        SCOPED_TRACE(c.url.substr(0, 40) + " action " + std::to_string(action));
+        auto socket = std::make_unique<SelfSocket>();
+        SelfSocket* ws = socket.get();
+        if (action == CloseInCallbacks) ws->onEvent = [ws] { ws->close(); };
+        if (action == DestroyInCallback) ws->onEvent = [&socket] { socket.reset(); };
+        socket->init(*socket, c.url, c.protocols);
+        if (action == CloseNow) {
+          socket->close();
+          EXPECT_LE(socket->closes, 1);  // none when the worker failed first
+        } else if (action == DestroyNow) {
+          socket.reset();
+        } else if (c.answers) {
+          ASSERT_TRUE(pumpUntil([&] { return !socket || socket->events > 0; }));
+        }
+        for (int i = 0; i < 3; ++i) frame();
+        if (action == CloseNow) {
+          EXPECT_EQ(socket->events, socket->closes);  // its worker ended without a word
+        }
+        if (socket) socket->close();  // after an error: no close event
+        if (socket) {
+          EXPECT_LE(socket->closes, 1);
+        }
+      }
+    }
   }
 }
 
