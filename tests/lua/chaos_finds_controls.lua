@@ -1,0 +1,68 @@
+-- frames: 24
+-- size: 64 48
+-- A tap on each bare control (slider, switch, stepper) along the bottom.
+-- input: 0.10 touch_began 1 7 41
+-- input: 0.15 touch_moved 1 8 41
+-- input: 0.20 touch_ended 1 8 41
+-- input: 0.25 touch_began 2 27 41
+-- input: 0.30 touch_moved 2 28 41
+-- input: 0.35 touch_ended 2 28 41
+-- input: 0.40 touch_began 3 47 41
+-- input: 0.45 touch_moved 3 48 41
+-- input: 0.50 touch_ended 3 48 41
+-- log: Control: getTouchLocation without a touch
+-- log: Control: isTouchInside without a touch
+-- log: ControlStepper: updateLayoutUsingTouchLocation without its minus and plus sprites
+
+-- Call sequences the chaos test found faults in among the extension
+-- controls: touch calls without a touch, controls from new or with parts
+-- set to nil, a sub-control outliving its panel, repeated inits, and button
+-- looks that are the button or lie above it.
+local t = require("testlib")
+
+local director, scene = t.runScene()
+local function ship() return kt.Sprite:create("res/ship.png") end
+
+-- No touch: the origin, or not inside.
+t.values("no touch", {
+    {"Control location", function() local p = kt.Control:create():getTouchLocation(nil) return p.x + p.y end, 0},
+    {"Control inside", function() return kt.Control:create():isTouchInside(nil) end, false},
+    {"switch location", function() local p = kt.ControlSwitch:new():locationFromTouch(nil) return p.x + p.y end, 0},
+    {"slider location", function() local p = kt.ControlSlider:new():locationFromTouch(nil) return p.x + p.y end, 0},
+    {"slider inside", function() return kt.ControlSlider:new():isTouchInside(nil) end, false},
+    {"knob inside", function() return kt.ControlPotentiometer:new():isTouchInside(nil) end, false},
+})
+
+-- A stepper without its sprites highlights nothing.
+kt.ControlStepper:new():updateLayoutUsingTouchLocation({x = 1, y = 1})
+local stepper = kt.ControlStepper:create(ship(), ship())
+stepper:setPlusSprite(nil)
+stepper:updateLayoutUsingTouchLocation({x = 1000, y = 1})
+
+-- A switch from new has no strip: its state is set all the same.
+local switch = kt.ControlSwitch:new()
+switch:setOn(true)
+switch:setOn(false, true)
+t.check(not switch:isOn(), "a bare switch is set")
+
+-- Bare controls given the base init take touches (the taps above).
+for i, name in ipairs({"ControlSlider", "ControlSwitch", "ControlStepper"}) do
+    local control = kt[name]:new()
+    control:init()
+    control:setAnchorPoint({x = 0, y = 0})
+    control:setContentSize({width = 10, height = 10})
+    control:setPosition({x = 2 + (i - 1) * 20, y = 2})
+    scene:addChild(control)
+end
+
+-- The hue picker moved out of its panel, the panel gone: a value change
+-- reaches no panel.
+local panel = kt.ControlColourPicker:create()
+local hue = panel:getHuePicker()
+hue:removeFromParent()
+scene:addChild(hue)
+panel = nil
+collectgarbage()
+t.afterFrames(1, function() hue:sendActionsForControlEvents(256) end)
+
+t.afterFrames(20, function() t.done() end)
