@@ -65,4 +65,20 @@ panel = nil
 collectgarbage()
 t.afterFrames(1, function() hue:sendActionsForControlEvents(256) end)
 
+-- Repeated inits keep nothing twice (the leak check at exit).
+local again = kt.ControlColourPicker:create()
+scene:addChild(again)
+again:init()
+again:getcolourPicker():initWithTargetAndPos(scene, {x = 0, y = 0})
+
+-- Hues below zero give channels outside 0 to 1: the colour is held to bytes.
+local red = kt.ControlColourPicker:create()
+scene:addChild(red)
+red:setColor({r = 255, g = 0, b = 0})
+for _, h in ipairs({-30, -1e300}) do
+    red:getHuePicker():setHue(h)
+    red:hueSliderValueChanged(red:getHuePicker(), 256)
+end
+t.check(red:getColor().r == 255, "a hue below zero is a colour")
+
 t.afterFrames(20, function() t.done() end)
