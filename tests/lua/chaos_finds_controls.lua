@@ -13,6 +13,7 @@
 -- log: Control: getTouchLocation without a touch
 -- log: Control: isTouchInside without a touch
 -- log: ControlStepper: updateLayoutUsingTouchLocation without its minus and plus sprites
+-- log: ControlButton: refused a look for state 1 that cannot be its child
 
 -- Call sequences the chaos test found faults in among the extension
 -- controls: touch calls without a touch, controls from new or with parts
@@ -80,5 +81,34 @@ for _, h in ipairs({-30, -1e300}) do
     red:hueSliderValueChanged(red:getHuePicker(), 256)
 end
 t.check(red:getColor().r == 255, "a hue below zero is a colour")
+
+-- A button is not its own look.
+local button = kt.ControlButton:create("b", "Arial", 12)
+scene:addChild(button)
+button:setTitleLabelForState(button, 1)
+button:setColor({r = 10, g = 20, b = 30})
+t.check(rawequal(button:getTitleLabelForState(1):getParent(), button), "the button keeps its own title")
+
+-- A look a script moved above its button gets no colour back from it.
+local below = kt.ControlButton:create("c", "Arial", 12)
+local look = below:getTitleLabel()
+look:removeFromParent()
+scene:addChild(look)
+look:addChild(below)
+look:setCascadeColorEnabled(true)
+below:setColor({r = 40, g = 50, b = 60})
+-- The button holds its look and the look its child: the script ends the cycle.
+below:removeFromParent()
+
+-- A state's own look set again as it is.
+local states = kt.ControlButton:create("d", "Arial", 12)
+scene:addChild(states)
+states:setTitleLabelForState(kt.Label:createWithSystemFont("h", "Arial", 12), 2)
+states:setBackgroundSpriteForState(ktui.Scale9Sprite:create("res/ship.png"), 2)
+t.afterFrames(1, function()
+    states:setTitleLabelForState(states:getTitleLabelForState(2), 2)
+    states:setBackgroundSpriteForState(states:getBackgroundSpriteForState(2), 2)
+    t.check(states:getTitleLabelForState(2):getString() == "h", "the highlighted title stays")
+end)
 
 t.afterFrames(20, function() t.done() end)
