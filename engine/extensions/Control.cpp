@@ -3,6 +3,7 @@
 #include <new>
 
 #include "app/Director.h"
+#include "foundation/Log.h"
 #include "foundation/ScriptSupport.h"
 #include "foundation/Touch.h"
 
@@ -52,9 +53,19 @@ bool Control::hasVisibleParents() const {
   return true;
 }
 
-Vec2 Control::getTouchLocation(Touch* touch) { return convertToNodeSpace(touch->getLocation()); }
+bool Control::hasTouch(const Touch* touch, const char* call) {
+  if (touch) return true;
+  log("Control: %s without a touch", call);
+  return false;
+}
+
+Vec2 Control::getTouchLocation(Touch* touch) {
+  if (!hasTouch(touch, "getTouchLocation")) return Vec2::ZERO;
+  return convertToNodeSpace(touch->getLocation());
+}
 
 bool Control::isTouchInside(Touch* touch) {
+  if (!hasTouch(touch, "isTouchInside")) return false;
   Vec2 location = touch->getLocation();
   if (getParent()) location = getParent()->convertToNodeSpace(location);
   return getBoundingBox().containsPoint(location);
@@ -127,7 +138,11 @@ Invocation* Invocation::create(Ref* target, Control::Handler action, Control::Ev
 }
 
 void Invocation::invoke(Ref* sender) {
-  if (_target && _action) (_target->*_action)(sender, _controlEvent);
+  Ref* target = _target.get();
+  if (!target || !_action) return;
+  target->retain();
+  (target->*_action)(sender, _controlEvent);
+  target->release();
 }
 
 }  // namespace kite::extension

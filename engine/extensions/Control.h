@@ -61,9 +61,11 @@ class Control : public Layer {
   // A null target and action empty the bits' lists; otherwise the null ones
   // match anything.
   virtual void removeTargetWithActionForControlEvents(Ref* target, Handler action, EventType events);
-  // The touch in this control's node space.
+  // The touch in this control's node space; the origin (and a log line) for
+  // no touch.
   virtual Vec2 getTouchLocation(Touch* touch);
-  // The touch against the bounding box, in the parent's space.
+  // The touch against the bounding box, in the parent's space; false for no
+  // touch.
   virtual bool isTouchInside(Touch* touch);
   virtual State getState() const { return _state; }
 
@@ -83,6 +85,9 @@ class Control : public Layer {
   void removeTargetWithActionForControlEvent(Ref* target, Handler action, EventType event);
 
  protected:
+  // False, with a log line naming the call, for a null touch.
+  static bool hasTouch(const Touch* touch, const char* call);
+
   bool _enabled = false;
   bool _selected = false;
   bool _highlighted = false;
@@ -117,23 +122,23 @@ inline Control::EventType operator|(Control::EventType a, Control::EventType b) 
 }
 
 // One target-action registration for a single event bit. The target is not
-// retained: its owner keeps it alive or unregisters it.
+// owned: a target that is gone is not called.
 class Invocation : public Ref {
  public:
   static Invocation* create(Ref* target, Control::Handler action, Control::EventType event);
   Invocation(Ref* target, Control::Handler action, Control::EventType event)
       : _action(action), _target(target), _controlEvent(event) {}
 
-  // Calls the action on the target when both are set.
+  // Calls the action on the target, held for the call, when both are set.
   void invoke(Ref* sender);
 
   Control::Handler getAction() const { return _action; }
-  Ref* getTarget() const { return _target; }
+  Ref* getTarget() const { return _target.get(); }
   Control::EventType getControlEvent() const { return _controlEvent; }
 
  private:
   Control::Handler _action;
-  Ref* _target;
+  WeakRef<Ref> _target;
   Control::EventType _controlEvent;
 };
 

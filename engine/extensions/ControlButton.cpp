@@ -130,16 +130,30 @@ Node* ControlButton::getTitleLabelForState(State state) {
   return _titleLabelDispatchTable.at(key(State::NORMAL));
 }
 
-void ControlButton::setTitleLabelForState(Node* titleLabel, State state) {
-  if (Node* previous = _titleLabelDispatchTable.at(key(state))) {
-    removeChild(previous, true);
-    _titleLabelDispatchTable.erase(key(state));
+template <typename T>
+bool ControlButton::replaceLook(Map<int, T*>& table, T* node, State state, int localZOrder) {
+  if (node && node->getParent() != this && !canAdopt(node)) {
+    log("ControlButton: refused a look for state %d that cannot be its child", key(state));
+    return false;
   }
+  T* previous = table.at(key(state));
+  if (previous == node) return false;
+  if (previous) {
+    removeChild(previous, true);
+    table.erase(key(state));
+  }
+  if (node) {
+    table.insert(key(state), node);
+    if (!node->getParent()) addChild(node, localZOrder);
+  }
+  return true;
+}
+
+void ControlButton::setTitleLabelForState(Node* titleLabel, State state) {
+  if (!replaceLook(_titleLabelDispatchTable, titleLabel, state, 1)) return;
   if (titleLabel) {
-    _titleLabelDispatchTable.insert(key(state), titleLabel);
     titleLabel->setVisible(false);
     titleLabel->setAnchorPoint(Vec2(0.5f, 0.5f));
-    addChild(titleLabel, 1);
   }
   if (getState() == state) needsLayout();
 }
@@ -182,14 +196,9 @@ void ControlButton::setBackgroundSpriteForState(ui::Scale9Sprite* sprite, State 
     return;
   }
   const Size oldPreferredSize = _preferredSize;
-  if (auto* previous = _backgroundSpriteDispatchTable.at(key(state))) {
-    removeChild(previous, true);
-    _backgroundSpriteDispatchTable.erase(key(state));
-  }
-  _backgroundSpriteDispatchTable.insert(key(state), sprite);
+  if (!replaceLook(_backgroundSpriteDispatchTable, sprite, state, sprite->getLocalZOrder())) return;
   sprite->setVisible(false);
   sprite->setAnchorPoint(Vec2(0.5f, 0.5f));
-  addChild(sprite);
   if (_preferredSize.width != 0 || _preferredSize.height != 0) {
     // The detour makes the nine-slice lay out again even at the same size.
     if (oldPreferredSize.equals(_preferredSize))
@@ -245,8 +254,12 @@ void ControlButton::setAdjustBackgroundImage(bool adjust) {
 
 template <typename F>
 void ControlButton::forEachLook(F f) {
-  for (const auto& entry : _backgroundSpriteDispatchTable) f(entry.second);
-  for (const auto& entry : _titleLabelDispatchTable) f(entry.second);
+  // Only the looks still its children: one a script moved above the button
+  // would pass the colour back down to it.
+  for (const auto& entry : _backgroundSpriteDispatchTable)
+    if (entry.second->getParent() == this) f(entry.second);
+  for (const auto& entry : _titleLabelDispatchTable)
+    if (entry.second->getParent() == this) f(entry.second);
 }
 
 void ControlButton::setOpacity(uint8_t opacity) {

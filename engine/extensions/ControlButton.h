@@ -103,9 +103,15 @@ class ControlButton : public Control {
   void needsLayout() override;
 
  protected:
-  // Every background, then every title node, of the state tables.
+  // Every background, then every title node, of the state tables that is
+  // the button's child.
   template <typename F>
   void forEachLook(F f);
+  // The state's entry becomes node, the button's child, and the previous one
+  // leaves; false when nothing changed (the same node, or one the button
+  // cannot adopt: itself, an ancestor, another node's child).
+  template <typename T>
+  bool replaceLook(Map<int, T*>& table, T* node, State state, int localZOrder);
 
   bool _isPushed = false;
   bool _parentInited = false;

@@ -45,15 +45,16 @@ bool ControlColourPicker::init() {
   const Size size = background->getContentSize();
   const Vec2 corner = background->getPosition() - Vec2(size.width / 2, size.height / 2);
 
-  // The fields hold the references of new.
-  _huePicker = new (std::nothrow) ControlHuePicker();
-  _colourPicker = new (std::nothrow) ControlSaturationBrightnessPicker();
-  if (!_huePicker || !_huePicker->initWithTargetAndPos(sheet, corner + Vec2(8, 8)) || !_colourPicker ||
-      !_colourPicker->initWithTargetAndPos(sheet, corner + Vec2(28, 28))) {
-    KT_SAFE_RELEASE_NULL(_huePicker);
-    KT_SAFE_RELEASE_NULL(_colourPicker);
-    return false;
-  }
+  // Held through the setters, which release what a repeated init left.
+  auto* hue = new (std::nothrow) ControlHuePicker();
+  auto* square = new (std::nothrow) ControlSaturationBrightnessPicker();
+  const bool made = hue && hue->initWithTargetAndPos(sheet, corner + Vec2(8, 8)) && square &&
+                    square->initWithTargetAndPos(sheet, corner + Vec2(28, 28));
+  setHuePicker(made ? hue : nullptr);
+  setcolourPicker(made ? square : nullptr);
+  KT_SAFE_RELEASE(hue);
+  KT_SAFE_RELEASE(square);
+  if (!made) return false;
   _huePicker->addTargetWithActionForControlEvents(
       this, KT_CONTROL_SELECTOR(ControlColourPicker::hueSliderValueChanged), EventType::VALUE_CHANGED);
   _colourPicker->addTargetWithActionForControlEvents(
@@ -85,8 +86,7 @@ void ControlColourPicker::setEnabled(bool enabled) {
 
 void ControlColourPicker::applyHSV() {
   const RGBA rgb = ControlUtils::RGBfromHSV(_hsv);
-  Control::setColor(Color3B(static_cast<uint8_t>(rgb.r * 255), static_cast<uint8_t>(rgb.g * 255),
-                            static_cast<uint8_t>(rgb.b * 255)));
+  Control::setColor(ControlUtils::colourBytes(rgb));
 }
 
 void ControlColourPicker::hueSliderValueChanged(Ref* /*sender*/, EventType /*controlEvent*/) {

@@ -82,30 +82,30 @@ void ControlPotentiometer::setMaximumValue(float maximumValue) {
 }
 
 bool ControlPotentiometer::isTouchInside(Touch* touch) {
-  const Vec2 location = convertToNodeSpace(touch->getLocation());
+  if (!hasTouch(touch, "isTouchInside") || !_progressTimer) return false;
+  const Vec2 location = getTouchLocation(touch);
   const Size size = getContentSize();
-  if (!_progressTimer) return false;
   return distanceBetweenPointAndPoint(_progressTimer->getPosition(), location) <
          std::min(size.width, size.height) / 2;
 }
 
 bool ControlPotentiometer::onTouchBegan(Touch* touch, Event* /*event*/) {
   if (!isTouchInside(touch) || !isEnabled() || !isVisible()) return false;
-  _previousLocation = convertToNodeSpace(touch->getLocation());
+  _previousLocation = getTouchLocation(touch);
   potentiometerBegan(_previousLocation);
   return true;
 }
 
 void ControlPotentiometer::onTouchMoved(Touch* touch, Event* /*event*/) {
-  potentiometerMoved(convertToNodeSpace(touch->getLocation()));
+  potentiometerMoved(getTouchLocation(touch));
 }
 
 void ControlPotentiometer::onTouchEnded(Touch* touch, Event* /*event*/) {
-  potentiometerEnded(convertToNodeSpace(touch->getLocation()));
+  potentiometerEnded(getTouchLocation(touch));
 }
 
 void ControlPotentiometer::onTouchCancelled(Touch* touch, Event* /*event*/) {
-  potentiometerEnded(convertToNodeSpace(touch->getLocation()));
+  potentiometerEnded(getTouchLocation(touch));
 }
 
 float ControlPotentiometer::distanceBetweenPointAndPoint(Vec2 point1, Vec2 point2) {

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <new>
 
 #include "foundation/Log.h"
 #include "foundation/Touch.h"
+#include "foundation/Utils.h"
 #include "nodes/Sprite.h"
 
 namespace kite::extension {
@@ -41,24 +43,27 @@ bool ControlSaturationBrightnessPicker::initWithTargetAndPos(Node* target, Vec2 
       {"colourPickerShadow.png", Vec2(0, 0), &_shadow},
       {"colourPicker.png", Vec2(0.5f, 0.5f), &_slider},
   };
+  Sprite* made[std::size(images)] = {};
   bool complete = true;
-  for (const auto& image : images) {
-    Sprite* sprite = ControlUtils::addSpriteToTargetWithPosAndAnchor(image.frame, target, pos, image.anchor);
-    KT_SAFE_RETAIN(sprite);
-    *image.field = sprite;
-    complete = complete && sprite;
+  for (size_t i = 0; i < std::size(images); ++i) {
+    made[i] = ControlUtils::addSpriteToTargetWithPosAndAnchor(images[i].frame, target, pos, images[i].anchor);
+    complete = complete && made[i];
+  }
+  // A repeated init releases the sprites of the one before; a failed one
+  // leaves nothing behind in the target.
+  for (size_t i = 0; i < std::size(images); ++i) {
+    if (complete)
+      replaceRetained(*images[i].field, made[i]);
+    else if (made[i])
+      made[i]->removeFromParent();
   }
   if (!complete) {
     log("ControlSaturationBrightnessPicker: a frame of the colour picker's sheet is missing");
-    for (const auto& image : images) {
-      if (*image.field) (*image.field)->removeFromParent();
-      KT_SAFE_RELEASE_NULL(*image.field);
-    }
     return false;
   }
   _startPos = pos;
   _boxPos = 35;
-  _boxSize = static_cast<int>(_background->getContentSize().width * 0.5f);
+  _boxSize = utils::truncateToInt32(_background->getContentSize().width * 0.5);
   return true;
 }
 
@@ -68,8 +73,7 @@ void ControlSaturationBrightnessPicker::updateWithHSV(const HSV& hsv) {
   hue.s = 1;
   hue.v = 1;
   const RGBA rgb = ControlUtils::RGBfromHSV(hue);
-  _background->setColor(Color3B(static_cast<uint8_t>(rgb.r * 255), static_cast<uint8_t>(rgb.g * 255),
-                                static_cast<uint8_t>(rgb.b * 255)));
+  _background->setColor(ControlUtils::colourBytes(rgb));
 }
 
 void ControlSaturationBrightnessPicker::updateDraggerWithHSV(const HSV& hsv) {

@@ -132,6 +132,7 @@ void ControlSlider::needsLayout() {
 }
 
 bool ControlSlider::isTouchInside(Touch* touch) {
+  if (!hasTouch(touch, "isTouchInside")) return false;
   Vec2 location = touch->getLocation();
   if (getParent()) location = getParent()->convertToNodeSpace(location);
   Rect box = getBoundingBox();
@@ -142,7 +143,7 @@ bool ControlSlider::isTouchInside(Touch* touch) {
 }
 
 Vec2 ControlSlider::locationFromTouch(Touch* touch) {
-  Vec2 location = convertToNodeSpace(touch->getLocation());
+  Vec2 location = getTouchLocation(touch);
   const float width = _backgroundSprite ? _backgroundSprite->getContentSize().width : 0.0f;
   if (location.x < 0)
     location.x = 0;
@@ -152,7 +153,8 @@ Vec2 ControlSlider::locationFromTouch(Touch* touch) {
 }
 
 float ControlSlider::valueForLocation(Vec2 location) const {
-  const float percent = location.x / _backgroundSprite->getContentSize().width;
+  const float width = _backgroundSprite ? _backgroundSprite->getContentSize().width : 0.0f;
+  const float percent = width > 0 ? location.x / width : 0.0f;
   float value = _minimumValue + percent * (_maximumValue - _minimumValue);
   if (value > _maximumAllowedValue) value = _maximumAllowedValue;
   if (value < _minimumAllowedValue) value = _minimumAllowedValue;
@@ -175,20 +177,23 @@ void ControlSlider::onTouchCancelled(Touch* /*touch*/, Event* /*event*/) { endDr
 
 void ControlSlider::sliderBegan(Vec2 location) {
   setSelected(true);
-  _thumbSprite->setVisible(false);
-  _selectedThumbSprite->setVisible(true);
+  showThumb(true);
   setValue(valueForLocation(location));
 }
 
 void ControlSlider::sliderEnded(Vec2 /*location*/) {
-  if (isSelected()) setValue(valueForLocation(_thumbSprite->getPosition()));
+  if (isSelected() && _thumbSprite) setValue(valueForLocation(_thumbSprite->getPosition()));
   endDrag();
 }
 
 void ControlSlider::endDrag() {
-  _thumbSprite->setVisible(true);
-  _selectedThumbSprite->setVisible(false);
+  showThumb(false);
   setSelected(false);
+}
+
+void ControlSlider::showThumb(bool selected) {
+  if (_thumbSprite) _thumbSprite->setVisible(!selected);
+  if (_selectedThumbSprite) _selectedThumbSprite->setVisible(selected);
 }
 
 }  // namespace kite::extension

@@ -77,6 +77,8 @@ class ControlSlider : public Control {
   void sliderEnded(Vec2 location);
   // Clears the drag look.
   void endDrag();
+  // The selected thumb or the thumb, each when it is there.
+  void showThumb(bool selected);
   float valueForLocation(Vec2 location) const;
 
   float _value = 0;

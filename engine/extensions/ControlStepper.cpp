@@ -23,6 +23,7 @@ constexpr int kAutorepeatIncreaseTimeIncrement = 12;
 
 Label* signLabel(const char* sign, Sprite* onto, const Color3B& color) {
   Label* label = Label::createWithSystemFont(sign, "CourierNewPSMT", 40);
+  if (!label) return nullptr;
   label->setColor(color);
   label->setAnchorPoint(Vec2(0.5f, 0.5f));
   label->setPosition(Vec2(onto->getContentSize().width / 2, onto->getContentSize().height / 2));
@@ -136,26 +137,34 @@ void ControlStepper::update(float /*dt*/) {
     setValueWithSendingEvent(_value + _stepValue, _continuous);
 }
 
+float ControlStepper::minusWidth() const { return _minusSprite ? _minusSprite->getContentSize().width : 0.0f; }
+
+void ControlStepper::tintParts(const Color3B& minus, const Color3B& plus) {
+  if (_minusSprite) _minusSprite->setColor(minus);
+  if (_plusSprite) _plusSprite->setColor(plus);
+}
+
 void ControlStepper::updateLayoutUsingTouchLocation(Vec2 location) {
-  const float minusWidth = _minusSprite->getContentSize().width;
-  if (location.x < minusWidth && _value > _minimumValue) {
+  if (!_minusSprite || !_plusSprite) {
+    // From new, or a sprite set to nil: nothing to highlight.
+    log("ControlStepper: updateLayoutUsingTouchLocation without its minus and plus sprites");
+    _touchedPart = Part::NONE;
+    return;
+  }
+  const float split = minusWidth();
+  if (location.x < split && _value > _minimumValue) {
     _touchedPart = Part::MINUS;
-    _minusSprite->setColor(Color3B::GRAY);
-    _plusSprite->setColor(Color3B::WHITE);
-  } else if (location.x >= minusWidth && _value < _maximumValue) {
+    tintParts(Color3B::GRAY, Color3B::WHITE);
+  } else if (location.x >= split && _value < _maximumValue) {
     _touchedPart = Part::PLUS;
-    _minusSprite->setColor(Color3B::WHITE);
-    _plusSprite->setColor(Color3B::GRAY);
+    tintParts(Color3B::WHITE, Color3B::GRAY);
   } else {
     _touchedPart = Part::NONE;
     clearHighlight();
   }
 }
 
-void ControlStepper::clearHighlight() {
-  _minusSprite->setColor(Color3B::WHITE);
-  _plusSprite->setColor(Color3B::WHITE);
-}
+void ControlStepper::clearHighlight() { tintParts(Color3B::WHITE, Color3B::WHITE); }
 
 bool ControlStepper::onTouchBegan(Touch* touch, Event* /*event*/) {
   if (!isTouchInside(touch) || !isEnabled() || !isVisible()) return false;
@@ -185,7 +194,7 @@ void ControlStepper::onTouchEnded(Touch* touch, Event* /*event*/) {
   if (_autorepeat) stopAutorepeat();
   if (isTouchInside(touch)) {
     const Vec2 location = getTouchLocation(touch);
-    setValue(_value + (location.x < _minusSprite->getContentSize().width ? -_stepValue : _stepValue));
+    setValue(_value + (location.x < minusWidth() ? -_stepValue : _stepValue));
   }
 }
 

@@ -63,6 +63,10 @@ class ControlStepper : public Control {
   // Highlights the half under the location, unless its end is reached.
   void updateLayoutUsingTouchLocation(Vec2 location);
   void clearHighlight();
+  // The minus half's width, 0 without its sprite.
+  float minusWidth() const;
+  // Colours the sprites that are there.
+  void tintParts(const Color3B& minus, const Color3B& plus);
 
   double _value = 0;
   bool _continuous = false;

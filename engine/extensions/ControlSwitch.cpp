@@ -151,12 +151,15 @@ void ControlSwitch::setOn(bool isOn) { setOn(isOn, false); }
 
 void ControlSwitch::setOn(bool isOn, bool animated) {
   _on = isOn;
-  const float to = isOn ? _switchSprite->getOnPosition() : _switchSprite->getOffPosition();
-  if (animated)
-    _switchSprite->runAction(
-        ActionTween::create(kSettleDuration, "sliderXPosition", _switchSprite->getSliderXPosition(), to));
-  else
-    _switchSprite->setSliderXPosition(to);
+  // A switch from new has no strip to move.
+  if (_switchSprite) {
+    const float to = isOn ? _switchSprite->getOnPosition() : _switchSprite->getOffPosition();
+    if (animated)
+      _switchSprite->runAction(
+          ActionTween::create(kSettleDuration, "sliderXPosition", _switchSprite->getSliderXPosition(), to));
+    else
+      _switchSprite->setSliderXPosition(to);
+  }
   sendActionsForControlEvents(EventType::VALUE_CHANGED);
 }
 
@@ -165,10 +168,10 @@ void ControlSwitch::setEnabled(bool enabled) {
   if (_switchSprite) _switchSprite->setOpacity(enabled ? 255 : 128);
 }
 
-Vec2 ControlSwitch::locationFromTouch(Touch* touch) { return convertToNodeSpace(touch->getLocation()); }
+Vec2 ControlSwitch::locationFromTouch(Touch* touch) { return getTouchLocation(touch); }
 
 bool ControlSwitch::onTouchBegan(Touch* touch, Event* /*event*/) {
-  if (!isTouchInside(touch) || !isEnabled() || !isVisible()) return false;
+  if (!_switchSprite || !isTouchInside(touch) || !isEnabled() || !isVisible()) return false;
   _moved = false;
   _initialTouchXPosition = locationFromTouch(touch).x - _switchSprite->getSliderXPosition();
   _switchSprite->getThumbSprite()->setColor(Color3B::GRAY);
@@ -177,11 +180,13 @@ bool ControlSwitch::onTouchBegan(Touch* touch, Event* /*event*/) {
 }
 
 void ControlSwitch::onTouchMoved(Touch* touch, Event* /*event*/) {
+  if (!_switchSprite) return;
   _moved = true;
   _switchSprite->setSliderXPosition(locationFromTouch(touch).x - _initialTouchXPosition);
 }
 
 void ControlSwitch::onTouchEnded(Touch* touch, Event* /*event*/) {
+  if (!_switchSprite) return;
   _switchSprite->getThumbSprite()->setColor(Color3B::WHITE);
   if (_moved)
     setOn(locationFromTouch(touch).x >= _switchSprite->getContentSize().width / 2, true);

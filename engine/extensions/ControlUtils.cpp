@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "foundation/Utils.h"
 #include "nodes/Sprite.h"
 #include "nodes/SpriteFrameCache.h"
 
@@ -54,7 +55,7 @@ RGBA ControlUtils::RGBfromHSV(HSV value) {
   double hh = value.h;
   if (hh >= 360.0 || std::isnan(hh)) hh = 0.0;
   hh /= 60.0;
-  const long i = static_cast<long>(hh);
+  const long i = utils::truncateTo<long>(hh);
   const double f = hh - static_cast<double>(i);
   const double p = value.v * (1.0 - value.s);
   const double q = value.v * (1.0 - value.s * f);
@@ -80,6 +81,11 @@ RGBA ControlUtils::RGBfromHSV(HSV value) {
       break;
   }
   return out;
+}
+
+Color3B ControlUtils::colourBytes(const RGBA& value) {
+  const auto byte = [](double channel) { return static_cast<uint8_t>(utils::truncateToRange(channel * 255, 0, 255)); };
+  return Color3B(byte(value.r), byte(value.g), byte(value.b));
 }
 
 Rect ControlUtils::RectUnion(const Rect& src1, const Rect& src2) {

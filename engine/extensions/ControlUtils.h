@@ -3,6 +3,7 @@
 #pragma once
 
 #include "foundation/Geometry.h"
+#include "foundation/Types.h"
 
 namespace kite {
 class Node;
@@ -32,6 +33,9 @@ class ControlUtils {
   static HSV HSVfromRGB(RGBA value);
   // Alpha is always 1.
   static RGBA RGBfromHSV(HSV value);
+  // Each channel x 255, truncated and held to 0 to 255 (a negative hue gives
+  // channels outside 0 to 1).
+  static Color3B colourBytes(const RGBA& value);
   // Empty rectangles count too: a zero rectangle pulls the union to the origin.
   static Rect RectUnion(const Rect& src1, const Rect& src2);
 };
