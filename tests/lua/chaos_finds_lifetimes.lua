@@ -1,9 +1,13 @@
--- frames: 5
+-- frames: 14
 -- size: 64 48
+-- A touch offered through both cameras of a second scene.
+-- input: 0.2 touch_began 1 32 24
+-- input: 0.25 touch_ended 1 32 24
 
 -- Call sequences the chaos test found objects used after they went, each run
--- on its own: a scene's default camera a script took away, scroll views'
--- inner containers and bars taken from their protected children.
+-- on its own: a scene's default camera a script took away, cameras a touch
+-- handler removes, scroll views' inner containers and bars taken from their
+-- protected children.
 local t = require("testlib")
 
 local director, scene = t.runScene()
@@ -51,5 +55,23 @@ t.afterFrames(2, function()
         use(s[1], s[2])
         s[2]:removeFromParent()
     end
-    t.done()
+    -- A touch handler that removes every camera of the scene while the
+    -- touch is offered through the first of them, and passes it on.
+    local touched = kt.Scene:create()
+    touched:addChild(kt.Camera:create())
+    director:replaceScene(touched)
+    local offers = 0
+    local listener = kt.EventListenerTouchOneByOne:create()
+    listener:registerScriptHandler(function()
+        offers = offers + 1
+        for _, node in ipairs(touched:getChildren()) do
+            if tolua.type(node) == "kt.Camera" then node:removeFromParent() end
+        end
+        return false
+    end, 40)
+    touched:getEventDispatcher():addEventListenerWithSceneGraphPriority(listener, touched)
+    t.afterFrames(8, function()
+        t.check(offers >= 1, "the touch reached the handler")
+        t.done()
+    end)
 end)
