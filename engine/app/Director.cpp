@@ -121,7 +121,9 @@ bool Director::init() {
   _eventDispatcher->setCameraPassHook([](Node* node, const std::function<bool()>& offer) {
     auto* scene = dynamic_cast<Scene*>(node);
     if (!scene) return offer();
-    const std::vector<Camera*> cameras = scene->getCameras();
+    // Held: a handler may remove a camera the pass has not reached.
+    Vector<Camera*> cameras;
+    for (Camera* camera : scene->getCameras()) cameras.pushBack(camera);
     bool stopped = false;
     for (auto it = cameras.rbegin(); it != cameras.rend() && !stopped; ++it) {
       if (!(*it)->isVisible()) continue;

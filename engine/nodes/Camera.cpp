@@ -23,6 +23,7 @@ Camera::Camera() {
 }
 
 Camera::~Camera() {
+  if (_visitingCamera == this) setVisitingCamera(nullptr);
   KT_SAFE_RELEASE(_fbo);
   KT_SAFE_RELEASE(_clearBrush);
 }

@@ -193,8 +193,9 @@ void Scene::render(Renderer* renderer) {
     renderer->render();
     director->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
   }
-  if (_physics3DWorld && Scene3DHooks::get()->isPhysics3DDebugDrawEnabled(_physics3DWorld)) {
-    Camera* camera = _physics3dDebugCamera ? _physics3dDebugCamera : _defaultCamera;
+  // The default camera is gone once a script took it out of the scene.
+  Camera* camera = _physics3dDebugCamera ? _physics3dDebugCamera : _defaultCamera.get();
+  if (camera && _physics3DWorld && Scene3DHooks::get()->isPhysics3DDebugDrawEnabled(_physics3DWorld)) {
     Camera::setVisitingCamera(camera);
     director->pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
     director->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION, camera->getViewProjectionMatrix());

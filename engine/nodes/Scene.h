@@ -76,7 +76,7 @@ class Scene : public Node {
   friend class BaseLight;
   friend class Camera;
   std::vector<Camera*> _cameras;  // not retained
-  Camera* _defaultCamera = nullptr;
+  WeakRef<Camera> _defaultCamera;  // a child; a script may take it away
   bool _cameraOrderDirty = true;
   EventListenerCustom* _event = nullptr;
   std::vector<BaseLight*> _lights;  // not retained

@@ -42,7 +42,7 @@ ScrollView::~ScrollView() = default;
 std::string ScrollView::getDescription() const { return "ScrollView"; }
 
 bool ScrollView::init() {
-  if (!Layout::init()) return false;
+  if (!Layout::init() || !_innerContainer) return false;
   setClippingEnabled(true);
   _innerContainer->setTouchEnabled(false);
   if (_scrollBarEnabled) initScrollBar();
@@ -52,6 +52,7 @@ bool ScrollView::init() {
 void ScrollView::initRenderer() {
   Layout::initRenderer();
   _innerContainer = createInnerContainer();
+  if (!_innerContainer) return;
   _innerContainer->setColor(Color3B(255, 255, 255));
   _innerContainer->setOpacity(255);
   _innerContainer->setCascadeColorEnabled(true);
@@ -566,8 +567,7 @@ Vec2 ScrollView::getScrollBarPositionFromCornerForHorizontal() const {
 namespace {
 
 // The bar the getters read: vertical, else horizontal, else none.
-template <typename Bar>
-Bar* settingsBar(Bar* vertical, Bar* horizontal) {
+ScrollViewBar* settingsBar(ScrollViewBar* vertical, ScrollViewBar* horizontal) {
   return vertical ? vertical : horizontal;
 }
 

@@ -9,6 +9,7 @@
 #include "foundation/Macros.h"
 #include "ui/Layout.h"
 #include "ui/ScrollViewDirection.h"
+#include "ui/WidgetRenderers.h"
 
 namespace kite::ui {
 
@@ -164,7 +165,8 @@ class ScrollView : public Layout {
   bool isChildTouchDragged(Widget* sender, const Vec2& location) const;
   void dispatchEvent(EventType event);
 
-  Layout* _innerContainer = nullptr;
+  // Protected children, held: a script may take them out of the tree.
+  HeldRenderer<Layout> _innerContainer;
   Direction _direction = Direction::VERTICAL;
   float _topBoundary = 0.0f;
   float _bottomBoundary = 0.0f;
@@ -189,8 +191,8 @@ class ScrollView : public Layout {
   bool _bounceEnabled = false;
   bool _bouncingBack = false;
   bool _scrollBarEnabled = true;
-  ScrollViewBar* _verticalScrollBar = nullptr;
-  ScrollViewBar* _horizontalScrollBar = nullptr;
+  HeldRenderer<ScrollViewBar> _verticalScrollBar;
+  HeldRenderer<ScrollViewBar> _horizontalScrollBar;
   ScrollViewCallback _eventCallback;
 
   template <class View>

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "app/Director.h"
+#include "foundation/AutoreleasePool.h"
 #include "foundation/Vec4.h"
 #include "nodes/Scene.h"
 #include "platform/GL.h"
@@ -181,6 +182,15 @@ TEST_F(CameraTest, CheckVisibility) {
   Camera* other = Camera::create();
   Camera::setVisitingCamera(other);
   EXPECT_TRUE(renderer->checkVisibility(outside, size));
+}
+
+// A camera that goes while visiting leaves no visiting camera behind.
+TEST_F(CameraTest, GoneVisitingCameraIsForgotten) {
+  Camera::setVisitingCamera(Camera::create());
+  ASSERT_NE(Camera::getVisitingCamera(), nullptr);
+  PoolManager::getInstance()->getCurrentPool()->clear();
+  EXPECT_EQ(Camera::getVisitingCamera(), nullptr);
+  EXPECT_EQ(RenderCamera::getVisiting(), nullptr);
 }
 
 #undef EXPECT_VEC3_NEAR

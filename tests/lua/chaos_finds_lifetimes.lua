@@ -1,0 +1,77 @@
+-- frames: 14
+-- size: 64 48
+-- A touch offered through both cameras of a second scene.
+-- input: 0.2 touch_began 1 32 24
+-- input: 0.25 touch_ended 1 32 24
+
+-- Call sequences the chaos test found objects used after they went, each run
+-- on its own: a scene's default camera a script took away, cameras a touch
+-- handler removes, scroll views' inner containers and bars taken from their
+-- protected children.
+local t = require("testlib")
+
+local director, scene = t.runScene()
+
+-- The default camera, held only by an action once out of the scene, goes
+-- when the action ends: the scene and the camera class no longer give it.
+local camera = scene:getDefaultCamera()
+camera:runAction(kt.DelayTime:create(0))
+camera:removeFromParent(false)
+director:getActionManager():resumeTarget(camera)
+camera = nil
+
+-- Scroll views hold their inner container and scroll bars: taken from their
+-- protected children and collected, they still hold and move children.
+local scrollers = {}
+for _, name in ipairs({"ScrollView", "ListView"}) do
+    local view = ktui[name]:create()
+    view:setContentSize({width = 40, height = 30})
+    view:setDirection(3)
+    scene:addChild(view)
+    view:removeAllProtectedChildrenWithCleanup(true)
+    scrollers[#scrollers + 1] = {name, view}
+end
+collectgarbage()
+collectgarbage()
+
+local function use(name, view)
+    view:addChild(ktui.Layout:create())
+    t.check(view:getChildrenCount() >= 1, name .. " holds children after its container went")
+    t.check(view:getInnerContainer() ~= nil, name .. "'s container is still there")
+    view:setInnerContainerSize({width = 80, height = 90})
+    view:jumpToBottomRight()
+    view:scrollToTop(0, false)
+    view:setScrollBarWidth(4)
+    t.check(view:getScrollBarWidth() >= 0, name .. "'s bar width")
+    view:setScrollBarAutoHideEnabled(false)
+    view:setDirection(1)
+end
+for _, s in ipairs(scrollers) do use(s[1], s[2]) end
+
+t.afterFrames(2, function()
+    t.check(scene:getDefaultCamera() == nil, "the scene's default camera is gone")
+    t.check(kt.Camera:getDefaultCamera() == nil, "the running scene has no default camera")
+    for _, s in ipairs(scrollers) do
+        use(s[1], s[2])
+        s[2]:removeFromParent()
+    end
+    -- A touch handler that removes every camera of the scene while the
+    -- touch is offered through the first of them, and passes it on.
+    local touched = kt.Scene:create()
+    touched:addChild(kt.Camera:create())
+    director:replaceScene(touched)
+    local offers = 0
+    local listener = kt.EventListenerTouchOneByOne:create()
+    listener:registerScriptHandler(function()
+        offers = offers + 1
+        for _, node in ipairs(touched:getChildren()) do
+            if tolua.type(node) == "kt.Camera" then node:removeFromParent() end
+        end
+        return false
+    end, 40)
+    touched:getEventDispatcher():addEventListenerWithSceneGraphPriority(listener, touched)
+    t.afterFrames(8, function()
+        t.check(offers >= 1, "the touch reached the handler")
+        t.done()
+    end)
+end)
