@@ -94,6 +94,8 @@ TEST_F(AudioPlayerTest, StreamTilesTheFile) {
 
   ASSERT_TRUE(test::waitUntil([&] { return refillCount() >= 1; }, keepPlaying()));
   alSourcePause(source);
+  // A refill the stream thread began before the pause may still land.
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
   size_t paused = refillCount();
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   EXPECT_EQ(refillCount(), paused);  // a paused source is not refilled
