@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdarg>
+#include <cstdint>
 #include <new>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "foundation/Log.h"
 #include "foundation/ScriptSupport.h"
 #include "foundation/Touch.h"
+#include "foundation/Utils.h"
 #include "nodes/Camera.h"
 #include "nodes/MenuItem.h"
 
@@ -21,8 +23,7 @@ namespace {
 // The larger of a running maximum and a height or width, NaN ignored.
 unsigned int maxOf(unsigned int current, float value) {
   if (std::isnan(value)) return current;
-  const float larger = std::max(static_cast<float>(current), value);
-  return larger <= 0 ? 0u : static_cast<unsigned int>(larger);
+  return utils::truncateToUInt32(std::max(static_cast<float>(current), value));
 }
 
 // The count at index, or 0 (logged) when the list does not reach it.
@@ -200,8 +201,9 @@ void Menu::alignItemsHorizontallyWithPadding(float padding) {
   }
 }
 
+// Sums of sides are kept in 64 bits: a side is at most 2^32.
 void Menu::alignItemsInColumnsWithArray(const ValueVector& rows) {
-  int height = -5;
+  int64_t height = -5;
   size_t row = 0;
   unsigned int rowHeight = 0;
   int columnsOccupied = 0;
@@ -213,7 +215,7 @@ void Menu::alignItemsInColumnsWithArray(const ValueVector& rows) {
     ++laidOut;
     rowHeight = maxOf(rowHeight, child->getContentSize().height);
     if (columnsOccupied + 1 >= rowColumns) {
-      height += static_cast<int>(rowHeight) + 5;
+      height += int64_t{rowHeight} + 5;
       columnsOccupied = 0;
       rowHeight = 0;
       ++row;
@@ -235,7 +237,7 @@ void Menu::alignItemsInColumnsWithArray(const ValueVector& rows) {
     if (index++ >= laidOut) break;
     if (rowColumns == 0) {
       rowColumns = rows[row].asInt();
-      w = winSize.width / static_cast<float>(1 + rowColumns);
+      w = winSize.width / (1.0f + static_cast<float>(rowColumns));
       x = w;
     }
     rowHeight = maxOf(rowHeight, child->getContentSize().height);
@@ -243,7 +245,7 @@ void Menu::alignItemsInColumnsWithArray(const ValueVector& rows) {
     x += w;
     ++columnsOccupied;
     if (columnsOccupied >= rowColumns) {
-      y -= static_cast<float>(rowHeight + 5);
+      y -= static_cast<float>(int64_t{rowHeight} + 5);
       columnsOccupied = 0;
       rowColumns = 0;
       rowHeight = 0;
@@ -253,10 +255,10 @@ void Menu::alignItemsInColumnsWithArray(const ValueVector& rows) {
 }
 
 void Menu::alignItemsInRowsWithArray(const ValueVector& columns) {
-  std::vector<int> columnWidths;
-  std::vector<int> columnHeights;
-  int width = -10;
-  int columnHeight = -5;
+  std::vector<int64_t> columnWidths;
+  std::vector<int64_t> columnHeights;
+  int64_t width = -10;
+  int64_t columnHeight = -5;
   size_t column = 0;
   unsigned int columnWidth = 0;
   int rowsOccupied = 0;
@@ -267,12 +269,12 @@ void Menu::alignItemsInRowsWithArray(const ValueVector& columns) {
     if (columnRows <= 0) break;
     ++laidOut;
     columnWidth = maxOf(columnWidth, child->getContentSize().width);
-    columnHeight += static_cast<int>(child->getContentSize().height + 5);
+    columnHeight += utils::truncateToInt32(child->getContentSize().height + 5);
     ++rowsOccupied;
     if (rowsOccupied >= columnRows) {
-      columnWidths.push_back(static_cast<int>(columnWidth));
+      columnWidths.push_back(columnWidth);
       columnHeights.push_back(columnHeight);
-      width += static_cast<int>(columnWidth) + 10;
+      width += int64_t{columnWidth} + 10;
       rowsOccupied = 0;
       columnWidth = 0;
       columnHeight = -5;
@@ -281,7 +283,7 @@ void Menu::alignItemsInRowsWithArray(const ValueVector& columns) {
   }
   // A trailing partial column is measured as far as it got.
   if (rowsOccupied > 0) {
-    columnWidths.push_back(static_cast<int>(columnWidth));
+    columnWidths.push_back(columnWidth);
     columnHeights.push_back(columnHeight);
   }
 
@@ -304,7 +306,7 @@ void Menu::alignItemsInRowsWithArray(const ValueVector& columns) {
     y -= child->getContentSize().height + 10;
     ++rowsOccupied;
     if (rowsOccupied >= columnRows) {
-      x += static_cast<float>(columnWidth + 5);
+      x += static_cast<float>(int64_t{columnWidth} + 5);
       rowsOccupied = 0;
       columnRows = 0;
       columnWidth = 0;

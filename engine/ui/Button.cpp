@@ -6,6 +6,7 @@
 #include "actions/ActionTransform.h"
 #include "foundation/FileUtils.h"
 #include "foundation/ObjectFactory.h"
+#include "foundation/Utils.h"
 #include "nodes/Sprite.h"
 #include "text/Label.h"
 #include "ui/Helper.h"
@@ -333,7 +334,7 @@ Color3B Button::getTitleColor() const {
 
 void Button::setTitleFontSize(float size) {
   Label* title = titleRenderer();
-  _fontSize = static_cast<int>(size);
+  _fontSize = utils::truncateToInt32(size);
   if (_type == FontType::TTF) {
     TTFConfig config = title->getTTFConfig();
     config.fontSize = _fontSize;

@@ -1,5 +1,6 @@
 #include "app/Director.h"
 #include "foundation/ScriptSupport.h"
+#include "foundation/Utils.h"
 #include "platform/ios/GLView.h"
 #include "text/Label.h"
 #include "ui/EditBoxImpl.h"
@@ -39,7 +40,7 @@ void EditBoxImplCommon::initInactiveLabels(const Size& size) {
   _labelPlaceHolder->setColor(Color3B(166, 166, 166));
   _editBox->addChild(_labelPlaceHolder, kLabelZOrder);
 
-  const int fontSize = static_cast<int>(size.height * 2 / 3);
+  const int fontSize = utils::truncateToInt32(size.height * 2 / 3);
   setFont(fontName, fontSize);
   setPlaceholderFont(fontName, fontSize);
 }

@@ -4,6 +4,7 @@
 #include "foundation/AffineTransform.h"
 #include "foundation/Scheduler.h"
 #include "foundation/StringUtils.h"
+#include "foundation/Utils.h"
 #include "platform/ios/GLView.h"
 #include "platform/ios/KTEAGLView.h"
 
@@ -55,7 +56,7 @@ Rect UICustomUITextField::textRectForBounds(const Rect& bounds) const {
 UIEditBoxImplIOS_objc::UIEditBoxImplIOS_objc(const Rect& frame, EditBoxImplIOS* editBox)
     : _textField(std::make_unique<UICustomUITextField>(frame)), _editBox(editBox) {
   _textField->setTextColor(Color4F(1, 1, 1, 1));
-  _textField->setSystemFont(static_cast<float>(static_cast<int>(frame.size.height * 2 / 3)));
+  _textField->setSystemFont(static_cast<float>(utils::truncateToInt32(frame.size.height * 2 / 3)));
   _textField->setDelegate(this);
   _textField->setHidden(true);
   _textField->returnKeyType = host::TextControl::RETURN_DEFAULT;
@@ -200,8 +201,8 @@ void EditBoxImplIOS::adjustTextFieldPosition() {
 }
 
 int EditBoxImplIOS::constructFontSize(int fontSize) const {
-  if (fontSize == -1) return static_cast<int>(_systemControl->textField()->frame().size.height * 2 / 3);
-  return static_cast<int>(static_cast<float>(fontSize) * glScaleX() / viewContentScale());
+  if (fontSize == -1) return utils::truncateToInt32(_systemControl->textField()->frame().size.height * 2 / 3);
+  return utils::truncateToInt32(static_cast<float>(fontSize) * glScaleX() / viewContentScale());
 }
 
 void EditBoxImplIOS::setNativeFont(const char* fontName, int fontSize) {

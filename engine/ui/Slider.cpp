@@ -1,12 +1,12 @@
 #include "ui/Slider.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 
 #include "foundation/Log.h"
 #include "foundation/ObjectFactory.h"
 #include "foundation/Touch.h"
+#include "foundation/Utils.h"
 #include "nodes/Sprite.h"
 #include "ui/Helper.h"
 #include "ui/Scale9Sprite.h"
@@ -218,7 +218,7 @@ int Slider::getPercentWithBallPos(const Vec2& point) const {
   Widget::hitTest(point, _hittedByCamera, &local);
   const double percent = static_cast<double>(local.x) / _barLength * _maxPercent;
   if (!std::isfinite(percent)) return 0;
-  return static_cast<int>(std::clamp(percent, static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
+  return utils::truncateToInt32(percent);
 }
 
 // ------------------------------------------------------------------- touch

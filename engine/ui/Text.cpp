@@ -2,6 +2,7 @@
 
 #include "foundation/FileUtils.h"
 #include "foundation/ObjectFactory.h"
+#include "foundation/Utils.h"
 #include "text/Label.h"
 #include "ui/WidgetRenderers.h"
 
@@ -41,7 +42,7 @@ void Text::setFontName(const std::string& name) {
   if (FileUtils::getInstance()->isFileExist(name)) {
     TTFConfig config = _labelRenderer->getTTFConfig();
     config.fontFilePath = name;
-    config.fontSize = static_cast<int>(_fontSize);
+    config.fontSize = utils::truncateToInt32(_fontSize);
     _labelRenderer->setTTFConfig(config);
     _type = Type::TTF;
   } else {
@@ -56,7 +57,7 @@ void Text::setFontName(const std::string& name) {
 void Text::setFontSize(float size) {
   if (_type == Type::TTF) {
     TTFConfig config = _labelRenderer->getTTFConfig();
-    config.fontSize = static_cast<int>(size);
+    config.fontSize = utils::truncateToInt32(size);
     _labelRenderer->setTTFConfig(config);
   } else {
     _labelRenderer->setSystemFontSize(size);

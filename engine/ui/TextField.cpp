@@ -171,7 +171,7 @@ void TextField::setFontSize(int size) {
     _textFieldRenderer->setSystemFontSize(static_cast<float>(size));
   } else {
     TTFConfig config = _textFieldRenderer->getTTFConfig();
-    config.fontSize = static_cast<float>(size);
+    config.fontSize = size;
     _textFieldRenderer->setTTFConfig(config);
   }
   _fontSize = size;
@@ -182,7 +182,7 @@ void TextField::setFontName(const std::string& name) {
   if (FileUtils::getInstance()->isFileExist(name)) {
     TTFConfig config = _textFieldRenderer->getTTFConfig();
     config.fontFilePath = name;
-    config.fontSize = static_cast<float>(_fontSize);
+    config.fontSize = _fontSize;
     _textFieldRenderer->setTTFConfig(config);
     _fontType = FontType::TTF;
   } else {

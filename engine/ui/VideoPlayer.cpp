@@ -2,6 +2,7 @@
 
 #include "foundation/FileUtils.h"
 #include "foundation/Log.h"
+#include "foundation/Utils.h"
 #include "platform/host/MoviePlayer.h"
 #include "ui/PlatformViewFrame.h"
 #include "ui/WidgetRenderers.h"
@@ -132,8 +133,8 @@ void VideoPlayer::draw(Renderer* renderer, const Mat4& transform, uint32_t flags
   Widget::draw(renderer, transform, flags);
   if (!(flags & FLAGS_TRANSFORM_DIRTY)) return;
   const Rect frame = kite::ui::platformViewFrameOf(this);
-  _videoView->setFrame(static_cast<int>(frame.origin.x), static_cast<int>(frame.origin.y),
-                       static_cast<int>(frame.size.width), static_cast<int>(frame.size.height));
+  _videoView->setFrame(utils::truncateToInt32(frame.origin.x), utils::truncateToInt32(frame.origin.y),
+                       utils::truncateToInt32(frame.size.width), utils::truncateToInt32(frame.size.height));
 }
 
 bool VideoPlayer::isFullScreenEnabled() const { return _videoView->isFullScreenEnabled(); }

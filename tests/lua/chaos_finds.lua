@@ -4,7 +4,8 @@
 
 -- Call sequences the chaos test found faults in, each run on its own: bare
 -- widgets from new drawn and set, widgets whose renderers a script took
--- away, a render texture's empty viewport, a second director init.
+-- away, a render texture's empty viewport, numbers beyond int, a second
+-- director init.
 local t = require("testlib")
 
 local director, scene = t.runScene()
@@ -105,6 +106,85 @@ scene:addChild(rt)
 rt:setVirtualViewport({x = 0, y = 0}, {x = 0, y = 0, width = 0, height = 0}, {x = 0, y = 0, width = 0 / 0, height = 1 / 0})
 rt:begin()
 rt:endToLua()
+
+-- Numbers beyond int from scripts, and values made from them, convert
+-- checked: font sizes, a platform view's frame, the animation interval, menu
+-- counts and sides, handler kinds, a text box's gap.
+local font = t.writeFile("chaos_font.ttf", "not a font")  -- a file names a TrueType font
+local BEYOND = {
+    {"a button's title font size", function()
+        local b = ktui.Button:create()
+        b:setTitleFontSize(1 / 0)
+        b:setTitleFontName(font)
+        b:setTitleFontSize(0 / 0)
+        return b:getTitleFontSize() == 0
+    end},
+    {"a text's font size", function()
+        local w = ktui.Text:create("t", "Arial", 12)
+        w:setFontSize(1 / 0)
+        w:setFontName(font)
+        w:setFontSize(1e300)
+        return true
+    end},
+    {"a text field's font size", function()
+        return ktui.TextField:create("p", font, 2 ^ 40):getFontSize() == 2 ^ 31 - 1
+    end},
+    {"an edit box's font sizes", function()
+        ktui.EditBox:create({width = 10, height = 1e300}, "res/ship.png")
+        local e = ktui.EditBox:create({width = 10, height = 10}, "res/ship.png")
+        e:setFontSize(2 ^ 40)
+        e:setPlaceholderFontSize(2 ^ 40)
+        return true
+    end},
+    {"a video player of no size", function()
+        local v = ktexp.VideoPlayer:create()
+        scene:addChild(v)
+        v:setContentSize({width = 0 / 0, height = 1 / 0})
+        return true
+    end},
+    {"an animation interval of 2^31 seconds", function()
+        director:setAnimationInterval(2 ^ 31)
+        director:setAnimationInterval(1 / 60)
+        return true
+    end},
+    {"a menu row of infinite columns", function()
+        local item = kt.MenuItemFont:create("a")
+        kt.Menu:create(item):alignItemsInColumns(1 / 0)
+        return item:getPositionX() < 0
+    end},
+    {"menu items of huge and infinite sides", function()
+        local a, b = kt.MenuItemFont:create("a"), kt.MenuItemFont:create("b")
+        local menu = kt.Menu:create(a, b)
+        for _, side in ipairs({2.1e9, 4e9, 1 / 0}) do
+            a:setContentSize({width = side, height = side})
+            b:setContentSize({width = side, height = side})
+            menu:alignItemsInColumns(1, 1)
+            menu:alignItemsInRows(1, 1)
+        end
+        return true
+    end},
+    {"a table view handler of the largest kind", function()
+        local view = kt.TableView:create(nil, {width = 10, height = 10})
+        view:registerScriptHandler(function() end, 2 ^ 31 - 1)
+        view:unregisterScriptHandler(-2 ^ 31 - 1)
+        return true
+    end},
+    {"a console command after a handler of the largest kind", function()
+        local console = director:getConsole()
+        ScriptHandlerMgr:getInstance():registerScriptHandler(console, function() end, 2 ^ 31 - 1)
+        console:addCommand({name = "chaos", help = "h"}, function() end)
+        return true
+    end},
+    {"a system font label in a box 3e9 high", function()
+        local l = kt.Label:createWithSystemFont("x", "Arial", 12, {width = 10, height = 3e9}, 0, 2)
+        scene:addChild(l)
+        l:getContentSize()
+        return true
+    end},
+}
+for _, case in ipairs(BEYOND) do
+    t.check(case[2](), case[1])
+end
 
 -- A second init is refused: the director keeps its services.
 local scheduler = director:getScheduler()

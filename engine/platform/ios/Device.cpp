@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "foundation/Log.h"
+#include "foundation/Utils.h"
 #include "platform/FontDefinition.h"
 #include "platform/host/Screen.h"
 #include "platform/host/SystemFont.h"
@@ -85,7 +86,7 @@ Data Device::getTextureDataForText(const char* text, const FontDefinition& textD
   int startY = 0;
   if (box.height > measured.height) {
     const float gap = box.height - measured.height;
-    startY = vertical == 1 ? 0 : static_cast<int>(vertical == 3 ? gap / 2 : gap);
+    startY = vertical == 1 ? 0 : utils::truncateToInt32(vertical == 3 ? gap / 2 : gap);
   }
 
   long boxWidth = static_cast<long>(box.width > 0 && box.width > measured.width ? box.width : measured.width);

@@ -2,6 +2,7 @@
 
 #include "app/Director.h"
 #include "foundation/Macros.h"
+#include "foundation/Utils.h"
 #include "platform/host/DisplayLink.h"
 
 namespace kite {
@@ -38,7 +39,7 @@ void KTDirectorCaller::stopMainLoop() {
 }
 
 void KTDirectorCaller::setAnimationInterval(double seconds) {
-  _interval = static_cast<int>(60.0 * seconds);
+  _interval = utils::truncateToInt32(60.0 * seconds);
   startMainLoop();
 }
 

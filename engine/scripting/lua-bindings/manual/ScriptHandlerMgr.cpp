@@ -1,6 +1,8 @@
 #include "scripting/lua-bindings/manual/ScriptHandlerMgr.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <string>
 
 #include "foundation/Ref.h"
@@ -66,9 +68,18 @@ void ScriptHandlerMgr::removeObjectAllHandlers(void* object) {
 
 ScriptHandlerMgr::HandlerType ScriptHandlerMgr::addCustomHandler(void* object, int handler) {
   VecHandlerPairs& pairs = _mapObjectHandlers[object];
-  const HandlerType type =
-      pairs.empty() ? HandlerType::EVENT_CUSTOM_BEGAN
-                    : static_cast<HandlerType>(static_cast<int>(pairs.back().first) + 1);
+  const int first = static_cast<int>(HandlerType::EVENT_CUSTOM_BEGAN);
+  int64_t next = pairs.empty() ? first : int64_t{static_cast<int>(pairs.back().first)} + 1;
+  // After a script's kind at the top of the range: the lowest free custom kind.
+  if (next > std::numeric_limits<int>::max()) {
+    next = first;
+    auto taken = [&pairs](int64_t kind) {
+      return std::any_of(pairs.begin(), pairs.end(),
+                         [kind](const HandlerPair& p) { return static_cast<int>(p.first) == kind; });
+    };
+    while (taken(next)) ++next;
+  }
+  const auto type = static_cast<HandlerType>(next);
   pairs.emplace_back(type, handler);
   return type;
 }

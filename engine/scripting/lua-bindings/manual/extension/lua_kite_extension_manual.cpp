@@ -18,6 +18,7 @@
 #include "foundation/LegacyDictionary.h"
 #include "foundation/Log.h"
 #include "foundation/Map.h"
+#include "foundation/Utils.h"
 #include "nodes/Component.h"
 #include "particles-3d/ParticleSystem3D.h"
 #include "scripting/lua-bindings/classes/lua_kite_extension.h"
@@ -37,7 +38,11 @@ LuaEngine* extensionScriptEngine() {
   return dynamic_cast<LuaEngine*>(ScriptEngineManager::getInstance()->getScriptEngine());
 }
 
-ScriptHandlerMgr::HandlerType extensionKind(int base, int offset) { return static_cast<ScriptHandlerMgr::HandlerType>(base + offset); }
+// A kind offset from base, saturated to the kinds' range.
+ScriptHandlerMgr::HandlerType extensionKind(ScriptHandlerMgr::HandlerType base, long long offset) {
+  const double kind = static_cast<double>(static_cast<int>(base)) + static_cast<double>(offset);
+  return static_cast<ScriptHandlerMgr::HandlerType>(utils::truncateToInt32(kind));
+}
 
 // The argument at lo as an integer (0 for what is no number).
 long long extensionInteger(lua_State* L, int lo) {
@@ -240,7 +245,7 @@ int extControlRegisterHandler(lua_State* L) {
   for (int i = 0; i < extension::Control::kEventCount; ++i)
     if (events & (1LL << i))
       ScriptHandlerMgr::getInstance()->addObjectHandler(
-          control, handler, extensionKind(static_cast<int>(ScriptHandlerMgr::HandlerType::CONTROL_EVENT_BEGIN), i));
+          control, handler, extensionKind(ScriptHandlerMgr::HandlerType::CONTROL_EVENT_BEGIN, i));
   return 0;
 }
 
@@ -256,7 +261,7 @@ int extControlUnregisterHandler(lua_State* L) {
   for (int i = 0; i < extension::Control::kEventCount; ++i) {
     if (!(events & (1LL << i))) continue;
     ScriptHandlerMgr::getInstance()->removeObjectHandler(
-        control, extensionKind(static_cast<int>(ScriptHandlerMgr::HandlerType::CONTROL_EVENT_BEGIN), i));
+        control, extensionKind(ScriptHandlerMgr::HandlerType::CONTROL_EVENT_BEGIN, i));
     break;
   }
   return 0;
@@ -285,7 +290,7 @@ const ExtViewHandlerTexts kExtViewHandlerTexts[] = {
      "tolua_kite_extension_TableView_unregisterScriptHandler"},
 };
 
-// Kinds are the Lua value plus 21, with no range test.
+// Kinds are the Lua value plus 21, saturated, with no further range test.
 template <int I>
 int extViewRegisterHandler(lua_State* L) {
   const ExtViewHandlerTexts& t = kExtViewHandlerTexts[I];
@@ -293,9 +298,9 @@ int extViewRegisterHandler(lua_State* L) {
   const int argc = luaMethodArgCount(L);
   if (argc != 2) return luaWrongCount(L, t.registerFormat, t.registerName, argc, 2);
   const int handler = toluafix_ref_function(L, 2, 0);
-  const int kind = static_cast<int>(extensionInteger(L, 3));
+  const long long kind = extensionInteger(L, 3);
   ScriptHandlerMgr::getInstance()->addObjectHandler(
-      view, handler, extensionKind(static_cast<int>(ScriptHandlerMgr::HandlerType::SCROLLVIEW_SCROLL), kind));
+      view, handler, extensionKind(ScriptHandlerMgr::HandlerType::SCROLLVIEW_SCROLL, kind));
   return 0;
 }
 
@@ -305,9 +310,9 @@ int extViewUnregisterHandler(lua_State* L) {
   auto* view = luaHookSelf<extension::ScrollView>(L, t.luaType, t.unregisterFunction);
   const int argc = luaMethodArgCount(L);
   if (argc != 1) return luaWrongCount(L, t.unregisterFormat, t.unregisterName, argc, 1);
-  const int kind = static_cast<int>(extensionInteger(L, 2));
+  const long long kind = extensionInteger(L, 2);
   ScriptHandlerMgr::getInstance()->removeObjectHandler(
-      view, extensionKind(static_cast<int>(ScriptHandlerMgr::HandlerType::SCROLLVIEW_SCROLL), kind));
+      view, extensionKind(ScriptHandlerMgr::HandlerType::SCROLLVIEW_SCROLL, kind));
   return 0;
 }
 
@@ -435,9 +440,9 @@ int extUpdaterSetDelegate(lua_State* L) {
     delegate->release();
   }
   const int handler = toluafix_ref_function(L, 2, 0);
-  const int kind = static_cast<int>(extensionInteger(L, 3));
+  const long long kind = extensionInteger(L, 3);
   ScriptHandlerMgr::getInstance()->addObjectHandler(
-      delegate, handler, extensionKind(static_cast<int>(ScriptHandlerMgr::HandlerType::ASSETSMANAGER_PROGRESS), kind));
+      delegate, handler, extensionKind(ScriptHandlerMgr::HandlerType::ASSETSMANAGER_PROGRESS, kind));
   return 0;
 }
 
