@@ -527,6 +527,56 @@ int luaForgetObject(lua_State* L, void* object) {
   return emptied;
 }
 
+namespace {
+
+// True when the first ".collector" met going up from the metatable on top
+// (itself, then its bases) is collector; pops nothing.
+bool classCollectorIs(lua_State* L, lua_CFunction collector) {
+  const int top = lua_gettop(L);
+  bool found = false;
+  for (int depth = 0; depth < 64 && lua_istable(L, -1); ++depth) {
+    lua_pushliteral(L, ".collector");
+    lua_rawget(L, -2);
+    if (!lua_isnil(L, -1)) {
+      found = lua_tocfunction(L, -1) == collector;
+      break;
+    }
+    lua_pop(L, 1);
+    if (!lua_getmetatable(L, -1)) break;
+  }
+  lua_settop(L, top);
+  return found;
+}
+
+}  // namespace
+
+void* luaTakeCollected(lua_State* L, lua_CFunction collector) {
+  if (lua_type(L, 1) != LUA_TUSERDATA || lua_objlen(L, 1) < sizeof(void*)) return nullptr;
+  void* object = *static_cast<void**>(lua_touserdata(L, 1));
+  if (!object || !lua_getmetatable(L, 1)) return nullptr;
+  const int top = lua_gettop(L) - 1;
+  bool owned = false;
+  if (classCollectorIs(L, collector)) {
+    lua_pushliteral(L, "tolua_gc");
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (lua_istable(L, -1)) {
+      lua_pushlightuserdata(L, object);
+      lua_rawget(L, -2);
+      owned = !lua_isnil(L, -1);
+      lua_pop(L, 1);
+      if (owned) {
+        lua_pushlightuserdata(L, object);
+        lua_pushnil(L);
+        lua_rawset(L, -3);
+      }
+    }
+  }
+  lua_settop(L, top);
+  if (!owned) return nullptr;
+  luaForgetObject(L, object);
+  return object;
+}
+
 const std::vector<const LuaClass*>& luaRegisteredClasses() { return registeredClasses(); }
 
 int luaRegisterClass(lua_State* L, const LuaClass& c) {

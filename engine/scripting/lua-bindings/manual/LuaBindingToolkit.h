@@ -889,9 +889,18 @@ int luaBindingCall(lua_State* L);
 int luaFieldGet(lua_State* L);
 int luaFieldSet(lua_State* L);
 
+// The object at index 1 when the class collector collector may free it: a
+// value of a class whose collector that is, still registered as owned by Lua.
+// Takes it out of that registration and empties every value holding it, so a
+// second call, a later use or the garbage collector finds nothing to free.
+// Null otherwise (scripts can call a class's ".collector" on anything).
+void* luaTakeCollected(lua_State* L, lua_CFunction collector);
+
+// A class's collector (its ".collector"), for the garbage collector and
+// scripts alike.
 template <class C>
 int luaCollectObject(lua_State* L) {
-  delete static_cast<C*>(tolua_tousertype(L, 1, nullptr));
+  delete static_cast<C*>(luaTakeCollected(L, &luaCollectObject<C>));
   return 0;
 }
 

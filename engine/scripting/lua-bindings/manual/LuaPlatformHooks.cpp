@@ -86,11 +86,6 @@ int propertiesCreateNonRefCounted(lua_State* L) {
   return 1;
 }
 
-int collectProperties(lua_State* L) {
-  delete static_cast<Properties*>(tolua_tousertype(L, 1, nullptr));
-  return 0;
-}
-
 // ---- kt.Console ----
 
 int consoleWait(lua_State* L) {
@@ -235,7 +230,7 @@ void luaAddPlatformHooks(lua_State* L) {
                  {"is64BitIOSDevice", luaGuarded<applicationIs64BitIOSDevice>}});
   luaAddEntries(L, "kt.GLView", {{"getAllTouches", luaGuarded<glViewGetAllTouches>}});
   luaAddEntries(L, "kt.Properties",
-                {{"createNonRefCounted", luaGuarded<propertiesCreateNonRefCounted>}, {".collector", collectProperties}});
+                {{"createNonRefCounted", luaGuarded<propertiesCreateNonRefCounted>}, {".collector", luaCollectObject<Properties>}});
 }
 
 void luaAddUtilsFunctions(lua_State* L) {

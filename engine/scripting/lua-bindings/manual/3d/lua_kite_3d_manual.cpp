@@ -54,7 +54,7 @@ constexpr char kCacheNew[] = "kt.Sprite3DCache:Sprite3DCache";
 }  // namespace
 
 int lua3DCollectBundle(lua_State* L) {
-  auto* bundle = static_cast<Bundle3D*>(tolua_tousertype(L, 1, nullptr));
+  auto* bundle = static_cast<Bundle3D*>(luaTakeCollected(L, lua3DCollectBundle));
   if (bundle && lua3DOwnedBundles().erase(bundle)) delete static_cast<Lua3DPlainFresh<Bundle3D>*>(bundle);
   return 0;
 }

@@ -67,11 +67,6 @@ WsHandler wsKind(lua_State* L, int lo) {
   return WsHandler(int(std::min<int64_t>(kind, std::numeric_limits<int>::max())));
 }
 
-int collectSocket(lua_State* L) {
-  delete static_cast<LuaWebSocket*>(tolua_tousertype(L, 1, nullptr));
-  return 0;
-}
-
 int wsFail(lua_State* L, const char* function, tolua_Error* err) {
   const std::string msg = std::string("#ferror in function '") + function + "'.";
   tolua_error(L, msg.c_str(), err);
@@ -189,7 +184,7 @@ int tolua_web_socket_open(lua_State* L) {
   using namespace kite;
   luaRegisterClass(L, luaClassWebSocket());
   luaAddEntries(L, kSocketType,
-                {{".collector", collectSocket},
+                {{".collector", luaCollectObject<LuaWebSocket>},
                  {"create", luaGuarded<wsCreate>},
                  {"createByAProtocol", luaGuarded<wsCreateByAProtocol>},
                  {"createByProtocolArray", luaGuarded<wsCreateByProtocolArray>},
