@@ -28,6 +28,11 @@ namespace kite {
 
 namespace {
 
+template <typename T>
+T* scratchArray(size_t count) {
+  return static_cast<T*>(::operator new[](sizeof(T) * count));
+}
+
 using StateBlock = RenderState::StateBlock;
 
 void recordDepthAndBlend(bool depthTest, bool depthWrite, bool blend) {
@@ -163,10 +168,12 @@ Renderer::Renderer() {
   _quadTints.reserve(BATCH_QUADCOMMAND_RESERVED_SIZE);
   _runs.reserve(BATCH_QUADCOMMAND_RESERVED_SIZE);
   _kept.reserve(BATCH_QUADCOMMAND_RESERVED_SIZE);
-  _verts = new V3F_C4B_T2F[VBO_SIZE];
-  _indices = new uint16_t[INDEX_VBO_SIZE];
-  _quadVerts = new V3F_C4B_T2F[VBO_SIZE];
-  _quadIndices = new uint16_t[INDEX_VBO_SIZE];
+  // Scratch arrays, written before each upload: left unconstructed, so only
+  // the pages a frame fills are ever touched.
+  _verts = scratchArray<V3F_C4B_T2F>(VBO_SIZE);
+  _indices = scratchArray<uint16_t>(INDEX_VBO_SIZE);
+  _quadVerts = scratchArray<V3F_C4B_T2F>(VBO_SIZE);
+  _quadIndices = scratchArray<uint16_t>(INDEX_VBO_SIZE);
 }
 
 Renderer::~Renderer() {
@@ -182,10 +189,9 @@ Renderer::~Renderer() {
       GL::bindVAO(0);
     }
   }
-  delete[] _verts;
-  delete[] _indices;
-  delete[] _quadVerts;
-  delete[] _quadIndices;
+  for (void* scratch : {static_cast<void*>(_verts), static_cast<void*>(_indices),
+                        static_cast<void*>(_quadVerts), static_cast<void*>(_quadIndices)})
+    ::operator delete[](scratch);
 }
 
 void Renderer::initGLView() {
@@ -217,8 +223,8 @@ void Renderer::setupVBOAndVAO() {
     uint32_t* buffers;
     const V3F_C4B_T2F* verts;
     const uint16_t* indices;
-  } sets[2] = {{&_buffersVAO, _buffersVBO, _verts, _indices},
-               {&_quadVAO, _quadbuffersVBO, _quadVerts, _quadIndices}};
+  } sets[2] = {{&_buffersVAO, _buffersVBO, nullptr, nullptr},
+               {&_quadVAO, _quadbuffersVBO, nullptr, _quadIndices}};
   for (const Set& set : sets) {
     glGenVertexArraysOES(1, set.vao);
     GL::bindVAO(*set.vao);
@@ -229,7 +235,7 @@ void Renderer::setupVBOAndVAO() {
     pointV3F_C4B_T2FAttributes();
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, set.buffers[1]);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(uint16_t) * INDEX_VBO_SIZE, set.indices,
-                 set.indices == _indices ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+                 set.indices ? GL_STATIC_DRAW : GL_DYNAMIC_DRAW);
   }
   GL::bindVAO(0);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
@@ -245,11 +251,11 @@ void Renderer::setupVBO() {
 void Renderer::mapBuffers() {
   GL::bindVAO(0);
   glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
-  glBufferData(GL_ARRAY_BUFFER, sizeof(V3F_C4B_T2F) * VBO_SIZE, _verts, GL_DYNAMIC_DRAW);
+  glBufferData(GL_ARRAY_BUFFER, sizeof(V3F_C4B_T2F) * VBO_SIZE, nullptr, GL_DYNAMIC_DRAW);
   glBindBuffer(GL_ARRAY_BUFFER, _quadbuffersVBO[0]);
-  glBufferData(GL_ARRAY_BUFFER, sizeof(V3F_C4B_T2F) * VBO_SIZE, _quadVerts, GL_DYNAMIC_DRAW);
+  glBufferData(GL_ARRAY_BUFFER, sizeof(V3F_C4B_T2F) * VBO_SIZE, nullptr, GL_DYNAMIC_DRAW);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(uint16_t) * INDEX_VBO_SIZE, _indices,
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(uint16_t) * INDEX_VBO_SIZE, nullptr,
                GL_DYNAMIC_DRAW);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _quadbuffersVBO[1]);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(uint16_t) * INDEX_VBO_SIZE, _quadIndices,
