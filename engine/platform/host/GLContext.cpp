@@ -3,6 +3,7 @@
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 
+#include <cstdint>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -27,6 +28,35 @@ void flipRows(unsigned char* pixels, int width, int height, std::vector<unsigned
     std::memcpy(scratch.data(), top, row);
     std::memcpy(top, bottom, row);
     std::memcpy(bottom, scratch.data(), row);
+  }
+}
+
+// GL's rows (bottom-up, RGBA bytes or RGB565) as the X image's: top-down,
+// 32-bit BGRX.
+void toWindowRows(const unsigned char* gl, bool rgb565, int width, int height,
+                  unsigned char* window) {
+  const size_t count = static_cast<size_t>(width);
+  for (int y = 0; y < height; ++y) {
+    const unsigned char* from = gl + (rgb565 ? 2 : 4) * count * static_cast<size_t>(height - 1 - y);
+    unsigned char* to = window + 4 * count * static_cast<size_t>(y);
+    if (rgb565) {
+      for (size_t x = 0; x < count; ++x) {
+        uint16_t texel;
+        std::memcpy(&texel, from + 2 * x, 2);
+        const uint32_t r = texel >> 11, g = (texel >> 5) & 63u, b = texel & 31u;
+        const uint32_t pixel = 0xff000000u | ((r << 3 | r >> 2) << 16) |
+                               ((g << 2 | g >> 4) << 8) | (b << 3 | b >> 2);
+        std::memcpy(to + 4 * x, &pixel, 4);
+      }
+    } else {
+      for (size_t x = 0; x < count; ++x) {
+        uint32_t rgba;
+        std::memcpy(&rgba, from + 4 * x, 4);
+        const uint32_t pixel =
+            (rgba & 0xff00ff00u) | ((rgba >> 16) & 0xffu) | ((rgba & 0xffu) << 16);
+        std::memcpy(to + 4 * x, &pixel, 4);
+      }
+    }
   }
 }
 
@@ -108,8 +138,6 @@ std::unique_ptr<GLContext> GLContext::createForWindow(const Window& window) {
   if (window.offersSharedFrames()) {
     std::unique_ptr<GLContext> result = createHeadless();
     if (!result) return nullptr;
-    const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-    result->_readBGRA = extensions && strstr(extensions, "GL_EXT_read_format_bgra");
     result->_sharedFrames = true;
     return result;
   }
@@ -274,11 +302,10 @@ void GLContext::releaseFrameFence(bool wait) {
 
 namespace {
 
-// GLES 3's framebuffer targets and the formats GLES 2 has as extensions.
+// GLES 3's framebuffer targets.
 constexpr GLenum kReadFramebuffer = 0x8CA8;
 constexpr GLenum kDrawFramebuffer = 0x8CA9;
 constexpr GLenum kReadFramebufferBinding = 0x8CAA;
-constexpr GLenum kBGRA = 0x80E1;
 
 }  // namespace
 
@@ -302,6 +329,7 @@ bool GLContext::startSwapChain(int framebuffer, int renderbuffer, int width, int
     if (spare) glDeleteRenderbuffers(1, &spare);
     return false;
   }
+  _swap565 = format == GL_RGB565;
   _swapFramebuffer = static_cast<unsigned int>(framebuffer);
   _swapBuffers[0] = static_cast<unsigned int>(renderbuffer);
   _swapBuffers[1] = spare;
@@ -344,16 +372,19 @@ bool GLContext::showSwapBuffer(int index) {
   glBindFramebuffer(kReadFramebuffer, _readFramebuffer);
   glFramebufferRenderbuffer(kReadFramebuffer, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
                             _swapBuffers[index]);
-  glReadPixels(0, 0, _swapWidth, _swapHeight, _readBGRA ? kBGRA : GL_RGBA, GL_UNSIGNED_BYTE,
-               pixels);
+  // Read in the buffer's own layout, which the driver copies as it is (into
+  // another layout it converts pixel by pixel, several times slower), then
+  // turned into the window's rows in one pass.
+  const size_t texel = _swap565 ? 2 : 4;
+  _rowBuffer.resize(texel * static_cast<size_t>(_swapWidth) * static_cast<size_t>(_swapHeight));
+  GLint alignment = 4;
+  glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, _swapWidth, _swapHeight, _swap565 ? GL_RGB : GL_RGBA,
+               _swap565 ? GL_UNSIGNED_SHORT_5_6_5 : GL_UNSIGNED_BYTE, _rowBuffer.data());
+  glPixelStorei(GL_PACK_ALIGNMENT, alignment);
   glBindFramebuffer(kReadFramebuffer, static_cast<GLuint>(bound));
-  // GL rows run bottom-up, the X image's top-down. (A flipped blit would
-  // spare this, but llvmpipe draws one with a shader, some fifty times slower.)
-  flipRows(pixels, _swapWidth, _swapHeight, _rowBuffer);
-  if (!_readBGRA) {
-    const size_t count = static_cast<size_t>(_swapWidth) * static_cast<size_t>(_swapHeight);
-    for (size_t i = 0; i < count; ++i) std::swap(pixels[i * 4], pixels[i * 4 + 2]);
-  }
+  toWindowRows(_rowBuffer.data(), _swap565, _swapWidth, _swapHeight, pixels);
   return window->putSharedFrame();
 }
 

@@ -87,7 +87,7 @@ class GLContext {
   CaptureHook _captureHook;
   void* _frameFence = nullptr;  // the last frame's EGL fence
   bool _sharedFrames = false;
-  bool _readBGRA = false;  // GL_EXT_read_format_bgra: read in the window's order
+  bool _swap565 = false;  // the swapped colour buffers are RGB565
   unsigned int _swapFramebuffer = 0;
   unsigned int _swapBuffers[2] = {};  // the frame buffer's own, the second
   unsigned int _readFramebuffer = 0;
