@@ -30,24 +30,6 @@ constexpr const char* kPeered = "kite_peered";
 constexpr const char* kIndexMaker = "kite_class_index";
 constexpr const char* kPeersWatched = "kite_peers_watched";
 
-// Pushes registry[key], made an empty table (weak keys when weak) on first use.
-void pushRegistryTable(lua_State* L, const char* key, bool weak = false) {
-  lua_pushstring(L, key);
-  lua_rawget(L, LUA_REGISTRYINDEX);
-  if (lua_istable(L, -1)) return;
-  lua_pop(L, 1);
-  lua_newtable(L);
-  if (weak) {
-    lua_newtable(L);
-    lua_pushliteral(L, "__mode");
-    lua_pushliteral(L, "k");
-    lua_rawset(L, -3);
-    lua_setmetatable(L, -2);
-  }
-  lua_pushstring(L, key);
-  lua_pushvalue(L, -2);
-  lua_rawset(L, LUA_REGISTRYINDEX);
-}
 
 // The lookup of the packaged library, for a class table too: a class table
 // finds its entries up its metatable chain (the type, then its bases); other
@@ -138,7 +120,7 @@ int cachingIndex(lua_State* L) {
 void notePeer(lua_State* L, int index) {
   if (index < 0 && index > LUA_REGISTRYINDEX) index = lua_gettop(L) + index + 1;
   if (!lua_isuserdata(L, index) || lua_islightuserdata(L, index)) return;
-  pushRegistryTable(L, kPeered, true);
+  tolua_push_registry_table(L, kPeered, 1);
   lua_pushvalue(L, index);
   if (hasPeer(L, index)) lua_pushboolean(L, 1);
   else lua_pushnil(L);
@@ -217,12 +199,12 @@ void pushClassIndex(lua_State* L, int mt) {
     lua_rawset(L, LUA_REGISTRYINDEX);
   }
   lua_newtable(L);  // maker methods
-  pushRegistryTable(L, kCaches);
+  tolua_push_registry_table(L, kCaches, 0);
   lua_pushvalue(L, mt);
   lua_pushvalue(L, -3);
   lua_rawset(L, -3);
   lua_pop(L, 1);
-  pushRegistryTable(L, kPeered, true);  // maker methods peered
+  tolua_push_registry_table(L, kPeered, 1);  // maker methods peered
   lua_pushvalue(L, handler);
   lua_pushvalue(L, -3);
   lua_pushvalue(L, mt);
@@ -278,6 +260,24 @@ int watchedPeerSetter(lua_State* L) { return callNotingPeer(L, LUA_MULTRET); }
 
 }  // namespace
 
+void tolua_push_registry_table(lua_State* L, const char* key, int weak) {
+  lua_pushstring(L, key);
+  lua_rawget(L, LUA_REGISTRYINDEX);
+  if (lua_istable(L, -1)) return;
+  lua_pop(L, 1);
+  lua_newtable(L);
+  if (weak) {
+    lua_newtable(L);
+    lua_pushliteral(L, "__mode");
+    lua_pushliteral(L, "k");
+    lua_rawset(L, -3);
+    lua_setmetatable(L, -2);
+  }
+  lua_pushstring(L, key);
+  lua_pushvalue(L, -2);
+  lua_rawset(L, LUA_REGISTRYINDEX);
+}
+
 void tolua_flush_method_caches(lua_State* L) {
   lua_pushstring(L, kCachesFilled);
   lua_rawget(L, LUA_REGISTRYINDEX);
@@ -287,7 +287,7 @@ void tolua_flush_method_caches(lua_State* L) {
   lua_pushstring(L, kCachesFilled);
   lua_pushnil(L);
   lua_rawset(L, LUA_REGISTRYINDEX);
-  pushRegistryTable(L, kCaches);
+  tolua_push_registry_table(L, kCaches, 0);
   lua_pushnil(L);
   while (lua_next(L, -2)) {  // caches mt methods
     lua_pushnil(L);

@@ -32,6 +32,8 @@ void tolua_flush_method_caches(lua_State* L);
 void tolua_note_peer(lua_State* L, int index);
 // Makes tolua.setpeer record its changes (once per state).
 void tolua_watch_peers(lua_State* L);
+// Pushes registry[key], made an empty table (weak keys when weak) on first use.
+void tolua_push_registry_table(lua_State* L, const char* key, int weak);
 }
 
 // Registry key of the value root.

@@ -1,6 +1,7 @@
 #include "scripting/lua-bindings/manual/platform/LuaBridge.h"
 
 #include "scripting/lua-bindings/manual/LuaConversions.h"
+#include "scripting/lua-bindings/manual/tolua_ext.h"
 
 namespace kite {
 
@@ -12,24 +13,14 @@ namespace {
 constexpr const char* FUNCTION_ID_KEY = "lua_bridge_function_id";
 constexpr const char* FUNCTION_RETAIN_KEY = "lua_bridge_function_id_retain";
 
-// Pushes the registry table under key, creating it on first use.
-void pushRegistryTable(lua_State* L, const char* key) {
-  lua_getfield(L, LUA_REGISTRYINDEX, key);
-  if (lua_istable(L, -1)) return;
-  lua_pop(L, 1);
-  lua_newtable(L);
-  lua_pushvalue(L, -1);
-  lua_setfield(L, LUA_REGISTRYINDEX, key);
-}
-
 }  // namespace
 
 int LuaBridge::retainLuaFunction(lua_State* L, int functionIndex, int* retainCountOut) {
   int fn = luaval_abs_index(L, functionIndex);
   int top = lua_gettop(L);
-  pushRegistryTable(L, FUNCTION_ID_KEY);
+  tolua_push_registry_table(L, FUNCTION_ID_KEY, 0);
   int ids = lua_gettop(L);
-  pushRegistryTable(L, FUNCTION_RETAIN_KEY);
+  tolua_push_registry_table(L, FUNCTION_RETAIN_KEY, 0);
   int counts = lua_gettop(L);
 
   lua_pushvalue(L, fn);
