@@ -5,7 +5,7 @@
 -- Call sequences the chaos test found faults in, each run on its own: bare
 -- widgets from new drawn and set, widgets whose renderers a script took
 -- away, a render texture's empty viewport, numbers beyond int, a second
--- director init.
+-- director init, transitions that would hold themselves.
 local t = require("testlib")
 
 local director, scene = t.runScene()
@@ -184,6 +184,27 @@ local BEYOND = {
 }
 for _, case in ipairs(BEYOND) do
     t.check(case[2](), case[1])
+end
+
+-- A transition never holds itself: its incoming scene is not itself nor a
+-- transition leading back to it, and a second init is refused (it would
+-- drop the scenes it holds).
+local TRANSITIONS = {
+    {"its own incoming scene", function()
+        local a = kt.TransitionSlideInL:new()
+        return a:initWithDuration(1, a)
+    end},
+    {"a transition leading back to it", function()
+        local a, b = kt.TransitionFade:new(), kt.TransitionScene:new()
+        return not b:initWithDuration(1, a) or a:initWithDuration(1, b)
+    end},
+    {"a second init", function()
+        local a = kt.TransitionScene:new()
+        return not a:initWithDuration(1, kt.Scene:create()) or a:initWithDuration(1, kt.Scene:create())
+    end},
+}
+for _, case in ipairs(TRANSITIONS) do
+    t.check(case[2]() == false, "a transition with " .. case[1] .. " is refused")
 end
 
 -- A second init is refused: the director keeps its services.
