@@ -5,7 +5,8 @@
 -- Call sequences the chaos test found faults in, each run on its own: bare
 -- widgets from new drawn and set, widgets whose renderers a script took
 -- away, a render texture's empty viewport, numbers beyond int, a second
--- director init, transitions that would hold themselves.
+-- director init, transitions and a layer multiplex that would hold
+-- themselves.
 local t = require("testlib")
 
 local director, scene = t.runScene()
@@ -206,6 +207,16 @@ local TRANSITIONS = {
 for _, case in ipairs(TRANSITIONS) do
     t.check(case[2]() == false, "a transition with " .. case[1] .. " is refused")
 end
+
+-- A multiplex never holds itself: it refuses itself as a layer, and one put
+-- under its own layer lets go of that layer as the tree goes (LeakSanitizer
+-- reads the rest at exit).
+local under = kt.Layer:create()
+scene:addChild(under)
+local multiplex = kt.LayerMultiplex:create(under)
+under:addChild(multiplex)
+multiplex:addLayer(multiplex)
+t.check(multiplex:getParent() == under, "the multiplex lies under its layer")
 
 -- A second init is refused: the director keeps its services.
 local scheduler = director:getScheduler()
