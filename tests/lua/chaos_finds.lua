@@ -6,7 +6,7 @@
 -- widgets from new drawn and set, widgets whose renderers a script took
 -- away, a render texture's empty viewport, numbers beyond int, a second
 -- director init, transitions and a layer multiplex that would hold
--- themselves.
+-- themselves, a layout component on no node.
 local t = require("testlib")
 
 local director, scene = t.runScene()
@@ -217,6 +217,21 @@ local multiplex = kt.LayerMultiplex:create(under)
 under:addChild(multiplex)
 multiplex:addLayer(multiplex)
 t.check(multiplex:getParent() == under, "the multiplex lies under its layer")
+
+-- A layout component on no node: its getters read zero, its setters and
+-- refresh change nothing.
+local loose = ktui.LayoutComponent:create()
+loose:setPosition({x = 1, y = 2})
+loose:setAnchorPosition({x = 0.5, y = 0.5})
+loose:setSize({width = 3, height = 4})
+loose:setSizeWidth(5)
+loose:setSizeHeight(6)
+loose:setPercentContentSize({x = 0.5, y = 0.5})
+loose:setHorizontalEdge(1)
+loose:refreshLayout()
+t.check(loose:getPosition().x == 0 and loose:getAnchorPosition().y == 0, "a loose component's position")
+t.check(loose:getSize().width == 0 and loose:getSizeWidth() == 0 and loose:getSizeHeight() == 0,
+        "a loose component's size")
 
 -- A second init is refused: the director keeps its services.
 local scheduler = director:getScheduler()
