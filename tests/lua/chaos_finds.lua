@@ -1,6 +1,7 @@
 -- frames: 4
 -- size: 64 48
 -- log: Director: already initialised, init refused
+-- nolog: runtime error
 
 -- Call sequences the chaos test found faults in, each run on its own: bare
 -- widgets from new drawn and set, widgets whose renderers a script took
@@ -175,6 +176,13 @@ local BEYOND = {
         ScriptHandlerMgr:getInstance():registerScriptHandler(console, function() end, 2 ^ 31 - 1)
         console:addCommand({name = "chaos", help = "h"}, function() end)
         return true
+    end},
+    {"a fetch's handler id below int", function()
+        local fetch = FileDataFromDLServer:getInstance()
+        fetch:registerScriptHandler(-2 ^ 31 - 1)
+        local saturated = fetch:getScriptHandler() == -2 ^ 31
+        fetch:unregisterScriptHandler()
+        return saturated
     end},
     {"a system font label in a box 3e9 high", function()
         local l = kt.Label:createWithSystemFont("x", "Arial", 12, {width = 10, height = 3e9}, 0, 2)
