@@ -229,6 +229,22 @@ void ScrollView::setContainer(Node* container) {
   setViewSize(_viewSize);
 }
 
+void ScrollView::cleanup() {
+  Layer::cleanup();
+  // A container the view lies under holds the view as the view holds it: a
+  // fresh one takes its place as the tree goes. The old one is released at
+  // the frame's end, as its own cleanup may be running.
+  for (Node* p = getParent(); p; p = p->getParent()) {
+    if (p != _container) continue;
+    Node* old = _container;
+    old->stopActionByTag(kAnimatedScrollTag);
+    _container = defaultContainer();
+    _container->retain();
+    old->autorelease();
+    return;
+  }
+}
+
 Vec2 ScrollView::maxContainerOffset() {
   const Vec2 anchor = _container->isIgnoreAnchorPointForPosition() ? Vec2::ZERO : _container->getAnchorPoint();
   const float w = _container->getContentSize().width * _container->getScaleX();

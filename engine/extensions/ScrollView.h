@@ -75,6 +75,8 @@ class ScrollView : public Layer, public ActionTweenDelegate {
   Node* getContainer() { return _container; }
   // Null is ignored.
   void setContainer(Node* container);
+  // Also lets go of a container the view lies under.
+  void cleanup() override;
 
   Direction getDirection() const { return _direction; }
   virtual void setDirection(Direction direction) { _direction = direction; }

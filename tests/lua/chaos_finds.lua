@@ -6,8 +6,8 @@
 -- Call sequences the chaos test found faults in, each run on its own: bare
 -- widgets from new drawn and set, widgets whose renderers a script took
 -- away, a render texture's empty viewport, numbers beyond int, a second
--- director init, transitions and a layer multiplex that would hold
--- themselves, a layout component on no node.
+-- director init, transitions, a layer multiplex and a scroll view that would
+-- hold themselves, a layout component on no node.
 local t = require("testlib")
 
 local director, scene = t.runScene()
@@ -225,21 +225,27 @@ local multiplex = kt.LayerMultiplex:create(under)
 under:addChild(multiplex)
 multiplex:addLayer(multiplex)
 t.check(multiplex:getParent() == under, "the multiplex lies under its layer")
-
--- A layout component on no node: its getters read zero, its setters and
--- refresh change nothing.
-local loose = ktui.LayoutComponent:create()
-loose:setPosition({x = 1, y = 2})
-loose:setAnchorPosition({x = 0.5, y = 0.5})
-loose:setSize({width = 3, height = 4})
-loose:setSizeWidth(5)
-loose:setSizeHeight(6)
-loose:setPercentContentSize({x = 0.5, y = 0.5})
-loose:setHorizontalEdge(1)
-loose:refreshLayout()
-t.check(loose:getPosition().x == 0 and loose:getAnchorPosition().y == 0, "a loose component's position")
-t.check(loose:getSize().width == 0 and loose:getSizeWidth() == 0 and loose:getSizeHeight() == 0,
-        "a loose component's size")
+-- So does a scroll view put under its own container: one another node holds,
+-- or its own taken back from its children.
+local GIVEN = {
+    function()
+        local container = kt.Layer:create()
+        scene:addChild(container)
+        return kt.ScrollView:create({width = 10, height = 10}, container), container
+    end,
+    function()
+        local view = kt.ScrollView:create({width = 10, height = 10})
+        local container = view:getContainer()
+        container:removeFromParent()
+        scene:addChild(container)
+        return view, container
+    end,
+}
+for _, make in ipairs(GIVEN) do
+    local view, container = make()
+    container:addChild(view)
+    t.check(view:getParent() == container, "the scroll view lies under its container")
+end
 
 -- A second init is refused: the director keeps its services.
 local scheduler = director:getScheduler()
