@@ -7,7 +7,8 @@
 -- widgets from new drawn and set, widgets whose renderers a script took
 -- away, a render texture's empty viewport, numbers beyond int, a second
 -- director init, transitions, a layer multiplex and a scroll view that would
--- hold themselves, a layout component on no node.
+-- hold themselves, a layout component on no node, a property list shorter
+-- than its length.
 local t = require("testlib")
 
 local director, scene = t.runScene()
@@ -245,6 +246,12 @@ for _, make in ipairs(GIVEN) do
     local view, container = make()
     container:addChild(view)
     t.check(view:getParent() == container, "the scroll view lies under its container")
+end
+
+-- A property list read from a string (a number gives one too) reads no more
+-- than its bytes, whatever length the script gives.
+for _, data in ipairs({7, "<plist>"}) do
+    t.check(next(kt.FileUtils:getInstance():getValueMapFromData(data, 65536)) == nil, "a short property list")
 end
 
 -- A second init is refused: the director keeps its services.
