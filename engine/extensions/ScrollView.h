@@ -122,6 +122,8 @@ class ScrollView : public Layer, public ActionTweenDelegate {
   void onAfterDraw();
   // Retains the new container and releases the old one.
   void holdContainer(Node* container);
+  // False (logged) for the view itself or one of its parents.
+  bool canContain(Node* container) const;
 
   ScrollViewDelegate* _delegate = nullptr;
   Direction _direction = Direction::BOTH;

@@ -248,6 +248,15 @@ for _, make in ipairs(GIVEN) do
     t.check(view:getParent() == container, "the scroll view lies under its container")
 end
 
+-- A scroll view initialised with itself as its container takes a fresh one:
+-- what it is given goes into that.
+local own = kt.ScrollView:new()
+own:initWithViewSize({width = 10, height = 10}, own)
+scene:addChild(own)
+local inside = kt.Node:create()
+own:addChild(inside)
+t.check(own:getContainer() ~= own and inside:getParent() == own:getContainer(), "a scroll view is not its container")
+
 -- A property list read from a string (a number gives one too) reads no more
 -- than its bytes, whatever length the script gives.
 for _, data in ipairs({7, "<plist>"}) do
