@@ -6,9 +6,9 @@
 -- Call sequences the chaos test found faults in, each run on its own: bare
 -- widgets from new drawn and set, widgets whose renderers a script took
 -- away, a render texture's empty viewport, numbers beyond int, a second
--- director init, transitions, a layer multiplex and a scroll view that would
--- hold themselves, a layout component on no node, a property list shorter
--- than its length.
+-- director init, transitions, a layer multiplex, a menu toggle and scroll
+-- views that would hold themselves, a layout component on no node, a
+-- property list shorter than its length.
 local t = require("testlib")
 
 local director, scene = t.runScene()
@@ -226,6 +226,14 @@ local multiplex = kt.LayerMultiplex:create(under)
 under:addChild(multiplex)
 multiplex:addLayer(multiplex)
 t.check(multiplex:getParent() == under, "the multiplex lies under its layer")
+-- And a menu toggle: it refuses itself as a sub-item and lets go of one it
+-- lies under.
+local item = kt.MenuItemFont:create("i")
+scene:addChild(item)
+local toggle = kt.MenuItemToggle:create(item)
+item:addChild(toggle)
+toggle:addSubItem(toggle)
+t.check(toggle:getParent() == item, "the toggle lies under its sub-item")
 -- So does a scroll view put under its own container: one another node holds,
 -- or its own taken back from its children.
 local GIVEN = {
