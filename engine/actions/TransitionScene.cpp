@@ -1,6 +1,8 @@
 #include "actions/TransitionScene.h"
 
 #include <typeinfo>
+#include <unordered_set>
+#include <vector>
 
 #include "actions/ActionInstant.h"
 #include "actions/ActionInterval.h"
@@ -32,9 +34,29 @@ TransitionScene::~TransitionScene() {
   if (_outScene) _outScene->release();
 }
 
+bool TransitionScene::heldBy(Scene* scene) const {
+  std::vector<Scene*> pending{scene};
+  std::unordered_set<Scene*> seen;
+  while (!pending.empty()) {
+    Scene* next = pending.back();
+    pending.pop_back();
+    if (!next || !seen.insert(next).second) continue;
+    if (next == this) return true;
+    if (auto* transition = dynamic_cast<TransitionScene*>(next)) {
+      pending.push_back(transition->_inScene);
+      pending.push_back(transition->_outScene);
+    }
+  }
+  return false;
+}
+
 bool TransitionScene::initWithDuration(float t, Scene* scene) {
   if (!scene) {
     KTLOG("TransitionScene: the incoming scene is null");
+    return false;
+  }
+  if (_inScene) {
+    KTLOG("TransitionScene: already initialised, init refused");
     return false;
   }
   // Made while another transition runs: the scene that one hands over to is
@@ -43,6 +65,11 @@ bool TransitionScene::initWithDuration(float t, Scene* scene) {
   if (auto* current = dynamic_cast<TransitionScene*>(running)) running = current->getInScene();
   if (scene == running) {
     KTLOG("TransitionScene: the incoming scene is the running scene");
+    return false;
+  }
+  // Either scene holding this transition would keep both alive for good.
+  if (heldBy(scene) || heldBy(running)) {
+    KTLOG("TransitionScene: a scene that holds this transition is refused");
     return false;
   }
   if (!Scene::init()) return false;

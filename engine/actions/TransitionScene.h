@@ -23,7 +23,8 @@ class TransitionScene : public Scene {
     BOTTOM_NEAR = 1,
   };
 
-  // Null (logged) when the incoming scene is null or already running.
+  // Null (logged) when the incoming scene is null or already running, or
+  // would hold this transition.
   static TransitionScene* create(float t, Scene* scene);
 
   TransitionScene();
@@ -34,6 +35,8 @@ class TransitionScene : public Scene {
   void cleanup() override;
   void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
 
+  // False (logged) also for a second init and for scenes that hold this
+  // transition (itself, or transitions leading back to it).
   bool initWithDuration(float t, Scene* scene);
   // Puts both scenes back into their plain state and hands over on a later tick.
   void finish();
@@ -62,6 +65,9 @@ class TransitionScene : public Scene {
  private:
   bool _handingOver = false;
   void setNewScene(float dt);
+  // Whether the scene is this transition or holds it through the scenes of
+  // the transitions it leads to.
+  bool heldBy(Scene* scene) const;
 };
 
 class TransitionSceneOriented : public TransitionScene {

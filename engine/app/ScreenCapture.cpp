@@ -29,7 +29,8 @@ using CaptureCallback = std::function<void(bool, const std::string&)>;
 
 struct CaptureState {
   CustomCommand command;
-  EventListenerCustom* pending = nullptr;
+  // The dispatcher owns it; a script may remove it before it fires.
+  WeakRef<EventListenerCustom> pending;
   // Written on the main thread; also cleared by a save job dropped on a worker.
   std::atomic<bool> inProgress{false};
 };

@@ -82,9 +82,20 @@ ScrollView* ScrollView::create() {
 
 bool ScrollView::init() { return initWithViewSize(Size(200, 200), nullptr); }
 
+bool ScrollView::canContain(Node* container) const {
+  for (const Node* p = this; p; p = p->getParent()) {
+    if (p == container) {
+      kite::log("ScrollView: the view or one of its parents cannot be its container");
+      return false;
+    }
+  }
+  return true;
+}
+
 bool ScrollView::initWithViewSize(Size size, Node* container) {
   if (!Layer::init()) return false;
-  holdContainer(container ? container : defaultContainer());
+  // One that cannot be (logged) gives way to a fresh container.
+  holdContainer(container && canContain(container) ? container : defaultContainer());
   setViewSize(size);
   setTouchEnabled(true);
   _touches.reserve(15);
@@ -214,19 +225,29 @@ void ScrollView::setViewSize(Size size) {
 }
 
 void ScrollView::setContainer(Node* container) {
-  if (!container) return;
-  for (Node* p = this; p; p = p->getParent()) {
-    if (p == container) {
-      kite::log("ScrollView: the view or one of its parents cannot be its container");
-      return;
-    }
-  }
+  if (!container || !canContain(container)) return;
   holdContainer(container);  // it may be the current container, which the removal releases
   removeAllChildrenWithCleanup(true);
   _container->ignoreAnchorPointForPosition(false);
   _container->setAnchorPoint(Vec2(0, 0));
   addChild(_container);
   setViewSize(_viewSize);
+}
+
+void ScrollView::cleanup() {
+  Layer::cleanup();
+  // A container the view lies under holds the view as the view holds it: a
+  // fresh one takes its place as the tree goes. The old one is released at
+  // the frame's end, as its own cleanup may be running.
+  for (Node* p = getParent(); p; p = p->getParent()) {
+    if (p != _container) continue;
+    Node* old = _container;
+    old->stopActionByTag(kAnimatedScrollTag);
+    _container = defaultContainer();
+    _container->retain();
+    old->autorelease();
+    return;
+  }
 }
 
 Vec2 ScrollView::maxContainerOffset() {

@@ -75,6 +75,8 @@ class ScrollView : public Layer, public ActionTweenDelegate {
   Node* getContainer() { return _container; }
   // Null is ignored.
   void setContainer(Node* container);
+  // Also lets go of a container the view lies under.
+  void cleanup() override;
 
   Direction getDirection() const { return _direction; }
   virtual void setDirection(Direction direction) { _direction = direction; }
@@ -120,6 +122,8 @@ class ScrollView : public Layer, public ActionTweenDelegate {
   void onAfterDraw();
   // Retains the new container and releases the old one.
   void holdContainer(Node* container);
+  // False (logged) for the view itself or one of its parents.
+  bool canContain(Node* container) const;
 
   ScrollViewDelegate* _delegate = nullptr;
   Direction _direction = Direction::BOTH;

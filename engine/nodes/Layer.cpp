@@ -495,8 +495,28 @@ void LayerMultiplex::addLayer(Layer* layer) {
     log("LayerMultiplex::addLayer: refused a null layer");
     return;
   }
+  if (layer == this) {
+    log("LayerMultiplex::addLayer: refused the multiplex itself");
+    return;
+  }
   layer->retain();
   _layers.push_back(layer);
+}
+
+void LayerMultiplex::cleanup() {
+  Layer::cleanup();
+  // A layer the multiplex lies under can never be shown by it, and the two
+  // would hold each other: its slot is emptied as the tree goes. The release
+  // waits for the frame's end, as that layer's own cleanup may be running.
+  for (auto& layer : _layers) {
+    if (!layer) continue;
+    for (Node* node = _parent; node; node = node->getParent()) {
+      if (node != layer) continue;
+      layer->autorelease();
+      layer = nullptr;
+      break;
+    }
+  }
 }
 
 bool LayerMultiplex::canSwitchTo(int n, const char* caller) const {

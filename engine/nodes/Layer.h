@@ -189,7 +189,10 @@ class LayerMultiplex : public Layer {
   bool initWithArray(const Vector<Layer*>& arrayOfLayers);
   std::string getDescription() const override;
 
+  // The multiplex itself is refused.
   void addLayer(Layer* layer);
+  // Also empties the slots of layers the multiplex lies under.
+  void cleanup() override;
   // An index outside the list, or a slot already released, is refused.
   void switchTo(int n);
   void switchToAndReleaseMe(int n);

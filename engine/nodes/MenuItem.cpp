@@ -341,7 +341,7 @@ MenuItemToggle::~MenuItemToggle() {
 
 bool MenuItemToggle::initWithItem(MenuItem* item) {
   initWithCallback(ktMenuCallback());
-  if (item) _subItems.pushBack(item);
+  if (item && !isSelf(item, "initWithItem")) _subItems.pushBack(item);
   _selectedIndex = kNoIndex;
   setSelectedIndex(0);
   setCascadeColorEnabled(true);
@@ -354,7 +354,37 @@ void MenuItemToggle::addSubItem(MenuItem* item) {
     log("MenuItemToggle::addSubItem: null item refused");
     return;
   }
-  _subItems.pushBack(item);
+  if (!isSelf(item, "addSubItem")) _subItems.pushBack(item);
+}
+
+bool MenuItemToggle::isSelf(const MenuItem* item, const char* caller) const {
+  if (item != this) return false;
+  log("MenuItemToggle::%s: the toggle itself is refused as a sub-item", caller);
+  return true;
+}
+
+void MenuItemToggle::setSubItems(const Vector<MenuItem*>& items) {
+  if (items.contains(this) && isSelf(this, "setSubItems")) return;
+  _subItems = items;
+}
+
+void MenuItemToggle::cleanup() {
+  MenuItem::cleanup();
+  // A sub-item the toggle lies under can never be shown by it, and the two
+  // would hold each other: it leaves the list as the tree goes. The release
+  // waits for the frame's end, as that item's own cleanup may be running.
+  for (ssize_t i = _subItems.size() - 1; i >= 0; --i) {
+    MenuItem* item = _subItems.at(i);
+    const Node* node = _parent;
+    while (node && node != item) node = node->getParent();
+    if (!node) continue;
+    item->retain();
+    _subItems.erase(i);
+    item->autorelease();
+    const auto index = static_cast<unsigned int>(i);
+    if (_selectedIndex == index) _selectedIndex = kNoIndex;
+    else if (_selectedIndex != kNoIndex && _selectedIndex > index) --_selectedIndex;
+  }
 }
 
 void MenuItemToggle::setSelectedIndex(unsigned int index) {

@@ -163,9 +163,12 @@ class MenuItemToggle : public MenuItem {
   void unselected() override;
   void setEnabled(bool enabled) override;
 
+  // The toggle itself is refused as a sub-item (logged).
   bool initWithItem(MenuItem* item);
   void addSubItem(MenuItem* item);
-  void setSubItems(const Vector<MenuItem*>& items) { _subItems = items; }
+  void setSubItems(const Vector<MenuItem*>& items);
+  // Also drops the sub-items the toggle lies under.
+  void cleanup() override;
   const Vector<MenuItem*>& getSubItems() const { return _subItems; }
   // An index outside the sub-items is refused with a log line.
   void setSelectedIndex(unsigned int index);
@@ -178,6 +181,10 @@ class MenuItemToggle : public MenuItem {
 
   unsigned int _selectedIndex = 0;
   Vector<MenuItem*> _subItems;
+
+ private:
+  // True (logged) for the toggle itself.
+  bool isSelf(const MenuItem* item, const char* caller) const;
 };
 
 }  // namespace kite

@@ -4,6 +4,7 @@
 #include <new>
 #include <typeinfo>
 
+#include "foundation/Log.h"
 #include "nodes/Node.h"
 #include "ui/Helper.h"
 #include "ui/PageView.h"
@@ -34,6 +35,11 @@ LayoutComponent* LayoutComponent::bindLayoutComponent(Node* node) {
 }
 
 Node* LayoutComponent::getOwnerParent() const { return _owner ? _owner->getParent() : nullptr; }
+
+Node* LayoutComponent::ownerFor(const char* setter) const {
+  if (!_owner) log("LayoutComponent::%s: the component is on no node", setter);
+  return _owner;
+}
 
 void LayoutComponent::refreshMargins(int axis) {
   Node* parent = getOwnerParent();
@@ -67,9 +73,10 @@ void LayoutComponent::setEdge(int axis, int edge) {
   refreshMargins(axis);
 }
 
-const Vec2& LayoutComponent::getPosition() const { return _owner->getPosition(); }
+const Vec2& LayoutComponent::getPosition() const { return _owner ? _owner->getPosition() : Vec2::ZERO; }
 
 void LayoutComponent::setPosition(const Vec2& position) {
+  if (!ownerFor("setPosition")) return;
   Node* parent = getOwnerParent();
   if (!parent) {
     _owner->setPosition(position);
@@ -84,9 +91,10 @@ void LayoutComponent::setPosition(const Vec2& position) {
   refreshMargins(Y);
 }
 
-const Vec2& LayoutComponent::getAnchorPosition() const { return _owner->getAnchorPoint(); }
+const Vec2& LayoutComponent::getAnchorPosition() const { return _owner ? _owner->getAnchorPoint() : Vec2::ZERO; }
 
 void LayoutComponent::setAnchorPosition(const Vec2& anchor) {
+  if (!ownerFor("setAnchorPosition")) return;
   const Rect before = _owner->getBoundingBox();
   _owner->setAnchorPoint(anchor);
   const Rect after = _owner->getBoundingBox();
@@ -111,13 +119,14 @@ void LayoutComponent::setPositionPercent(int axis, float percent) {
 
 // --------------------------------------------------------------------- size
 
-const Size& LayoutComponent::getSize() const { return _owner->getContentSize(); }
+const Size& LayoutComponent::getSize() const { return _owner ? _owner->getContentSize() : Size::ZERO; }
 
-float LayoutComponent::getSizeWidth() const { return _owner->getContentSize().width; }
+float LayoutComponent::getSizeWidth() const { return getSize().width; }
 
-float LayoutComponent::getSizeHeight() const { return _owner->getContentSize().height; }
+float LayoutComponent::getSizeHeight() const { return getSize().height; }
 
 void LayoutComponent::setSize(const Size& size) {
+  if (!ownerFor("setSize")) return;
   Node* parent = getOwnerParent();
   if (!parent) {
     _owner->setContentSize(size);
@@ -133,6 +142,7 @@ void LayoutComponent::setSize(const Size& size) {
 }
 
 void LayoutComponent::setLength(int axis, float length) {
+  if (!ownerFor(axis == X ? "setSizeWidth" : "setSizeHeight")) return;
   Size s = _owner->getContentSize();
   along(s, axis) = length;
   Node* parent = getOwnerParent();

@@ -107,6 +107,8 @@ class LayoutComponent : public Component {
   };
 
   Node* getOwnerParent() const;
+  // The owner a setter changes; null (logged) for a component on no node.
+  Node* ownerFor(const char* setter) const;
   void refreshMargins(int axis);
   void setEdge(int axis, int edge);
   void setPositionPercentEnabled(int axis, bool enable);

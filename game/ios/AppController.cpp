@@ -12,7 +12,6 @@
 #include "classes/GameServices.h"
 #include "foundation/EventDispatcher.h"
 #include "foundation/EventKeyboard.h"
-#include "foundation/EventListenerCustom.h"
 #include "foundation/Log.h"
 #include "ios/FrameCapture.h"
 #include "ios/RootViewController.h"
@@ -135,8 +134,7 @@ bool AppController::didFinishLaunching() {
 
   if (_options.frames > 0 || _options.stats) {
     _statsStart = steadySeconds();
-    _afterDraw = director->getEventDispatcher()->addCustomEventListener(
-        Director::EVENT_AFTER_DRAW, [this](EventCustom*) { onFrameDrawn(); });
+    _eaglView->setPresentHook([this] { onFrameDrawn(); });
   }
 
   host::InputSource* input = host::InputSource::getInstance();
@@ -344,14 +342,13 @@ void AppController::shutDownEngine() {
   shutDownGameServices();
   if (Director::hasInstance()) {
     Director* director = Director::getInstance();
-    if (_afterDraw) director->getEventDispatcher()->removeEventListener(_afterDraw);
-    _afterDraw = nullptr;
     // The host ends the engine at exit: the purge runs on the next loop.
     director->end();
     director->mainLoop();
   }
   KTDirectorCaller::destroy();
   if (_eaglView) {
+    _eaglView->setPresentHook(nullptr);
     _eaglView->release();
     _eaglView = nullptr;
   }

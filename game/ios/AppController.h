@@ -13,7 +13,6 @@
 #include "platform/host/Window.h"
 
 namespace kite {
-class EventListenerCustom;
 class KTEAGLView;
 namespace host {
 class DisplayLink;
@@ -68,7 +67,6 @@ class AppController : public kite::host::AppController, private kite::host::Wind
   std::unique_ptr<RootViewController> _viewController;
   std::unique_ptr<FrameCapture> _capture;
   kite::host::DisplayLink* _pumpLink = nullptr;  // retained
-  kite::EventListenerCustom* _afterDraw = nullptr;
   void onFrameDrawn();
 
   uint64_t _framesDrawn = 0;

@@ -81,6 +81,21 @@ TEST_F(ScreenCaptureTest, SavesAnUprightImage) {
   for (int row : {kSize / 2, kSize - 1}) EXPECT_EQ(at(5, row)[0], 0) << row;
 }
 
+// A request whose listener a script removed is no longer pending once the
+// listener is gone: a later request saves.
+TEST_F(ScreenCaptureTest, RemovedListenerLeavesNothingPending) {
+  CaptureResult lost, next;
+  utils::captureScreen(recordInto(&lost), "lost.png");
+  Director::getInstance()->getEventDispatcher()->removeCustomEventListeners(Director::EVENT_AFTER_DRAW);
+  drawFrame(LayerColor::create(Color4B(255, 0, 0, 255)));
+  utils::captureScreen(recordInto(&next), "next.png");
+  nextFrame();
+  runUntilReported(next);
+  EXPECT_EQ(lost.calls, 0);
+  ASSERT_EQ(next.calls, 1);
+  EXPECT_TRUE(next.saved);
+}
+
 // A name that climbs out of the writable folder is refused at once, without a file.
 TEST_F(ScreenCaptureTest, RefusesParentSteps) {
   test::LogCapture logs;

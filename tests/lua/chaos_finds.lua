@@ -1,11 +1,14 @@
 -- frames: 4
 -- size: 64 48
 -- log: Director: already initialised, init refused
+-- nolog: runtime error
 
 -- Call sequences the chaos test found faults in, each run on its own: bare
 -- widgets from new drawn and set, widgets whose renderers a script took
 -- away, a render texture's empty viewport, numbers beyond int, a second
--- director init.
+-- director init, transitions, a layer multiplex, a menu toggle and scroll
+-- views that would hold themselves, a layout component on no node, a
+-- property list shorter than its length.
 local t = require("testlib")
 
 local director, scene = t.runScene()
@@ -175,6 +178,13 @@ local BEYOND = {
         console:addCommand({name = "chaos", help = "h"}, function() end)
         return true
     end},
+    {"a fetch's handler id below int", function()
+        local fetch = FileDataFromDLServer:getInstance()
+        fetch:registerScriptHandler(-2 ^ 31 - 1)
+        local saturated = fetch:getScriptHandler() == -2 ^ 31
+        fetch:unregisterScriptHandler()
+        return saturated
+    end},
     {"a system font label in a box 3e9 high", function()
         local l = kt.Label:createWithSystemFont("x", "Arial", 12, {width = 10, height = 3e9}, 0, 2)
         scene:addChild(l)
@@ -184,6 +194,81 @@ local BEYOND = {
 }
 for _, case in ipairs(BEYOND) do
     t.check(case[2](), case[1])
+end
+
+-- A transition never holds itself: its incoming scene is not itself nor a
+-- transition leading back to it, and a second init is refused (it would
+-- drop the scenes it holds).
+local TRANSITIONS = {
+    {"its own incoming scene", function()
+        local a = kt.TransitionSlideInL:new()
+        return a:initWithDuration(1, a)
+    end},
+    {"a transition leading back to it", function()
+        local a, b = kt.TransitionFade:new(), kt.TransitionScene:new()
+        return not b:initWithDuration(1, a) or a:initWithDuration(1, b)
+    end},
+    {"a second init", function()
+        local a = kt.TransitionScene:new()
+        return not a:initWithDuration(1, kt.Scene:create()) or a:initWithDuration(1, kt.Scene:create())
+    end},
+}
+for _, case in ipairs(TRANSITIONS) do
+    t.check(case[2]() == false, "a transition with " .. case[1] .. " is refused")
+end
+
+-- A multiplex never holds itself: it refuses itself as a layer, and one put
+-- under its own layer lets go of that layer as the tree goes (LeakSanitizer
+-- reads the rest at exit).
+local under = kt.Layer:create()
+scene:addChild(under)
+local multiplex = kt.LayerMultiplex:create(under)
+under:addChild(multiplex)
+multiplex:addLayer(multiplex)
+t.check(multiplex:getParent() == under, "the multiplex lies under its layer")
+-- And a menu toggle: it refuses itself as a sub-item and lets go of one it
+-- lies under.
+local item = kt.MenuItemFont:create("i")
+scene:addChild(item)
+local toggle = kt.MenuItemToggle:create(item)
+item:addChild(toggle)
+toggle:addSubItem(toggle)
+t.check(toggle:getParent() == item, "the toggle lies under its sub-item")
+-- So does a scroll view put under its own container: one another node holds,
+-- or its own taken back from its children.
+local GIVEN = {
+    function()
+        local container = kt.Layer:create()
+        scene:addChild(container)
+        return kt.ScrollView:create({width = 10, height = 10}, container), container
+    end,
+    function()
+        local view = kt.ScrollView:create({width = 10, height = 10})
+        local container = view:getContainer()
+        container:removeFromParent()
+        scene:addChild(container)
+        return view, container
+    end,
+}
+for _, make in ipairs(GIVEN) do
+    local view, container = make()
+    container:addChild(view)
+    t.check(view:getParent() == container, "the scroll view lies under its container")
+end
+
+-- A scroll view initialised with itself as its container takes a fresh one:
+-- what it is given goes into that.
+local own = kt.ScrollView:new()
+own:initWithViewSize({width = 10, height = 10}, own)
+scene:addChild(own)
+local inside = kt.Node:create()
+own:addChild(inside)
+t.check(own:getContainer() ~= own and inside:getParent() == own:getContainer(), "a scroll view is not its container")
+
+-- A property list read from a string (a number gives one too) reads no more
+-- than its bytes, whatever length the script gives.
+for _, data in ipairs({7, "<plist>"}) do
+    t.check(next(kt.FileUtils:getInstance():getValueMapFromData(data, 65536)) == nil, "a short property list")
 end
 
 -- A second init is refused: the director keeps its services.

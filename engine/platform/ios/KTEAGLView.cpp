@@ -119,6 +119,10 @@ void KTEAGLView::swapBuffers() {
   glBindFramebuffer(GL_FRAMEBUFFER, _renderer->defaultFrameBuffer());
   _renderer->context()->presentRenderbuffer(static_cast<int>(_size.width),
                                             static_cast<int>(_size.height));
+  if (_presentHook) {
+    const std::function<void()> hook = _presentHook;
+    hook();
+  }
 }
 
 void KTEAGLView::setCaptureHook(host::GLContext::CaptureHook hook) {

@@ -3,6 +3,7 @@
 // view's touch entry points.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -71,6 +72,9 @@ class KTEAGLView : public Ref {
 
   // The frame handed on by swapBuffers.
   void setCaptureHook(host::GLContext::CaptureHook hook);
+  // Called after each frame swapBuffers presents; the host's own, out of
+  // the scripts' reach (they may remove every event listener).
+  void setPresentHook(std::function<void()> hook) { _presentHook = std::move(hook); }
 
   // Touches in view points; at most ten of one event reach the GL view.
   void touchesBegan(const std::vector<RawTouch>& touches);
@@ -142,6 +146,7 @@ class KTEAGLView : public Ref {
   Rect _frame;
   float _contentScaleFactor = 1.0f;
   bool _multipleTouchEnabled = false;
+  std::function<void()> _presentHook;
   bool _firstResponder = false;
   bool _hasMarkedText = false;
   std::string _markedText;

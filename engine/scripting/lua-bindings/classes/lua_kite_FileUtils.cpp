@@ -5,6 +5,7 @@
 #include "foundation/Vec4.h"
 
 #include "foundation/FileUtils.h"
+#include "foundation/Log.h"
 #include "foundation/Mat4.h"
 #include "foundation/Properties.h"
 #include "foundation/Quaternion.h"
@@ -23,6 +24,15 @@ using Key = const char*;
 // getPath's output string has no Lua form: the entry converts the name and
 // then always fails on it.
 bool propertiesGetPath(Properties*, const char*, std::string*) { return false; }
+
+// The length given reads no further than the string's own bytes.
+ValueMap fileUtilsGetValueMapFromData(FileUtils* self, const std::string& data, int size) {
+  if (size > 0 && static_cast<size_t>(size) > data.size()) {
+    log("kt.FileUtils:getValueMapFromData: length %d is beyond the %zu bytes given; clamped", size, data.size());
+    size = static_cast<int>(data.size());
+  }
+  return self->getValueMapFromData(data.data(), size);
+}
 
 // The math arguments are the engine's output targets: only nil converts
 // (no class of those names is registered), so the getters report whether
@@ -123,7 +133,7 @@ const LuaClass& luaClassFileUtils() {
           .member("writeToFile", &F::writeToFile)
           .member("getValueMapFromFile", &F::getValueMapFromFile)
           .member("getFileSize", &F::getFileSize)
-          .member("getValueMapFromData", &F::getValueMapFromData)
+          .member("getValueMapFromData", luaWithSelf(&fileUtilsGetValueMapFromData))
           .member("removeDirectory", &F::removeDirectory)
           .member("setSearchPaths", &F::setSearchPaths)
           .member("writeStringToFile", &F::writeStringToFile)

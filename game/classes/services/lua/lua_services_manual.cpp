@@ -7,6 +7,7 @@
 #include "classes/services/UtilityTools.h"
 #include "classes/services/lua/lua_braskclasses_services.h"
 #include "scripting/lua-bindings/manual/LuaBindingToolkit.h"
+#include "scripting/lua-bindings/manual/LuaConversions.h"
 #include "scripting/lua-bindings/manual/tolua_fix.h"
 
 namespace {
@@ -110,8 +111,9 @@ int utilityRegisterRevMessage(lua_State* L) {
 
 // The fetch takes a handler id the script already holds.
 int fetchRegisterScriptHandler(lua_State* L) {
-  if (Fetch* self = selfFor<Fetch>(L, "n", "registerScriptHandler"))
-    self->registerScriptHandler(static_cast<int>(tolua_tonumber(L, 2, 0)));
+  Fetch* self = selfFor<Fetch>(L, "n", "registerScriptHandler");
+  int handler = 0;
+  if (self && kite::luaval_to_int32(L, 2, &handler, "registerScriptHandler")) self->registerScriptHandler(handler);
   return 0;
 }
 
