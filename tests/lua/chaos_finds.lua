@@ -2,13 +2,14 @@
 -- size: 64 48
 -- log: Director: already initialised, init refused
 -- nolog: runtime error
+-- log: Node:setParent: refused
 
 -- Call sequences the chaos test found faults in, each run on its own: bare
 -- widgets from new drawn and set, widgets whose renderers a script took
 -- away, a render texture's empty viewport, numbers beyond int, a second
 -- director init, transitions, a layer multiplex, a menu toggle and scroll
 -- views that would hold themselves, a layout component on no node, a
--- property list shorter than its length.
+-- property list shorter than its length, parents set by hand.
 local t = require("testlib")
 
 local director, scene = t.runScene()
@@ -270,6 +271,19 @@ t.check(own:getContainer() ~= own and inside:getParent() == own:getContainer(), 
 for _, data in ipairs({7, "<plist>"}) do
     t.check(next(kt.FileUtils:getInstance():getValueMapFromData(data, 65536)) == nil, "a short property list")
 end
+
+-- A script names no parent but the one a node has: two nodes made each other's
+-- parent looped every walk up the tree, and a parent that does not hold its
+-- node could go while the node pointed at it.
+local a, b = kt.Node:create(), kt.Node:create()
+scene:addChild(a)
+a:setParent(b)
+b:setParent(a)
+t.check(a:getParent() == scene and b:getParent() == nil, "setParent changes no parent")
+a:setParent(scene)
+b:setParent(nil)
+scene:addChild(b)
+t.check(b:getParent() == scene, "addChild still sets the parent")
 
 -- A second init is refused: the director keeps its services.
 local scheduler = director:getScheduler()

@@ -1,6 +1,7 @@
 #include "scripting/lua-bindings/classes/lua_kite_Node.h"
 
 #include "foundation/EventDispatcher.h"
+#include "foundation/Log.h"
 #include "foundation/Scheduler.h"
 #include "foundation/Touch.h"
 #include "nodes/Action.h"
@@ -15,6 +16,17 @@
 #include "scripting/lua-bindings/manual/LuaBindingToolkit.h"
 
 namespace kite {
+
+namespace {
+
+// A node's parent is what addChild and removeChild make it: a script may name
+// only the one it has. Any other would let the parent chain loop, or point at
+// a node that does not hold it and may be gone.
+void nodeSetParent(Node* node, Node* parent) {
+  if (parent != node->getParent()) log("Node:setParent: refused; addChild and removeChild set a node's parent");
+}
+
+}  // namespace
 
 // Entries whose engine method dereferences its object argument refuse nil
 // (notNull) instead of passing a null pointer.
@@ -75,7 +87,7 @@ const LuaClass& luaClassNode() {
                            B::of<AffineTransform(N*) const>(&N::getNodeToParentAffineTransform),
                            B::of<AffineTransform() const>(&N::getNodeToParentAffineTransform))
           .member("isCascadeOpacityEnabled", &N::isCascadeOpacityEnabled)
-          .member("setParent", &N::setParent)
+          .member("setParent", luaWithSelf(&nodeSetParent))
           .member("getName", &N::getName)
           .member("resume", &N::resume)
           .member("getRotation3D", &N::getRotation3D)
