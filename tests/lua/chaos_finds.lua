@@ -9,7 +9,8 @@
 -- away, a render texture's empty viewport, numbers beyond int, a second
 -- director init, transitions, a layer multiplex, a menu toggle and scroll
 -- views that would hold themselves, a layout component on no node, a
--- property list shorter than its length, parents set by hand.
+-- property list shorter than its length, parents set by hand, a point list
+-- that raises.
 local t = require("testlib")
 
 local director, scene = t.runScene()
@@ -284,6 +285,11 @@ a:setParent(scene)
 b:setParent(nil)
 scene:addChild(b)
 t.check(b:getParent() == scene, "addChild still sets the parent")
+
+-- A point list whose point raises while it is read leaves nothing behind
+-- (LeakSanitizer reads it at exit).
+local raising = setmetatable({}, {__index = function() error("no coordinate") end})
+t.check(not pcall(kt.PhysicsBody.createEdgeChain, kt.PhysicsBody, {raising}), "a raising point raises")
 
 -- A second init is refused: the director keeps its services.
 local scheduler = director:getScheduler()

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <initializer_list>
 #include <limits>
+#include <memory>
 #include <utility>
 
 #include "foundation/AffineTransform.h"
@@ -379,19 +380,19 @@ bool luaval_to_array_of_vec2(lua_State* L, int lo, Vec2** points, int* numPoints
   if (len == 0) return true;
   if (len > static_cast<size_t>(std::numeric_limits<int>::max())) return false;
   int n = static_cast<int>(len);
-  Vec2* array = new Vec2[n];
+  // Held until handed over: a metamethod of the list may raise mid-way.
+  std::unique_ptr<Vec2[]> array(new Vec2[n]);
   for (int i = 1; i <= n; ++i) {
     getIndexed(L, lo, i);
     if (!lua_istable(L, -1)) {
       lua_pop(L, 1);
-      delete[] array;
       return false;
     }
     luaval_to_vec2(L, lua_gettop(L), &array[i - 1]);
     lua_pop(L, 1);
   }
   *numPoints = n;
-  *points = array;
+  *points = array.release();
   return true;
 }
 
