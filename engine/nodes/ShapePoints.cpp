@@ -11,7 +11,15 @@ namespace {
 
 constexpr float kTwoPi = static_cast<float>(2.0 * M_PI);
 
+// More points than any curve needs on a screen; a script's count beyond it
+// would make each draw take unbounded time and memory.
+constexpr size_t kMostPoints = size_t{1} << 16;
+
 bool scratch(std::vector<Vec2>& points, size_t count, const char* who) {
+  if (count > kMostPoints) {
+    log("%s: %zu points is more than %zu; refused", who, count, kMostPoints);
+    return false;
+  }
   try {
     points.assign(count, Vec2::ZERO);
   } catch (...) {

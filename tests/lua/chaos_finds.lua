@@ -3,6 +3,7 @@
 -- log: Director: already initialised, init refused
 -- nolog: runtime error
 -- log: Node:setParent: refused
+-- log: DrawNode: 100000002 points is more than 65536; refused
 
 -- Call sequences the chaos test found faults in, each run on its own: bare
 -- widgets from new drawn and set, widgets whose renderers a script took
@@ -10,7 +11,7 @@
 -- director init, transitions, a layer multiplex, a menu toggle and scroll
 -- views that would hold themselves, a layout component on no node, a
 -- property list shorter than its length, parents set by hand, a point list
--- that raises.
+-- that raises, a curve of a huge count.
 local t = require("testlib")
 
 local director, scene = t.runScene()
@@ -290,6 +291,13 @@ t.check(b:getParent() == scene, "addChild still sets the parent")
 -- (LeakSanitizer reads it at exit).
 local raising = setmetatable({}, {__index = function() error("no coordinate") end})
 t.check(not pcall(kt.PhysicsBody.createEdgeChain, kt.PhysicsBody, {raising}), "a raising point raises")
+
+-- A curve of more segments than any screen needs is refused at once: a huge
+-- count made every draw fill millions of points.
+local curves = kt.DrawNode:create()
+scene:addChild(curves)
+curves:drawSolidCircle({x = 10, y = 10}, 5, 0, 100000000, 1, 1, {r = 1, g = 1, b = 1, a = 1})
+curves:drawCircle({x = 10, y = 10}, 5, 0, 16, false, {r = 1, g = 1, b = 1, a = 1})
 
 -- A second init is refused: the director keeps its services.
 local scheduler = director:getScheduler()
