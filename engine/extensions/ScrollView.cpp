@@ -12,6 +12,7 @@
 #include "foundation/EventListenerTouch.h"
 #include "foundation/Log.h"
 #include "foundation/Touch.h"
+#include "nodes/NodeUtils.h"
 #include "platform/GL.h"
 #include "platform/ios/Device.h"
 #include "platform/ios/GLView.h"
@@ -83,13 +84,9 @@ ScrollView* ScrollView::create() {
 bool ScrollView::init() { return initWithViewSize(Size(200, 200), nullptr); }
 
 bool ScrollView::canContain(Node* container) const {
-  for (const Node* p = this; p; p = p->getParent()) {
-    if (p == container) {
-      kite::log("ScrollView: the view or one of its parents cannot be its container");
-      return false;
-    }
-  }
-  return true;
+  if (!utils::isSelfOrAncestor(this, container)) return true;
+  kite::log("ScrollView: the view or one of its parents cannot be its container");
+  return false;
 }
 
 bool ScrollView::initWithViewSize(Size size, Node* container) {
@@ -239,15 +236,12 @@ void ScrollView::cleanup() {
   // A container the view lies under holds the view as the view holds it: a
   // fresh one takes its place as the tree goes. The old one is released at
   // the frame's end, as its own cleanup may be running.
-  for (Node* p = getParent(); p; p = p->getParent()) {
-    if (p != _container) continue;
-    Node* old = _container;
-    old->stopActionByTag(kAnimatedScrollTag);
-    _container = defaultContainer();
-    _container->retain();
-    old->autorelease();
-    return;
-  }
+  if (!utils::isSelfOrAncestor(getParent(), _container)) return;
+  Node* old = _container;
+  old->stopActionByTag(kAnimatedScrollTag);
+  _container = defaultContainer();
+  _container->retain();
+  old->autorelease();
 }
 
 Vec2 ScrollView::maxContainerOffset() {

@@ -12,6 +12,7 @@
 #include "foundation/Log.h"
 #include "foundation/ScriptSupport.h"
 #include "foundation/Vec4.h"
+#include "nodes/NodeUtils.h"
 #include "platform/ios/Device.h"
 #include "platform/ios/GLView.h"
 #include "renderer/GLProgram.h"
@@ -509,13 +510,9 @@ void LayerMultiplex::cleanup() {
   // would hold each other: its slot is emptied as the tree goes. The release
   // waits for the frame's end, as that layer's own cleanup may be running.
   for (auto& layer : _layers) {
-    if (!layer) continue;
-    for (Node* node = _parent; node; node = node->getParent()) {
-      if (node != layer) continue;
-      layer->autorelease();
-      layer = nullptr;
-      break;
-    }
+    if (!utils::isSelfOrAncestor(_parent, layer)) continue;
+    layer->autorelease();
+    layer = nullptr;
   }
 }
 

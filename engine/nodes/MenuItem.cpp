@@ -5,6 +5,7 @@
 #include "foundation/Log.h"
 #include "foundation/ScriptSupport.h"
 #include "nodes/Action.h"
+#include "nodes/NodeUtils.h"
 #include "nodes/Sprite.h"
 
 #include "nodes/LabelProtocol.h"
@@ -375,9 +376,7 @@ void MenuItemToggle::cleanup() {
   // waits for the frame's end, as that item's own cleanup may be running.
   for (ssize_t i = _subItems.size() - 1; i >= 0; --i) {
     MenuItem* item = _subItems.at(i);
-    const Node* node = _parent;
-    while (node && node != item) node = node->getParent();
-    if (!node) continue;
+    if (!utils::isSelfOrAncestor(_parent, item)) continue;
     item->retain();
     _subItems.erase(i);
     item->autorelease();

@@ -14,6 +14,7 @@
 #include "nodes/Component.h"
 #include "nodes/NamePattern.h"
 #include "nodes/NodeEventTree.h"
+#include "nodes/NodeUtils.h"
 #include "nodes/PhysicsHooks.h"
 #include "nodes/Scene.h"
 #include "renderer/GLProgram.h"
@@ -333,11 +334,9 @@ bool Node::canAdopt(const Node* child) const {
     log("Node::addChild: refused a child that already has a parent");
     return false;
   }
-  for (const Node* node = this; node; node = node->_parent) {
-    if (node == child) {
-      log("Node::addChild: refused adding a node to itself or to one of its descendants");
-      return false;
-    }
+  if (utils::isSelfOrAncestor(this, child)) {
+    log("Node::addChild: refused adding a node to itself or to one of its descendants");
+    return false;
   }
   return true;
 }

@@ -5,6 +5,7 @@
 #include "app/Director.h"
 #include "foundation/Log.h"
 #include "nodes/Grid.h"
+#include "nodes/NodeUtils.h"
 #include "renderer/Renderer.h"
 
 namespace kite {
@@ -37,11 +38,9 @@ void NodeGrid::setGrid(GridBase* grid) {
 }
 
 void NodeGrid::setTarget(Node* target) {
-  for (Node* n = this; target && n; n = n->getParent()) {
-    if (n == target) {
-      log("NodeGrid: the target cannot be the grid node or one of its ancestors");
-      return;
-    }
+  if (utils::isSelfOrAncestor(this, target)) {
+    log("NodeGrid: the target cannot be the grid node or one of its ancestors");
+    return;
   }
   if (target) target->retain();
   if (_gridTarget) _gridTarget->release();

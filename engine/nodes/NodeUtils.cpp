@@ -14,5 +14,12 @@ std::vector<Node*> findChildren(const Node& node, const std::string& name) {
   return nodes;
 }
 
+bool isSelfOrAncestor(const Node* node, const Node* other) {
+  if (!other) return false;
+  for (; node; node = node->getParent())
+    if (node == other) return true;
+  return false;
+}
+
 }  // namespace utils
 }  // namespace kite
