@@ -234,8 +234,9 @@ void LayoutComponent::refreshLayout() {
   _owner->setPosition(position);
   _owner->setContentSize(s);
   // A page view places its pages first; a subclass goes the common way.
-  if (typeid(*_owner) == typeid(PageView)) {
-    auto* pageView = static_cast<PageView*>(_owner.get());
+  Node* owner = _owner.get();
+  if (typeid(*owner) == typeid(PageView)) {
+    auto* pageView = static_cast<PageView*>(owner);
     pageView->forceDoLayout();
     for (auto* page : pageView->getPages()) Helper::doLayout(page);
   } else {

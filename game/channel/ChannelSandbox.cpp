@@ -35,7 +35,7 @@ AgentRequest& sandboxRecord(const char* kind, const std::string& text = std::str
 // Runs fn on the main thread's queue, frames runs of it from now (at least one).
 void sandboxAnswerLater(int frames, std::function<void()> fn) {
   Scheduler* scheduler = Director::getInstance()->getScheduler();
-  scheduler->performFunctionInKiteThread([scheduler, frames, fn = std::move(fn)] {
+  scheduler->performFunctionInKiteThread([frames, fn = std::move(fn)] {
     if (frames > 1) sandboxAnswerLater(frames - 1, fn);
     else fn();
   });

@@ -41,6 +41,8 @@ class FuzzFolder {
   FuzzFolder(const FuzzFolder&) = delete;
   FuzzFolder& operator=(const FuzzFolder&) = delete;
 
+  // The folder's path; /tmp where none could be made.
+  std::string dir() const { return _dir.empty() ? std::string("/tmp") : _dir; }
   // The path of `name` in the folder, removed with it; "" without a folder.
   std::string file(const std::string& name) {
     if (_dir.empty()) return std::string();

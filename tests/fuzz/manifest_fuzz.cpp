@@ -6,24 +6,22 @@
 #include <cstdlib>
 #include <string>
 
+#include "FuzzSupport.h"
 #include "extensions/Manifest.h"
 
 namespace {
 
-const std::string& folder() {
-  static std::string dir = [] {
-    char name[] = "/tmp/kite-manifest-fuzz-XXXXXX";
-    const char* made = mkdtemp(name);
-    return std::string(made ? made : "/tmp");
-  }();
-  return dir;
+// The target's scratch folder for the whole process.
+std::string manifestFolder() {
+  static kite::fuzz::FuzzFolder scratch("kite-manifest-fuzz");
+  return scratch.dir();
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using kite::extension::Manifest;
-  const std::string path = folder() + "/project.manifest";
+  const std::string path = manifestFolder() + "/project.manifest";
   if (FILE* f = fopen(path.c_str(), "wb")) {
     fwrite(data, 1, size, f);
     fclose(f);
@@ -37,8 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   sum += units.size() + manifest->getSearchPaths().size();
   for (const auto& entry : manifest->getAssets())
     manifest->setAssetDownloadState(entry.first, Manifest::DownloadState::SUCCEEDED);
-  manifest->saveToFile(folder() + "/saved.manifest");
-  version->parse(folder() + "/saved.manifest");
+  manifest->saveToFile(manifestFolder() + "/saved.manifest");
+  version->parse(manifestFolder() + "/saved.manifest");
   if (version->isLoaded() && version->getAssets().size() != manifest->getAssets().size()) abort();
   if (sum == SIZE_MAX) abort();  // keeps the calls
   manifest->release();

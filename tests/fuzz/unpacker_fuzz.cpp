@@ -5,18 +5,16 @@
 #include <cstdlib>
 #include <string>
 
+#include "FuzzSupport.h"
 #include "extensions/Unpacker.h"
 #include "foundation/FileUtils.h"
 
 namespace {
 
-const std::string& folder() {
-  static std::string dir = [] {
-    char name[] = "/tmp/kite-unpacker-fuzz-XXXXXX";
-    const char* made = mkdtemp(name);
-    return std::string(made ? made : "/tmp") + "/";
-  }();
-  return dir;
+// The target's scratch folder for the whole process.
+std::string unpackFolder() {
+  static kite::fuzz::FuzzFolder scratch("kite-unpacker-fuzz");
+  return scratch.dir() + "/";
 }
 
 }  // namespace
@@ -30,9 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       abort();
   }
   kite::FileUtils* files = kite::FileUtils::getInstance();
-  const std::string zip = folder() + "input.zip";
+  const std::string zip = unpackFolder() + "input.zip";
   files->writeStringToFile(text, zip);
-  const std::string out = folder() + "out/";
+  const std::string out = unpackFolder() + "out/";
   files->createDirectory(out);
   kite::extension::UnpackLimits limits;
   limits.maxEntries = 64;

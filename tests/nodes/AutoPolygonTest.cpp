@@ -151,7 +151,8 @@ TEST_F(AutoPolygonTest, PolygonInfoQuadAndCopies) {
   EXPECT_EQ(copy.getVertCount(), 4u);
   quad.tl.vertices = Vec3(5, 5, 0);
   EXPECT_EQ(copy.triangles.verts[0].vertices, Vec3(0, 1, 0));
-  copy = copy;
+  PolygonInfo& same = copy;
+  copy = same;
   EXPECT_EQ(copy.getTriaglesCount(), 2u);
 }
 

@@ -50,7 +50,8 @@ TEST_F(PUShapeEmittersTest, ManagerTypes) {
     PUEmitter* emitter = manager->createEmitter(type);
     ASSERT_NE(emitter, nullptr) << type;
     // A clone is of the same type.
-    EXPECT_EQ(typeid(*emitter->clone()), typeid(*emitter)) << type;
+    PUEmitter* clone = emitter->clone();
+    EXPECT_EQ(typeid(*clone), typeid(*emitter)) << type;
   }
   for (const char* type : {"box", "", "Sphere", "BoxX"}) {
     EXPECT_EQ(manager->getTranslator(type), nullptr) << type;

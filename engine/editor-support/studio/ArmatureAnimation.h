@@ -50,6 +50,7 @@ class ArmatureAnimation : public ProcessBase {
   // The data's frames stay 1/60 s long.
   virtual void setAnimationInternal(float /*interval*/) {}
   // durationTo -1 and a negative loop take the movement's own values.
+  using ProcessBase::play;
   virtual void play(const std::string& animationName, int durationTo = -1, int loop = -1);
   virtual void playByIndex(int animationIndex, int durationTo = -1, int loop = -1);
   virtual void playWithIndex(int animationIndex, int durationTo = -1, int loop = -1);

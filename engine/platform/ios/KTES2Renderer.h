@@ -47,7 +47,6 @@ class KTES2Renderer {
 
   int _backingWidth = 0;
   int _backingHeight = 0;
-  unsigned int _samplesToUse = 0;
   bool _multiSampling = false;
   unsigned int _depthFormat = 0;
   unsigned int _pixelFormat = 0;

@@ -93,6 +93,5 @@ class SocketMsgService : public kite::Ref {
   std::atomic<bool> _connectRunning{false};
   std::atomic<bool> _connectCancelled{false};
   unsigned _connectGeneration = 0;
-  int _connectedFd = -1;
   std::string _resolvedAddress;
 };

@@ -107,8 +107,7 @@ TEST(SpineAtlas, RefusesMalformedText) {
       "page.png\nformat: A\nfilter: L,L\nrepeat: none\nregion\n rotate: false\n xy: 1\n",
       "page.png\nformat: A\nfilter: L,L\nrepeat: none\nregion\n rotate: false\n xy: 1,2\n size: 1,1,1\n",
       "page.png\nformat: A\nfilter: L,L\nrepeat: none\nregion\n rotate: false\n xy: 1,2\n size: 1,1\n orig\n",
-      "page.png\nformat: A\nfilter: L,L\nrepeat: none\nregion\n rotate: false\n xy: 1,2\n size: 1,1\n orig: 1\n"
-      " offset: 1\n",
+      "page.png\nformat: A\nfilter: L,L\nrepeat: none\nregion\n rotate: false\n xy: 1,2\n size: 1,1\n orig: 1\n offset: 1\n",
   };
   for (const char* text : bad) EXPECT_EQ(atlasFromText(text), nullptr) << text;
 

@@ -275,7 +275,7 @@ int registerArmatureAnimation(lua_State* L) {
   static const LuaClass table = ArmatureTable<C>(kArmatureUnit, "ArmatureAnimation", LuaNamedBase{"kts.ProcessBase"})
                                     .constructor<>()
                                     .member("getSpeedScale", &C::getSpeedScale)
-                                    .member("play", luaDefaults(&C::play, -1, -1))
+                                    .member("play", luaDefaults(static_cast<void (C::*)(const std::string&, int, int)>(&C::play), -1, -1))
                                     .member("gotoAndPause", &C::gotoAndPause)
                                     .member("playWithIndexes", luaDefaults(&C::playWithIndexes, -1, true))
                                     .member("setAnimationData", &C::setAnimationData)
