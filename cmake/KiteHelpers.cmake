@@ -31,6 +31,15 @@ elseif(KITE_SANITIZE)
     -fno-omit-frame-pointer
     $<${kite_checked}:-fno-sanitize-recover=undefined,float-cast-overflow>)
   target_link_options(kite_options INTERFACE -fsanitize=address,undefined,float-cast-overflow)
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND NOT KITE_FUZZ)
+    # clang's runtime as a shared library: the malloc frame that starts every
+    # leak's stack then lies in a small library, so matching a suppression
+    # symbolises that library rather than the whole sanitized program (0.6 s
+    # of the symbolizer's at every exit that has a suppressed leak).
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} --print-runtime-dir
+                    OUTPUT_VARIABLE kite_sanitizer_dir OUTPUT_STRIP_TRAILING_WHITESPACE)
+    target_link_options(kite_options INTERFACE -shared-libasan "-Wl,-rpath,${kite_sanitizer_dir}")
+  endif()
   # The test programs link at a fixed address: a sanitized program carries over
   # a million pointers the loader would relocate at every start (the Lua tests
   # start the client some seventy times), and links a third faster. The code
@@ -232,7 +241,8 @@ function(kite_add_test area)
   endif()
   # A hung test fails instead of holding CI up. The leak checker leaves thread-local
   # storage unscanned: the sanitizer runtime misreads the dynamic TLS of the GL
-  # driver that libEGL loads, and its tracer crashed at exit depending on layout.
+  # driver that libEGL loads, and its tracer crashed at exit depending on layout
+  # (seen with both compilers' runtimes, in a windowed client).
   set_tests_properties(${target} PROPERTIES
     TIMEOUT 900
     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
