@@ -510,7 +510,7 @@ void TMXLayer::setTileGID(uint32_t gid, const Vec2& tileCoordinate) {
 
 void TMXLayer::setTileGID(uint32_t gid, const Vec2& tileCoordinate, TMXTileFlags flags) {
   if (cellIndex(tileCoordinate, "setTileGID") < 0) return;
-  TMXTileFlags currentFlags;
+  TMXTileFlags currentFlags = static_cast<TMXTileFlags>(0);
   const uint32_t current = getTileGIDAt(tileCoordinate, &currentFlags);
   if (current == gid && currentFlags == flags) return;
   if (gid == 0) {
