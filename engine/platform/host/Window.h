@@ -77,7 +77,7 @@ class Window {
   // Hands the frame begun to the present worker, which turns it into the
   // shared image's rows and puts that at the window's top left.
   bool putSharedFrame();
-  // Returns once the worker has put every frame handed to it.
+  // Returns once the X server has read every frame handed to the worker.
   void drainSharedFrames();
 
  private:

@@ -6,6 +6,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 #include <X11/keysym.h>
+#include <poll.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
@@ -113,17 +114,18 @@ void toWindowRows(const unsigned char* gl, bool rgb565, int width, int height,
 
 // Frames through memory shared with the X server, shown by a worker thread:
 // the main thread reads each frame into one of two buffers and hands it over;
-// the worker turns it into the shared image's rows and puts that. The worker
-// has an X connection of its own (its puts and their round trips never meet
-// the main thread's events) and touches only pixels, its connection and the
-// image. The main thread uses that connection (the image, the segment) only
-// while the worker has nothing to do.
+// the worker turns it into the rows of one of two shared images (the server
+// reads the other meanwhile) and puts that. The worker has an X connection of
+// its own (its puts and their completions never meet the main thread's
+// events) and touches only pixels, its connection and the images. The main
+// thread uses that connection (the images, the segments) only while the
+// worker has nothing to do.
 class SharedFrames {
  public:
   enum class State { UNPROBED, OFFERED, REFUSED };
   State state = State::UNPROBED;
 
-  // Opens the worker's connection, makes the shared image of the window's
+  // Opens the worker's connection, makes the shared images of the window's
   // size and starts the worker; false with the reason.
   bool start(const char* displayName, ::Window target, unsigned long visualId, int width,
              int height, std::string& why) {
@@ -145,7 +147,9 @@ class SharedFrames {
       why = "the X server has no MIT-SHM";
     } else if (!_visual) {
       why = "the window's visual is not on the server's list";
-    } else if (createImage(width, height, why)) {
+    } else if (createImages(width, height, why)) {
+      // Touched now rather than in the first frames (page faults are dear).
+      for (Frame& frame : _frames) frame.pixels.resize(4 * static_cast<size_t>(width) * height);
       _gc = XCreateGC(_display, target, 0, nullptr);
       _window = target;
       _worker = std::thread([this] { run(); });
@@ -156,8 +160,8 @@ class SharedFrames {
     return false;
   }
 
-  // Stops the worker once it has put what it was handed; the image, the
-  // segment and the connection go after it.
+  // Stops the worker once it has put what it was handed; the images, the
+  // segments and the connection go after it.
   void stop() {
     if (!_display) return;
     {
@@ -166,7 +170,7 @@ class SharedFrames {
     }
     _wake.notify_one();
     if (_worker.joinable()) _worker.join();
-    dropImage();
+    dropImages();
     if (_gc) XFreeGC(_display, _gc);
     _gc = nullptr;
     XCloseDisplay(_display);
@@ -174,14 +178,15 @@ class SharedFrames {
   }
 
   // The buffer for the next frame in GL's layout, once the worker is no
-  // longer on the frame handed before the last; null when there is no image
-  // of that size.
+  // longer on the frame handed before the last; null when there are no
+  // images of that size.
   unsigned char* begin(int width, int height, bool rgb565) {
     if (!_display) return nullptr;
-    if (!_image || _image->width != width || _image->height != height) {
-      dropImage();
+    if (!_images[0].image || _images[0].image->width != width ||
+        _images[0].image->height != height) {
+      dropImages();
       std::string why;
-      if (!createImage(width, height, why)) {
+      if (!createImages(width, height, why)) {
         log("host::Window: no shared frame: %s", why.c_str());
         return nullptr;
       }
@@ -197,7 +202,7 @@ class SharedFrames {
 
   // Hands the frame begun to the worker.
   bool put() {
-    if (!_image) return false;
+    if (!_images[0].image) return false;
     {
       std::lock_guard<std::mutex> lock(_mutex);
       ++_handed;
@@ -206,10 +211,13 @@ class SharedFrames {
     return true;
   }
 
-  // Returns once the worker has put every frame handed to it.
+  // Returns once the server has read every frame handed to the worker.
   void drain() {
-    std::unique_lock<std::mutex> lock(_mutex);
-    _done.wait(lock, [this] { return _shown == _handed; });
+    {
+      std::unique_lock<std::mutex> lock(_mutex);
+      _done.wait(lock, [this] { return _shown == _handed; });
+    }
+    if (_display) XSync(_display, False);
   }
 
   // The window is gone: frames handed are no longer put.
@@ -223,23 +231,31 @@ class SharedFrames {
     std::vector<unsigned char> pixels;
     bool rgb565 = false;
   };
+  struct Image {
+    XShmSegmentInfo info = {};
+    XImage* image = nullptr;
+    unsigned long putRequest = 0;  // the request number of its last put, 0 when read
+  };
 
   void run() {
     std::unique_lock<std::mutex> lock(_mutex);
-    for (;;) {
+    for (int next = 0;; next = 1 - next) {
       _wake.wait(lock, [this] { return _stopping || _shown < _handed; });
       if (_shown == _handed) return;
       const Frame& frame = _frames[_shown % 2];
       const ::Window target = _window;
       lock.unlock();
-      toWindowRows(frame.pixels.data(), frame.rgb565, _image->width, _image->height,
-                   reinterpret_cast<unsigned char*>(_image->data));
+      Image& to = _images[next];
+      waitForRead(to);
+      XImage* image = to.image;
+      toWindowRows(frame.pixels.data(), frame.rgb565, image->width, image->height,
+                   reinterpret_cast<unsigned char*>(image->data));
       if (target) {
-        XShmPutImage(_display, target, _gc, _image, 0, 0, 0, 0,
-                     static_cast<unsigned>(_image->width), static_cast<unsigned>(_image->height),
-                     False);
-        // The reply comes once the server has read the image.
-        XSync(_display, False);
+        to.putRequest = NextRequest(_display);
+        XShmPutImage(_display, target, _gc, image, 0, 0, 0, 0,
+                     static_cast<unsigned>(image->width), static_cast<unsigned>(image->height),
+                     True);
+        XFlush(_display);
       }
       lock.lock();
       ++_shown;
@@ -247,77 +263,115 @@ class SharedFrames {
     }
   }
 
-  // A shared image of the window's pixel layout; false with the reason.
-  bool createImage(int width, int height, std::string& why) {
-    _info = {};
-    _image = XShmCreateImage(_display, _visual, static_cast<unsigned>(_depth), ZPixmap, nullptr,
-                             &_info, static_cast<unsigned>(width), static_cast<unsigned>(height));
-    if (!_image) {
+  // Returns once the server has read the image's last put: its completion,
+  // or its error, has come back. Bounded: a server that answers neither in a
+  // second has the image written over.
+  void waitForRead(Image& image) {
+    for (int waited = 0; image.putRequest;) {
+      while (XPending(_display) > 0) {
+        XEvent event;
+        XNextEvent(_display, &event);  // completions only: this connection asks for no others
+      }
+      if (LastKnownRequestProcessed(_display) >= image.putRequest) break;
+      pollfd fd = {ConnectionNumber(_display), POLLIN, 0};
+      if (poll(&fd, 1, 20) == 0 && (waited += 20) >= 1000) {
+        log("host::Window: the X server has not read the last frame; writing over it");
+        break;
+      }
+    }
+    image.putRequest = 0;
+  }
+
+  // Shared images of the window's pixel layout; false with the reason.
+  bool createImages(int width, int height, std::string& why) {
+    for (Image& image : _images) {
+      if (!createImage(image, width, height, why)) {
+        dropImages();
+        return false;
+      }
+    }
+    return true;
+  }
+
+  bool createImage(Image& to, int width, int height, std::string& why) {
+    XShmSegmentInfo& info = to.info;
+    info = {};
+    to.putRequest = 0;
+    to.image = XShmCreateImage(_display, _visual, static_cast<unsigned>(_depth), ZPixmap, nullptr,
+                               &info, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    XImage* image = to.image;
+    if (!image) {
       why = "no shared image of " + std::to_string(width) + "x" + std::to_string(height);
       return false;
     }
-    if (_image->bits_per_pixel != 32 || _image->red_mask != 0xff0000 ||
-        _image->green_mask != 0xff00 || _image->blue_mask != 0xff ||
-        _image->byte_order != LSBFirst || _image->bytes_per_line != width * 4) {
+    if (image->bits_per_pixel != 32 || image->red_mask != 0xff0000 ||
+        image->green_mask != 0xff00 || image->blue_mask != 0xff ||
+        image->byte_order != LSBFirst || image->bytes_per_line != width * 4) {
       why = "the window's pixels are not 32-bit BGRX";
-      destroyImage();
+      destroyImage(to);
       return false;
     }
-    _info.shmid = shmget(IPC_PRIVATE, static_cast<size_t>(_image->bytes_per_line) * height,
-                         IPC_CREAT | 0600);
-    if (_info.shmid < 0) {
+    info.shmid = shmget(IPC_PRIVATE, static_cast<size_t>(image->bytes_per_line) * height,
+                        IPC_CREAT | 0600);
+    if (info.shmid < 0) {
       why = std::string("shmget: ") + strerror(errno);
-      destroyImage();
+      destroyImage(to);
       return false;
     }
-    void* address = shmat(_info.shmid, nullptr, 0);
+    void* address = shmat(info.shmid, nullptr, 0);
     if (address == reinterpret_cast<void*>(-1)) {
       why = std::string("shmat: ") + strerror(errno);
-      shmctl(_info.shmid, IPC_RMID, nullptr);
-      destroyImage();
+      shmctl(info.shmid, IPC_RMID, nullptr);
+      destroyImage(to);
       return false;
     }
-    _info.shmaddr = _image->data = static_cast<char*>(address);
-    _info.readOnly = False;
+    info.shmaddr = image->data = static_cast<char*>(address);
+    info.readOnly = False;
+    // Black; its pages are touched here, not in the first frames.
+    std::memset(address, 0, static_cast<size_t>(image->bytes_per_line) * height);
     // A server on another machine cannot attach the segment: it answers
     // with an error, which the round trip brings back.
     s_trapped = false;
     XErrorHandler previous = XSetErrorHandler(trapXError);
-    const Bool attached = XShmAttach(_display, &_info);
+    const Bool attached = XShmAttach(_display, &info);
     XSync(_display, False);
     XSetErrorHandler(previous);
     // Freed once both sides detach.
-    shmctl(_info.shmid, IPC_RMID, nullptr);
+    shmctl(info.shmid, IPC_RMID, nullptr);
     if (!attached || s_trapped) {
       why = "the X server cannot attach this client's memory";
-      shmdt(_info.shmaddr);
-      destroyImage();
+      shmdt(info.shmaddr);
+      destroyImage(to);
       return false;
     }
     return true;
   }
 
-  void destroyImage() {
-    if (!_image) return;
-    _image->data = nullptr;  // the segment's, not the image's
-    XDestroyImage(_image);
-    _image = nullptr;
+  void destroyImage(Image& to) {
+    if (!to.image) return;
+    to.image->data = nullptr;  // the segment's, not the image's
+    XDestroyImage(to.image);
+    to.image = nullptr;
   }
 
-  void dropImage() {
-    if (!_image) return;
+  // After every put was read; images that are not attached are only freed.
+  void dropImages() {
     drain();
-    XShmDetach(_display, &_info);
-    shmdt(_info.shmaddr);
-    destroyImage();
+    for (Image& to : _images) {
+      if (!to.image) continue;
+      if (to.info.shmaddr) {
+        XShmDetach(_display, &to.info);
+        shmdt(to.info.shmaddr);
+      }
+      destroyImage(to);
+    }
   }
 
   Display* _display = nullptr;  // the worker's connection
   Visual* _visual = nullptr;
   int _depth = 0;
   GC _gc = nullptr;
-  XShmSegmentInfo _info = {};
-  XImage* _image = nullptr;
+  Image _images[2];
   std::thread _worker;
   // Guarded by the mutex: the counts, the flag, the window.
   std::mutex _mutex;
