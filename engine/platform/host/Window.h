@@ -75,7 +75,7 @@ class Window {
   // of that size can be had.
   unsigned char* beginSharedFrame(int width, int height, bool rgb565);
   // Hands the frame begun to the present worker, which turns it into the
-  // shared image's rows and puts that at the window's top left.
+  // rows of a shared image and puts that at the window's top left.
   bool putSharedFrame();
   // Returns once the X server has read every frame handed to the worker.
   void drainSharedFrames();
