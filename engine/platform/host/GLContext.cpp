@@ -3,7 +3,6 @@
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 
-#include <cstdint>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -28,35 +27,6 @@ void flipRows(unsigned char* pixels, int width, int height, std::vector<unsigned
     std::memcpy(scratch.data(), top, row);
     std::memcpy(top, bottom, row);
     std::memcpy(bottom, scratch.data(), row);
-  }
-}
-
-// GL's rows (bottom-up, RGBA bytes or RGB565) as the X image's: top-down,
-// 32-bit BGRX.
-void toWindowRows(const unsigned char* gl, bool rgb565, int width, int height,
-                  unsigned char* window) {
-  const size_t count = static_cast<size_t>(width);
-  for (int y = 0; y < height; ++y) {
-    const unsigned char* from = gl + (rgb565 ? 2 : 4) * count * static_cast<size_t>(height - 1 - y);
-    unsigned char* to = window + 4 * count * static_cast<size_t>(y);
-    if (rgb565) {
-      for (size_t x = 0; x < count; ++x) {
-        uint16_t texel;
-        std::memcpy(&texel, from + 2 * x, 2);
-        const uint32_t r = texel >> 11, g = (texel >> 5) & 63u, b = texel & 31u;
-        const uint32_t pixel = 0xff000000u | ((r << 3 | r >> 2) << 16) |
-                               ((g << 2 | g >> 4) << 8) | (b << 3 | b >> 2);
-        std::memcpy(to + 4 * x, &pixel, 4);
-      }
-    } else {
-      for (size_t x = 0; x < count; ++x) {
-        uint32_t rgba;
-        std::memcpy(&rgba, from + 4 * x, 4);
-        const uint32_t pixel =
-            (rgba & 0xff00ff00u) | ((rgba >> 16) & 0xffu) | ((rgba & 0xffu) << 16);
-        std::memcpy(to + 4 * x, &pixel, 4);
-      }
-    }
   }
 }
 
@@ -345,6 +315,8 @@ bool GLContext::endSwapChain() {
     shown = showSwapBuffer(_pendingBuffer);
     _pendingBuffer = -1;
   }
+  // Shown means on the window: the worker has put it.
+  if (Window* window = Window::getCurrent()) window->drainSharedFrames();
   if (!_swapBuffers[1]) return shown;
   // The frame buffer gets its own colour buffer back.
   GLint bound = 0;
@@ -363,7 +335,8 @@ bool GLContext::endSwapChain() {
 
 bool GLContext::showSwapBuffer(int index) {
   Window* window = Window::getCurrent();
-  unsigned char* pixels = window ? window->beginSharedFrame(_swapWidth, _swapHeight) : nullptr;
+  unsigned char* pixels =
+      window ? window->beginSharedFrame(_swapWidth, _swapHeight, _swap565) : nullptr;
   if (!pixels) return false;
   // Bound for reading only: a frame buffer bound for drawing counts as
   // written to, and llvmpipe would wait for every frame in flight first.
@@ -373,18 +346,15 @@ bool GLContext::showSwapBuffer(int index) {
   glFramebufferRenderbuffer(kReadFramebuffer, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
                             _swapBuffers[index]);
   // Read in the buffer's own layout, which the driver copies as it is (into
-  // another layout it converts pixel by pixel, several times slower), then
-  // turned into the window's rows in one pass.
-  const size_t texel = _swap565 ? 2 : 4;
-  _rowBuffer.resize(texel * static_cast<size_t>(_swapWidth) * static_cast<size_t>(_swapHeight));
+  // another layout it converts pixel by pixel, several times slower); the
+  // window's present worker turns it into the window's rows.
   GLint alignment = 4;
   glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, _swapWidth, _swapHeight, _swap565 ? GL_RGB : GL_RGBA,
-               _swap565 ? GL_UNSIGNED_SHORT_5_6_5 : GL_UNSIGNED_BYTE, _rowBuffer.data());
+               _swap565 ? GL_UNSIGNED_SHORT_5_6_5 : GL_UNSIGNED_BYTE, pixels);
   glPixelStorei(GL_PACK_ALIGNMENT, alignment);
   glBindFramebuffer(kReadFramebuffer, static_cast<GLuint>(bound));
-  toWindowRows(_rowBuffer.data(), _swap565, _swapWidth, _swapHeight, pixels);
   return window->putSharedFrame();
 }
 

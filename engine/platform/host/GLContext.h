@@ -5,9 +5,9 @@
 // for the one before). With the host's window presenting also shows the
 // frame there: through memory the X server shares (the frame buffer's colour
 // buffer swapped with a second one, as a swap chain does: the frame before is
-// read into the window's shared image while the next one is drawn), or,
-// where the server shares none, blitted to the window's EGL surface and
-// swapped.
+// read back while the next one is drawn, and the window's present worker
+// puts it), or, where the server shares none, blitted to the window's EGL
+// surface and swapped.
 #pragma once
 
 #include <functional>

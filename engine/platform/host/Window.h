@@ -1,6 +1,6 @@
 // The host's window on an X display: it shows the presented frames (put from
-// memory the X server shares, or drawn to an EGL window surface where it
-// shares none) and turns the mouse and keyboard
+// memory the X server shares by a present worker thread, or drawn to an EGL
+// window surface where it shares none) and turns the mouse and keyboard
 // into the phone's touch, keys and typed text. Headless runs have none.
 #pragma once
 
@@ -66,16 +66,19 @@ class Window {
 
   // Frames through shared memory (MIT-SHM): whether the server attaches a
   // segment of this client's and the window's pixels are 32-bit BGRX, so
-  // that a frame reaches it without the socket. Probed once; the first
-  // refusal is logged.
+  // that a frame reaches it without the socket. Probed once, on the X
+  // connection of the window's present worker; the first refusal is logged.
   bool offersSharedFrames() const;
-  // The shared image of width × height pixels (BGRX bytes, top row first,
-  // width × 4 bytes a row) to write the next frame into, once the server is
-  // done with the last one put; null when it cannot be had.
-  unsigned char* beginSharedFrame(int width, int height);
-  // Puts the shared image at the window's top left; the server reads it
-  // after this returns.
+  // Memory for the next frame as GL reads it: width × height pixels, the
+  // bottom row first, RGBA bytes or RGB565. Waits while the present worker
+  // is still on the frame handed before the last; null when no shared image
+  // of that size can be had.
+  unsigned char* beginSharedFrame(int width, int height, bool rgb565);
+  // Hands the frame begun to the present worker, which turns it into the
+  // rows of a shared image and puts that at the window's top left.
   bool putSharedFrame();
+  // Returns once the X server has read every frame handed to the worker.
+  void drainSharedFrames();
 
  private:
   struct Native;

@@ -10,10 +10,16 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "foundation/EventKeyboard.h"
 #include "foundation/Log.h"
@@ -71,30 +77,229 @@ std::string typedText(const std::string& text, KeySym keysym) {
 }
 
 // Errors of a request whose failure the caller checks itself (XShmAttach).
-bool s_trapped = false;
+std::atomic<bool> s_trapped{false};
 int trapXError(Display*, XErrorEvent*) {
   s_trapped = true;
   return 0;
 }
 
-// Frames through memory shared with the X server: one image, written when the
-// server has read the last one put (its completion event).
-struct SharedFrames {
+// GL's rows (bottom-up, RGBA bytes or RGB565) as the X image's: top-down,
+// 32-bit BGRX.
+void toWindowRows(const unsigned char* gl, bool rgb565, int width, int height,
+                  unsigned char* window) {
+  const size_t count = static_cast<size_t>(width);
+  for (int y = 0; y < height; ++y) {
+    const unsigned char* from = gl + (rgb565 ? 2 : 4) * count * static_cast<size_t>(height - 1 - y);
+    unsigned char* to = window + 4 * count * static_cast<size_t>(y);
+    if (rgb565) {
+      for (size_t x = 0; x < count; ++x) {
+        uint16_t texel;
+        std::memcpy(&texel, from + 2 * x, 2);
+        const uint32_t r = texel >> 11, g = (texel >> 5) & 63u, b = texel & 31u;
+        const uint32_t pixel = 0xff000000u | ((r << 3 | r >> 2) << 16) |
+                               ((g << 2 | g >> 4) << 8) | (b << 3 | b >> 2);
+        std::memcpy(to + 4 * x, &pixel, 4);
+      }
+    } else {
+      for (size_t x = 0; x < count; ++x) {
+        uint32_t rgba;
+        std::memcpy(&rgba, from + 4 * x, 4);
+        const uint32_t pixel =
+            (rgba & 0xff00ff00u) | ((rgba >> 16) & 0xffu) | ((rgba & 0xffu) << 16);
+        std::memcpy(to + 4 * x, &pixel, 4);
+      }
+    }
+  }
+}
+
+// Frames through memory shared with the X server, shown by a worker thread:
+// the main thread reads each frame into one of two buffers and hands it over;
+// the worker turns it into the rows of one of two shared images (the server
+// reads the other meanwhile) and puts that. The worker has an X connection of
+// its own (its puts and their completions never meet the main thread's
+// events) and touches only pixels, its connection and the images. The main
+// thread uses that connection (the images, the segments) only while the
+// worker has nothing to do.
+class SharedFrames {
+ public:
   enum class State { UNPROBED, OFFERED, REFUSED };
   State state = State::UNPROBED;
-  Visual* visual = nullptr;
-  int depth = 0;
-  GC gc = nullptr;
-  int completionType = -1;
-  XShmSegmentInfo info = {};
-  XImage* image = nullptr;
-  bool putPending = false;
 
-  // A shared image of the window's pixel layout; false with the reason.
-  bool create(Display* display, int width, int height, std::string& why) {
+  // Opens the worker's connection, makes the shared images of the window's
+  // size and starts the worker; false with the reason.
+  bool start(const char* displayName, ::Window target, unsigned long visualId, int width,
+             int height, std::string& why) {
+    _display = XOpenDisplay(displayName);
+    if (!_display) {
+      why = "no second connection to the X server";
+      return false;
+    }
+    XVisualInfo wanted = {};
+    wanted.visualid = visualId;
+    int count = 0;
+    XVisualInfo* found = XGetVisualInfo(_display, VisualIDMask, &wanted, &count);
+    if (found && count > 0) {
+      _visual = found->visual;
+      _depth = found->depth;
+    }
+    if (found) XFree(found);
+    if (!XShmQueryExtension(_display)) {
+      why = "the X server has no MIT-SHM";
+    } else if (!_visual) {
+      why = "the window's visual is not on the server's list";
+    } else if (createImages(width, height, why)) {
+      // Touched now rather than in the first frames (page faults are dear).
+      for (Frame& frame : _frames) frame.pixels.resize(4 * static_cast<size_t>(width) * height);
+      _gc = XCreateGC(_display, target, 0, nullptr);
+      _window = target;
+      _worker = std::thread([this] { run(); });
+      return true;
+    }
+    XCloseDisplay(_display);
+    _display = nullptr;
+    return false;
+  }
+
+  // Stops the worker once it has put what it was handed; the images, the
+  // segments and the connection go after it.
+  void stop() {
+    if (!_display) return;
+    {
+      std::lock_guard<std::mutex> lock(_mutex);
+      _stopping = true;
+    }
+    _wake.notify_one();
+    if (_worker.joinable()) _worker.join();
+    dropImages();
+    if (_gc) XFreeGC(_display, _gc);
+    _gc = nullptr;
+    XCloseDisplay(_display);
+    _display = nullptr;
+  }
+
+  // The buffer for the next frame in GL's layout, once the worker is no
+  // longer on the frame handed before the last; null when there are no
+  // images of that size.
+  unsigned char* begin(int width, int height, bool rgb565) {
+    if (!_display) return nullptr;
+    if (!_images[0].image || _images[0].image->width != width ||
+        _images[0].image->height != height) {
+      dropImages();
+      std::string why;
+      if (!createImages(width, height, why)) {
+        log("host::Window: no shared frame: %s", why.c_str());
+        return nullptr;
+      }
+    }
+    std::unique_lock<std::mutex> lock(_mutex);
+    _done.wait(lock, [this] { return _handed - _shown < 2; });
+    Frame& frame = _frames[_handed % 2];
+    frame.pixels.resize(static_cast<size_t>(rgb565 ? 2 : 4) * static_cast<size_t>(width) *
+                        static_cast<size_t>(height));
+    frame.rgb565 = rgb565;
+    return frame.pixels.data();
+  }
+
+  // Hands the frame begun to the worker.
+  bool put() {
+    if (!_images[0].image) return false;
+    {
+      std::lock_guard<std::mutex> lock(_mutex);
+      ++_handed;
+    }
+    _wake.notify_one();
+    return true;
+  }
+
+  // Returns once the server has read every frame handed to the worker.
+  void drain() {
+    {
+      std::unique_lock<std::mutex> lock(_mutex);
+      _done.wait(lock, [this] { return _shown == _handed; });
+    }
+    if (_display) XSync(_display, False);
+  }
+
+  // The window is gone: frames handed are no longer put.
+  void forgetWindow() {
+    std::lock_guard<std::mutex> lock(_mutex);
+    _window = 0;
+  }
+
+ private:
+  struct Frame {
+    std::vector<unsigned char> pixels;
+    bool rgb565 = false;
+  };
+  struct Image {
+    XShmSegmentInfo info = {};
+    XImage* image = nullptr;
+    unsigned long putRequest = 0;  // the request number of its last put, 0 when read
+  };
+
+  void run() {
+    std::unique_lock<std::mutex> lock(_mutex);
+    for (int next = 0;; next = 1 - next) {
+      _wake.wait(lock, [this] { return _stopping || _shown < _handed; });
+      if (_shown == _handed) return;
+      const Frame& frame = _frames[_shown % 2];
+      const ::Window target = _window;
+      lock.unlock();
+      Image& to = _images[next];
+      waitForRead(to);
+      XImage* image = to.image;
+      toWindowRows(frame.pixels.data(), frame.rgb565, image->width, image->height,
+                   reinterpret_cast<unsigned char*>(image->data));
+      if (target) {
+        to.putRequest = NextRequest(_display);
+        XShmPutImage(_display, target, _gc, image, 0, 0, 0, 0,
+                     static_cast<unsigned>(image->width), static_cast<unsigned>(image->height),
+                     True);
+        XFlush(_display);
+      }
+      lock.lock();
+      ++_shown;
+      _done.notify_all();
+    }
+  }
+
+  // Returns once the server has read the image's last put: its completion,
+  // or its error, has come back. Bounded: a server that answers neither in a
+  // second has the image written over.
+  void waitForRead(Image& image) {
+    for (int waited = 0; image.putRequest;) {
+      while (XPending(_display) > 0) {
+        XEvent event;
+        XNextEvent(_display, &event);  // completions only: this connection asks for no others
+      }
+      if (LastKnownRequestProcessed(_display) >= image.putRequest) break;
+      pollfd fd = {ConnectionNumber(_display), POLLIN, 0};
+      if (poll(&fd, 1, 20) == 0 && (waited += 20) >= 1000) {
+        log("host::Window: the X server has not read the last frame; writing over it");
+        break;
+      }
+    }
+    image.putRequest = 0;
+  }
+
+  // Shared images of the window's pixel layout; false with the reason.
+  bool createImages(int width, int height, std::string& why) {
+    for (Image& image : _images) {
+      if (!createImage(image, width, height, why)) {
+        dropImages();
+        return false;
+      }
+    }
+    return true;
+  }
+
+  bool createImage(Image& to, int width, int height, std::string& why) {
+    XShmSegmentInfo& info = to.info;
     info = {};
-    image = XShmCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, nullptr,
-                            &info, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    to.putRequest = 0;
+    to.image = XShmCreateImage(_display, _visual, static_cast<unsigned>(_depth), ZPixmap, nullptr,
+                               &info, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    XImage* image = to.image;
     if (!image) {
       why = "no shared image of " + std::to_string(width) + "x" + std::to_string(height);
       return false;
@@ -103,71 +308,80 @@ struct SharedFrames {
         image->green_mask != 0xff00 || image->blue_mask != 0xff ||
         image->byte_order != LSBFirst || image->bytes_per_line != width * 4) {
       why = "the window's pixels are not 32-bit BGRX";
-      destroyImage();
+      destroyImage(to);
       return false;
     }
     info.shmid = shmget(IPC_PRIVATE, static_cast<size_t>(image->bytes_per_line) * height,
                         IPC_CREAT | 0600);
     if (info.shmid < 0) {
       why = std::string("shmget: ") + strerror(errno);
-      destroyImage();
+      destroyImage(to);
       return false;
     }
     void* address = shmat(info.shmid, nullptr, 0);
     if (address == reinterpret_cast<void*>(-1)) {
       why = std::string("shmat: ") + strerror(errno);
       shmctl(info.shmid, IPC_RMID, nullptr);
-      destroyImage();
+      destroyImage(to);
       return false;
     }
     info.shmaddr = image->data = static_cast<char*>(address);
     info.readOnly = False;
+    // Black; its pages are touched here, not in the first frames.
+    std::memset(address, 0, static_cast<size_t>(image->bytes_per_line) * height);
     // A server on another machine cannot attach the segment: it answers
     // with an error, which the round trip brings back.
     s_trapped = false;
     XErrorHandler previous = XSetErrorHandler(trapXError);
-    const Bool attached = XShmAttach(display, &info);
-    XSync(display, False);
+    const Bool attached = XShmAttach(_display, &info);
+    XSync(_display, False);
     XSetErrorHandler(previous);
     // Freed once both sides detach.
     shmctl(info.shmid, IPC_RMID, nullptr);
     if (!attached || s_trapped) {
       why = "the X server cannot attach this client's memory";
       shmdt(info.shmaddr);
-      destroyImage();
+      destroyImage(to);
       return false;
     }
     return true;
   }
 
-  void destroyImage() {
-    if (!image) return;
-    image->data = nullptr;  // the segment's, not the image's
-    XDestroyImage(image);
-    image = nullptr;
+  void destroyImage(Image& to) {
+    if (!to.image) return;
+    to.image->data = nullptr;  // the segment's, not the image's
+    XDestroyImage(to.image);
+    to.image = nullptr;
   }
 
-  void drop(Display* display) {
-    if (!image) return;
-    waitForPut(display);
-    XShmDetach(display, &info);
-    shmdt(info.shmaddr);
-    destroyImage();
-  }
-
-  // Bounded: a put on a window that is gone never completes.
-  void waitForPut(Display* display) {
-    XEvent event;
-    for (int waited = 0; putPending;) {
-      if (XCheckTypedEvent(display, completionType, &event)) break;
-      pollfd fd = {ConnectionNumber(display), POLLIN, 0};
-      if (poll(&fd, 1, 20) == 0 && (waited += 20) >= 1000) {
-        log("host::Window: the X server has not read the last frame; writing over it");
-        break;
+  // After every put was read; images that are not attached are only freed.
+  void dropImages() {
+    drain();
+    for (Image& to : _images) {
+      if (!to.image) continue;
+      if (to.info.shmaddr) {
+        XShmDetach(_display, &to.info);
+        shmdt(to.info.shmaddr);
       }
+      destroyImage(to);
     }
-    putPending = false;
   }
+
+  Display* _display = nullptr;  // the worker's connection
+  Visual* _visual = nullptr;
+  int _depth = 0;
+  GC _gc = nullptr;
+  Image _images[2];
+  std::thread _worker;
+  // Guarded by the mutex: the counts, the flag, the window.
+  std::mutex _mutex;
+  std::condition_variable _wake;  // the worker: a frame handed, or stop
+  std::condition_variable _done;  // the main thread: a frame put
+  uint64_t _handed = 0;  // frames handed to the worker; frame k in _frames[k % 2]
+  uint64_t _shown = 0;   // frames it has put
+  bool _stopping = false;
+  ::Window _window = 0;
+  Frame _frames[2];
 };
 
 }  // namespace
@@ -187,8 +401,7 @@ Window::Window() : _native(new Native()) {}
 
 Window::~Window() {
   if (s_current == this) s_current = nullptr;
-  if (_native->display) _native->shared.drop(_native->display);
-  if (_native->shared.gc) XFreeGC(_native->display, _native->shared.gc);
+  _native->shared.stop();
   if (_native->ic) XDestroyIC(_native->ic);
   if (_native->im) XCloseIM(_native->im);
   if (_native->window) XDestroyWindow(_native->display, _native->window);
@@ -237,49 +450,23 @@ bool Window::offersSharedFrames() const {
   XWindowAttributes attrs;
   if (!n.window || !XGetWindowAttributes(n.display, n.window, &attrs)) {
     why = "no window";
-  } else if (!XShmQueryExtension(n.display)) {
-    why = "the X server has no MIT-SHM";
-  } else {
-    shared.visual = attrs.visual;
-    shared.depth = attrs.depth;
-    shared.completionType = XShmGetEventBase(n.display) + ShmCompletion;
-    if (shared.create(n.display, _width, _height, why)) {
-      shared.gc = XCreateGC(n.display, n.window, 0, nullptr);
-      shared.state = SharedFrames::State::OFFERED;
-      return true;
-    }
+  } else if (shared.start(_displayName.c_str(), n.window, XVisualIDFromVisual(attrs.visual),
+                          _width, _height, why)) {
+    shared.state = SharedFrames::State::OFFERED;
+    return true;
   }
   log("host::Window: frames go through the X socket (%s)", why.c_str());
   return false;
 }
 
-unsigned char* Window::beginSharedFrame(int width, int height) {
-  Native& n = *_native;
-  SharedFrames& shared = n.shared;
-  if (!n.window || width <= 0 || height <= 0 || !offersSharedFrames()) return nullptr;
-  if (!shared.image || shared.image->width != width || shared.image->height != height) {
-    shared.drop(n.display);
-    std::string why;
-    if (!shared.create(n.display, width, height, why)) {
-      log("host::Window: no shared frame: %s", why.c_str());
-      return nullptr;
-    }
-  }
-  shared.waitForPut(n.display);
-  return reinterpret_cast<unsigned char*>(shared.image->data);
+unsigned char* Window::beginSharedFrame(int width, int height, bool rgb565) {
+  if (!_native->window || width <= 0 || height <= 0 || !offersSharedFrames()) return nullptr;
+  return _native->shared.begin(width, height, rgb565);
 }
 
-bool Window::putSharedFrame() {
-  Native& n = *_native;
-  SharedFrames& shared = n.shared;
-  if (!n.window || !shared.image || !shared.gc) return false;
-  XShmPutImage(n.display, n.window, shared.gc, shared.image, 0, 0, 0, 0,
-               static_cast<unsigned>(shared.image->width),
-               static_cast<unsigned>(shared.image->height), True);
-  XFlush(n.display);
-  shared.putPending = true;
-  return true;
-}
+bool Window::putSharedFrame() { return _native->window && _native->shared.put(); }
+
+void Window::drainSharedFrames() { _native->shared.drain(); }
 
 bool Window::show(const std::string& title, int width, int height) {
   Native& n = *_native;
@@ -381,7 +568,7 @@ void Window::pollEvents(Listener& listener) {
         if (event.xdestroywindow.window == n.window) {
           // The surface is gone with it: nothing is drawn there any more.
           n.window = 0;
-          n.shared.putPending = false;
+          n.shared.forgetWindow();
           if (s_current == this) s_current = nullptr;
           listener.onWindowClose();
         }
@@ -471,9 +658,6 @@ void Window::pollEvents(Listener& listener) {
         }
         break;
       }
-      default:
-        if (event.type == n.shared.completionType) n.shared.putPending = false;
-        break;
     }
   }
   if (resized && n.window) listener.onWindowResize(_width, _height);

@@ -1,0 +1,124 @@
+// The window's present worker, in this process on a virtual X server: frames
+// handed in GL's two layouts and at changing sizes reach the window, the last
+// one handed shown once it drains, and it stops with frames in flight when
+// the window goes.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "VirtualDisplay.h"
+#include "platform/host/Window.h"
+
+using namespace windowtest;
+
+namespace {
+
+constexpr const char* kWorkerTitle = "Kite present worker test";
+
+// Frame `frame` as GL reads it (the bottom row first): a gradient across and
+// up, its red and blue moved by the frame's number.
+void paint(unsigned char* pixels, int width, int height, bool rgb565, int frame) {
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const size_t at = static_cast<size_t>(y) * width + x;
+      if (rgb565) {
+        const uint16_t texel = static_cast<uint16_t>(((x + frame) & 31) << 11 | (y & 63) << 5 |
+                                                     (frame & 31));
+        pixels[2 * at] = static_cast<unsigned char>(texel & 0xff);
+        pixels[2 * at + 1] = static_cast<unsigned char>(texel >> 8);
+      } else {
+        pixels[4 * at] = static_cast<unsigned char>(x * 3 + frame);
+        pixels[4 * at + 1] = static_cast<unsigned char>(y * 5);
+        pixels[4 * at + 2] = static_cast<unsigned char>(frame * 11);
+        pixels[4 * at + 3] = 255;
+      }
+    }
+  }
+}
+
+// What the window shows of that frame: RGB, the top row first.
+std::vector<unsigned char> shownRgb(int width, int height, bool rgb565, int frame) {
+  std::vector<unsigned char> rgb;
+  const auto widen = [](int bits, int size) { return bits << (8 - size) | bits >> (2 * size - 8); };
+  for (int row = 0; row < height; ++row) {
+    const int y = height - 1 - row;
+    for (int x = 0; x < width; ++x) {
+      if (rgb565) {
+        rgb.push_back(static_cast<unsigned char>(widen((x + frame) & 31, 5)));
+        rgb.push_back(static_cast<unsigned char>(widen(y & 63, 6)));
+        rgb.push_back(static_cast<unsigned char>(widen(frame & 31, 5)));
+      } else {
+        rgb.push_back(static_cast<unsigned char>(x * 3 + frame));
+        rgb.push_back(static_cast<unsigned char>(y * 5));
+        rgb.push_back(static_cast<unsigned char>(frame * 11));
+      }
+    }
+  }
+  return rgb;
+}
+
+// The first pixel that differs, "" when none.
+std::string firstDifference(const std::vector<unsigned char>& shown,
+                            const std::vector<unsigned char>& expected, int width) {
+  if (shown.size() != expected.size()) return "sizes differ";
+  for (size_t i = 0; i < shown.size(); ++i) {
+    if (shown[i] != expected[i]) {
+      const size_t pixel = i / 3;
+      return "pixel (" + std::to_string(pixel % width) + ", " + std::to_string(pixel / width) +
+             ") channel " + std::to_string(i % 3) + ": " + std::to_string(shown[i]) +
+             " instead of " + std::to_string(expected[i]);
+    }
+  }
+  return "";
+}
+
+TEST(PresentWorkerTest, ShowsTheLastFrameHandedThroughLayoutsAndSizes) {
+  VirtualDisplay x;
+  if (!x.available()) GTEST_SKIP() << "needs Xvfb (scripts/deps.sh installs it)";
+  setenv("DISPLAY", x.name().c_str(), 1);
+  std::string error;
+  std::unique_ptr<kite::host::Window> window = kite::host::Window::connect(error);
+  unsetenv("DISPLAY");
+  ASSERT_TRUE(window) << error;
+  ASSERT_TRUE(window->show(kWorkerTitle, 64, 48));
+  ASSERT_NE(x.findWindow(kWorkerTitle), 0u);
+  ASSERT_TRUE(window->offersSharedFrames());
+
+  // The window's size, a smaller frame (a new shared image), and back.
+  const struct {
+    int width, height;
+  } sizes[] = {{64, 48}, {40, 30}, {64, 48}};
+  int frame = 0;
+  for (const auto& size : sizes) {
+    for (const bool rgb565 : {false, true}) {
+      for (int i = 0; i < 12; ++i, ++frame) {
+        unsigned char* pixels = window->beginSharedFrame(size.width, size.height, rgb565);
+        ASSERT_NE(pixels, nullptr);
+        paint(pixels, size.width, size.height, rgb565, frame);
+        ASSERT_TRUE(window->putSharedFrame());
+      }
+      window->drainSharedFrames();
+      std::vector<unsigned char> shown;
+      ASSERT_TRUE(x.grab(window->getNativeWindow(), size.width, size.height, shown));
+      EXPECT_EQ(firstDifference(shown, shownRgb(size.width, size.height, rgb565, frame - 1),
+                                size.width),
+                "")
+          << size.width << "x" << size.height << (rgb565 ? " RGB565" : " RGBA");
+    }
+  }
+
+  // Frames in flight when the window goes: the worker is stopped after them.
+  for (int i = 0; i < 2; ++i, ++frame) {
+    unsigned char* pixels = window->beginSharedFrame(64, 48, false);
+    ASSERT_NE(pixels, nullptr);
+    paint(pixels, 64, 48, false, frame);
+    ASSERT_TRUE(window->putSharedFrame());
+  }
+  window.reset();
+}
+
+}  // namespace
