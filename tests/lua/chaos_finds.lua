@@ -4,14 +4,16 @@
 -- nolog: runtime error
 -- log: Node:setParent: refused
 -- log: DrawNode: 100000002 points is more than 65536; refused
+-- log: ClippingNode: a stencil that is the node, a parent of it or draws it again is refused
 
 -- Call sequences the chaos test found faults in, each run on its own: bare
 -- widgets from new drawn and set, widgets whose renderers a script took
 -- away, a render texture's empty viewport, numbers beyond int, a second
 -- director init, transitions, a layer multiplex, a menu toggle and scroll
 -- views that would hold themselves, a layout component on no node, a
--- property list shorter than its length, parents set by hand, a point list
--- that raises, a curve of a huge count.
+-- property list shorter than its length, parents set by hand, clipping nodes
+-- whose stencils lead back to them, a point list that raises, a curve of a
+-- huge count.
 local t = require("testlib")
 
 local director, scene = t.runScene()
@@ -258,6 +260,48 @@ for _, make in ipairs(GIVEN) do
     container:addChild(view)
     t.check(view:getParent() == container, "the scroll view lies under its container")
 end
+
+-- A clipping node's stencil never leads back to it: itself, a parent or a
+-- clipping node whose stencil it is are refused; a stencil made its parent
+-- afterwards, or stencils of two nodes looped afterwards, are drawn without
+-- it, and let go of as the tree goes (LeakSanitizer reads the rest at exit).
+local function clipper(stencil)
+    local clip = kt.ClippingNode:create()
+    clip:addChild(kt.Sprite:create("res/ship.png"))
+    if stencil then clip:setStencil(stencil) end
+    return clip
+end
+local clipped = clipper()
+scene:addChild(clipped)
+local REFUSED = {
+    {"itself by init", function() return clipped:init(clipped) == false end},
+    {"itself", function() clipped:setStencil(clipped) return true end},
+    {"its parent", function() clipped:setStencil(scene) return true end},
+    {"a node whose stencil it is", function() clipped:setStencil(clipper(clipped)) return true end},
+}
+for _, case in ipairs(REFUSED) do
+    t.check(case[2]() and clipped:getStencil() == nil, "a clipping node's stencil refused: " .. case[1])
+end
+local stencilAbove = kt.Node:create()
+local clippedUnder = clipper(stencilAbove)
+stencilAbove:addChild(clippedUnder)
+scene:addChild(stencilAbove)
+local first, second = clipper(), clipper()
+first:setStencil(second)
+second:setStencil(kt.Node:create())
+second:getStencil():addChild(first)
+scene:addChild(second)
+-- So is a grid node's target made its parent after it was set.
+local target = kt.Node:create()
+local grid = kt.NodeGrid:create()
+grid:setTarget(target)
+target:addChild(grid)
+scene:addChild(target)
+t.afterFrames(1, function()
+    stencilAbove:removeFromParent()
+    second:removeFromParent()
+    target:removeFromParent()
+end)
 
 -- A scroll view initialised with itself as its container takes a fresh one:
 -- what it is given goes into that.
