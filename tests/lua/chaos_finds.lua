@@ -5,6 +5,7 @@
 -- log: Node:setParent: refused
 -- log: DrawNode: 100000002 points is more than 65536; refused
 -- log: ClippingNode: a stencil that is the node, a parent of it or draws it again is refused
+-- log: Bone: top cannot lie under itself
 
 -- Call sequences the chaos test found faults in, each run on its own: bare
 -- widgets from new drawn and set, widgets whose renderers a script took
@@ -330,6 +331,24 @@ a:setParent(scene)
 b:setParent(nil)
 scene:addChild(b)
 t.check(b:getParent() == scene, "addChild still sets the parent")
+
+-- Bones never loop: a parent bone on whose chain the bone lies, and a child
+-- bone that is the bone, lies above it or leads back to it, are refused; the
+-- walk up the bones and the update down them end.
+local armature = kts.Armature:create()
+scene:addChild(armature)
+local top, middle, low = kts.Bone:create("top"), kts.Bone:create("middle"), kts.Bone:create("low")
+armature:addBone(top, "")
+armature:addBone(middle, "top")
+middle:addChildBone(low)
+top:setParentBone(low)
+low:addChildBone(top)
+low:addChildBone(low)
+middle:setParentBone(nil)
+low:addChildBone(middle)
+t.check(top:getParentBone() == nil and low:getChildren()[1] == nil, "no bone lies under itself")
+armature:addBone(kts.Bone:create("free"), "")
+armature:changeBoneParent(armature:getBone("free"), "low")
 
 -- A point list whose point raises while it is read leaves nothing behind
 -- (LeakSanitizer reads it at exit).
