@@ -7,7 +7,8 @@
 -- Call sequences the chaos test found objects used after they went, each run
 -- on its own: a scene's default camera a script took away, cameras a touch
 -- handler removes, scroll views' inner containers and bars taken from their
--- protected children, menu items' labels and images taken from their children.
+-- protected children, menu items' labels and images and an edit box's labels
+-- taken from their children.
 local t = require("testlib")
 
 local director, scene = t.runScene()
@@ -39,6 +40,9 @@ collectgarbage()
 local items = {kt.MenuItemFont:create("font"), kt.MenuItemLabel:create(kt.Label:create()),
                kt.MenuItemSprite:create(kt.Sprite:create("res/ship.png"), kt.Sprite:create("res/ship.png"),
                                         kt.Sprite:create("res/ship.png"))}
+-- An edit box holds its text labels.
+local box = ktui.EditBox:create({width = 20, height = 10}, "res/ship.png")
+items[#items + 1] = box
 for _, item in ipairs(items) do
     scene:addChild(item)
     item:removeAllChildren()
@@ -46,7 +50,14 @@ end
 collectgarbage()
 collectgarbage()
 local function useItems()
-    for _, item in ipairs(items) do
+    box:setText("typed")
+    box:setPlaceHolder("p")
+    box:setFontName("Arial")
+    box:setPlaceholderFontSize(12)
+    box:setContentSize({width = 30, height = 10})
+    t.check(box:getText() == "typed", "the edit box's text after its labels went")
+    for i = 1, 3 do
+        local item = items[i]
         item:selected()
         item:unselected()
         item:setEnabled(false)
