@@ -6,6 +6,7 @@
 -- log: DrawNode: 100000002 points is more than 65536; refused
 -- log: ClippingNode: a stencil that is the node, a parent of it or draws it again is refused
 -- log: Bone: top cannot lie under itself
+-- log: Armature: new_armature cannot be shown inside itself
 
 -- Call sequences the chaos test found faults in, each run on its own: bare
 -- widgets from new drawn and set, widgets whose renderers a script took
@@ -349,6 +350,11 @@ low:addChildBone(middle)
 t.check(top:getParentBone() == nil and low:getChildren()[1] == nil, "no bone lies under itself")
 armature:addBone(kts.Bone:create("free"), "")
 armature:changeBoneParent(armature:getBone("free"), "low")
+-- Nor do armatures shown in bones: one shown in a bone of its own is refused,
+-- so the walk out through the armatures ends.
+armature:setParentBone(top)
+t.check(armature:getParentBone() == nil, "an armature is not shown in its own bone")
+top:addDisplay(kts.Armature:create(), 0)
 
 -- A point list whose point raises while it is read leaves nothing behind
 -- (LeakSanitizer reads it at exit).
