@@ -119,7 +119,7 @@ rt:endToLua()
 
 -- Numbers beyond int from scripts, and values made from them, convert
 -- checked: font sizes, a platform view's frame, the animation interval, menu
--- counts and sides, handler kinds, a text box's gap.
+-- counts and sides, handler kinds, a text box's gap, enumerations.
 local font = t.writeFile("chaos_font.ttf", "not a font")  -- a file names a TrueType font
 local BEYOND = {
     {"a button's title font size", function()
@@ -191,6 +191,15 @@ local BEYOND = {
         local saturated = fetch:getScriptHandler() == -2 ^ 31
         fetch:unregisterScriptHandler()
         return saturated
+    end},
+    {"a frame's tween type beyond int", function()
+        local frame = kts.RotationFrame:create()
+        frame:setTweenType(2 ^ 53)
+        return frame:getTweenType() == 2 ^ 31 - 1
+    end},
+    {"a scene reader's attach mode beyond its values", function()
+        kts.SceneReader:getInstance():createNodeWithSceneFile("none.json", 2 ^ 31)
+        return true
     end},
     {"a system font label in a box 3e9 high", function()
         local l = kt.Label:createWithSystemFont("x", "Arial", 12, {width = 10, height = 3e9}, 0, 2)
