@@ -15,7 +15,7 @@
 -- views that would hold themselves, a layout component on no node, a
 -- property list shorter than its length, parents set by hand, clipping nodes
 -- whose stencils lead back to them, a point list that raises, a curve of a
--- huge count.
+-- huge count, a timeline started on no node.
 local t = require("testlib")
 
 local director, scene = t.runScene()
@@ -376,6 +376,9 @@ local curves = kt.DrawNode:create()
 scene:addChild(curves)
 curves:drawSolidCircle({x = 10, y = 10}, 5, 0, 100000000, 1, 1, {r = 1, g = 1, b = 1, a = 1})
 curves:drawCircle({x = 10, y = 10}, 5, 0, 16, false, {r = 1, g = 1, b = 1, a = 1})
+
+-- An action timeline started on no node has nothing to walk.
+kts.ActionTimeline:create():startWithTarget(nil)
 
 -- A second init is refused: the director keeps its services.
 local scheduler = director:getScheduler()
