@@ -1,10 +1,12 @@
 // Easing curves: map normalised time 0..1 to eased progress.
 #pragma once
 
+#include <cstdint>
+
 namespace kite {
 namespace tweenfunc {
 
-enum TweenType {
+enum TweenType : int32_t {
   CustomEase = -1,
   Linear,
   SineEaseIn,

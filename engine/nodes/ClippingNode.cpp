@@ -3,7 +3,9 @@
 #include <new>
 
 #include "app/Director.h"
+#include "foundation/Log.h"
 #include "foundation/ScriptSupport.h"
+#include "nodes/NodeUtils.h"
 #include "platform/GL.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
@@ -53,7 +55,14 @@ ClippingNode::~ClippingNode() {
 
 bool ClippingNode::init() { return init(nullptr); }
 
+bool ClippingNode::canUseStencil(Node* stencil) const {
+  if (!stencil || !utils::drawingReaches(stencil, this)) return true;
+  log("ClippingNode: a stencil that is the node, a parent of it or draws it again is refused");
+  return false;
+}
+
 bool ClippingNode::init(Node* stencil) {
+  if (!canUseStencil(stencil)) return false;
   KT_SAFE_RELEASE(_stencil);
   _stencil = stencil;
   KT_SAFE_RETAIN(_stencil);
@@ -63,6 +72,7 @@ bool ClippingNode::init(Node* stencil) {
 }
 
 void ClippingNode::setStencil(Node* stencil) {
+  if (!canUseStencil(stencil)) return;
   KT_SAFE_RETAIN(stencil);
   KT_SAFE_RELEASE(_stencil);
   _stencil = stencil;
@@ -71,6 +81,8 @@ void ClippingNode::setStencil(Node* stencil) {
 bool ClippingNode::hasContent() const { return !_children.empty(); }
 
 void ClippingNode::setCameraMask(unsigned short mask, bool applyChildren) {
+  utils::ReentryGuard guard(_inStencilCall[CAMERA_MASK]);
+  if (!guard.entered()) return;
   Node::setCameraMask(mask, applyChildren);
   if (_stencil) _stencil->setCameraMask(mask, applyChildren);
 }
@@ -79,6 +91,8 @@ void ClippingNode::onEnter() {
   if (_scriptType == kScriptTypeJavascript &&
       ScriptEngineManager::sendNodeEventToJSExtended(this, kNodeActionEnter))
     return;
+  utils::ReentryGuard guard(_inStencilCall[ENTER]);
+  if (!guard.entered()) return;
   Node::onEnter();
   if (_stencil) _stencil->onEnter();
 }
@@ -87,6 +101,8 @@ void ClippingNode::onEnterTransitionDidFinish() {
   if (_scriptType == kScriptTypeJavascript &&
       ScriptEngineManager::sendNodeEventToJSExtended(this, kNodeActionEnterTransitionDidFinish))
     return;
+  utils::ReentryGuard guard(_inStencilCall[ENTER_DONE]);
+  if (!guard.entered()) return;
   Node::onEnterTransitionDidFinish();
   if (_stencil) _stencil->onEnterTransitionDidFinish();
 }
@@ -95,6 +111,8 @@ void ClippingNode::onExitTransitionDidStart() {
   if (_scriptType == kScriptTypeJavascript &&
       ScriptEngineManager::sendNodeEventToJSExtended(this, kNodeActionExitTransitionDidStart))
     return;
+  utils::ReentryGuard guard(_inStencilCall[EXIT_START]);
+  if (!guard.entered()) return;
   if (_stencil) _stencil->onExitTransitionDidStart();
   Node::onExitTransitionDidStart();
 }
@@ -103,12 +121,29 @@ void ClippingNode::onExit() {
   if (_scriptType == kScriptTypeJavascript &&
       ScriptEngineManager::sendNodeEventToJSExtended(this, kNodeActionExit))
     return;
+  utils::ReentryGuard guard(_inStencilCall[EXIT]);
+  if (!guard.entered()) return;
   if (_stencil) _stencil->onExit();
   Node::onExit();
 }
 
+void ClippingNode::cleanup() {
+  Node::cleanup();
+  // A stencil whose drawing reaches this node holds it as it holds the
+  // stencil: it is let go of as the tree goes. The release waits for the
+  // frame's end, as the stencil's own cleanup may be running.
+  if (!_stencil || !utils::drawingReaches(_stencil, this)) return;
+  Node* old = _stencil;
+  _stencil = nullptr;
+  old->stopAllActions();
+  old->autorelease();
+}
+
 void ClippingNode::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
   if (!_visible || !hasContent()) return;
+  // A stencil whose drawing leads back here draws this node once.
+  utils::ReentryGuard guard(_inStencilCall[VISIT]);
+  if (!guard.entered()) return;
   uint32_t flags = processParentFlags(parentTransform, parentFlags);
 
   _director->pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);

@@ -22,6 +22,7 @@ class ClippingNode : public Node {
   void onEnterTransitionDidFinish() override;
   void onExit() override;
   void onExitTransitionDidStart() override;
+  void cleanup() override;
   void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
   void setCameraMask(unsigned short mask, bool applyChildren = true) override;
   bool init() override;
@@ -40,9 +41,15 @@ class ClippingNode : public Node {
   static int getCurrentLayer();
 
  protected:
+  // False (logged) for a stencil whose drawing would reach this node again.
+  bool canUseStencil(Node* stencil) const;
+
   Node* _stencil = nullptr;
   float _alphaThreshold = 0.0f;
   bool _inverted = false;
+  // Which of the calls that reach the stencil are running.
+  enum StencilCall { ENTER, ENTER_DONE, EXIT_START, EXIT, CAMERA_MASK, VISIT, STENCIL_CALLS };
+  bool _inStencilCall[STENCIL_CALLS] = {};
 
   StencilLayer _stencilLayer;
 };

@@ -115,7 +115,7 @@ void MenuItemLabel::setLabel(Node* label) {
 }
 
 void MenuItemLabel::setString(const std::string& text) {
-  if (auto* protocol = dynamic_cast<LabelProtocol*>(_label)) {
+  if (auto* protocol = dynamic_cast<LabelProtocol*>(_label.get())) {
     protocol->setString(text);
     setContentSize(_label->getContentSize());
     return;
@@ -125,7 +125,7 @@ void MenuItemLabel::setString(const std::string& text) {
 }
 
 std::string MenuItemLabel::getString() const {
-  if (auto* protocol = dynamic_cast<const LabelProtocol*>(_label)) return protocol->getString();
+  if (auto* protocol = dynamic_cast<const LabelProtocol*>(_label.get())) return protocol->getString();
   return std::string();
 }
 
@@ -206,7 +206,7 @@ bool MenuItemSprite::initWithNormalSprite(Node* normalSprite, Node* selectedSpri
   return true;
 }
 
-void MenuItemSprite::replaceImage(Node*& current, Node* image, int tag) {
+void MenuItemSprite::replaceImage(WeakRef<Node>& current, Node* image, int tag) {
   if (image == current) return;
   if (image) {
     addChild(image, 0, tag);

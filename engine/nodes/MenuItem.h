@@ -83,7 +83,7 @@ class MenuItemLabel : public MenuItem {
   Color3B _colorBackup;
   float _originalScale = 0.0f;
   Color3B _disabledColor;
-  Node* _label = nullptr;
+  WeakRef<Node> _label;  // a child, which a script may take away
 };
 
 // Shows one of three images: normal, selected or disabled.
@@ -113,11 +113,12 @@ class MenuItemSprite : public MenuItem {
  protected:
   MenuItemSprite() = default;
   // Puts image in place of current under the state's tag.
-  void replaceImage(Node*& current, Node* image, int tag);
+  void replaceImage(WeakRef<Node>& current, Node* image, int tag);
 
-  Node* _normalImage = nullptr;
-  Node* _selectedImage = nullptr;
-  Node* _disabledImage = nullptr;
+  // Children, which a script may take away.
+  WeakRef<Node> _normalImage;
+  WeakRef<Node> _selectedImage;
+  WeakRef<Node> _disabledImage;
 };
 
 // Image items built from files or sprite frames.

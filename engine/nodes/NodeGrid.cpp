@@ -38,8 +38,8 @@ void NodeGrid::setGrid(GridBase* grid) {
 }
 
 void NodeGrid::setTarget(Node* target) {
-  if (utils::isSelfOrAncestor(this, target)) {
-    log("NodeGrid: the target cannot be the grid node or one of its ancestors");
+  if (target && utils::drawingReaches(target, this)) {
+    log("NodeGrid: the target cannot be the grid node, one of its ancestors or draw it again");
     return;
   }
   if (target) target->retain();
@@ -57,8 +57,20 @@ void NodeGrid::onGridEndDraw() {
   if (gridDraws()) _nodeGrid->afterDraw(this);
 }
 
+void NodeGrid::cleanup() {
+  Node::cleanup();
+  // A target whose drawing reaches this node holds it as it holds the
+  // target: it is let go of as the tree goes, released at the frame's end.
+  if (!_gridTarget || !utils::drawingReaches(_gridTarget, this)) return;
+  _gridTarget->autorelease();
+  _gridTarget = nullptr;
+}
+
 void NodeGrid::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
   if (!_visible) return;
+  // A target whose drawing leads back here draws this node once.
+  utils::ReentryGuard guard(_visiting);
+  if (!guard.entered()) return;
   const bool dirty = (parentFlags & FLAGS_TRANSFORM_DIRTY) || _transformUpdated;
   if (dirty) _modelViewTransform = transform(parentTransform);
   _transformUpdated = false;

@@ -20,7 +20,8 @@ class NodeGrid : public Node {
 
   GridBase* getGrid() const { return _nodeGrid; }
   void setGrid(GridBase* grid);
-  // Refuses (logged) this node or one of its ancestors: the visit would not end.
+  // Refuses (logged) a target whose drawing reaches this node: this node, one
+  // of its ancestors, or one that draws it again.
   void setTarget(Node* target);
   Node* getTarget() const { return _gridTarget; }
   const Rect& getGridRect() const { return _gridRect; }
@@ -29,6 +30,7 @@ class NodeGrid : public Node {
   void onGridBeginDraw();
   void onGridEndDraw();
 
+  void cleanup() override;
   void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
 
  protected:
@@ -44,6 +46,7 @@ class NodeGrid : public Node {
   CustomCommand _gridBeginCommand;
   CustomCommand _gridEndCommand;
   Rect _gridRect = Rect::ZERO;
+  bool _visiting = false;
 };
 
 }  // namespace kite

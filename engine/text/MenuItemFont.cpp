@@ -49,7 +49,7 @@ bool MenuItemFont::initWithString(const std::string& value, const ktMenuCallback
 
 void MenuItemFont::setFontSizeObj(int size) {
   _fontSize = size;
-  if (auto* label = dynamic_cast<Label*>(_label)) {
+  if (auto* label = dynamic_cast<Label*>(_label.get())) {
     label->setSystemFontSize(static_cast<float>(size));
     setContentSize(label->getContentSize());
   }
@@ -57,7 +57,7 @@ void MenuItemFont::setFontSizeObj(int size) {
 
 void MenuItemFont::setFontNameObj(const std::string& name) {
   _fontName = name;
-  if (auto* label = dynamic_cast<Label*>(_label)) {
+  if (auto* label = dynamic_cast<Label*>(_label.get())) {
     label->setSystemFontName(name);
     setContentSize(label->getContentSize());
   }

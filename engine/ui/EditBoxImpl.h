@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ui/EditBox.h"
+#include "ui/WidgetRenderers.h"
 
 namespace kite {
 class Label;
@@ -111,8 +112,9 @@ class EditBoxImplCommon : public EditBoxImpl {
   // The script event of that name to the box's handler, when it has one.
   void sendScriptEvent(const char* name);
 
-  Label* _label = nullptr;             // a child of the box
-  Label* _labelPlaceHolder = nullptr;  // a child of the box
+  // Children of the box, held: a script may take them away.
+  HeldRenderer<Label> _label;
+  HeldRenderer<Label> _labelPlaceHolder;
   EditBox::InputMode _editBoxInputMode = EditBox::InputMode::TEXT_LINE;
   EditBox::InputFlag _editBoxInputFlag = EditBox::InputFlag::CAPITALIZE_ALL;
   EditBox::KeyboardReturnType _keyboardReturnType = EditBox::KeyboardReturnType::DEFAULT;

@@ -4,14 +4,18 @@
 -- nolog: runtime error
 -- log: Node:setParent: refused
 -- log: DrawNode: 100000002 points is more than 65536; refused
+-- log: ClippingNode: a stencil that is the node, a parent of it or draws it again is refused
+-- log: Bone: top cannot lie under itself
+-- log: Armature: new_armature cannot be shown inside itself
 
 -- Call sequences the chaos test found faults in, each run on its own: bare
 -- widgets from new drawn and set, widgets whose renderers a script took
 -- away, a render texture's empty viewport, numbers beyond int, a second
 -- director init, transitions, a layer multiplex, a menu toggle and scroll
 -- views that would hold themselves, a layout component on no node, a
--- property list shorter than its length, parents set by hand, a point list
--- that raises, a curve of a huge count.
+-- property list shorter than its length, parents set by hand, clipping nodes
+-- whose stencils lead back to them, a point list that raises, a curve of a
+-- huge count, a timeline started on no node.
 local t = require("testlib")
 
 local director, scene = t.runScene()
@@ -115,7 +119,7 @@ rt:endToLua()
 
 -- Numbers beyond int from scripts, and values made from them, convert
 -- checked: font sizes, a platform view's frame, the animation interval, menu
--- counts and sides, handler kinds, a text box's gap.
+-- counts and sides, handler kinds, a text box's gap, enumerations.
 local font = t.writeFile("chaos_font.ttf", "not a font")  -- a file names a TrueType font
 local BEYOND = {
     {"a button's title font size", function()
@@ -188,6 +192,15 @@ local BEYOND = {
         fetch:unregisterScriptHandler()
         return saturated
     end},
+    {"a frame's tween type beyond int", function()
+        local frame = kts.RotationFrame:create()
+        frame:setTweenType(2 ^ 53)
+        return frame:getTweenType() == 2 ^ 31 - 1
+    end},
+    {"a scene reader's attach mode beyond its values", function()
+        kts.SceneReader:getInstance():createNodeWithSceneFile("none.json", 2 ^ 31)
+        return true
+    end},
     {"a system font label in a box 3e9 high", function()
         local l = kt.Label:createWithSystemFont("x", "Arial", 12, {width = 10, height = 3e9}, 0, 2)
         scene:addChild(l)
@@ -259,6 +272,48 @@ for _, make in ipairs(GIVEN) do
     t.check(view:getParent() == container, "the scroll view lies under its container")
 end
 
+-- A clipping node's stencil never leads back to it: itself, a parent or a
+-- clipping node whose stencil it is are refused; a stencil made its parent
+-- afterwards, or stencils of two nodes looped afterwards, are drawn without
+-- it, and let go of as the tree goes (LeakSanitizer reads the rest at exit).
+local function clipper(stencil)
+    local clip = kt.ClippingNode:create()
+    clip:addChild(kt.Sprite:create("res/ship.png"))
+    if stencil then clip:setStencil(stencil) end
+    return clip
+end
+local clipped = clipper()
+scene:addChild(clipped)
+local REFUSED = {
+    {"itself by init", function() return clipped:init(clipped) == false end},
+    {"itself", function() clipped:setStencil(clipped) return true end},
+    {"its parent", function() clipped:setStencil(scene) return true end},
+    {"a node whose stencil it is", function() clipped:setStencil(clipper(clipped)) return true end},
+}
+for _, case in ipairs(REFUSED) do
+    t.check(case[2]() and clipped:getStencil() == nil, "a clipping node's stencil refused: " .. case[1])
+end
+local stencilAbove = kt.Node:create()
+local clippedUnder = clipper(stencilAbove)
+stencilAbove:addChild(clippedUnder)
+scene:addChild(stencilAbove)
+local first, second = clipper(), clipper()
+first:setStencil(second)
+second:setStencil(kt.Node:create())
+second:getStencil():addChild(first)
+scene:addChild(second)
+-- So is a grid node's target made its parent after it was set.
+local target = kt.Node:create()
+local grid = kt.NodeGrid:create()
+grid:setTarget(target)
+target:addChild(grid)
+scene:addChild(target)
+t.afterFrames(1, function()
+    stencilAbove:removeFromParent()
+    second:removeFromParent()
+    target:removeFromParent()
+end)
+
 -- A scroll view initialised with itself as its container takes a fresh one:
 -- what it is given goes into that.
 local own = kt.ScrollView:new()
@@ -287,6 +342,29 @@ b:setParent(nil)
 scene:addChild(b)
 t.check(b:getParent() == scene, "addChild still sets the parent")
 
+-- Bones never loop: a parent bone on whose chain the bone lies, and a child
+-- bone that is the bone, lies above it or leads back to it, are refused; the
+-- walk up the bones and the update down them end.
+local armature = kts.Armature:create()
+scene:addChild(armature)
+local top, middle, low = kts.Bone:create("top"), kts.Bone:create("middle"), kts.Bone:create("low")
+armature:addBone(top, "")
+armature:addBone(middle, "top")
+middle:addChildBone(low)
+top:setParentBone(low)
+low:addChildBone(top)
+low:addChildBone(low)
+middle:setParentBone(nil)
+low:addChildBone(middle)
+t.check(top:getParentBone() == nil and low:getChildren()[1] == nil, "no bone lies under itself")
+armature:addBone(kts.Bone:create("free"), "")
+armature:changeBoneParent(armature:getBone("free"), "low")
+-- Nor do armatures shown in bones: one shown in a bone of its own is refused,
+-- so the walk out through the armatures ends.
+armature:setParentBone(top)
+t.check(armature:getParentBone() == nil, "an armature is not shown in its own bone")
+top:addDisplay(kts.Armature:create(), 0)
+
 -- A point list whose point raises while it is read leaves nothing behind
 -- (LeakSanitizer reads it at exit).
 local raising = setmetatable({}, {__index = function() error("no coordinate") end})
@@ -298,6 +376,9 @@ local curves = kt.DrawNode:create()
 scene:addChild(curves)
 curves:drawSolidCircle({x = 10, y = 10}, 5, 0, 100000000, 1, 1, {r = 1, g = 1, b = 1, a = 1})
 curves:drawCircle({x = 10, y = 10}, 5, 0, 16, false, {r = 1, g = 1, b = 1, a = 1})
+
+-- An action timeline started on no node has nothing to walk.
+kts.ActionTimeline:create():startWithTarget(nil)
 
 -- A second init is refused: the director keeps its services.
 local scheduler = director:getScheduler()

@@ -7,7 +7,8 @@
 -- Call sequences the chaos test found objects used after they went, each run
 -- on its own: a scene's default camera a script took away, cameras a touch
 -- handler removes, scroll views' inner containers and bars taken from their
--- protected children.
+-- protected children, menu items' labels and images and an edit box's labels
+-- taken from their children.
 local t = require("testlib")
 
 local director, scene = t.runScene()
@@ -34,6 +35,42 @@ end
 collectgarbage()
 collectgarbage()
 
+-- Menu items whose label or images a script took from their children, and
+-- that went, no longer reach them.
+local items = {kt.MenuItemFont:create("font"), kt.MenuItemLabel:create(kt.Label:create()),
+               kt.MenuItemSprite:create(kt.Sprite:create("res/ship.png"), kt.Sprite:create("res/ship.png"),
+                                        kt.Sprite:create("res/ship.png"))}
+-- An edit box holds its text labels.
+local box = ktui.EditBox:create({width = 20, height = 10}, "res/ship.png")
+items[#items + 1] = box
+for _, item in ipairs(items) do
+    scene:addChild(item)
+    item:removeAllChildren()
+end
+collectgarbage()
+collectgarbage()
+local function useItems()
+    box:setText("typed")
+    box:setPlaceHolder("p")
+    box:setFontName("Arial")
+    box:setPlaceholderFontSize(12)
+    box:setContentSize({width = 30, height = 10})
+    t.check(box:getText() == "typed", "the edit box's text after its labels went")
+    for i = 1, 3 do
+        local item = items[i]
+        item:selected()
+        item:unselected()
+        item:setEnabled(false)
+        item:setEnabled(true)
+    end
+    items[1]:setFontNameObj("Arial")
+    items[1]:setFontSizeObj(20)
+    items[2]:setString("x")
+    t.check(items[2]:getLabel() == nil and items[3]:getNormalImage() == nil, "the items' parts are gone")
+    items[3]:setNormalImage(kt.Sprite:create("res/ship.png"))
+    items[3]:setDisabledImage(nil)
+end
+
 local function use(name, view)
     view:addChild(ktui.Layout:create())
     t.check(view:getChildrenCount() >= 1, name .. " holds children after its container went")
@@ -49,6 +86,7 @@ end
 for _, s in ipairs(scrollers) do use(s[1], s[2]) end
 
 t.afterFrames(2, function()
+    useItems()
     t.check(scene:getDefaultCamera() == nil, "the scene's default camera is gone")
     t.check(kt.Camera:getDefaultCamera() == nil, "the running scene has no default camera")
     for _, s in ipairs(scrollers) do

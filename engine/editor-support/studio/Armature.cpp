@@ -272,7 +272,19 @@ void Armature::setArmatureData(ArmatureData* armatureData) {
   _armatureData = armatureData;
 }
 
+bool Armature::isAround(Bone* bone, const Armature* armature) {
+  int depth = 0;
+  for (; bone && bone->getArmature(); bone = bone->getArmature()->getParentBone()) {
+    if (bone->getArmature() == armature || ++depth > KT_MAX_NESTING) return true;
+  }
+  return false;
+}
+
 void Armature::setParentBone(Bone* parentBone) {
+  if (isAround(parentBone, this)) {
+    kite::log("Armature: %s cannot be shown inside itself", getName().c_str());
+    return;
+  }
   _parentBone = parentBone;
   for (auto& entry : _boneDic) entry.second->setArmature(this);
 }

@@ -23,6 +23,10 @@ class Armature : public kite::Node, public kite::BlendProtocol {
   // Armatures shown as bone displays nest at most this deep.
   static constexpr int KT_MAX_NESTING = 8;
 
+  // True when armature is bone's or one that bone's armature is shown inside,
+  // looking out through KT_MAX_NESTING armatures: a deeper chain counts too.
+  static bool isAround(Bone* bone, const Armature* armature);
+
   static Armature* create();
   static Armature* create(const std::string& name);
   static Armature* create(const std::string& name, Bone* parentBone);
@@ -66,6 +70,7 @@ class Armature : public kite::Node, public kite::BlendProtocol {
   // Held by count, like the animation.
   virtual void setArmatureData(ArmatureData* armatureData);
   virtual ArmatureData* getArmatureData() const { return _armatureData; }
+  // A bone of this armature, or of one shown inside it, is refused (logged).
   virtual void setParentBone(Bone* parentBone);
   virtual Bone* getParentBone() const { return _parentBone; }
   virtual void setVersion(float version) { _version = version; }

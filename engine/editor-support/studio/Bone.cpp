@@ -1,6 +1,8 @@
 #include "editor-support/studio/Bone.h"
 
 #include <algorithm>
+#include <unordered_set>
+#include <vector>
 
 #include "editor-support/studio/Armature.h"
 #include "editor-support/studio/ArmatureAnimation.h"
@@ -22,6 +24,30 @@ template <typename T>
 void dropOwned(T*& p) {
   if (p) p->release();
   p = nullptr;
+}
+
+// Whether other is bone or lies on its parent chain, which setParentBone
+// keeps free of loops.
+bool onParentChain(const Bone* bone, const Bone* other) {
+  for (; bone; bone = bone->getParentBone())
+    if (bone == other) return true;
+  return false;
+}
+
+// Whether other is bone or one of the bones under it, each taken once.
+bool leadsTo(Bone* bone, const Bone* other) {
+  std::vector<Bone*> pending{bone};
+  std::unordered_set<const Bone*> seen{bone};
+  while (!pending.empty()) {
+    Bone* current = pending.back();
+    pending.pop_back();
+    if (current == other) return true;
+    for (auto* child : current->getChildren()) {
+      auto* next = dynamic_cast<Bone*>(child);
+      if (next && seen.insert(next).second) pending.push_back(next);
+    }
+  }
+  return false;
 }
 }  // namespace
 
@@ -192,8 +218,16 @@ void Bone::setBlendFunc(const kite::BlendFunc& blendFunc) {
   }
 }
 
+void Bone::setParentBone(Bone* parent) {
+  if (onParentChain(parent, this)) {
+    kite::log("Bone: %s cannot lie under itself", getName().c_str());
+    return;
+  }
+  _parentBone = parent;
+}
+
 void Bone::addChildBone(Bone* child) {
-  if (!child || child == this) {
+  if (!child || leadsTo(child, this) || onParentChain(this, child)) {
     kite::log("Bone: %s cannot take that child bone", getName().c_str());
     return;
   }

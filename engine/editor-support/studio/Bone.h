@@ -67,11 +67,14 @@ class Bone : public kite::Node {
   void updateZOrder();
 
   // Child bones live in the node's child list without being node children.
+  // A child that is this bone, lies above it or leads back to it is refused.
   void addChildBone(Bone* child);
   void removeChildBone(Bone* child, bool recursive);
   using kite::Node::removeFromParent;
   void removeFromParent(bool recursive);
-  void setParentBone(Bone* parent) { _parentBone = parent; }
+  // A parent on whose chain this bone lies is refused (logged): the chain
+  // would loop.
+  void setParentBone(Bone* parent);
   Bone* getParentBone() const { return _parentBone; }
   Tween* getTween() const { return _tween; }
 

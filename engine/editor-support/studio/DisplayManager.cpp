@@ -83,13 +83,9 @@ void DisplayManager::addDisplay(DisplayData* displayData, int index) {
 }
 
 void DisplayManager::addDisplay(kite::Node* display, int index) {
-  if (auto* armature = dynamic_cast<Armature*>(display)) {
-    for (Bone* bone = _bone; bone && bone->getArmature(); bone = bone->getArmature()->getParentBone()) {
-      if (bone->getArmature() == armature) {
-        kite::log("DisplayManager: armature %s cannot be shown inside itself", armature->getName().c_str());
-        return;
-      }
-    }
+  if (auto* armature = dynamic_cast<Armature*>(display); armature && Armature::isAround(_bone, armature)) {
+    kite::log("DisplayManager: armature %s cannot be shown inside itself", armature->getName().c_str());
+    return;
   }
   DecorativeDisplay* entry = entryFor(index);
   DisplayData* displayData = nullptr;

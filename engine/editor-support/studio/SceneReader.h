@@ -6,6 +6,7 @@
 
 #include <rapidjson/fwd.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -24,7 +25,7 @@ struct stExpKiteNode;
 
 class SceneReader {
  public:
-  enum AttachComponentType {
+  enum AttachComponentType : int32_t {
     // Each game object is an empty node; its render component adds the
     // render node as a child.
     ATTACH_EMPTY_NODE = 0,

@@ -134,6 +134,7 @@ void foreachNodeDescendant(Node* parent, std::function<void(Node*)> callback) {
 
 void ActionTimeline::startWithTarget(Node* target) {
   Action::startWithTarget(target);
+  if (!target) return;  // no node: no tag to take, no timelines to bind
   setTag(target->getTag());
   foreachNodeDescendant(target, [this](Node* node) {
     auto* data = dynamic_cast<ComExtensionData*>(node->getComponent("ComExtensionData"));

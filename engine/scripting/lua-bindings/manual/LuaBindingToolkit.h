@@ -258,10 +258,18 @@ struct LuaArg<unsigned char> : LuaArgAs<unsigned char, unsigned short, &luaargs:
 // short: a 32-bit read whose low 16 bits are passed.
 template <>
 struct LuaArg<short> : LuaArgAs<short, int, &luaargs::kInt32> {};
-// Enumerations travel as their integer value.
+// Whether any value of the underlying type is one of T's (a fixed underlying type).
+template <class T, class = void>
+struct LuaEnumTakesAnyValue : std::false_type {};
+template <class T>
+struct LuaEnumTakesAnyValue<T, std::void_t<decltype(T{std::underlying_type_t<T>{}})>> : std::true_type {};
+// Enumerations travel as their integer value, so a script's number must be a
+// value of the type.
 template <class T>
 struct LuaArg<T, std::enable_if_t<std::is_enum<T>::value && !LuaNoConversion<T>::value>>
-    : LuaArgAs<T, int, &luaargs::kInt32> {};
+    : LuaArgAs<T, int, &luaargs::kInt32> {
+  static_assert(LuaEnumTakesAnyValue<T>::value, "an enumeration a script sets needs a fixed underlying type");
+};
 
 template <>
 struct LuaArg<std::string> : LuaArgRef<std::string, &luaargs::kString> {};
