@@ -53,6 +53,8 @@ while ((SECONDS < end)); do
        -DWORK="$work" -P "$root/tests/lua/RunLuaTest.cmake" > "$chaos_dir/last.log" 2>&1; then
     :
   else
+    # timeout ends cmake only: a client that hung with it is ended here.
+    pkill -KILL -f -- "--writable $work/writable" || true
     mv "$chaos_dir/last.log" "$chaos_dir/$seed.log"
     echo "   FAILED: seed $seed (log: $chaos_dir/$seed.log)"
     failed+=("chaos seed $seed")
