@@ -3,6 +3,7 @@
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -288,21 +289,23 @@ bool GLContext::startSwapChain(int framebuffer, int renderbuffer, int width, int
   glGetIntegerv(GL_RENDERBUFFER_BINDING, &bound);
   glBindRenderbuffer(GL_RENDERBUFFER, static_cast<GLuint>(renderbuffer));
   glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_INTERNAL_FORMAT, &format);
-  GLuint spare = 0;
-  glGenRenderbuffers(1, &spare);
-  glBindRenderbuffer(GL_RENDERBUFFER, spare);
-  glRenderbufferStorage(GL_RENDERBUFFER, static_cast<GLenum>(format), width, height);
+  GLuint spares[kSwapBuffers - 1] = {};
+  glGenRenderbuffers(kSwapBuffers - 1, spares);
+  for (GLuint spare : spares) {
+    glBindRenderbuffer(GL_RENDERBUFFER, spare);
+    glRenderbufferStorage(GL_RENDERBUFFER, static_cast<GLenum>(format), width, height);
+  }
   glBindRenderbuffer(GL_RENDERBUFFER, static_cast<GLuint>(bound));
   if (!_readFramebuffer) glGenFramebuffers(1, &_readFramebuffer);
-  if (glGetError() != GL_NO_ERROR || !spare || !_readFramebuffer) {
-    log("GLContext: no second %dx%d colour buffer for the window", width, height);
-    if (spare) glDeleteRenderbuffers(1, &spare);
+  if (glGetError() != GL_NO_ERROR || !spares[0] || !spares[1] || !_readFramebuffer) {
+    log("GLContext: no spare %dx%d colour buffers for the window", width, height);
+    glDeleteRenderbuffers(kSwapBuffers - 1, spares);
     return false;
   }
   _swap565 = format == GL_RGB565;
   _swapFramebuffer = static_cast<unsigned int>(framebuffer);
   _swapBuffers[0] = static_cast<unsigned int>(renderbuffer);
-  _swapBuffers[1] = spare;
+  std::copy(std::begin(spares), std::end(spares), _swapBuffers + 1);
   _swapWidth = width;
   _swapHeight = height;
   return true;
@@ -311,9 +314,10 @@ bool GLContext::startSwapChain(int framebuffer, int renderbuffer, int width, int
 bool GLContext::endSwapChain() {
   bool shown = true;
   if (_pendingBuffer >= 0) {
+    // The last frame drawn is the one the window keeps.
     releaseFrameFence(true);
     shown = showSwapBuffer(_pendingBuffer);
-    _pendingBuffer = -1;
+    _pendingBuffer = _olderBuffer = -1;
   }
   // Shown means on the window: the worker has put it.
   if (Window* window = Window::getCurrent()) window->drainSharedFrames();
@@ -327,8 +331,9 @@ bool GLContext::endSwapChain() {
                               _swapBuffers[0]);
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(bound));
   }
-  glDeleteRenderbuffers(1, &_swapBuffers[1]);
-  _swapFramebuffer = _swapBuffers[0] = _swapBuffers[1] = 0;
+  glDeleteRenderbuffers(kSwapBuffers - 1, _swapBuffers + 1);
+  std::fill(_swapBuffers, _swapBuffers + kSwapBuffers, 0u);
+  _swapFramebuffer = 0;
   _swapWidth = _swapHeight = 0;
   return shown;
 }
@@ -367,21 +372,25 @@ bool GLContext::presentSharedFrame(int width, int height) {
   bool shown = true;
   const auto name = static_cast<unsigned int>(attached);
   if (static_cast<unsigned int>(framebuffer) != _swapFramebuffer || width != _swapWidth ||
-      height != _swapHeight || (name != _swapBuffers[0] && name != _swapBuffers[1])) {
+      height != _swapHeight ||
+      std::find(_swapBuffers, _swapBuffers + kSwapBuffers, name) == _swapBuffers + kSwapBuffers) {
     // The frame in flight is shown at its own size first.
     shown = endSwapChain();
     if (!startSwapChain(framebuffer, attached, width, height)) return false;
   }
-  const int drawn = name == _swapBuffers[0] ? 0 : 1;
+  const int drawn =
+      static_cast<int>(std::find(_swapBuffers, _swapBuffers + kSwapBuffers, name) - _swapBuffers);
+  const int next = (drawn + 1) % kSwapBuffers;
   void* fence = submitFrame();
-  // This frame draws while the one before reaches the window; the next is
-  // drawn into the buffer that one leaves.
+  // This frame draws while the one drawn two presents back reaches the
+  // window; the next is drawn into the buffer that one leaves.
   releaseFrameFence(true);
-  if (_pendingBuffer >= 0) shown = showSwapBuffer(_pendingBuffer) && shown;
+  if (_olderBuffer >= 0) shown = showSwapBuffer(_olderBuffer) && shown;
   _frameFence = fence;
+  _olderBuffer = _pendingBuffer;
   _pendingBuffer = drawn;
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
-                            _swapBuffers[1 - drawn]);
+                            _swapBuffers[next]);
   return shown;
 }
 

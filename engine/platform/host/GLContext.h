@@ -89,11 +89,16 @@ class GLContext {
   bool _sharedFrames = false;
   bool _swap565 = false;  // the swapped colour buffers are RGB565
   unsigned int _swapFramebuffer = 0;
-  unsigned int _swapBuffers[2] = {};  // the frame buffer's own, the second
+  // The frame buffer's own colour buffer, then two more: llvmpipe waits for
+  // the frame in flight before reading a buffer its last frame drew into, so
+  // the window is shown the frame drawn two presents back.
+  static constexpr int kSwapBuffers = 3;
+  unsigned int _swapBuffers[kSwapBuffers] = {};
   unsigned int _readFramebuffer = 0;
   int _swapWidth = 0;
   int _swapHeight = 0;
-  int _pendingBuffer = -1;  // drawn, not yet shown
+  int _pendingBuffer = -1;  // the last drawn, not yet shown
+  int _olderBuffer = -1;    // drawn the present before it, not yet shown
   std::vector<unsigned char> _rowBuffer;
 };
 
