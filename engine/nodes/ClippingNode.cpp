@@ -129,14 +129,8 @@ void ClippingNode::onExit() {
 
 void ClippingNode::cleanup() {
   Node::cleanup();
-  // A stencil whose drawing reaches this node holds it as it holds the
-  // stencil: it is let go of as the tree goes. The release waits for the
-  // frame's end, as the stencil's own cleanup may be running.
-  if (!_stencil || !utils::drawingReaches(_stencil, this)) return;
-  Node* old = _stencil;
-  _stencil = nullptr;
-  old->stopAllActions();
-  old->autorelease();
+  // A stencil whose drawing reaches this node is let go of as the tree goes.
+  if (Node* old = utils::letGoOfLoop(_stencil, this)) old->stopAllActions();
 }
 
 void ClippingNode::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {

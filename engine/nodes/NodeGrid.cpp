@@ -59,11 +59,8 @@ void NodeGrid::onGridEndDraw() {
 
 void NodeGrid::cleanup() {
   Node::cleanup();
-  // A target whose drawing reaches this node holds it as it holds the
-  // target: it is let go of as the tree goes, released at the frame's end.
-  if (!_gridTarget || !utils::drawingReaches(_gridTarget, this)) return;
-  _gridTarget->autorelease();
-  _gridTarget = nullptr;
+  // A target whose drawing reaches this node is let go of as the tree goes.
+  utils::letGoOfLoop(_gridTarget, this);
 }
 
 void NodeGrid::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {

@@ -1,7 +1,5 @@
 #include "nodes/NodeUtils.h"
 
-#include <unordered_set>
-
 #include "nodes/ClippingNode.h"
 #include "nodes/Node.h"
 #include "nodes/NodeGrid.h"
@@ -26,21 +24,19 @@ bool isSelfOrAncestor(const Node* node, const Node* other) {
 }
 
 bool drawingReaches(Node* from, const Node* node) {
-  std::vector<Node*> pending;
-  std::unordered_set<const Node*> seen;
-  auto take = [&](Node* next) {
-    if (next && seen.insert(next).second) pending.push_back(next);
-  };
-  take(from);
-  while (!pending.empty()) {
-    Node* current = pending.back();
-    pending.pop_back();
-    if (current == node) return true;
+  return reaches(from, node, [](Node* current, auto& take) {
     for (auto* child : current->getChildren()) take(child);
     if (auto* clip = dynamic_cast<ClippingNode*>(current)) take(clip->getStencil());
     if (auto* grid = dynamic_cast<NodeGrid*>(current)) take(grid->getTarget());
-  }
-  return false;
+  });
+}
+
+Node* letGoOfLoop(Node*& held, const Node* holder) {
+  if (!held || !drawingReaches(held, holder)) return nullptr;
+  Node* old = held;
+  held = nullptr;
+  old->autorelease();
+  return old;
 }
 
 }  // namespace utils

@@ -1,8 +1,6 @@
 #include "editor-support/studio/Bone.h"
 
 #include <algorithm>
-#include <unordered_set>
-#include <vector>
 
 #include "editor-support/studio/Armature.h"
 #include "editor-support/studio/ArmatureAnimation.h"
@@ -14,6 +12,7 @@
 #include "editor-support/studio/Tween.h"
 #include "foundation/AffineTransform.h"
 #include "foundation/Log.h"
+#include "nodes/NodeUtils.h"
 
 namespace kitestudio {
 
@@ -36,18 +35,9 @@ bool onParentChain(const Bone* bone, const Bone* other) {
 
 // Whether other is bone or one of the bones under it, each taken once.
 bool leadsTo(Bone* bone, const Bone* other) {
-  std::vector<Bone*> pending{bone};
-  std::unordered_set<const Bone*> seen{bone};
-  while (!pending.empty()) {
-    Bone* current = pending.back();
-    pending.pop_back();
-    if (current == other) return true;
-    for (auto* child : current->getChildren()) {
-      auto* next = dynamic_cast<Bone*>(child);
-      if (next && seen.insert(next).second) pending.push_back(next);
-    }
-  }
-  return false;
+  return kite::utils::reaches(bone, other, [](Bone* current, auto& take) {
+    for (auto* child : current->getChildren()) take(dynamic_cast<Bone*>(child));
+  });
 }
 }  // namespace
 
