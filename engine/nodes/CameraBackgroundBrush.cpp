@@ -1,5 +1,6 @@
 #include "nodes/CameraBackgroundBrush.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <new>
 
@@ -104,6 +105,45 @@ bool CameraBackgroundDepthBrush::init() {
   return true;
 }
 
+// At depth 1 the quad writes the far end of the depth range over the viewport
+// (within the scissor box); a depth clear of that box writes the same, and a
+// driver that draws in tiles folds it into the frame's own clear instead of
+// running the program over every pixel. Not with a stencil test (the quad is
+// drawn only where it passes) or a polygon offset (which moves its depth).
+bool CameraBackgroundDepthBrush::clearsLikeTheQuad() const {
+  if (_depth != 1.0f || _clearColor || glIsEnabled(GL_STENCIL_TEST) ||
+      glIsEnabled(GL_POLYGON_OFFSET_FILL))
+    return false;
+  GLfloat range[2] = {};
+  glGetFloatv(GL_DEPTH_RANGE, range);
+  return range[0] == 0.0f && range[1] == 1.0f;
+}
+
+void CameraBackgroundDepthBrush::clearDepthInViewport() {
+  GLint box[4] = {}, scissorBox[4] = {};
+  glGetIntegerv(GL_VIEWPORT, box);
+  glGetIntegerv(GL_SCISSOR_BOX, scissorBox);
+  const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+  if (scissor) {
+    const GLint left = std::max(box[0], scissorBox[0]), bottom = std::max(box[1], scissorBox[1]);
+    const GLint right = std::min(box[0] + box[2], scissorBox[0] + scissorBox[2]);
+    const GLint top = std::min(box[1] + box[3], scissorBox[1] + scissorBox[3]);
+    box[0] = left;
+    box[1] = bottom;
+    box[2] = std::max(0, right - left);
+    box[3] = std::max(0, top - bottom);
+  }
+  GLfloat clearDepth = 1.0f;
+  glGetFloatv(GL_DEPTH_CLEAR_VALUE, &clearDepth);
+  if (!scissor) glEnable(GL_SCISSOR_TEST);
+  glScissor(box[0], box[1], box[2], box[3]);
+  glClearDepthf(1.0f);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  glClearDepthf(clearDepth);
+  glScissor(scissorBox[0], scissorBox[1], scissorBox[2], scissorBox[3]);
+  if (!scissor) glDisable(GL_SCISSOR_TEST);
+}
+
 void CameraBackgroundDepthBrush::drawBackground(Camera* /*camera*/) {
   const GLboolean writeColor = _clearColor ? GL_TRUE : GL_FALSE;
   glColorMask(writeColor, writeColor, writeColor, writeColor);
@@ -137,7 +177,11 @@ void CameraBackgroundDepthBrush::drawBackground(Camera* /*camera*/) {
   glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, stride,
                         base + offsetof(V3F_C4B_T2F, texCoords));
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-  glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, indices);
+  if (clearsLikeTheQuad()) {
+    clearDepthInViewport();
+  } else {
+    glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, indices);
+  }
 
   if (!depthTest) glDisable(GL_DEPTH_TEST);
   glDepthFunc(static_cast<GLenum>(depthFunc));

@@ -72,6 +72,11 @@ class CameraBackgroundDepthBrush : public CameraBackgroundBrush {
   // Whether colour is written along with depth.
   uint8_t _clearColor = 0;
   V3F_C4B_T2F_Quad _quad;
+
+ private:
+  // Whether a depth clear of the viewport writes what the quad would.
+  bool clearsLikeTheQuad() const;
+  void clearDepthInViewport();
 };
 
 class CameraBackgroundColorBrush : public CameraBackgroundDepthBrush {

@@ -170,6 +170,70 @@ TEST_F(CameraBackgroundBrushTest, DepthBrushFillsDepthAndRestoresState) {
   }
 }
 
+// The depth brush writes its depth inside the viewport and the scissor box
+// only, and nowhere a stencil test fails, at depth 1 (the cameras' default)
+// as at another depth; it leaves the scissor state and the clear depth as it
+// found them.
+TEST_F(CameraBackgroundBrushTest, DepthBrushKeepsToViewportScissorAndStencil) {
+  using Box = std::array<GLint, 4>;  // x, y, width, height
+  struct Case {
+    float depth;
+    Box viewport;
+    bool scissor;
+    Box box;
+    bool stencilFails;
+  };
+  const Box all = {0, 0, kSize, kSize};
+  const Case cases[] = {
+      {1.0f, all, false, all, false},
+      {1.0f, {1, 0, 2, kSize}, false, all, false},
+      {1.0f, all, true, {0, 2, kSize, 2}, false},
+      {1.0f, {1, 0, 3, kSize}, true, {0, 1, 2, 2}, false},
+      {1.0f, all, false, all, true},
+      {0.999f, {1, 0, 2, kSize}, true, {0, 2, kSize, 2}, false},
+  };
+  const auto inside = [](const Box& b, int x, int y) {
+    return x >= b[0] && x < b[0] + b[2] && y >= b[1] && y < b[1] + b[3];
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("depth " + std::to_string(c.depth) + " viewport x " +
+                 std::to_string(c.viewport[0]) + " scissor " + std::to_string(c.scissor) +
+                 " box y " + std::to_string(c.box[1]) + " stencil fails " +
+                 std::to_string(c.stencilFails));
+    clearTo(0.0f);
+    glClearDepthf(0.25f);
+    glViewport(c.viewport[0], c.viewport[1], c.viewport[2], c.viewport[3]);
+    glScissor(c.box[0], c.box[1], c.box[2], c.box[3]);
+    c.scissor ? glEnable(GL_SCISSOR_TEST) : glDisable(GL_SCISSOR_TEST);
+    if (c.stencilFails) {
+      glEnable(GL_STENCIL_TEST);
+      glStencilFunc(GL_NEVER, 0, 0xFF);
+    }
+
+    CameraBackgroundBrush::createDepthBrush(c.depth)->drawBackground(nullptr);
+
+    EXPECT_EQ(glIsEnabled(GL_SCISSOR_TEST), c.scissor ? GL_TRUE : GL_FALSE);
+    Box box = {};
+    glGetIntegerv(GL_SCISSOR_BOX, box.data());
+    EXPECT_EQ(box, c.box);
+    GLfloat clearDepth = 0;
+    glGetFloatv(GL_DEPTH_CLEAR_VALUE, &clearDepth);
+    EXPECT_EQ(clearDepth, 0.25f);
+
+    glDisable(GL_STENCIL_TEST);
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(0, 0, kSize, kSize);
+    probePasses(0.5f);
+    for (int y = 0; y < kSize; ++y) {
+      for (int x = 0; x < kSize; ++x) {
+        const bool written =
+            inside(c.viewport, x, y) && (!c.scissor || inside(c.box, x, y)) && !c.stencilFails;
+        EXPECT_EQ(target->pixel(x, y), written ? kGreen : kBlue) << "pixel " << x << ", " << y;
+      }
+    }
+  }
+}
+
 // A colour brush paints its colour everywhere and writes its depth.
 TEST_F(CameraBackgroundBrushTest, ColorBrushPaintsAndSetsDepth) {
   clearTo(1.0f);
