@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -476,8 +477,11 @@ class Sprite3DAsyncTest : public Sprite3DTest {
     sprite->retain();
   }
   // Fixed-step frames until every delivery arrived; false after many.
+  // Frames until every delivery came, for at most ten seconds (a frame
+  // count would bound the loader's thread by how fast frames draw).
   bool frameUntil(const std::vector<Delivery*>& deliveries) {
-    for (int frame = 0; frame < 2000; ++frame) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
       bool all = true;
       for (Delivery* d : deliveries) all = all && d->calls > 0;
       if (all) return true;

@@ -1,5 +1,6 @@
 // The window's present worker, in this process on a virtual X server: frames
-// handed in GL's two layouts and at changing sizes reach the window, the last
+// handed in GL's three layouts and at changing sizes (an odd height among
+// them: the middle row of a frame turned in place) reach the window, the last
 // one handed shown once it drains, and it stops with frames in flight when
 // the window goes.
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include "platform/host/Window.h"
 
 using namespace windowtest;
+using Layout = kite::host::Window::FrameLayout;
 
 namespace {
 
@@ -21,27 +23,41 @@ constexpr const char* kWorkerTitle = "Kite present worker test";
 
 // Frame `frame` as GL reads it (the bottom row first): a gradient across and
 // up, its red and blue moved by the frame's number.
-void paint(unsigned char* pixels, int width, int height, bool rgb565, int frame) {
+void paint(unsigned char* pixels, int width, int height, Layout layout, int frame) {
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
       const size_t at = static_cast<size_t>(y) * width + x;
-      if (rgb565) {
-        const uint16_t texel = static_cast<uint16_t>(((x + frame) & 31) << 11 | (y & 63) << 5 |
-                                                     (frame & 31));
-        pixels[2 * at] = static_cast<unsigned char>(texel & 0xff);
-        pixels[2 * at + 1] = static_cast<unsigned char>(texel >> 8);
-      } else {
-        pixels[4 * at] = static_cast<unsigned char>(x * 3 + frame);
-        pixels[4 * at + 1] = static_cast<unsigned char>(y * 5);
-        pixels[4 * at + 2] = static_cast<unsigned char>(frame * 11);
-        pixels[4 * at + 3] = 255;
+      const auto red = static_cast<unsigned char>(x * 3 + frame);
+      const auto green = static_cast<unsigned char>(y * 5);
+      const auto blue = static_cast<unsigned char>(frame * 11);
+      switch (layout) {
+        case Layout::RGB565: {
+          const uint16_t texel = static_cast<uint16_t>(((x + frame) & 31) << 11 |
+                                                       (y & 63) << 5 | (frame & 31));
+          pixels[2 * at] = static_cast<unsigned char>(texel & 0xff);
+          pixels[2 * at + 1] = static_cast<unsigned char>(texel >> 8);
+          break;
+        }
+        case Layout::RGBA:
+          pixels[4 * at] = red;
+          pixels[4 * at + 1] = green;
+          pixels[4 * at + 2] = blue;
+          pixels[4 * at + 3] = 255;
+          break;
+        case Layout::BGRA:
+          pixels[4 * at] = blue;
+          pixels[4 * at + 1] = green;
+          pixels[4 * at + 2] = red;
+          pixels[4 * at + 3] = 255;
+          break;
       }
     }
   }
 }
 
 // What the window shows of that frame: RGB, the top row first.
-std::vector<unsigned char> shownRgb(int width, int height, bool rgb565, int frame) {
+std::vector<unsigned char> shownRgb(int width, int height, Layout layout, int frame) {
+  const bool rgb565 = layout == Layout::RGB565;
   std::vector<unsigned char> rgb;
   const auto widen = [](int bits, int size) { return bits << (8 - size) | bits >> (2 * size - 8); };
   for (int row = 0; row < height; ++row) {
@@ -91,31 +107,31 @@ TEST(PresentWorkerTest, ShowsTheLastFrameHandedThroughLayoutsAndSizes) {
   // The window's size, a smaller frame (a new shared image), and back.
   const struct {
     int width, height;
-  } sizes[] = {{64, 48}, {40, 30}, {64, 48}};
+  } sizes[] = {{64, 48}, {40, 31}, {64, 48}};
   int frame = 0;
   for (const auto& size : sizes) {
-    for (const bool rgb565 : {false, true}) {
+    for (const Layout layout : {Layout::BGRA, Layout::RGBA, Layout::RGB565}) {
       for (int i = 0; i < 12; ++i, ++frame) {
-        unsigned char* pixels = window->beginSharedFrame(size.width, size.height, rgb565);
+        unsigned char* pixels = window->beginSharedFrame(size.width, size.height, layout);
         ASSERT_NE(pixels, nullptr);
-        paint(pixels, size.width, size.height, rgb565, frame);
+        paint(pixels, size.width, size.height, layout, frame);
         ASSERT_TRUE(window->putSharedFrame());
       }
       window->drainSharedFrames();
       std::vector<unsigned char> shown;
       ASSERT_TRUE(x.grab(window->getNativeWindow(), size.width, size.height, shown));
-      EXPECT_EQ(firstDifference(shown, shownRgb(size.width, size.height, rgb565, frame - 1),
+      EXPECT_EQ(firstDifference(shown, shownRgb(size.width, size.height, layout, frame - 1),
                                 size.width),
                 "")
-          << size.width << "x" << size.height << (rgb565 ? " RGB565" : " RGBA");
+          << size.width << "x" << size.height << " layout " << static_cast<int>(layout);
     }
   }
 
   // Frames in flight when the window goes: the worker is stopped after them.
   for (int i = 0; i < 2; ++i, ++frame) {
-    unsigned char* pixels = window->beginSharedFrame(64, 48, false);
+    unsigned char* pixels = window->beginSharedFrame(64, 48, Layout::RGBA);
     ASSERT_NE(pixels, nullptr);
-    paint(pixels, 64, 48, false, frame);
+    paint(pixels, 64, 48, Layout::RGBA, frame);
     ASSERT_TRUE(window->putSharedFrame());
   }
   window.reset();

@@ -289,26 +289,65 @@ bool GLContext::startSwapChain(int framebuffer, int renderbuffer, int width, int
   glGetIntegerv(GL_RENDERBUFFER_BINDING, &bound);
   glBindRenderbuffer(GL_RENDERBUFFER, static_cast<GLuint>(renderbuffer));
   glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_INTERNAL_FORMAT, &format);
-  GLuint spares[kSwapBuffers - 1] = {};
-  glGenRenderbuffers(kSwapBuffers - 1, spares);
-  for (GLuint spare : spares) {
-    glBindRenderbuffer(GL_RENDERBUFFER, spare);
-    glRenderbufferStorage(GL_RENDERBUFFER, static_cast<GLenum>(format), width, height);
-  }
   glBindRenderbuffer(GL_RENDERBUFFER, static_cast<GLuint>(bound));
   if (!_readFramebuffer) glGenFramebuffers(1, &_readFramebuffer);
-  if (glGetError() != GL_NO_ERROR || !spares[0] || !spares[1] || !_readFramebuffer) {
+  // 8-bit RGBA frames are drawn into BGRA textures, which GL reads as the
+  // window's pixels already; other formats into render buffers of their own.
+  _swapTextures = format == GL_RGBA8_OES && offersBGRATextures();
+  GLuint made[kSwapBuffers] = {};
+  const int count = _swapTextures ? kSwapBuffers : kSwapBuffers - 1;
+  if (_swapTextures) {
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    glGenTextures(count, made);
+    for (int i = 0; i < count; ++i) {
+      glBindTexture(GL_TEXTURE_2D, made[i]);
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_BGRA_EXT, width, height, 0, GL_BGRA_EXT,
+                   GL_UNSIGNED_BYTE, nullptr);
+    }
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+  } else {
+    glGenRenderbuffers(count, made);
+    for (int i = 0; i < count; ++i) {
+      glBindRenderbuffer(GL_RENDERBUFFER, made[i]);
+      glRenderbufferStorage(GL_RENDERBUFFER, static_cast<GLenum>(format), width, height);
+    }
+    glBindRenderbuffer(GL_RENDERBUFFER, static_cast<GLuint>(bound));
+  }
+  if (glGetError() != GL_NO_ERROR || std::find(made, made + count, 0u) != made + count ||
+      !_readFramebuffer) {
     log("GLContext: no spare %dx%d colour buffers for the window", width, height);
-    glDeleteRenderbuffers(kSwapBuffers - 1, spares);
+    _swapTextures ? glDeleteTextures(count, made) : glDeleteRenderbuffers(count, made);
     return false;
   }
-  _swap565 = format == GL_RGB565;
+  _swapLayout = _swapTextures           ? Window::FrameLayout::BGRA
+                : format == GL_RGB565 ? Window::FrameLayout::RGB565
+                                      : Window::FrameLayout::RGBA;
   _swapFramebuffer = static_cast<unsigned int>(framebuffer);
-  _swapBuffers[0] = static_cast<unsigned int>(renderbuffer);
-  std::copy(std::begin(spares), std::end(spares), _swapBuffers + 1);
+  _layerBuffer = static_cast<unsigned int>(renderbuffer);
+  // Render buffers take turns with the frame buffer's own.
+  if (!_swapTextures) _swapBuffers[0] = _layerBuffer;
+  std::copy(made, made + count, _swapBuffers + (kSwapBuffers - count));
   _swapWidth = width;
   _swapHeight = height;
   return true;
+}
+
+bool GLContext::offersBGRATextures() {
+  if (_bgraTextures < 0) {
+    const auto* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    _bgraTextures =
+        extensions && std::strstr(extensions, "GL_EXT_texture_format_BGRA8888") ? 1 : 0;
+  }
+  return _bgraTextures == 1;
+}
+
+void GLContext::attachSwapBuffer(unsigned int target, int index) {
+  if (_swapTextures) {
+    glFramebufferTexture2D(target, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _swapBuffers[index], 0);
+  } else {
+    glFramebufferRenderbuffer(target, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                              _swapBuffers[index]);
+  }
 }
 
 bool GLContext::endSwapChain() {
@@ -321,19 +360,22 @@ bool GLContext::endSwapChain() {
   }
   // Shown means on the window: the worker has put it.
   if (Window* window = Window::getCurrent()) window->drainSharedFrames();
-  if (!_swapBuffers[1]) return shown;
+  if (!_layerBuffer) return shown;
   // The frame buffer gets its own colour buffer back.
   GLint bound = 0;
   glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
-  if (glIsFramebuffer(_swapFramebuffer) && glIsRenderbuffer(_swapBuffers[0])) {
+  if (glIsFramebuffer(_swapFramebuffer) && glIsRenderbuffer(_layerBuffer)) {
     glBindFramebuffer(GL_FRAMEBUFFER, _swapFramebuffer);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
-                              _swapBuffers[0]);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, _layerBuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(bound));
   }
-  glDeleteRenderbuffers(kSwapBuffers - 1, _swapBuffers + 1);
+  if (_swapTextures) {
+    glDeleteTextures(kSwapBuffers, _swapBuffers);
+  } else {
+    glDeleteRenderbuffers(kSwapBuffers - 1, _swapBuffers + 1);
+  }
   std::fill(_swapBuffers, _swapBuffers + kSwapBuffers, 0u);
-  _swapFramebuffer = 0;
+  _swapFramebuffer = _layerBuffer = 0;
   _swapWidth = _swapHeight = 0;
   return shown;
 }
@@ -341,23 +383,27 @@ bool GLContext::endSwapChain() {
 bool GLContext::showSwapBuffer(int index) {
   Window* window = Window::getCurrent();
   unsigned char* pixels =
-      window ? window->beginSharedFrame(_swapWidth, _swapHeight, _swap565) : nullptr;
+      window ? window->beginSharedFrame(_swapWidth, _swapHeight, _swapLayout) : nullptr;
   if (!pixels) return false;
   // Bound for reading only: a frame buffer bound for drawing counts as
   // written to, and llvmpipe would wait for every frame in flight first.
   GLint bound = 0;
   glGetIntegerv(kReadFramebufferBinding, &bound);
   glBindFramebuffer(kReadFramebuffer, _readFramebuffer);
-  glFramebufferRenderbuffer(kReadFramebuffer, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
-                            _swapBuffers[index]);
+  attachSwapBuffer(kReadFramebuffer, index);
   // Read in the buffer's own layout, which the driver copies as it is (into
-  // another layout it converts pixel by pixel, several times slower); the
-  // window's present worker turns it into the window's rows.
+  // another layout it converts pixel by pixel, several times slower), into
+  // the window's shared image; the present worker turns it upright.
   GLint alignment = 4;
   glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, _swapWidth, _swapHeight, _swap565 ? GL_RGB : GL_RGBA,
-               _swap565 ? GL_UNSIGNED_SHORT_5_6_5 : GL_UNSIGNED_BYTE, pixels);
+  using Layout = Window::FrameLayout;
+  const GLenum format = _swapLayout == Layout::BGRA   ? GL_BGRA_EXT
+                        : _swapLayout == Layout::RGBA ? GL_RGBA
+                                                      : GL_RGB;
+  glReadPixels(0, 0, _swapWidth, _swapHeight, format,
+               _swapLayout == Layout::RGB565 ? GL_UNSIGNED_SHORT_5_6_5 : GL_UNSIGNED_BYTE,
+               pixels);
   glPixelStorei(GL_PACK_ALIGNMENT, alignment);
   glBindFramebuffer(kReadFramebuffer, static_cast<GLuint>(bound));
   return window->putSharedFrame();
@@ -365,18 +411,38 @@ bool GLContext::showSwapBuffer(int index) {
 
 bool GLContext::presentSharedFrame(int width, int height) {
   if (!Window::getCurrent() || width <= 0 || height <= 0) return false;
-  GLint framebuffer = 0, attached = 0;
+  GLint framebuffer = 0, type = 0, attached = 0;
+  const auto attachment = [&type, &attached] {
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0,
+                                          GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &type);
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0,
+                                          GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME, &attached);
+  };
   glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
-  glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0,
-                                        GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME, &attached);
+  attachment();
   bool shown = true;
-  const auto name = static_cast<unsigned int>(attached);
+  auto name = static_cast<unsigned int>(attached);
   if (static_cast<unsigned int>(framebuffer) != _swapFramebuffer || width != _swapWidth ||
       height != _swapHeight ||
+      type != static_cast<GLint>(_swapTextures ? GL_TEXTURE : GL_RENDERBUFFER) ||
       std::find(_swapBuffers, _swapBuffers + kSwapBuffers, name) == _swapBuffers + kSwapBuffers) {
-    // The frame in flight is shown at its own size first.
+    // The frame in flight is shown at its own size first, and the frame
+    // buffer has its own colour buffer back.
     shown = endSwapChain();
+    attachment();
+    if (type != GL_RENDERBUFFER) attached = 0;
     if (!startSwapChain(framebuffer, attached, width, height)) return false;
+    if (_swapTextures) {
+      // This frame was drawn into the frame buffer's own colour buffer: it
+      // goes into the first texture as it is.
+      GLint bound = 0;
+      glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+      glBindTexture(GL_TEXTURE_2D, _swapBuffers[0]);
+      glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, width, height);
+      glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+      attachSwapBuffer(GL_FRAMEBUFFER, 0);
+    }
+    name = _swapBuffers[0];
   }
   const int drawn =
       static_cast<int>(std::find(_swapBuffers, _swapBuffers + kSwapBuffers, name) - _swapBuffers);
@@ -389,8 +455,7 @@ bool GLContext::presentSharedFrame(int width, int height) {
   _frameFence = fence;
   _olderBuffer = _pendingBuffer;
   _pendingBuffer = drawn;
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
-                            _swapBuffers[next]);
+  attachSwapBuffer(GL_FRAMEBUFFER, next);
   return shown;
 }
 

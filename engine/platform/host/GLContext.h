@@ -3,20 +3,20 @@
 // buffer objects; "presenting" reads the bound frame buffer back and hands
 // the pixels to the capture hook (without one, it submits the frame and waits
 // for the one before). With the host's window presenting also shows the
-// frame there: through memory the X server shares (the frame buffer's colour
-// buffer swapped with a second one, as a swap chain does: the frame before is
-// read back while the next one is drawn, and the window's present worker
-// puts it), or, where the server shares none, blitted to the window's EGL
-// surface and swapped.
+// frame there: through memory the X server shares (the frame buffer drawing
+// into the colour buffers of a swap chain by turns: a frame drawn before is
+// read into the window's shared image while the next ones are drawn, and the
+// window's present worker puts it), or, where the server shares none,
+// blitted to the window's EGL surface and swapped.
 #pragma once
 
 #include <functional>
 #include <memory>
 #include <vector>
 
-namespace kite::host {
+#include "platform/host/Window.h"
 
-class Window;
+namespace kite::host {
 
 class GLContext {
  public:
@@ -71,10 +71,14 @@ class GLContext {
   // Sends the frame to the GL and returns its fence (null: it was finished).
   void* submitFrame();
   void releaseFrameFence(bool wait);
-  // Shared frames: the bound frame buffer draws into its own colour buffer
-  // and a second one by turns; the one drawn before is shown once drawn.
+  // Shared frames: the bound frame buffer draws into the swap chain's colour
+  // buffers by turns; the one drawn two presents back is shown.
   bool presentSharedFrame(int width, int height);
   bool startSwapChain(int framebuffer, int renderbuffer, int width, int height);
+  bool offersBGRATextures();
+  // Attaches the swap chain's buffer as the colour image of the frame buffer
+  // bound to the target.
+  void attachSwapBuffer(unsigned int target, int index);
   // Shows the frame in flight and gives the frame buffer its buffer back.
   bool endSwapChain();
   bool showSwapBuffer(int index);
@@ -87,11 +91,15 @@ class GLContext {
   CaptureHook _captureHook;
   void* _frameFence = nullptr;  // the last frame's EGL fence
   bool _sharedFrames = false;
-  bool _swap565 = false;  // the swapped colour buffers are RGB565
+  Window::FrameLayout _swapLayout = Window::FrameLayout::RGBA;
   unsigned int _swapFramebuffer = 0;
-  // The frame buffer's own colour buffer, then two more: llvmpipe waits for
-  // the frame in flight before reading a buffer its last frame drew into, so
-  // the window is shown the frame drawn two presents back.
+  unsigned int _layerBuffer = 0;  // the frame buffer's own colour buffer
+  bool _swapTextures = false;     // the swap chain is of BGRA textures
+  int _bgraTextures = -1;         // whether the GL offers them; -1 not asked yet
+  // The colour buffers drawn into by turns: three BGRA textures, or the
+  // frame buffer's own render buffer and two more of its format. llvmpipe
+  // waits for the frame in flight before reading a buffer its last frame
+  // drew into, so the window is shown the frame drawn two presents back.
   static constexpr int kSwapBuffers = 3;
   unsigned int _swapBuffers[kSwapBuffers] = {};
   unsigned int _readFramebuffer = 0;

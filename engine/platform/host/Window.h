@@ -69,13 +69,16 @@ class Window {
   // that a frame reaches it without the socket. Probed once, on the X
   // connection of the window's present worker; the first refusal is logged.
   bool offersSharedFrames() const;
-  // Memory for the next frame as GL reads it: width × height pixels, the
-  // bottom row first, RGBA bytes or RGB565. Waits while the present worker
-  // is still on the frame handed before the last; null when no shared image
-  // of that size can be had.
-  unsigned char* beginSharedFrame(int width, int height, bool rgb565);
+  // How GL reads a frame: width x height pixels, the bottom row first, each
+  // BGRA or RGBA bytes or an RGB565 texel.
+  enum class FrameLayout { BGRA, RGBA, RGB565 };
+  // Memory for the next frame as GL reads it (for 32-bit pixels, the shared
+  // image itself). Waits while the present worker is still on the frame
+  // handed before the last; null when no shared image of that size can be
+  // had.
+  unsigned char* beginSharedFrame(int width, int height, FrameLayout layout);
   // Hands the frame begun to the present worker, which turns it into the
-  // rows of a shared image and puts that at the window's top left.
+  // window's rows (top row first, BGRX) and puts it at the window's top left.
   bool putSharedFrame();
   // Returns once the X server has read every frame handed to the worker.
   void drainSharedFrames();

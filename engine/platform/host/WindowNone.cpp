@@ -22,7 +22,7 @@ void* Window::getNativeDisplay() const { return nullptr; }
 unsigned long Window::getNativeWindow() const { return 0; }
 unsigned long Window::getNativeVisualId() const { return 0; }
 bool Window::offersSharedFrames() const { return false; }
-unsigned char* Window::beginSharedFrame(int, int, bool) { return nullptr; }
+unsigned char* Window::beginSharedFrame(int, int, FrameLayout) { return nullptr; }
 bool Window::putSharedFrame() { return false; }
 void Window::drainSharedFrames() {}
 

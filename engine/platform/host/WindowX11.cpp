@@ -83,43 +83,47 @@ int trapXError(Display*, XErrorEvent*) {
   return 0;
 }
 
-// GL's rows (bottom-up, RGBA bytes or RGB565) as the X image's: top-down,
-// 32-bit BGRX.
-void toWindowRows(const unsigned char* gl, bool rgb565, int width, int height,
-                  unsigned char* window) {
-  const size_t count = static_cast<size_t>(width);
-  for (int y = 0; y < height; ++y) {
-    const unsigned char* from = gl + (rgb565 ? 2 : 4) * count * static_cast<size_t>(height - 1 - y);
-    unsigned char* to = window + 4 * count * static_cast<size_t>(y);
-    if (rgb565) {
+using FrameLayout = Window::FrameLayout;
+
+// GL's pixels as the window's, 32-bit BGRX, in the same order: in place for
+// the 32-bit layouts, from a buffer of their own for RGB565.
+void toWindowPixels(const unsigned char* gl, FrameLayout layout, size_t count,
+                    unsigned char* window) {
+  switch (layout) {
+    case FrameLayout::BGRA:
+      return;
+    case FrameLayout::RGBA:
+      for (size_t x = 0; x < count; ++x) {
+        uint32_t rgba;
+        std::memcpy(&rgba, gl + 4 * x, 4);
+        const uint32_t pixel =
+            (rgba & 0xff00ff00u) | ((rgba >> 16) & 0xffu) | ((rgba & 0xffu) << 16);
+        std::memcpy(window + 4 * x, &pixel, 4);
+      }
+      return;
+    case FrameLayout::RGB565:
       for (size_t x = 0; x < count; ++x) {
         uint16_t texel;
-        std::memcpy(&texel, from + 2 * x, 2);
+        std::memcpy(&texel, gl + 2 * x, 2);
         const uint32_t r = texel >> 11, g = (texel >> 5) & 63u, b = texel & 31u;
         const uint32_t pixel = 0xff000000u | ((r << 3 | r >> 2) << 16) |
                                ((g << 2 | g >> 4) << 8) | (b << 3 | b >> 2);
-        std::memcpy(to + 4 * x, &pixel, 4);
+        std::memcpy(window + 4 * x, &pixel, 4);
       }
-    } else {
-      for (size_t x = 0; x < count; ++x) {
-        uint32_t rgba;
-        std::memcpy(&rgba, from + 4 * x, 4);
-        const uint32_t pixel =
-            (rgba & 0xff00ff00u) | ((rgba >> 16) & 0xffu) | ((rgba & 0xffu) << 16);
-        std::memcpy(to + 4 * x, &pixel, 4);
-      }
-    }
+      return;
   }
 }
 
 // Frames through memory shared with the X server, shown by a worker thread:
-// the main thread reads each frame into one of two buffers and hands it over;
-// the worker turns it into the rows of one of two shared images (the server
-// reads the other meanwhile) and puts that. The worker has an X connection of
-// its own (its puts and their completions never meet the main thread's
-// events) and touches only pixels, its connection and the images. The main
-// thread uses that connection (the images, the segments) only while the
-// worker has nothing to do.
+// the main thread reads each frame into one of two shared images (an RGB565
+// frame into a buffer of its own) and hands it over; the worker turns it into
+// the window's pixels, puts its rows (GL's bottom row first) at the window's
+// rows from the top, and waits until the server has read them, while the
+// main thread reads the next frame into the other image. The worker has an X
+// connection of its own (its puts and their completions never meet the main
+// thread's events) and touches only pixels, its connection and the images.
+// The main thread uses that connection (the images, the segments) only while
+// the worker has nothing to do.
 class SharedFrames {
  public:
   enum class State { UNPROBED, OFFERED, REFUSED };
@@ -148,8 +152,6 @@ class SharedFrames {
     } else if (!_visual) {
       why = "the window's visual is not on the server's list";
     } else if (createImages(width, height, why)) {
-      // Touched now rather than in the first frames (page faults are dear).
-      for (Frame& frame : _frames) frame.pixels.resize(4 * static_cast<size_t>(width) * height);
       _gc = XCreateGC(_display, target, 0, nullptr);
       _window = target;
       _worker = std::thread([this] { run(); });
@@ -177,10 +179,10 @@ class SharedFrames {
     _display = nullptr;
   }
 
-  // The buffer for the next frame in GL's layout, once the worker is no
+  // The memory for the next frame in GL's layout, once the worker is no
   // longer on the frame handed before the last; null when there are no
   // images of that size.
-  unsigned char* begin(int width, int height, bool rgb565) {
+  unsigned char* begin(int width, int height, FrameLayout layout) {
     if (!_display) return nullptr;
     if (!_images[0].image || _images[0].image->width != width ||
         _images[0].image->height != height) {
@@ -194,9 +196,10 @@ class SharedFrames {
     std::unique_lock<std::mutex> lock(_mutex);
     _done.wait(lock, [this] { return _handed - _shown < 2; });
     Frame& frame = _frames[_handed % 2];
-    frame.pixels.resize(static_cast<size_t>(rgb565 ? 2 : 4) * static_cast<size_t>(width) *
-                        static_cast<size_t>(height));
-    frame.rgb565 = rgb565;
+    frame.layout = layout;
+    if (layout != FrameLayout::RGB565)
+      return reinterpret_cast<unsigned char*>(_images[_handed % 2].image->data);
+    frame.pixels.resize(2 * static_cast<size_t>(width) * static_cast<size_t>(height));
     return frame.pixels.data();
   }
 
@@ -228,8 +231,8 @@ class SharedFrames {
 
  private:
   struct Frame {
-    std::vector<unsigned char> pixels;
-    bool rgb565 = false;
+    FrameLayout layout = FrameLayout::RGBA;
+    std::vector<unsigned char> pixels;  // an RGB565 frame's
   };
   struct Image {
     XShmSegmentInfo info = {};
@@ -239,24 +242,32 @@ class SharedFrames {
 
   void run() {
     std::unique_lock<std::mutex> lock(_mutex);
-    for (int next = 0;; next = 1 - next) {
+    for (;;) {
       _wake.wait(lock, [this] { return _stopping || _shown < _handed; });
       if (_shown == _handed) return;
       const Frame& frame = _frames[_shown % 2];
+      Image& to = _images[_shown % 2];
       const ::Window target = _window;
       lock.unlock();
-      Image& to = _images[next];
-      waitForRead(to);
       XImage* image = to.image;
-      toWindowRows(frame.pixels.data(), frame.rgb565, image->width, image->height,
-                   reinterpret_cast<unsigned char*>(image->data));
+      auto* pixels = reinterpret_cast<unsigned char*>(image->data);
+      toWindowPixels(frame.layout == FrameLayout::RGB565 ? frame.pixels.data() : pixels,
+                     frame.layout,
+                     static_cast<size_t>(image->width) * static_cast<size_t>(image->height),
+                     pixels);
       if (target) {
-        to.putRequest = NextRequest(_display);
-        XShmPutImage(_display, target, _gc, image, 0, 0, 0, 0,
-                     static_cast<unsigned>(image->width), static_cast<unsigned>(image->height),
-                     True);
+        // A put a row turns the frame upright in the server, which copies
+        // each row as it is; only the last one asks for its completion.
+        const auto width = static_cast<unsigned>(image->width);
+        for (int row = 0, last = image->height - 1; row <= last; ++row) {
+          if (row == last) to.putRequest = NextRequest(_display);
+          XShmPutImage(_display, target, _gc, image, 0, row, 0, last - row, width, 1,
+                       row == last ? True : False);
+        }
         XFlush(_display);
       }
+      // The image is the main thread's again once the server has read it.
+      waitForRead(to);
       lock.lock();
       ++_shown;
       _done.notify_all();
@@ -377,8 +388,10 @@ class SharedFrames {
   std::mutex _mutex;
   std::condition_variable _wake;  // the worker: a frame handed, or stop
   std::condition_variable _done;  // the main thread: a frame put
-  uint64_t _handed = 0;  // frames handed to the worker; frame k in _frames[k % 2]
-  uint64_t _shown = 0;   // frames it has put
+  // Frames handed to the worker (frame k in _frames[k % 2] and _images[k % 2])
+  // and those it has put.
+  uint64_t _handed = 0;
+  uint64_t _shown = 0;
   bool _stopping = false;
   ::Window _window = 0;
   Frame _frames[2];
@@ -459,9 +472,9 @@ bool Window::offersSharedFrames() const {
   return false;
 }
 
-unsigned char* Window::beginSharedFrame(int width, int height, bool rgb565) {
+unsigned char* Window::beginSharedFrame(int width, int height, FrameLayout layout) {
   if (!_native->window || width <= 0 || height <= 0 || !offersSharedFrames()) return nullptr;
-  return _native->shared.begin(width, height, rgb565);
+  return _native->shared.begin(width, height, layout);
 }
 
 bool Window::putSharedFrame() { return _native->window && _native->shared.put(); }
