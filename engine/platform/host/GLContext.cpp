@@ -448,10 +448,12 @@ bool GLContext::presentSharedFrame(int width, int height) {
       static_cast<int>(std::find(_swapBuffers, _swapBuffers + kSwapBuffers, name) - _swapBuffers);
   const int next = (drawn + 1) % kSwapBuffers;
   void* fence = submitFrame();
-  // This frame draws while the one drawn two presents back reaches the
-  // window; the next is drawn into the buffer that one leaves.
-  releaseFrameFence(true);
+  // The frame drawn two presents back (finished: the last present waited for
+  // it) is read while this one and the one before are drawing; then, as
+  // headless, this present waits for the one before. The next frame is drawn
+  // into the buffer the frame read leaves.
   if (_olderBuffer >= 0) shown = showSwapBuffer(_olderBuffer) && shown;
+  releaseFrameFence(true);
   _frameFence = fence;
   _olderBuffer = _pendingBuffer;
   _pendingBuffer = drawn;
