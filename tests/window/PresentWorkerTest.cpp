@@ -39,17 +39,14 @@ void paint(unsigned char* pixels, int width, int height, Layout layout, int fram
           break;
         }
         case Layout::RGBA:
-          pixels[4 * at] = red;
+        case Layout::BGRA: {
+          const int redAt = layout == Layout::RGBA ? 0 : 2;
+          pixels[4 * at + redAt] = red;
           pixels[4 * at + 1] = green;
-          pixels[4 * at + 2] = blue;
+          pixels[4 * at + 2 - redAt] = blue;
           pixels[4 * at + 3] = 255;
           break;
-        case Layout::BGRA:
-          pixels[4 * at] = blue;
-          pixels[4 * at + 1] = green;
-          pixels[4 * at + 2] = red;
-          pixels[4 * at + 3] = 255;
-          break;
+        }
       }
     }
   }
