@@ -177,6 +177,7 @@ void CameraBackgroundDepthBrush::drawBackground(Camera* /*camera*/) {
   glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, stride,
                         base + offsetof(V3F_C4B_T2F, texCoords));
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+  // The quad's state is set either way: what draws next finds the same GL state.
   if (clearsLikeTheQuad()) {
     clearDepthInViewport();
   } else {

@@ -1,8 +1,7 @@
 // The window's present worker, in this process on a virtual X server: frames
 // handed in GL's three layouts and at changing sizes (an odd height among
-// them: the middle row of a frame turned in place) reach the window, the last
-// one handed shown once it drains, and it stops with frames in flight when
-// the window goes.
+// them) reach the window upright, the last one handed shown once it drains,
+// and it stops with frames in flight when the window goes.
 #include <gtest/gtest.h>
 
 #include <cstdint>

@@ -303,6 +303,9 @@ bool GLContext::startSwapChain(int framebuffer, int renderbuffer, int width, int
       glBindTexture(GL_TEXTURE_2D, made[i]);
       glTexImage2D(GL_TEXTURE_2D, 0, GL_BGRA_EXT, width, height, 0, GL_BGRA_EXT,
                    GL_UNSIGNED_BYTE, nullptr);
+      // The frame just drawn into the frame buffer's own colour buffer
+      // starts the chain in the first texture.
+      if (i == 0) glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, width, height);
     }
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
   } else {
@@ -329,6 +332,7 @@ bool GLContext::startSwapChain(int framebuffer, int renderbuffer, int width, int
   std::copy(made, made + count, _swapBuffers + (kSwapBuffers - count));
   _swapWidth = width;
   _swapHeight = height;
+  attachSwapBuffer(GL_FRAMEBUFFER, 0);
   return true;
 }
 
@@ -432,16 +436,6 @@ bool GLContext::presentSharedFrame(int width, int height) {
     attachment();
     if (type != GL_RENDERBUFFER) attached = 0;
     if (!startSwapChain(framebuffer, attached, width, height)) return false;
-    if (_swapTextures) {
-      // This frame was drawn into the frame buffer's own colour buffer: it
-      // goes into the first texture as it is.
-      GLint bound = 0;
-      glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-      glBindTexture(GL_TEXTURE_2D, _swapBuffers[0]);
-      glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, width, height);
-      glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
-      attachSwapBuffer(GL_FRAMEBUFFER, 0);
-    }
     name = _swapBuffers[0];
   }
   const int drawn =

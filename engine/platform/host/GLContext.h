@@ -74,6 +74,8 @@ class GLContext {
   // Shared frames: the bound frame buffer draws into the swap chain's colour
   // buffers by turns; the one drawn two presents back is shown.
   bool presentSharedFrame(int width, int height);
+  // Makes the chain's buffers and has the bound frame buffer draw into the
+  // first, which holds the frame just drawn.
   bool startSwapChain(int framebuffer, int renderbuffer, int width, int height);
   bool offersBGRATextures();
   // Attaches the swap chain's buffer as the colour image of the frame buffer
