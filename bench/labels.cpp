@@ -14,6 +14,7 @@
 #include "app/Director.h"
 #include "foundation/StringUtils.h"
 #include "platform/GL.h"
+#include "platform/GLDraw.h"
 #include "platform/host/GLContext.h"
 #include "platform/host/SystemFont.h"
 #include "renderer/Configuration.h"
@@ -88,7 +89,7 @@ bool ready(benchmark::State& state) {
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glGenRenderbuffers(1, &color);
     glBindRenderbuffer(GL_RENDERBUFFER, color);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8_OES, kTargetWidth, kTargetHeight);
+    GL::renderbufferStorage(GL_RENDERBUFFER, GL_RGBA8_OES, kTargetWidth, kTargetHeight);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
     glViewport(0, 0, kTargetWidth, kTargetHeight);
     Director* director = Director::getInstance();

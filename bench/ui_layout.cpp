@@ -14,6 +14,7 @@
 #include "foundation/AutoreleasePool.h"
 #include "nodes/Layer.h"
 #include "platform/GL.h"
+#include "platform/GLDraw.h"
 #include "renderer/Renderer.h"
 #include "ui/Layout.h"
 
@@ -124,7 +125,7 @@ struct ClippedBoard {
   }
   void frame() {
     Renderer* renderer = Director::getInstance()->getRenderer();
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    GL::clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     root->visit(renderer, Mat4::IDENTITY, 0);
     renderer->render();
     glFinish();

@@ -8,6 +8,7 @@
 #include "foundation/Vec4.h"
 #include "nodes/Camera.h"
 #include "nodes/CameraBackgroundBrush.h"
+#include "platform/GLDraw.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramState.h"
@@ -141,7 +142,7 @@ void Skybox::onDraw(const Mat4& transform, uint32_t /*flags*/) {
                           nullptr);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _indexBufferId);
   }
-  glDrawElements(GL_TRIANGLES, 36, GL_UNSIGNED_BYTE, nullptr);
+  GL::drawElements(GL_TRIANGLES, 36, GL_UNSIGNED_BYTE, nullptr);
   if (_vertexArray) {
     GL::bindVAO(0);
   } else {

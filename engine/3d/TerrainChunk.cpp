@@ -10,6 +10,7 @@
 #include "foundation/Vec2.h"
 #include "nodes/Camera.h"
 #include "platform/GL.h"
+#include "platform/GLDraw.h"
 #include "renderer/GLProgram.h"
 #include "renderer/Renderer.h"
 
@@ -146,7 +147,7 @@ void Terrain::Chunk::bindAndDraw() {
                         reinterpret_cast<const void*>(12));
   glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_NORMAL, 3, GL_FLOAT, GL_FALSE, stride,
                         reinterpret_cast<const void*>(20));
-  glDrawElements(GL_TRIANGLES, _chunkIndices._size, GL_UNSIGNED_SHORT, nullptr);
+  GL::drawElements(GL_TRIANGLES, _chunkIndices._size, GL_UNSIGNED_SHORT, nullptr);
   if (Director::hasInstance()) {
     if (Renderer* renderer = Director::getInstance()->getRenderer()) {
       renderer->addDrawnBatches(1);

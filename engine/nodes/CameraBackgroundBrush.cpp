@@ -11,6 +11,7 @@
 #include "foundation/Vec4.h"
 #include "nodes/Camera.h"
 #include "platform/GL.h"
+#include "platform/GLDraw.h"
 #include "renderer/Configuration.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
@@ -138,7 +139,7 @@ void CameraBackgroundDepthBrush::clearDepthInViewport() {
   if (!scissor) glEnable(GL_SCISSOR_TEST);
   glScissor(box[0], box[1], box[2], box[3]);
   glClearDepthf(1.0f);
-  glClear(GL_DEPTH_BUFFER_BIT);
+  GL::clear(GL_DEPTH_BUFFER_BIT);
   glClearDepthf(clearDepth);
   glScissor(scissorBox[0], scissorBox[1], scissorBox[2], scissorBox[3]);
   if (!scissor) glDisable(GL_SCISSOR_TEST);
@@ -181,7 +182,7 @@ void CameraBackgroundDepthBrush::drawBackground(Camera* /*camera*/) {
   if (clearsLikeTheQuad()) {
     clearDepthInViewport();
   } else {
-    glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, indices);
+    GL::drawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, indices);
   }
 
   if (!depthTest) glDisable(GL_DEPTH_TEST);
@@ -366,7 +367,7 @@ void CameraBackgroundSkyBoxBrush::drawBackground(Camera* camera) {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _indexBuffer);
   }
 
-  glDrawElements(GL_TRIANGLES, 36, GL_UNSIGNED_BYTE, nullptr);
+  GL::drawElements(GL_TRIANGLES, 36, GL_UNSIGNED_BYTE, nullptr);
 
   if (supportsVAO() && _vao) {
     GL::bindVAO(0);

@@ -12,6 +12,7 @@
 #include "nodes/PointArray.h"
 #include "nodes/ShapePoints.h"
 #include "platform/GL.h"
+#include "platform/GLDraw.h"
 #include "renderer/Configuration.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
@@ -200,7 +201,7 @@ void DrawNode::drawBuffer(uint32_t vao, uint32_t vbo, V2F_C4B_T2F* buffer, int c
     setAttribPointers();
   }
   if (mode == GL_LINES) glLineWidth(static_cast<float>(_lineWidth));
-  glDrawArrays(mode, 0, count);
+  GL::drawArrays(mode, 0, count);
   glBindBuffer(GL_ARRAY_BUFFER, 0);
   if (useVAO) GL::bindVAO(0);
   if (auto* renderer = _director ? _director->getRenderer() : nullptr) {

@@ -7,6 +7,7 @@
 #include "nodes/PointArray.h"
 #include "nodes/ShapePoints.h"
 #include "platform/GL.h"
+#include "platform/GLDraw.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLStateCache.h"
@@ -39,7 +40,7 @@ bool prepare(const Color4F& color, const void* vertices) {
 }
 
 void drawArrays(GLenum mode, unsigned int count) {
-  glDrawArrays(mode, 0, static_cast<GLsizei>(count));
+  GL::drawArrays(mode, 0, static_cast<GLsizei>(count));
   if (auto* renderer = Director::getInstance()->getRenderer()) {
     renderer->addDrawnBatches(1);
     renderer->addDrawnVertices(count);

@@ -2,6 +2,7 @@
 
 #include "foundation/Log.h"
 #include "platform/GL.h"
+#include "platform/GLDraw.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/Texture2D.h"
 
@@ -32,7 +33,7 @@ void Grabber::beforeRender(Texture2D* /*texture*/) {
   glBindFramebuffer(GL_FRAMEBUFFER, _FBO);
   glGetFloatv(GL_COLOR_CLEAR_VALUE, _oldClearColor);
   glClearColor(0, 0, 0, 0);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  GL::clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
 void Grabber::afterRender(Texture2D* /*texture*/) {

@@ -13,6 +13,7 @@
 #include "foundation/ScriptSupport.h"
 #include "foundation/Vec4.h"
 #include "nodes/NodeUtils.h"
+#include "platform/GLDraw.h"
 #include "platform/ios/Device.h"
 #include "platform/ios/GLView.h"
 #include "renderer/GLProgram.h"
@@ -341,7 +342,7 @@ void LayerColor::onDraw(const Mat4& transform, uint32_t /*flags*/) {
   glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, 0, _noMVPVertices);
   glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_FLOAT, GL_FALSE, 0, _squareColors);
   GL::blendFunc(_blendFunc.src, _blendFunc.dst);
-  glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+  GL::drawArrays(GL_TRIANGLE_STRIP, 0, 4);
   if (auto* renderer = _director->getRenderer()) {
     renderer->addDrawnBatches(1);
     renderer->addDrawnVertices(4);

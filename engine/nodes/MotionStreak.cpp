@@ -8,6 +8,7 @@
 #include "foundation/Log.h"
 #include "foundation/VertexLine.h"
 #include "platform/GL.h"
+#include "platform/GLDraw.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/GLStateCache.h"
@@ -241,7 +242,7 @@ void MotionStreak::onDraw(const Mat4& transform, uint32_t /*flags*/) {
   glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, 0, _texCoords);
   glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, 0, _colorPointer);
   const auto count = static_cast<GLsizei>(_nuPoints * 2);
-  glDrawArrays(GL_TRIANGLE_STRIP, 0, count);
+  GL::drawArrays(GL_TRIANGLE_STRIP, 0, count);
   auto* renderer = Director::getInstance()->getRenderer();
   renderer->addDrawnBatches(1);
   renderer->addDrawnVertices(count);

@@ -8,6 +8,7 @@
 #include "foundation/Utils.h"
 #include "nodes/Sprite.h"
 #include "platform/GL.h"
+#include "platform/GLDraw.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/GLStateCache.h"
@@ -308,15 +309,15 @@ void ProgressTimer::onDraw(const Mat4& transform, uint32_t /*flags*/) {
 
   int draws = 0;
   if (_type == Type::RADIAL) {
-    glDrawArrays(GL_TRIANGLE_FAN, 0, _vertexDataCount);
+    GL::drawArrays(GL_TRIANGLE_FAN, 0, _vertexDataCount);
     draws = 1;
   } else if (_type == Type::BAR) {
     if (!_reverseDirection) {
-      glDrawArrays(GL_TRIANGLE_STRIP, 0, _vertexDataCount);
+      GL::drawArrays(GL_TRIANGLE_STRIP, 0, _vertexDataCount);
       draws = 1;
     } else {
-      glDrawArrays(GL_TRIANGLE_STRIP, 0, _vertexDataCount / 2);
-      glDrawArrays(GL_TRIANGLE_STRIP, 4, _vertexDataCount / 2);
+      GL::drawArrays(GL_TRIANGLE_STRIP, 0, _vertexDataCount / 2);
+      GL::drawArrays(GL_TRIANGLE_STRIP, 4, _vertexDataCount / 2);
       draws = 2;
     }
   }

@@ -11,6 +11,7 @@
 #include "nodes/Camera.h"
 #include "nodes/Sprite.h"
 #include "platform/GL.h"
+#include "platform/GLDraw.h"
 #include "renderer/Configuration.h"
 #include "renderer/FrameBuffer.h"
 #include "renderer/Renderer.h"
@@ -65,7 +66,7 @@ RenderTexture::~RenderTexture() {
   if (_texture) _texture->release();
   if (_textureCopy) _textureCopy->release();
   if (_FBO) glDeleteFramebuffers(1, &_FBO);
-  if (_depthRenderBuffer) glDeleteRenderbuffers(1, &_depthRenderBuffer);
+  if (_depthRenderBuffer) GL::deleteRenderbuffers(1, &_depthRenderBuffer);
 }
 
 bool RenderTexture::initWithWidthAndHeight(int w, int h, Texture2D::PixelFormat format) {
@@ -121,7 +122,7 @@ bool RenderTexture::initWithWidthAndHeight(int w, int h, Texture2D::PixelFormat 
   if (depthStencilFormat != 0) {
     glGenRenderbuffers(1, &_depthRenderBuffer);
     glBindRenderbuffer(GL_RENDERBUFFER, _depthRenderBuffer);
-    glRenderbufferStorage(GL_RENDERBUFFER, depthStencilFormat, texW, texH);
+    GL::renderbufferStorage(GL_RENDERBUFFER, depthStencilFormat, texW, texH);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, _depthRenderBuffer);
     if (depthStencilFormat == GL_DEPTH24_STENCIL8_OES)
       glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, _depthRenderBuffer);
@@ -260,7 +261,7 @@ void RenderTexture::clearStencil(int stencilValue) {
   GLint stencilClearValue = 0;
   glGetIntegerv(GL_STENCIL_CLEAR_VALUE, &stencilClearValue);
   glClearStencil(stencilValue);
-  glClear(GL_STENCIL_BUFFER_BIT);
+  GL::clear(GL_STENCIL_BUFFER_BIT);
   glClearStencil(stencilClearValue);
 }
 
@@ -317,7 +318,7 @@ void RenderTexture::onSaveToFile(const std::string& fullpath, bool isRGBA) {
 void RenderTexture::clearWithCopyTexture() {
   if (!_textureCopy) return;
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _textureCopy->getName(), 0);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  GL::clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _texture->getName(), 0);
 }
 
@@ -407,7 +408,7 @@ void RenderTexture::onClear() {
     glGetIntegerv(GL_STENCIL_CLEAR_VALUE, &oldStencilClearValue);
     glClearStencil(_clearStencil);
   }
-  glClear(_clearFlags);
+  GL::clear(_clearFlags);
   if (_clearFlags & GL_COLOR_BUFFER_BIT)
     glClearColor(oldClearColor[0], oldClearColor[1], oldClearColor[2], oldClearColor[3]);
   if (_clearFlags & GL_DEPTH_BUFFER_BIT) glClearDepthf(oldDepthClearValue);
@@ -418,7 +419,7 @@ void RenderTexture::onClearDepth() {
   GLfloat depthClearValue = 0;
   glGetFloatv(GL_DEPTH_CLEAR_VALUE, &depthClearValue);
   glClearDepthf(_clearDepth);
-  glClear(GL_DEPTH_BUFFER_BIT);
+  GL::clear(GL_DEPTH_BUFFER_BIT);
   glClearDepthf(depthClearValue);
 }
 

@@ -3,6 +3,7 @@
 #include "app/Director.h"
 #include "foundation/Log.h"
 #include "platform/GL.h"
+#include "platform/GLDraw.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLStateCache.h"
@@ -128,7 +129,7 @@ void StencilLayer::drawFullScreenQuad() {
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     GL::enableVertexAttribs(1u << GLProgram::VERTEX_ATTRIB_POSITION);
     glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 2, GL_FLOAT, GL_FALSE, 0, vertices);
-    glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+    GL::drawArrays(GL_TRIANGLE_FAN, 0, 4);
     if (auto* renderer = director->getRenderer()) {
       renderer->addDrawnBatches(1);
       renderer->addDrawnVertices(4);

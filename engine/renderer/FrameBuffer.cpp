@@ -5,6 +5,7 @@
 #include "foundation/Log.h"
 #include "foundation/Macros.h"
 #include "platform/GL.h"
+#include "platform/GLDraw.h"
 #include "renderer/Configuration.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/Texture2D.h"
@@ -50,7 +51,7 @@ RenderBufferTarget::RenderBufferTarget(unsigned int width, unsigned int height)
     : RenderTargetBase(Type::RenderBuffer, width, height) {}
 
 RenderBufferTarget::~RenderBufferTarget() {
-  if (_buffer) glDeleteRenderbuffers(1, &_buffer);
+  if (_buffer) GL::deleteRenderbuffers(1, &_buffer);
 }
 
 bool RenderBufferTarget::initStorage(uint32_t internalFormat) {
@@ -60,7 +61,7 @@ bool RenderBufferTarget::initStorage(uint32_t internalFormat) {
   glGetIntegerv(GL_RENDERBUFFER_BINDING, &previous);
   glGenRenderbuffers(1, &_buffer);
   glBindRenderbuffer(GL_RENDERBUFFER, _buffer);
-  glRenderbufferStorage(GL_RENDERBUFFER, internalFormat, static_cast<GLsizei>(_width),
+  GL::renderbufferStorage(GL_RENDERBUFFER, internalFormat, static_cast<GLsizei>(_width),
                         static_cast<GLsizei>(_height));
   glBindRenderbuffer(GL_RENDERBUFFER, static_cast<GLuint>(previous));
   if (glGetError() != GL_NO_ERROR) {
@@ -183,7 +184,7 @@ void FrameBuffer::clearFBO() {
     glClearColor(_clearColor.r, _clearColor.g, _clearColor.b, _clearColor.a);
     glClearDepthf(_clearDepth);
     glClearStencil(_clearStencil);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    GL::clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
   }
   applyDefaultFBO();
 }

@@ -5,6 +5,7 @@
 #include "app/Director.h"
 #include "foundation/Log.h"
 #include "platform/GL.h"
+#include "platform/GLDraw.h"
 #include "renderer/Configuration.h"
 #include "renderer/RenderState.h"
 
@@ -62,6 +63,7 @@ bool isUsableUnit(uint32_t unit) {
 }  // namespace
 
 void invalidateStateCache() {
+  forgetDepthStencil();
   if (Director::hasInstance()) Director::getInstance()->resetMatrixStack();
   s_attributeFlags = 0;
   s_currentProgram = NONE;

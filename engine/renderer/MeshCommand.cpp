@@ -6,6 +6,7 @@
 
 #include "app/Director.h"
 #include "platform/GL.h"
+#include "platform/GLDraw.h"
 #include "renderer/Configuration.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/GLStateCache.h"
@@ -86,7 +87,7 @@ GLProgramState* MeshCommand::firstProgramState() const {
 }
 
 void MeshCommand::draw() {
-  glDrawElements(_primitive, static_cast<GLsizei>(_indexCount), _indexFormat, nullptr);
+  GL::drawElements(_primitive, static_cast<GLsizei>(_indexCount), _indexFormat, nullptr);
   Renderer* renderer = Director::getInstance()->getRenderer();
   renderer->addDrawnBatches(1);
   renderer->addDrawnVertices(_indexCount);

@@ -1,6 +1,7 @@
 #include "renderer/Primitive.h"
 
 #include "platform/GL.h"
+#include "platform/GLDraw.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/VertexIndexBuffer.h"
 
@@ -92,9 +93,9 @@ void Primitive::draw() {
                             : GL_UNSIGNED_INT;
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _indices->getVBO());
     const intptr_t offset = static_cast<intptr_t>(_start) * _indices->getSizePerIndex();
-    glDrawElements(_type, _count, type, reinterpret_cast<const void*>(offset));
+    GL::drawElements(_type, _count, type, reinterpret_cast<const void*>(offset));
   } else {
-    glDrawArrays(_type, _start, _count);
+    GL::drawArrays(_type, _start, _count);
   }
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
   glBindBuffer(GL_ARRAY_BUFFER, 0);

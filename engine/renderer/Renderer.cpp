@@ -11,6 +11,7 @@
 #include "foundation/Ref.h"
 #include "foundation/Vec4.h"
 #include "platform/GL.h"
+#include "platform/GLDraw.h"
 #include "renderer/Configuration.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
@@ -359,7 +360,7 @@ void Renderer::clear() {
   GL::restoreDrawState();
   glDepthMask(GL_TRUE);
   glClearColor(_clearColor.r, _clearColor.g, _clearColor.b, _clearColor.a);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  GL::clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glDepthMask(GL_FALSE);
   if (StateBlock::_defaultState) StateBlock::_defaultState->_depthWriteEnabled = false;
 }
@@ -674,7 +675,7 @@ void drawRuns(const std::vector<BatchRun>& runs, const std::vector<Command*>& co
       useMaterialOf(cmd, run.plain);
     }
     if (run.count <= 0) continue;
-    glDrawElements(GL_TRIANGLES, run.count, GL_UNSIGNED_SHORT,
+    GL::drawElements(GL_TRIANGLES, run.count, GL_UNSIGNED_SHORT,
                    reinterpret_cast<const void*>(static_cast<intptr_t>(run.start) * 2));
     renderer->addDrawnBatches(1);
     renderer->addDrawnVertices(run.count);

@@ -11,6 +11,7 @@
 #include "foundation/StringUtils.h"
 #include "foundation/Utils.h"
 #include "platform/GL.h"
+#include "platform/GLDraw.h"
 #include "platform/ios/Device.h"
 #include "renderer/Configuration.h"
 #include "renderer/GLProgram.h"
@@ -433,7 +434,7 @@ void Texture2D::drawQuad(const float* vertices) {
   glBindBuffer(GL_ARRAY_BUFFER, 0);
   glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 2, GL_FLOAT, GL_FALSE, 0, vertices);
   glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, 0, coordinates);
-  glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+  GL::drawArrays(GL_TRIANGLE_STRIP, 0, 4);
 }
 
 void Texture2D::generateMipmap() {

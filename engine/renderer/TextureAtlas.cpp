@@ -8,6 +8,7 @@
 #include "foundation/Log.h"
 #include "foundation/StringUtils.h"
 #include "platform/GL.h"
+#include "platform/GLDraw.h"
 #include "renderer/Configuration.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLStateCache.h"
@@ -302,7 +303,7 @@ void TextureAtlas::drawNumberOfQuads(ssize_t numberOfQuads, ssize_t start) {
       _dirty = false;
     }
     GL::bindVAO(_VAOname);
-    glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_SHORT, offset);
+    GL::drawElements(GL_TRIANGLES, count, GL_UNSIGNED_SHORT, offset);
     GL::bindVAO(0);
   } else {
     glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
@@ -314,7 +315,7 @@ void TextureAtlas::drawNumberOfQuads(ssize_t numberOfQuads, ssize_t start) {
     GL::enableVertexAttribs(7);
     pointV3F_C4B_T2FAttributes();
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
-    glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_SHORT, offset);
+    GL::drawElements(GL_TRIANGLES, count, GL_UNSIGNED_SHORT, offset);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
   }

@@ -10,6 +10,7 @@
 #include "foundation/Vec4.h"
 #include "nodes/Camera.h"
 #include "platform/GL.h"
+#include "platform/GLDraw.h"
 #include "renderer/Configuration.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
@@ -65,7 +66,7 @@ class CameraBackgroundBrushTest : public test::GLRenderTest {
     glClearColor(0, 0, 1, 1);
     glClearDepthf(depth);
     glClearStencil(3);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    GL::clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
   }
 
   // Draws green over the target at clip z where depth is less and the stencil
@@ -88,7 +89,7 @@ class CameraBackgroundBrushTest : public test::GLRenderTest {
     GL::bindVAO(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     state->apply(Mat4::IDENTITY);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    GL::drawArrays(GL_TRIANGLES, 0, 3);
     glDisable(GL_STENCIL_TEST);
     glDisable(GL_DEPTH_TEST);
     return everywhere(kGreen);

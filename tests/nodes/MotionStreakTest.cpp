@@ -8,6 +8,7 @@
 #include "nodes/Grabber.h"
 #include "nodes/RenderFixture.h"
 #include "platform/GL.h"
+#include "platform/GLDraw.h"
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
@@ -160,7 +161,7 @@ TEST_F(GrabberTest, RestoresStateAndClearsTexture) {
   glEnable(GL_SCISSOR_TEST);
   glScissor(0, 0, 4, 8);
   glClearColor(1, 0, 0, 1);
-  glClear(GL_COLOR_BUFFER_BIT);
+  GL::clear(GL_COLOR_BUFFER_BIT);
   glDisable(GL_SCISSOR_TEST);
   unsigned char drawn[4], untouched[4];
   glReadPixels(1, 1, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, drawn);

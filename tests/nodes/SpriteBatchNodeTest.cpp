@@ -7,6 +7,7 @@
 #include "nodes/RenderFixture.h"
 #include "nodes/Sprite.h"
 #include "platform/GL.h"
+#include "platform/GLDraw.h"
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureAtlas.h"
@@ -373,7 +374,7 @@ TEST_F(SpriteBatchNodeTest, ManySpritesDrawInOneCall) {
   test::OffscreenTarget target(8, 8);
   ASSERT_TRUE(target.isComplete());
   glClearColor(0, 0, 0, 0);
-  glClear(GL_COLOR_BUFFER_BIT);
+  GL::clear(GL_COLOR_BUFFER_BIT);
 
   SpriteBatchNode* empty = SpriteBatchNode::createWithTexture(texture);
   {
@@ -400,7 +401,7 @@ TEST_F(SpriteBatchNodeTest, ManySpritesDrawInOneCall) {
   }
   EXPECT_EQ(batch->getTextureAtlas()->getCapacity(), 73);  // 29 -> 40 -> 54 -> 73
   auto frame = [&] {
-    glClear(GL_COLOR_BUFFER_BIT);
+    GL::clear(GL_COLOR_BUFFER_BIT);
     test::GLCallRecorder calls;
     visitOnto8x8(batch);
     renderer->render();

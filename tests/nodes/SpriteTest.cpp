@@ -11,6 +11,7 @@
 #include "nodes/Scene.h"
 #include "nodes/SpriteFrame.h"
 #include "platform/GL.h"
+#include "platform/GLDraw.h"
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
@@ -58,7 +59,7 @@ class SpriteTest : public test::GLRenderTest {
   std::pair<Color4B, Color4B> drawn(Sprite* sprite) {
     test::OffscreenTarget target(8, 8);
     glClearColor(0, 0, 0, 0);
-    glClear(GL_COLOR_BUFFER_BIT);
+    GL::clear(GL_COLOR_BUFFER_BIT);
     const Size& size = sprite->getContentSize();
     Mat4 toClip;
     toClip.m[0] = 2 / size.width;

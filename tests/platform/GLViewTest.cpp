@@ -1,3 +1,4 @@
+#include "platform/GLDraw.h"
 #include "platform/ios/GLView.h"
 
 #include <cmath>
@@ -184,7 +185,7 @@ TEST_F(GLViewGL, HeadlessViewPresentsClearColour) {
   });
   glViewport(0, 0, 960, 640);
   glClearColor(1.0f, 0.5f, 0.0f, 1.0f);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  GL::clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
   view->swapBuffers();
   ASSERT_EQ(width, 960);
   ASSERT_EQ(height, 640);
@@ -239,7 +240,7 @@ TEST_F(GLViewGL, HeadlessPresentWithoutHookSubmitsFrames) {
   const float colours[][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
   for (const auto& c : colours) {
     glClearColor(c[0], c[1], c[2], 1);
-    glClear(GL_COLOR_BUFFER_BIT);
+    GL::clear(GL_COLOR_BUFFER_BIT);
     EXPECT_TRUE(context->presentRenderbuffer(64, 32));
   }
   unsigned char pixel[4] = {};

@@ -1,3 +1,4 @@
+#include "platform/GLDraw.h"
 #include "renderer/FrameBuffer.h"
 
 #include "foundation/AutoreleasePool.h"
@@ -94,7 +95,7 @@ TEST_F(FrameBufferTest, RenderIntoTextureTarget) {
   glEnable(GL_SCISSOR_TEST);
   glScissor(0, 0, 2, 2);
   glClearColor(0, 1, 0, 1);
-  glClear(GL_COLOR_BUFFER_BIT);
+  GL::clear(GL_COLOR_BUFFER_BIT);
   glDisable(GL_SCISSOR_TEST);
   EXPECT_EQ(readBack(fbo, 1, 1)[1], 255);
   EXPECT_EQ(readBack(fbo, 5, 5)[0], 255);

@@ -1,3 +1,4 @@
+#include "platform/GLDraw.h"
 #include "renderer/GLProgramState.h"
 
 #include "app/Director.h"
@@ -223,7 +224,7 @@ TEST_F(GLProgramStateTest, TextureReachesTheDraw) {
   glDisable(GL_BLEND);
   glBindBuffer(GL_ARRAY_BUFFER, 0);
   state->apply(Mat4());
-  glDrawArrays(GL_TRIANGLES, 0, 3);
+  GL::drawArrays(GL_TRIANGLES, 0, 3);
   const auto rgba = target.pixel(2, 2);
   EXPECT_EQ(rgba[0], 0);
   EXPECT_EQ(rgba[1], 255);

@@ -6,6 +6,7 @@
 #include "foundation/AutoreleasePool.h"
 #include "foundation/Macros.h"
 #include "platform/GL.h"
+#include "platform/GLDraw.h"
 #include "renderer/Configuration.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
@@ -154,7 +155,7 @@ TEST_F(MeshTest, MaterialCommandsDrawTheirParts) {
     if (!vao) Configuration::getInstance()->setGLInfo("v", "r", "OpenGL ES 2.0", "", 2048, 8, 0);
     test::OffscreenTarget target(8, 8);
     ASSERT_TRUE(target.isComplete());
-    glClear(GL_DEPTH_BUFFER_BIT);
+    GL::clear(GL_DEPTH_BUFFER_BIT);
     MeshCommand commands[2];
     for (int i = 0; i < 2; ++i) {
       MeshIndexData* part = mesh->getMeshIndexDataByIndex(i);
@@ -200,7 +201,7 @@ TEST_F(MeshTest, ProgramStateCommandsBatch) {
     SCOPED_TRACE(vao ? "vertex array objects" : "plain buffers");
     if (!vao) Configuration::getInstance()->setGLInfo("v", "r", "OpenGL ES 2.0", "", 2048, 8, 0);
     test::OffscreenTarget target(8, 8);
-    glClear(GL_DEPTH_BUFFER_BIT);
+    GL::clear(GL_DEPTH_BUFFER_BIT);
     MeshIndexData* part = mesh->getMeshIndexDataByIndex(1);
     const uint32_t vbo = mesh->getVertexBuffer()->getVBO();
     const uint32_t ibo = part->getIndexBuffer()->getVBO();
@@ -246,7 +247,7 @@ TEST_F(MeshTest, CollidingIdsDoNotBatch) {
   RenderState::StateBlock* block = RenderState::StateBlock::create();
   block->retain();
   test::OffscreenTarget target(8, 8);
-  glClear(GL_DEPTH_BUFFER_BIT);
+  GL::clear(GL_DEPTH_BUFFER_BIT);
   const uint32_t vbo = mesh->getVertexBuffer()->getVBO();
   ForcedIdCommand left, right;
   ForcedIdCommand* commands[2] = {&left, &right};

@@ -1,3 +1,4 @@
+#include "platform/GLDraw.h"
 #include "renderer/Renderer.h"
 
 #include <algorithm>
@@ -241,7 +242,7 @@ TEST_F(RendererTest, ClearColourStartsOpaqueBlack) {
   EXPECT_EQ((std::vector<float>{c.r, c.g, c.b, c.a}), (std::vector<float>{0, 0, 0, 1}));
   fresh.initGLView();
   glClearColor(1, 1, 1, 0);
-  glClear(GL_COLOR_BUFFER_BIT);
+  GL::clear(GL_COLOR_BUFFER_BIT);
   fresh.clear();
   EXPECT_EQ(target.pixel(1, 1), (std::array<uint8_t, 4>{0, 0, 0, 255}));
 }
@@ -482,7 +483,7 @@ TEST_F(RendererTest, PlainRunsKeepTheirPixels) {
     ASSERT_TRUE(texture.initWithData(row.texel, 4, Texture2D::PixelFormat::RGBA8888, 1, 1, Size(1, 1)));
     test::OffscreenTarget target(8, 8);
     glClearColor(0, 0, 1, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
+    GL::clear(GL_COLOR_BUFFER_BIT);
     V3F_C4B_T2F_Quad q = quad(-1, 1, row.color);
     TrianglesCommand cmd;
     initSprite(&cmd, texture, &q, row.blend);
@@ -589,7 +590,7 @@ TEST_F(RendererTest, HiddenQuadsKeepThePixels) {
   std::vector<TrianglesCommand> commands(quads.size());
   const auto draw = [&](std::vector<uint8_t>* pixels) {
     glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
+    GL::clear(GL_COLOR_BUFFER_BIT);
     renderer->clearDrawStats();
     for (size_t i = 0; i < quads.size(); ++i) {
       initSprite(&commands[i], runOf[i] == 1 ? other : opaque, &quads[i]);

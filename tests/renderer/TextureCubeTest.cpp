@@ -1,3 +1,4 @@
+#include "platform/GLDraw.h"
 #include "renderer/TextureCube.h"
 
 #include <vector>
@@ -68,7 +69,7 @@ class TextureCubeTest : public test::GLRenderTest {
     glDisable(GL_BLEND);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     state->apply(Mat4());
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    GL::drawArrays(GL_TRIANGLES, 0, 3);
     return target.pixel(1, 1);
   }
 

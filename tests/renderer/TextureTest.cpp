@@ -1,3 +1,4 @@
+#include "platform/GLDraw.h"
 #include "renderer/Texture2D.h"
 
 #include <cstdlib>
@@ -44,7 +45,7 @@ class TextureTest : public test::GLRenderTest {
     test::OffscreenTarget target(8, 8);
     glDisable(GL_BLEND);
     glClearColor(0, 0, 0, 0);
-    glClear(GL_COLOR_BUFFER_BIT);
+    GL::clear(GL_COLOR_BUFFER_BIT);
     texture->drawInRect(Rect(-1, -1, 2, 2));
     return target.pixel(4, 4);
   }

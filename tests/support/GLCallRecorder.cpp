@@ -1,3 +1,5 @@
+// Defines the GL entry points it counts, the plain draws and clears among them.
+#define KT_GL_PLAIN_DRAWS 1
 #include "support/GLCallRecorder.h"
 
 #include <dlfcn.h>

@@ -4,6 +4,7 @@
 
 #include "app/Director.h"
 #include "platform/GL.h"
+#include "platform/GLDraw.h"
 #include "platform/host/GLContext.h"
 #include "renderer/Configuration.h"
 #include "renderer/GLStateCache.h"
@@ -36,11 +37,11 @@ OffscreenTarget::OffscreenTarget(int width, int height) {
   glBindFramebuffer(GL_FRAMEBUFFER, _framebuffer);
   glGenRenderbuffers(1, &_color);
   glBindRenderbuffer(GL_RENDERBUFFER, _color);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8_OES, width, height);
+  GL::renderbufferStorage(GL_RENDERBUFFER, GL_RGBA8_OES, width, height);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, _color);
   glGenRenderbuffers(1, &_depthStencil);
   glBindRenderbuffer(GL_RENDERBUFFER, _depthStencil);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8_OES, width, height);
+  GL::renderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8_OES, width, height);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, _depthStencil);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, _depthStencil);
   glViewport(0, 0, width, height);
@@ -48,8 +49,8 @@ OffscreenTarget::OffscreenTarget(int width, int height) {
 
 OffscreenTarget::~OffscreenTarget() {
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  glDeleteRenderbuffers(1, &_depthStencil);
-  glDeleteRenderbuffers(1, &_color);
+  GL::deleteRenderbuffers(1, &_depthStencil);
+  GL::deleteRenderbuffers(1, &_color);
   glDeleteFramebuffers(1, &_framebuffer);
 }
 

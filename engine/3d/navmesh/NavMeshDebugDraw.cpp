@@ -4,6 +4,7 @@
 
 #include "foundation/Mat4.h"
 #include "platform/GL.h"
+#include "platform/GLDraw.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLStateCache.h"
@@ -117,7 +118,7 @@ void NavMeshDebugDraw::drawImplement(Renderer* renderer, const Mat4& transform, 
     }
     _stateBlock->bind();
     const GLsizei count = GLsizei(primitive->end) - GLsizei(primitive->start);
-    glDrawArrays(primitive->type, primitive->start, count);
+    GL::drawArrays(primitive->type, primitive->start, count);
     renderer->addDrawnBatches(1);
     renderer->addDrawnVertices(count);
   }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/GL.h"
+#include "platform/GLDraw.h"
 #include "renderer/Configuration.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
@@ -109,7 +110,7 @@ void Physics3DDebugDrawer::drawImplementation(const Mat4& transform, uint32_t /*
     glBindBuffer(GL_ARRAY_BUFFER, _vertexBuffer);
     physics3DDebugDrawerPointers();
   }
-  glDrawArrays(GL_LINES, 0, _count);
+  GL::drawArrays(GL_LINES, 0, _count);
   glBindBuffer(GL_ARRAY_BUFFER, 0);
   if (_vertexArray) GL::bindVAO(0);
   glDisable(GL_DEPTH_TEST);

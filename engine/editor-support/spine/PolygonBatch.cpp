@@ -6,6 +6,7 @@
 #include "app/Director.h"
 #include "editor-support/spine/Extension.h"
 #include "platform/GL.h"
+#include "platform/GLDraw.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/Renderer.h"
@@ -78,7 +79,7 @@ void PolygonBatch::flush() {
                         base + offsetof(kite::V2F_C4B_T2F, colors));
   glVertexAttribPointer(kite::GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, kStride,
                         base + offsetof(kite::V2F_C4B_T2F, texCoords));
-  glDrawElements(GL_TRIANGLES, _trianglesCount, GL_UNSIGNED_SHORT, _triangles);
+  kite::GL::drawElements(GL_TRIANGLES, _trianglesCount, GL_UNSIGNED_SHORT, _triangles);
   if (auto* renderer = kite::Director::getInstance()->getRenderer()) {
     renderer->addDrawnBatches(1);
     renderer->addDrawnVertices(_verticesCount);

@@ -13,6 +13,7 @@
 #include "foundation/Log.h"
 #include "foundation/ScriptSupport.h"
 #include "platform/GL.h"
+#include "platform/GLDraw.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramState.h"
@@ -261,7 +262,7 @@ void SkeletonRenderer::drawDebug(const kite::Mat4& transform) {
   auto drawArray = [&](GLenum mode, const float* points, int count, float r, float g, float b) {
     program->setUniformLocationWith4f(colorLocation, r, g, b, 1);
     glVertexAttribPointer(kite::GLProgram::VERTEX_ATTRIB_POSITION, 2, GL_FLOAT, GL_FALSE, 0, points);
-    glDrawArrays(mode, 0, count);
+    kite::GL::drawArrays(mode, 0, count);
     if (auto* renderer = kite::Director::getInstance()->getRenderer()) {
       renderer->addDrawnBatches(1);
       renderer->addDrawnVertices(count);

@@ -10,6 +10,7 @@
 
 #include "foundation/Log.h"
 #include "platform/GL.h"
+#include "platform/GLDraw.h"
 #include "platform/host/Window.h"
 
 namespace kite::host {
@@ -197,7 +198,7 @@ bool GLContext::renderbufferStorageFromLayer(unsigned int format, int width, int
   // The window's swap chain gives the frame buffer its own colour buffer back
   // first: the frame is of a new size now.
   if (_sharedFrames) endSwapChain();
-  glRenderbufferStorage(GL_RENDERBUFFER, format, width, height);
+  GL::renderbufferStorage(GL_RENDERBUFFER, format, width, height);
   return glGetError() == GL_NO_ERROR;
 }
 
@@ -312,14 +313,14 @@ bool GLContext::startSwapChain(int framebuffer, int renderbuffer, int width, int
     glGenRenderbuffers(count, made);
     for (int i = 0; i < count; ++i) {
       glBindRenderbuffer(GL_RENDERBUFFER, made[i]);
-      glRenderbufferStorage(GL_RENDERBUFFER, static_cast<GLenum>(format), width, height);
+      GL::renderbufferStorage(GL_RENDERBUFFER, static_cast<GLenum>(format), width, height);
     }
     glBindRenderbuffer(GL_RENDERBUFFER, static_cast<GLuint>(bound));
   }
   if (glGetError() != GL_NO_ERROR || std::find(made, made + count, 0u) != made + count ||
       !_readFramebuffer) {
     log("GLContext: no spare %dx%d colour buffers for the window", width, height);
-    _swapTextures ? glDeleteTextures(count, made) : glDeleteRenderbuffers(count, made);
+    _swapTextures ? glDeleteTextures(count, made) : GL::deleteRenderbuffers(count, made);
     return false;
   }
   _swapLayout = _swapTextures           ? Window::FrameLayout::BGRA
@@ -376,7 +377,7 @@ bool GLContext::endSwapChain() {
   if (_swapTextures) {
     glDeleteTextures(kSwapBuffers, _swapBuffers);
   } else {
-    glDeleteRenderbuffers(kSwapBuffers - 1, _swapBuffers + 1);
+    GL::deleteRenderbuffers(kSwapBuffers - 1, _swapBuffers + 1);
   }
   std::fill(_swapBuffers, _swapBuffers + kSwapBuffers, 0u);
   _swapFramebuffer = _layerBuffer = 0;

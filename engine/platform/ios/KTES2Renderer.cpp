@@ -5,6 +5,7 @@
 
 #include "foundation/Log.h"
 #include "platform/GL.h"
+#include "platform/GLDraw.h"
 #include "platform/host/GLContext.h"
 
 namespace kite {
@@ -82,7 +83,7 @@ bool KTES2Renderer::resizeFromLayer(int layerWidth, int layerHeight) {
       if (!_depthBuffer) log("Can't create depth buffer");
     }
     glBindRenderbuffer(GL_RENDERBUFFER, _depthBuffer);
-    glRenderbufferStorage(GL_RENDERBUFFER, _depthFormat, _backingWidth, _backingHeight);
+    GL::renderbufferStorage(GL_RENDERBUFFER, _depthFormat, _backingWidth, _backingHeight);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, _depthBuffer);
     if (_depthFormat == GL_DEPTH24_STENCIL8_OES) {
       glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
@@ -109,9 +110,9 @@ KTES2Renderer::~KTES2Renderer() {
   if (previous == _context.get() || !isViewContext(previous)) previous = nullptr;
   if (_context && _context->makeCurrent()) {
     if (_defaultFramebuffer) glDeleteFramebuffers(1, &_defaultFramebuffer);
-    if (_colorRenderbuffer) glDeleteRenderbuffers(1, &_colorRenderbuffer);
-    if (_depthBuffer) glDeleteRenderbuffers(1, &_depthBuffer);
-    if (_msaaColorbuffer) glDeleteRenderbuffers(1, &_msaaColorbuffer);
+    if (_colorRenderbuffer) GL::deleteRenderbuffers(1, &_colorRenderbuffer);
+    if (_depthBuffer) GL::deleteRenderbuffers(1, &_depthBuffer);
+    if (_msaaColorbuffer) GL::deleteRenderbuffers(1, &_msaaColorbuffer);
     if (_msaaFramebuffer) glDeleteFramebuffers(1, &_msaaFramebuffer);
   }
   _defaultFramebuffer = _colorRenderbuffer = _depthBuffer = _msaaColorbuffer = _msaaFramebuffer = 0;

@@ -5,6 +5,7 @@
 #include "foundation/Mat4.h"
 #include "nodes/SpriteFrame.h"
 #include "platform/GL.h"
+#include "platform/GLDraw.h"
 #include "renderer/FrameBuffer.h"
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
@@ -102,7 +103,7 @@ void MultiSprite::setMultiSprite(const kite::Vector<kite::Sprite*>& sprites) {
     if (fbo->applyFBO()) {
       glViewport(0, 0, static_cast<GLsizei>(pixelsWide), static_cast<GLsizei>(pixelsHigh));
       glClearColor(0, 0, 0, 0);
-      glClear(GL_COLOR_BUFFER_BIT);
+      kite::GL::clear(GL_COLOR_BUFFER_BIT);
       // The area, in points, onto the whole target.
       kite::Mat4 toClip;
       toClip.m[0] = 2.0f / width;

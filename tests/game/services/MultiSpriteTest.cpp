@@ -10,6 +10,7 @@
 #include "foundation/Image.h"
 #include "nodes/SpriteFrame.h"
 #include "platform/GL.h"
+#include "platform/GLDraw.h"
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
@@ -54,7 +55,7 @@ class MultiSpriteTest : public GLRenderTest {
     const Size& size = sprite->getContentSize();
     OffscreenTarget target(static_cast<int>(size.width), static_cast<int>(size.height));
     glClearColor(0, 0, 0, 0);
-    glClear(GL_COLOR_BUFFER_BIT);
+    GL::clear(GL_COLOR_BUFFER_BIT);
     Mat4 toClip;
     toClip.m[0] = 2 / size.width;
     toClip.m[5] = 2 / size.height;

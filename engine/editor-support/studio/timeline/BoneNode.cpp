@@ -8,6 +8,7 @@
 #include "foundation/Utils.h"
 #include "editor-support/studio/timeline/SkeletonNode.h"
 #include "platform/GL.h"
+#include "platform/GLDraw.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/GLStateCache.h"
@@ -375,7 +376,7 @@ void BoneNode::countDrawn(int vertices) const {
 
 void BoneNode::onDraw(const kite::Mat4& transform, uint32_t /*flags*/) {
   if (!bindMarkerArrays(transform, _noMVPVertices, _squareColors)) return;
-  glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+  kite::GL::drawArrays(GL_TRIANGLE_FAN, 0, 4);
   countDrawn(4);
 }
 

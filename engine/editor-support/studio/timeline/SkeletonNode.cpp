@@ -7,6 +7,7 @@
 #include "foundation/AffineTransform.h"
 #include "foundation/Vec4.h"
 #include "platform/GL.h"
+#include "platform/GLDraw.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/Renderer.h"
@@ -135,8 +136,8 @@ void SkeletonNode::draw(kite::Renderer* renderer, const kite::Mat4& transform, u
 
 void SkeletonNode::onDraw(const kite::Mat4& transform, uint32_t /*flags*/) {
   if (!bindMarkerArrays(transform, _noMVPVertices, _squareColors)) return;
-  glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-  glDrawArrays(GL_TRIANGLE_STRIP, 4, 4);
+  kite::GL::drawArrays(GL_TRIANGLE_STRIP, 0, 4);
+  kite::GL::drawArrays(GL_TRIANGLE_STRIP, 4, 4);
   countDrawn(8);
 }
 
@@ -146,7 +147,7 @@ void SkeletonNode::batchDrawAllSubBones(const kite::Mat4& transform) {
   for (BoneNode* bone : _subOrderedAllBones) batchBoneDrawToSkeleton(bone);
   if (_batchedVeticesCount == 0) return;
   if (!bindMarkerArrays(transform, _batchedBoneVetices.data(), _batchedBoneColors.data())) return;
-  for (int i = 0; i < _batchedVeticesCount; i += 4) glDrawArrays(GL_TRIANGLE_FAN, i, 4);
+  for (int i = 0; i < _batchedVeticesCount; i += 4) kite::GL::drawArrays(GL_TRIANGLE_FAN, i, 4);
   countDrawn(_batchedVeticesCount);
 }
 

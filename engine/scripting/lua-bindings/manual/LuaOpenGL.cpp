@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/GL.h"
+#include "platform/GLDraw.h"
 #include "renderer/GLStateCache.h"
 #include "scripting/lua-bindings/manual/LuaBindingToolkit.h"
 #include "scripting/lua-bindings/manual/LuaConversions.h"
@@ -587,14 +588,14 @@ int vertexAttribPointer(lua_State* L, const GLRow&) {
 
 int drawArrays(lua_State* L, const GLRow&) {
   if (clientArrayEnabled()) return refuse(1);
-  glDrawArrays(argAs<GLenum>(L, 1), argAs<GLint>(L, 2), argAs<GLsizei>(L, 3));
+  GL::drawArrays(argAs<GLenum>(L, 1), argAs<GLint>(L, 2), argAs<GLsizei>(L, 3));
   return 0;
 }
 
 template <class T>
 void drawIndexed(lua_State* L, GLenum mode, long long count, GLenum type, long long n) {
   const std::vector<T> indices = pack<T>(L, 5, n);
-  glDrawElements(mode, static_cast<GLsizei>(count), type, indices.data());
+  GL::drawElements(mode, static_cast<GLsizei>(count), type, indices.data());
 }
 
 // (mode, count, type, n, [indices]): n 0 draws from the bound element
@@ -611,7 +612,7 @@ int drawElements(lua_State* L, const GLRow&) {
   const bool bound = integerState(GL_ELEMENT_ARRAY_BUFFER_BINDING) != 0;
   if (n == 0 ? (!bound || hasTable) : (bound || !hasTable || n < count)) return refuse(n == 0 ? 4 : 5);
   if (clientArrayEnabled()) return refuse(1);
-  if (n == 0) glDrawElements(mode, static_cast<GLsizei>(count), type, nullptr);
+  if (n == 0) GL::drawElements(mode, static_cast<GLsizei>(count), type, nullptr);
   else if (type == GL_UNSIGNED_INT) drawIndexed<GLuint>(L, mode, count, type, n);
   else if (type == GL_UNSIGNED_SHORT) drawIndexed<GLushort>(L, mode, count, type, n);
   else drawIndexed<GLubyte>(L, mode, count, type, n);
@@ -651,7 +652,7 @@ const GLRow kRows[] = {
   {"bufferData", "glBufferData", "nntn", N, bufferData, 0, kNoTexels, bound(Kind::Buffer)},
   {"bufferSubData", "glBufferSubData", "nnnt", N, bufferSubData, 0, kNoTexels, bound(Kind::Buffer)},
   {"checkFramebufferStatus", "glCheckFramebufferStatus", "n", R, plain<glCheckFramebufferStatus>},
-  {"clear", "glClear", "n", N, plain<glClear>},
+  {"clear", "glClear", "n", N, plain<GL::clear>},
   {"clearColor", "glClearColor", "nnnn", N, plain<glClearColor>, kDraw},
   {"clearDepthf", "glClearDepthf", "n", N, plain<glClearDepthf>, kDraw},
   {"clearStencil", "glClearStencil", "n", N, plain<glClearStencil>, kDraw},
@@ -667,7 +668,7 @@ const GLRow kRows[] = {
   {"_deleteBuffer", "glDeleteBuffers", "n", N, deleteOne<glDeleteBuffers>, 0, kNoTexels, deleted(Kind::Buffer)},
   {"_deleteFramebuffer", "glDeleteFramebuffers", "n", N, deleteOne<glDeleteFramebuffers>, 0, kNoTexels, deleted(Kind::Framebuffer)},
   {"_deleteProgram", "glDeleteProgram", "n", N, plain<glDeleteProgram>, kCache, kNoTexels, deleted(Kind::Program)},
-  {"_deleteRenderbuffer", "glDeleteRenderbuffers", "n", N, deleteOne<glDeleteRenderbuffers>, 0, kNoTexels, deleted(Kind::Renderbuffer)},
+  {"_deleteRenderbuffer", "glDeleteRenderbuffers", "n", N, deleteOne<GL::deleteRenderbuffers>, 0, kNoTexels, deleted(Kind::Renderbuffer)},
   {"_deleteShader", "glDeleteShader", "n", N, plain<glDeleteShader>, 0, kNoTexels, deleted(Kind::Shader)},
   {"_deleteTexture", "glDeleteTextures", "n", N, deleteOne<glDeleteTextures>, kCache, kTexelsFirst, deleted(Kind::Texture)},
   {"depthFunc", "glDepthFunc", "n", N, plain<glDepthFunc>, kDraw},
@@ -717,7 +718,7 @@ const GLRow kRows[] = {
   {"polygonOffset", "glPolygonOffset", "nn", N, plain<glPolygonOffset>, kDraw},
   {"readPixels", "glReadPixels", "nnnnnnn", O, readPixels},
   {"releaseShaderCompiler", "glReleaseShaderCompiler", "", N, plain<glReleaseShaderCompiler>},
-  {"renderbufferStorage", "glRenderbufferStorage", "nnnn", N, plain<glRenderbufferStorage>, 0, kNoTexels, bound(Kind::Renderbuffer)},
+  {"renderbufferStorage", "glRenderbufferStorage", "nnnn", N, plain<GL::renderbufferStorage>, 0, kNoTexels, bound(Kind::Renderbuffer)},
   {"sampleCoverage", "glSampleCoverage", "nn", N, plain<glSampleCoverage>, kDraw},
   {"scissor", "glScissor", "nnnn", N, plain<glScissor>, kDraw},
   {"_shaderSource", "glShaderSource", "ns", N, shaderSource},
