@@ -117,7 +117,9 @@ void drawElements(uint32_t mode, int count, uint32_t type, const void* indices) 
 }
 
 void clear(uint32_t mask) {
-  if (mask & (GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT)) {
+  constexpr GLbitfield kDepthStencil = GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
+  // Any other bit makes GL refuse the whole clear: nothing to record.
+  if ((mask & kDepthStencil) && !(mask & ~(kDepthStencil | GL_COLOR_BUFFER_BIT))) {
     const GLbitfield rest = depthStencilToClear(mask);
     if (rest == 0) return;
     mask = rest;

@@ -6,14 +6,11 @@
 
 #include "app/Director.h"
 #include "foundation/Image.h"
-#include "foundation/Mat4.h"
 #include "foundation/Vec4.h"
 #include "nodes/Camera.h"
 #include "platform/GL.h"
 #include "platform/GLDraw.h"
 #include "renderer/Configuration.h"
-#include "renderer/GLProgram.h"
-#include "renderer/GLProgramState.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/Renderer.h"
 #include "renderer/TextureCube.h"
@@ -30,34 +27,10 @@ using kite::test::kRed;
 using kite::test::kBlue;
 using kite::test::kGreen;
 
-const char* kProbeVertex = R"(
-attribute vec4 a_position;
-uniform float u_z;
-void main() { gl_Position = vec4(a_position.xy, u_z, 1.0); }
-)";
-const char* kProbeFragment = R"(
-void main() { gl_FragColor = vec4(0.0, 1.0, 0.0, 1.0); }
-)";
+constexpr int kSize = test::OffscreenRenderTest::kSide;
 
-constexpr int kSize = 4;
-
-class CameraBackgroundBrushTest : public test::GLRenderTest {
+class CameraBackgroundBrushTest : public test::OffscreenRenderTest {
  protected:
-  void SetUp() override {
-    test::GLRenderTest::SetUp();
-    if (IsSkipped()) return;
-    target = std::make_unique<test::OffscreenTarget>(kSize, kSize);
-    ASSERT_TRUE(target->isComplete());
-  }
-  void TearDown() override {
-    target.reset();
-    glDisable(GL_STENCIL_TEST);
-    glDisable(GL_CULL_FACE);
-    glDepthMask(GL_FALSE);
-    glStencilMask(0xFFFFFFFF);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  }
-
   // Clears colour to blue, depth to `depth` (window terms) and stencil to 3.
   static void clearTo(float depth) {
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -72,24 +45,13 @@ class CameraBackgroundBrushTest : public test::GLRenderTest {
   // Draws green over the target at clip z where depth is less and the stencil
   // still holds 3; true when every corner and the centre turned green.
   bool probePasses(float z) {
-    GLProgram* program = GLProgram::createWithByteArrays(kProbeVertex, kProbeFragment);
-    EXPECT_NE(program, nullptr);
-    if (!program) return false;
-    GLProgramState* state = GLProgramState::create(program);
-    const float positions[] = {-1, -1, 3, -1, -1, 3};
-    state->setVertexAttribPointer("a_position", 2, GL_FLOAT, false, 0,
-                                  const_cast<float*>(positions));
-    state->setUniformFloat("u_z", z);
     glDisable(GL_BLEND);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glDepthMask(GL_FALSE);
     glEnable(GL_STENCIL_TEST);
     glStencilFunc(GL_EQUAL, 3, 0xFF);
-    GL::bindVAO(0);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    state->apply(Mat4::IDENTITY);
-    GL::drawArrays(GL_TRIANGLES, 0, 3);
+    EXPECT_TRUE(test::drawGreenCover(z));
     glDisable(GL_STENCIL_TEST);
     glDisable(GL_DEPTH_TEST);
     return everywhere(kGreen);
@@ -102,8 +64,6 @@ class CameraBackgroundBrushTest : public test::GLRenderTest {
     }
     return true;
   }
-
-  std::unique_ptr<test::OffscreenTarget> target;
 };
 
 // Each brush reports its own type; a new camera clears with a depth brush of depth 1.

@@ -4,10 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "foundation/Mat4.h"
 #include "platform/GL.h"
-#include "renderer/GLProgram.h"
-#include "renderer/GLProgramState.h"
 #include "renderer/GLStateCache.h"
 #include "support/GLTestContext.h"
 #include "support/Pixels.h"
@@ -17,34 +14,14 @@ namespace {
 
 using kite::test::kGreen;
 
-const char* kProbeVertex = R"(
-attribute vec4 a_position;
-uniform float u_z;
-void main() { gl_Position = vec4(a_position.xy, u_z, 1.0); }
-)";
-const char* kProbeFragment = R"(
-void main() { gl_FragColor = vec4(0.0, 1.0, 0.0, 1.0); }
-)";
+constexpr int kSize = test::OffscreenRenderTest::kSide;
 
-constexpr int kSize = 4;
-
-class GLDrawTest : public test::GLRenderTest {
+class GLDrawTest : public test::OffscreenRenderTest {
  protected:
   void SetUp() override {
-    test::GLRenderTest::SetUp();
+    test::OffscreenRenderTest::SetUp();
     if (IsSkipped()) return;
-    target = std::make_unique<test::OffscreenTarget>(kSize, kSize);
-    ASSERT_TRUE(target->isComplete());
     GL::forgetDepthStencil();
-  }
-  void TearDown() override {
-    target.reset();
-    glDisable(GL_STENCIL_TEST);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_SCISSOR_TEST);
-    glDepthMask(GL_FALSE);
-    glStencilMask(0xFFFFFFFF);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   }
 
   // The frame's clear: colour black, depth 1, stencil 0, all of them whole.
@@ -57,34 +34,35 @@ class GLDrawTest : public test::GLRenderTest {
     GL::clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
   }
 
-  // A triangle over the whole target at clip z, with whatever tests are on.
-  static void cover(float z) {
-    GLProgram* program = GLProgram::createWithByteArrays(kProbeVertex, kProbeFragment);
-    ASSERT_NE(program, nullptr);
-    GLProgramState* state = GLProgramState::create(program);
-    const float positions[] = {-1, -1, 3, -1, -1, 3};
-    state->setVertexAttribPointer("a_position", 2, GL_FLOAT, false, 0,
-                                  const_cast<float*>(positions));
-    state->setUniformFloat("u_z", z);
-    GL::bindVAO(0);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    state->apply(Mat4::IDENTITY);
-    GL::drawArrays(GL_TRIANGLES, 0, 3);
+  static void cover(float z) { ASSERT_TRUE(test::drawGreenCover(z)); }
+
+  // Clears depth to `depth` in the bottom left pixel only.
+  static void clearCornerDepth(float depth) {
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, 1, 1);
+    glDepthMask(GL_TRUE);
+    glClearDepthf(depth);
+    GL::clear(GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
   }
 
   // True when depth is 1 and stencil 0 at every pixel: green drawn where
   // depth is less than window depth 0.75 and the stencil equals 0 covers all.
-  bool holdsTheFrameClear() {
+  bool holdsTheFrameClear() { return coversWhere(GL_LESS, 0.5f); }
+
+  // Whether green drawn at clip z where the depth test `func` and a stencil
+  // of 0 pass covers every pixel.
+  bool coversWhere(GLenum func, float z) {
     glClearColor(0, 0, 1, 1);
     GL::clear(GL_COLOR_BUFFER_BIT);
     glDisable(GL_BLEND);
     glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LESS);
+    glDepthFunc(func);
     glDepthMask(GL_FALSE);
     glEnable(GL_STENCIL_TEST);
     glStencilFunc(GL_EQUAL, 0, 0xFF);
     glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
-    cover(0.5f);
+    cover(z);
     glDisable(GL_STENCIL_TEST);
     glDisable(GL_DEPTH_TEST);
     for (int y = 0; y < kSize; ++y) {
@@ -102,8 +80,6 @@ class GLDrawTest : public test::GLRenderTest {
                                           GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME, &name);
     return static_cast<GLuint>(name);
   }
-
-  std::unique_ptr<test::OffscreenTarget> target;
 };
 
 // Between two frame clears, whatever may have written depth or stencil makes
@@ -141,26 +117,8 @@ TEST_F(GLDrawTest, SecondClearSkipsOnlyWhatHoldsItsValue) {
          glDisable(GL_STENCIL_TEST);
        },
        0},
-      {"part cleared to another depth",
-       [] {
-         glEnable(GL_SCISSOR_TEST);
-         glScissor(0, 0, 1, 1);
-         glDepthMask(GL_TRUE);
-         glClearDepthf(0);
-         GL::clear(GL_DEPTH_BUFFER_BIT);
-         glDisable(GL_SCISSOR_TEST);
-       },
-       1},
-      {"part cleared to the same depth",
-       [] {
-         glEnable(GL_SCISSOR_TEST);
-         glScissor(0, 0, 1, 1);
-         glDepthMask(GL_TRUE);
-         glClearDepthf(1);
-         GL::clear(GL_DEPTH_BUFFER_BIT);
-         glDisable(GL_SCISSOR_TEST);
-       },
-       2},
+      {"part cleared to another depth", [] { clearCornerDepth(0); }, 1},
+      {"part cleared to the same depth", [] { clearCornerDepth(1); }, 2},
       {"one stencil bit cleared to 1",
        [] {
          glStencilMask(0x1);
@@ -206,6 +164,19 @@ TEST_F(GLDrawTest, SecondClearSkipsOnlyWhatHoldsItsValue) {
     EXPECT_TRUE(holdsTheFrameClear());
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
   }
+}
+
+// A clear that GL refuses for an unknown bit writes nothing and records
+// nothing: the next clear to the value it asked for still runs.
+TEST_F(GLDrawTest, RefusedClearRecordsNothing) {
+  frameClear();
+  glClearDepthf(0);
+  GL::clear(GL_DEPTH_BUFFER_BIT | 0x1u);
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_INVALID_VALUE));
+  const int before = GL::depthStencilClearsSkipped();
+  GL::clear(GL_DEPTH_BUFFER_BIT);
+  EXPECT_EQ(GL::depthStencilClearsSkipped(), before);
+  EXPECT_TRUE(coversWhere(GL_GEQUAL, -1.0f));  // depth 0 everywhere
 }
 
 // The record follows the buffers a clear finds attached: after another

@@ -6,6 +6,7 @@
 #include "DrawScriptFixture.h"
 #include "nodes/DrawPrimitives.h"
 #include "platform/GL.h"
+#include "platform/GLDraw.h"
 #include "renderer/GLStateCache.h"
 #include "support/GLCallRecorder.h"
 #include "support/Pixels.h"
@@ -576,6 +577,33 @@ TEST_F(GLTableTest, ScriptTexelWritesClearTheOpaqueMark) {
   glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
   ASSERT_EQ(run("gl._deleteFramebuffer(F) gl._deleteTexture(T1) gl._deleteTexture(T2)"), "");
   for (uint32_t name : names) EXPECT_FALSE(GL::isTextureOpaque(name)) << name;
+}
+
+// A script's new attachment may widen what its frame buffer's clear covers
+// (GL takes buffers of different sizes): the next clear there runs whole
+// instead of trusting a clear made while a smaller buffer limited it.
+TEST_F(GLTableTest, ScriptAttachmentsEndTheDepthStencilRecord) {
+  GLint framebuffer = 0;
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
+  ASSERT_EQ(run("local FB, RB = 0x8D40, 0x8D41 "
+                "local function storage(format, side) local r = gl._createRenderbuffer(0) "
+                "  gl._bindRenderbuffer(RB, r) gl.renderbufferStorage(RB, format, side, side) return r end "
+                "local wide, narrow, depth = storage(0x8058, 4), storage(0x8058, 2), storage(0x88F0, 4) "
+                "F = gl._createFramebuffer(0) gl._bindFramebuffer(FB, F) "
+                "gl.framebufferRenderbuffer(FB, 0x8D00, RB, depth) "
+                "gl.framebufferRenderbuffer(FB, 0x8CE0, RB, wide) "
+                "gl.depthMask(1) gl.clearDepthf(0) gl.clear(0x100) "
+                "gl.framebufferRenderbuffer(FB, 0x8CE0, RB, narrow) gl.clearDepthf(1) gl.clear(0x100) "
+                "gl.framebufferRenderbuffer(FB, 0x8CE0, RB, wide) "
+                "function clearAgain() gl.clear(0x100) end"),
+            "");
+  const int before = GL::depthStencilClearsSkipped();
+  ASSERT_EQ(run("clearAgain()"), "");
+  EXPECT_EQ(GL::depthStencilClearsSkipped(), before);
+  ASSERT_EQ(run("clearAgain()"), "");
+  EXPECT_EQ(GL::depthStencilClearsSkipped(), before + 1);  // now it holds 1 everywhere
+  glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
+  ASSERT_EQ(run("gl._deleteFramebuffer(F)"), "");
 }
 
 // Every DrawPrimitives function draws where it is told (inside a GL node's

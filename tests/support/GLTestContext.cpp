@@ -3,10 +3,13 @@
 #include <memory>
 
 #include "app/Director.h"
+#include "foundation/Mat4.h"
 #include "platform/GL.h"
 #include "platform/GLDraw.h"
 #include "platform/host/GLContext.h"
 #include "renderer/Configuration.h"
+#include "renderer/GLProgram.h"
+#include "renderer/GLProgramState.h"
 #include "renderer/GLStateCache.h"
 
 namespace kite::test {
@@ -30,6 +33,28 @@ void GLRenderTest::SetUp() {
   Director* director = Director::getInstance();
   director->loadIdentityMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
   director->loadIdentityMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+}
+
+bool drawGreenCover(float z) {
+  static const char* kVertex = R"(
+attribute vec4 a_position;
+uniform float u_z;
+void main() { gl_Position = vec4(a_position.xy, u_z, 1.0); }
+)";
+  static const char* kFragment = R"(
+void main() { gl_FragColor = vec4(0.0, 1.0, 0.0, 1.0); }
+)";
+  GLProgram* program = GLProgram::createWithByteArrays(kVertex, kFragment);
+  if (!program) return false;
+  GLProgramState* state = GLProgramState::create(program);
+  static const float kPositions[] = {-1, -1, 3, -1, -1, 3};
+  state->setVertexAttribPointer("a_position", 2, GL_FLOAT, false, 0, const_cast<float*>(kPositions));
+  state->setUniformFloat("u_z", z);
+  GL::bindVAO(0);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  state->apply(Mat4::IDENTITY);
+  GL::drawArrays(GL_TRIANGLES, 0, 3);
+  return true;
 }
 
 OffscreenTarget::OffscreenTarget(int width, int height) {
@@ -63,6 +88,21 @@ std::array<uint8_t, 4> OffscreenTarget::pixel(int x, int y) const {
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
   return rgba;
+}
+
+void OffscreenRenderTest::SetUp() {
+  GLRenderTest::SetUp();
+  if (IsSkipped()) return;
+  target = std::make_unique<OffscreenTarget>(kSide, kSide);
+  ASSERT_TRUE(target->isComplete());
+}
+
+void OffscreenRenderTest::TearDown() {
+  target.reset();
+  for (const GLenum cap : {GL_DEPTH_TEST, GL_STENCIL_TEST, GL_SCISSOR_TEST, GL_CULL_FACE}) glDisable(cap);
+  glDepthMask(GL_FALSE);
+  glStencilMask(0xFFFFFFFF);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 }
 
 }  // namespace kite::test

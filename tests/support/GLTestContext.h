@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 namespace kite::host {
 class GLContext;
@@ -29,6 +30,10 @@ class GLRenderTest : public GLTest {
   void SetUp() override;
 };
 
+// Draws opaque green over the whole bound frame buffer at clip z, with
+// whatever depth and stencil tests are on; false when the program fails.
+bool drawGreenCover(float z);
+
 // An off-screen frame buffer with RGBA8 colour and D24S8 depth-stencil
 // render buffers, bound (with a full viewport) while alive.
 class OffscreenTarget {
@@ -46,6 +51,19 @@ class OffscreenTarget {
   unsigned int _framebuffer = 0;
   unsigned int _color = 0;
   unsigned int _depthStencil = 0;
+};
+
+// A GL render test that draws into an off-screen target kSide pixels a side,
+// bound while the test runs; it ends with the depth, stencil, scissor and
+// face tests off and every write mask open.
+class OffscreenRenderTest : public GLRenderTest {
+ public:
+  static constexpr int kSide = 4;
+
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  std::unique_ptr<OffscreenTarget> target;
 };
 
 }  // namespace kite::test

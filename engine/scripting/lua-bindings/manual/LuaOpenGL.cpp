@@ -834,6 +834,10 @@ int dispatch(lua_State* L) {
     return 0;
   }
   if (row.changes & kCache) GL::forgetBindings();
+  // New images or attachments may change what a frame buffer's clear covers.
+  if (row.texels != GLRow::Texels::None || row.names.kind == Kind::Framebuffer ||
+      row.names.kind == Kind::Renderbuffer)
+    GL::forgetDepthStencil();
   noteNames(L, row);
   return results;
 }
