@@ -5,11 +5,11 @@
 // software rasteriser a write of the whole buffer in each frame that draws
 // without depth or stencil. A draw with the depth or stencil test on, a
 // partial clear to another value, new storage or a deleted render buffer,
-// other attachments, an incomplete frame buffer and the gl table's calls
-// that make images or attachments (GL takes attachments of different sizes,
-// so a clear covers only the smallest) all end the record; a clear GL
-// refuses records nothing. The engine's own frame buffers attach buffers of
-// one size.
+// other attachments, an incomplete frame buffer, another context made
+// current and the gl table's calls that make images or attachments (GL
+// takes attachments of different sizes, so a clear covers only the
+// smallest) all end the record; a clear GL refuses records nothing. The
+// engine's own frame buffers attach buffers of one size.
 #pragma once
 
 #include <cstdint>

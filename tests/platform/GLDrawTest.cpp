@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/GL.h"
+#include "platform/host/GLContext.h"
 #include "renderer/GLStateCache.h"
 #include "support/GLTestContext.h"
 #include "support/Pixels.h"
@@ -201,6 +202,36 @@ TEST_F(GLDrawTest, RecordFollowsTheAttachedBuffers) {
   frameClear();
   EXPECT_EQ(GL::depthStencilClearsSkipped() - before, 0);
   EXPECT_TRUE(holdsTheFrameClear());
+}
+
+// Another context's buffer of the same name is another buffer: after the
+// switch a clear there runs whole.
+TEST_F(GLDrawTest, AnotherContextEndsTheRecord) {
+  const GLuint name = depthStencilBuffer();
+  std::unique_ptr<host::GLContext> other = host::GLContext::createHeadless();
+  ASSERT_TRUE(other && other->makeCurrent());
+  GLuint framebuffer = 0, color = 0, depthStencil = 0;
+  glGenFramebuffers(1, &framebuffer);
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+  glGenRenderbuffers(1, &color);
+  while (depthStencil < name) glGenRenderbuffers(1, &depthStencil);
+  ASSERT_EQ(depthStencil, name);
+  glBindRenderbuffer(GL_RENDERBUFFER, color);
+  GL::renderbufferStorage(GL_RENDERBUFFER, GL_RGBA8_OES, kSize, kSize);
+  glBindRenderbuffer(GL_RENDERBUFFER, depthStencil);
+  GL::renderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8_OES, kSize, kSize);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthStencil);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthStencil);
+
+  ASSERT_TRUE(test::glTestContext()->makeCurrent());
+  frameClear();
+  ASSERT_TRUE(other->makeCurrent());
+  const int before = GL::depthStencilClearsSkipped();
+  frameClear();
+  EXPECT_EQ(GL::depthStencilClearsSkipped(), before);
+  other.reset();
+  ASSERT_TRUE(test::glTestContext()->makeCurrent());
 }
 
 }  // namespace

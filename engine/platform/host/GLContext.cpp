@@ -178,6 +178,8 @@ bool GLContext::makeCurrent() {
     log("EGL: cannot make the context current (0x%04X)", eglGetError());
     return false;
   }
+  // Another context's buffer names are other buffers.
+  if (t_current != this) GL::forgetDepthStencil();
   t_current = this;
   return true;
 }
