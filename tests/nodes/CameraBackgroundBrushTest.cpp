@@ -56,14 +56,6 @@ class CameraBackgroundBrushTest : public test::OffscreenRenderTest {
     glDisable(GL_DEPTH_TEST);
     return everywhere(kGreen);
   }
-
-  bool everywhere(const Pixel& colour) const {
-    for (auto [x, y] : {std::pair{0, 0}, {kSize - 1, 0}, {0, kSize - 1}, {kSize - 1, kSize - 1},
-                        {kSize / 2, kSize / 2}}) {
-      if (target->pixel(x, y) != colour) return false;
-    }
-    return true;
-  }
 };
 
 // Each brush reports its own type; a new camera clears with a depth brush of depth 1.

@@ -66,12 +66,7 @@ class GLDrawTest : public test::OffscreenRenderTest {
     cover(z);
     glDisable(GL_STENCIL_TEST);
     glDisable(GL_DEPTH_TEST);
-    for (int y = 0; y < kSize; ++y) {
-      for (int x = 0; x < kSize; ++x) {
-        if (target->pixel(x, y) != kGreen) return false;
-      }
-    }
-    return true;
+    return everywhere(kGreen);
   }
 
   // The depth-stencil render buffer of the bound frame buffer.

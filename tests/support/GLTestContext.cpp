@@ -97,6 +97,15 @@ void OffscreenRenderTest::SetUp() {
   ASSERT_TRUE(target->isComplete());
 }
 
+bool OffscreenRenderTest::everywhere(const std::array<uint8_t, 4>& rgba) const {
+  for (int y = 0; y < kSide; ++y) {
+    for (int x = 0; x < kSide; ++x) {
+      if (target->pixel(x, y) != rgba) return false;
+    }
+  }
+  return true;
+}
+
 void OffscreenRenderTest::TearDown() {
   target.reset();
   for (const GLenum cap : {GL_DEPTH_TEST, GL_STENCIL_TEST, GL_SCISSOR_TEST, GL_CULL_FACE}) glDisable(cap);

@@ -63,6 +63,8 @@ class OffscreenRenderTest : public GLRenderTest {
  protected:
   void SetUp() override;
   void TearDown() override;
+  // Whether every pixel of the target is `rgba`.
+  bool everywhere(const std::array<uint8_t, 4>& rgba) const;
   std::unique_ptr<OffscreenTarget> target;
 };
 
