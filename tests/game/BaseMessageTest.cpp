@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -52,11 +53,14 @@ TEST(BaseMessage, WritersEncodeLittleEndian) {
       {"int 0x01020304", [](BaseMessage* m) { m->writeInt(0x01020304); }, Bytes("\x04\x03\x02\x01", 4)},
       {"long", [](BaseMessage* m) { m->writeLong(0x0102030405060708LL); }, Bytes("\x08\x07\x06\x05\x04\x03\x02\x01", 8)},
       {"long -1", [](BaseMessage* m) { m->writeLong(-1); }, Bytes(8, '\xFF')},
-      {"float 0.1", [](BaseMessage* m) { m->writeFloat(0.1f); }, Bytes("\x64\x00\x00\x00", 4)},
-      {"float -0.0001", [](BaseMessage* m) { m->writeFloat(-0.0001f); }, Bytes("\xFF\xFF\xFF\xFF", 4)},
-      {"float 1.5", [](BaseMessage* m) { m->writeFloat(1.5f); }, Bytes("\xDC\x05\x00\x00", 4)},
-      {"float NaN", [](BaseMessage* m) { m->writeFloat(std::nanf("")); }, Bytes("\x00\x00\x00\x00", 4)},
-      {"float huge", [](BaseMessage* m) { m->writeFloat(1e30f); }, Bytes("\xFF\xFF\xFF\x7F", 4)},
+      {"float 0.1", [](BaseMessage* m) { m->writeFloat(0.1); }, Bytes("\x64\x00\x00\x00", 4)},
+      {"float -0.0001", [](BaseMessage* m) { m->writeFloat(-0.0001); }, Bytes("\xFF\xFF\xFF\xFF", 4)},
+      {"float 0.251", [](BaseMessage* m) { m->writeFloat(0.251); }, Bytes("\xFB\x00\x00\x00", 4)},
+      {"float 0.2519999", [](BaseMessage* m) { m->writeFloat(0.2519999); }, Bytes("\xFB\x00\x00\x00", 4)},
+      {"float 1.5", [](BaseMessage* m) { m->writeFloat(1.5); }, Bytes("\xDC\x05\x00\x00", 4)},
+      {"float NaN", [](BaseMessage* m) { m->writeFloat(std::nan("")); }, Bytes("\x00\x00\x00\x00", 4)},
+      {"float huge", [](BaseMessage* m) { m->writeFloat(1e30); }, Bytes("\xFF\xFF\xFF\x7F", 4)},
+      {"float -huge", [](BaseMessage* m) { m->writeFloat(-1e30); }, Bytes("\x00\x00\x00\x80", 4)},
       {"mutable 0", [](BaseMessage* m) { m->writeMutableInt(0); }, Bytes("\x00\x00", 2)},
       {"mutable 16383", [](BaseMessage* m) { m->writeMutableInt(16383); }, Bytes("\xFF\x3F", 2)},
       {"mutable 16384", [](BaseMessage* m) { m->writeMutableInt(16384); }, Bytes("\x00\x40\x00\x80", 4)},
@@ -99,9 +103,9 @@ TEST(BaseMessage, ReadersDecodeLittleEndian) {
        "72623859790382856", 8},
       {"long -2", Bytes("\xFE\xFF\xFF\xFF\xFF\xFF\xFF\xFF", 8), [=](BaseMessage* m) { return num(m->readLong()); }, "-2", 8},
       {"float -1", Bytes("\xFF\xFF\xFF\xFF", 4), [](BaseMessage* m) { return std::to_string(m->readFloat()); },
-       std::to_string(-1.0f / 1000.0f), 4},
+       std::to_string(-0.001), 4},
       {"float 100", Bytes("\x64\x00\x00\x00", 4), [](BaseMessage* m) { return std::to_string(m->readFloat()); },
-       std::to_string(0.1f), 4},
+       std::to_string(0.1), 4},
       {"mutable 05 00", Bytes("\x05\x00", 2), [=](BaseMessage* m) { return num(m->readMutableInt()); }, "5", 2},
       {"mutable FF 7F", Bytes("\xFF\x7F", 2), [=](BaseMessage* m) { return num(m->readMutableInt()); }, "32767", 2},
       {"mutable 00 80 01 00", Bytes("\x00\x80\x01\x00", 4), [=](BaseMessage* m) { return num(m->readMutableInt()); },
@@ -168,7 +172,7 @@ TEST(BaseMessage, ReadsPastDataAreRefused) {
       {"short of 1", Bytes("\x01", 1), [](BaseMessage* m) { return m->readShort() == 0; }},
       {"int of 3", Bytes("\x01\x02\x03", 3), [](BaseMessage* m) { return m->readInt() == 0; }},
       {"long of 7", Bytes(7, '\x01'), [](BaseMessage* m) { return m->readLong() == 0; }},
-      {"float of 2", Bytes("\x01\x02", 2), [](BaseMessage* m) { return m->readFloat() == 0.0f; }},
+      {"float of 2", Bytes("\x01\x02", 2), [](BaseMessage* m) { return m->readFloat() == 0.0; }},
       {"mutable of 1", Bytes("\x01", 1), [](BaseMessage* m) { return m->readMutableInt() == 0; }},
       {"mutable long form of 2", Bytes("\x00\x80", 2), [](BaseMessage* m) { return m->readMutableInt() == 0; }},
       {"string count past data", Bytes("\x05\x00" "ab", 4), [](BaseMessage* m) { return *m->readString() == 0; }},
@@ -189,30 +193,84 @@ TEST(BaseMessage, ReadsPastDataAreRefused) {
   EXPECT_EQ(2, m->getSendMsgCurIndex());
 }
 
-// Writes that would pass the 32768-byte buffer are refused whole; the frame stays intact.
+// Writes that would pass the 32768-byte buffer are refused whole and reported: false, the
+// writer's name kept, the message marked until its next init; the frame stays intact.
 TEST(BaseMessage, WritesPastBufferAreRefused) {
   kite::test::LogCapture logs;
   Message m(BaseMessage::createSendMessage());
   const std::string big(32760, 'x');
-  m->writeString(big.c_str());  // 2 + 32760 bytes: cursor 32766
+  EXPECT_TRUE(m->writeString(big.c_str()));  // 2 + 32760 bytes: cursor 32766
+  EXPECT_FALSE(m->hasRefusedWrite());
+  EXPECT_FALSE(m->writeInt(1));
+  EXPECT_STREQ("writeInt", m->refusedWrite());
+  EXPECT_FALSE(m->writeLong(1));
+  EXPECT_FALSE(m->writeFloat(1.0));
+  EXPECT_FALSE(m->writeMutableInt(20000));
+  EXPECT_FALSE(m->writeString("abc"));
+  EXPECT_STREQ("writeString", m->refusedWrite());
   EXPECT_EQ(32766, m->getSendMsgCurIndex());
-  m->writeInt(1);
-  m->writeLong(1);
-  m->writeFloat(1.0f);
-  m->writeMutableInt(20000);
-  m->writeString("abc");
-  EXPECT_EQ(32766, m->getSendMsgCurIndex());
-  m->writeShort(0x0102);
+  EXPECT_TRUE(m->writeShort(0x0102));
   EXPECT_EQ(32768, m->getSendMsgCurIndex());
-  m->writeByte(1);
-  m->writeBoolean(true);
+  EXPECT_FALSE(m->writeByte(1));
+  EXPECT_FALSE(m->writeBoolean(true));
   EXPECT_EQ(32768, m->getSendMsgCurIndex());
+  EXPECT_TRUE(m->hasRefusedWrite());
   EXPECT_TRUE(logs.contains("refused"));
+  m->init(true, nullptr, 0);
+  EXPECT_FALSE(m->hasRefusedWrite());
 
   // A text of 32768 bytes or more cannot be written at all (its count would read back negative).
   Message n(BaseMessage::createSendMessage());
-  n->writeString(std::string(32768, 'y').c_str());
+  EXPECT_FALSE(n->writeString(std::string(32768, 'y').c_str()));
   EXPECT_EQ(4, n->getSendMsgCurIndex());
+  EXPECT_TRUE(n->hasRefusedWrite());
+  Message o(BaseMessage::createSendMessage());
+  EXPECT_FALSE(o->writeShortByIndex(1, 32768));
+  EXPECT_TRUE(o->hasRefusedWrite());
+}
+
+// Every three-decimal value within +-2000 keeps its last digit on the wire and reads back as itself.
+TEST(BaseMessage, ThreeDecimalFloatsRoundTrip) {
+  constexpr int kPerMessage = 8000;
+  Message out(BaseMessage::createSendMessage());
+  int lost = 0;
+  for (int first = -2000000; first <= 2000000; first += kPerMessage) {
+    const int last = std::min(first + kPerMessage - 1, 2000000);
+    out->init(true, nullptr, 0);
+    for (int k = first; k <= last; ++k) out->writeFloat(k / 1000.0);
+    Message in(BaseMessage::createReceiveMessage(out->getSendMsgData() + 4, out->getSendMsgDataSize() - 4));
+    for (int k = first; k <= last; ++k) {
+      const double got = in->readFloat();
+      if (got != k / 1000.0 && ++lost <= 3) ADD_FAILURE() << k / 1000.0 << " read back as " << got;
+    }
+  }
+  EXPECT_EQ(0, lost);
+}
+
+// A mutable int that readMutableInt cannot read back is logged, once; the bytes stay as written.
+TEST(BaseMessage, MutableIntsThatDoNotReadBackAreLogged) {
+  kite::test::LogCapture logs;
+  const struct {
+    int value;
+    bool readsBack;
+  } cases[] = {{0, true},           {16383, true},    {16384, false}, {20000, false}, {32767, false},
+               {32768, true},       {40000, true},    {65536, false}, {98304, true},  {0x7FFFFFFF, true},
+               {-1, false},         {-70000, false}};
+  for (const auto& c : cases) {
+    logs.clear();
+    Message m(BaseMessage::createSendMessage());
+    m->writeMutableInt(c.value);
+    m->writeInt(7);
+    Message in(BaseMessage::createReceiveMessageByMsg(m.m));
+    in->readInt();  // the length prefix
+    const int first = in->readMutableInt();
+    const bool readsBack = first == c.value && in->readInt() == 7;
+    EXPECT_EQ(c.readsBack, readsBack) << c.value;
+    const auto lines = logs.lines();
+    EXPECT_EQ(c.readsBack ? 0 : 1, std::count_if(lines.begin(), lines.end(), [](const std::string& l) {
+                return l.find("does not read back") != std::string::npos;
+              })) << c.value;
+  }
 }
 
 // Lengths given at creation are clamped to the buffer; negative is empty.
@@ -242,7 +300,7 @@ TEST(BaseMessage, RoundTripThroughFrame) {
   out->writeByte(-5);
   out->writeInt(-123456);
   out->writeLong(-9876543210LL);
-  out->writeFloat(2.5f);
+  out->writeFloat(2.5);
   out->writeMutableInt(300);
   out->writeString("hello");
   const char* frame = out->getSendMsgData();
@@ -253,7 +311,7 @@ TEST(BaseMessage, RoundTripThroughFrame) {
   EXPECT_EQ(-5, in->readByte());
   EXPECT_EQ(-123456, in->readInt());
   EXPECT_EQ(-9876543210LL, in->readLong());
-  EXPECT_FLOAT_EQ(2.5f, in->readFloat());
+  EXPECT_EQ(2.5, in->readFloat());
   EXPECT_EQ(300, in->readMutableInt());
   EXPECT_STREQ("hello", in->readString());
   EXPECT_EQ(size - 4, in->getSendMsgCurIndex());

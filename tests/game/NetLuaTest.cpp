@@ -208,6 +208,20 @@ TEST_F(NetLuaTest, ForwardedMessageIsHeldUntilSent) {
   EXPECT_NE("", error("kept:readShort()"));  // sent and released
 }
 
+// A field that does not fit is a Lua error from its writer, and the message missing it is not sent.
+TEST_F(NetLuaTest, FieldThatDoesNotFitIsAnErrorAndNotSent) {
+  run("svc = SocketMsgService:getInstance() m = svc:getBaseMessage(5) m:writeInt(1)");
+  EXPECT_NE(std::string::npos,
+            error("m:writeString(string.rep('x', 32757))")
+                .find("BaseMessage:writeString: the field does not fit the message (cursor 10, 32768 bytes)"));
+  EXPECT_EQ("10", eval("m:getSendMsgCurIndex()"));
+  run("m:writeInt(7) svc:sendMessage(m)");
+  EXPECT_EQ(0u, service->getSendQueueSize());
+  EXPECT_EQ("", events());  // not even a relogin
+  EXPECT_TRUE(logs.contains("refused field is not sent"));
+  EXPECT_NE(std::string::npos, error("m:writeShortByIndex(1, 40000)").find("BaseMessage:writeShortByIndex:"));
+}
+
 // A message got from the service and never sent goes with the frame's pool.
 TEST_F(NetLuaTest, UnsentMessageGoesWithThePool) {
   run("g = SocketMsgService:getInstance():getBaseMessage(3)");

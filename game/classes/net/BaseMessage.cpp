@@ -1,6 +1,7 @@
 #include "classes/net/BaseMessage.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -98,6 +99,7 @@ bool BaseMessage::init(bool isSend, const char* data, int length) {
   }
   _dirtyEnd = std::max(_dirtyEnd, std::clamp(_curIndex, 0, KT_MESSAGE_BUFFER_SIZE));
   _markIndex = 0;
+  _refusedWrite = nullptr;
   if (isSend) {
     // Reads of an outgoing message may cover the whole buffer: never stale bytes.
     std::memset(_buffer, 0, static_cast<size_t>(_dirtyEnd));
@@ -132,18 +134,21 @@ const char* BaseMessage::getSendMsgData() {
   return reinterpret_cast<const char*>(_buffer);
 }
 
-void BaseMessage::writeShortByIndex(short value, int index) {
+bool BaseMessage::writeShortByIndex(short value, int index) {
   if (index < 0 || index >= KT_MESSAGE_BUFFER_SIZE) {
     kite::log("BaseMessage: writeShortByIndex at %d refused (outside the buffer)", index);
-    return;
+    _refusedWrite = "writeShortByIndex";
+    return false;
   }
   _buffer[index] = static_cast<unsigned char>(value & 0xFF);
   _dirtyEnd = std::max(_dirtyEnd, index + 1);
+  return true;
 }
 
-bool BaseMessage::refuseWrite(int size, const char* what) const {
+bool BaseMessage::refuseWrite(int size, const char* what) {
   kite::log("BaseMessage: %s of %d bytes at %d refused (buffer holds %d)", what, size, _curIndex,
             KT_MESSAGE_BUFFER_SIZE);
+  _refusedWrite = what;
   return false;
 }
 
@@ -152,51 +157,75 @@ bool BaseMessage::refuseRead(int size, const char* what) const {
   return false;
 }
 
-void BaseMessage::writeBoolean(bool value) {
-  if (canWrite(1, "writeBoolean")) put<1>(value ? 1 : 0);
+bool BaseMessage::writeBoolean(bool value) {
+  if (!canWrite(1, "writeBoolean")) return false;
+  put<1>(value ? 1 : 0);
+  return true;
 }
 
-void BaseMessage::writeByte(char value) {
-  if (canWrite(1, "writeByte")) put<1>(static_cast<unsigned char>(value));
+bool BaseMessage::writeByte(char value) {
+  if (!canWrite(1, "writeByte")) return false;
+  put<1>(static_cast<unsigned char>(value));
+  return true;
 }
 
-void BaseMessage::writeShort(short value) {
-  if (canWrite(2, "writeShort")) put<2>(static_cast<uint16_t>(value));
+bool BaseMessage::writeShort(short value) {
+  if (!canWrite(2, "writeShort")) return false;
+  put<2>(static_cast<uint16_t>(value));
+  return true;
 }
 
-void BaseMessage::writeInt(int value) {
-  if (canWrite(4, "writeInt")) put<4>(static_cast<uint32_t>(value));
+bool BaseMessage::writeInt(int value) {
+  if (!canWrite(4, "writeInt")) return false;
+  put<4>(static_cast<uint32_t>(value));
+  return true;
 }
 
-void BaseMessage::writeLong(long long value) {
-  if (canWrite(8, "writeLong")) put<8>(static_cast<uint64_t>(value));
+bool BaseMessage::writeLong(long long value) {
+  if (!canWrite(8, "writeLong")) return false;
+  put<8>(static_cast<uint64_t>(value));
+  return true;
 }
 
-void BaseMessage::writeFloat(float value) {
-  // floor(value * 1000) in single precision; out of range saturates, NaN is 0.
-  const float scaled = std::floor(value * 1000.0f);
-  if (canWrite(4, "writeFloat")) put<4>(static_cast<uint32_t>(kite::utils::truncateToInt32(scaled)));
+bool BaseMessage::writeFloat(double value) {
+  // The product of a decimal such as 0.29 can fall just below its integer;
+  // out of range saturates, NaN is 0.
+  double scaled = value * 1000.0;
+  const double nearest = std::nearbyint(scaled);
+  scaled = std::fabs(scaled - nearest) <= 4 * DBL_EPSILON * std::fabs(scaled) ? nearest : std::floor(scaled);
+  if (!canWrite(4, "writeFloat")) return false;
+  put<4>(static_cast<uint32_t>(kite::utils::truncateToInt32(scaled)));
+  return true;
 }
 
-void BaseMessage::writeMutableInt(int value) {
+bool BaseMessage::writeMutableInt(int value) {
+  // readMutableInt takes two bytes when bit 15 of the first two is clear.
+  if (value < 0 || (value >= 16384 && (value & 0x8000) == 0))
+    kite::log("BaseMessage: writeMutableInt(%d) at %d does not read back (0 to 16383, or bit 15 set, do)", value,
+              _curIndex);
   if (value < 16384) {
-    if (canWrite(2, "writeMutableInt")) put<2>(static_cast<uint16_t>(value));
-  } else if (canWrite(4, "writeMutableInt")) {
+    if (!canWrite(2, "writeMutableInt")) return false;
+    put<2>(static_cast<uint16_t>(value));
+  } else {
+    if (!canWrite(4, "writeMutableInt")) return false;
     put<4>(static_cast<uint32_t>(value) | 0x80000000u);
   }
+  return true;
 }
 
-void BaseMessage::writeString(const char* text) {
+bool BaseMessage::writeString(const char* text) {
   const size_t length = text ? std::strlen(text) : 0;
   if (length > 32767) {
     kite::log("BaseMessage: writeString of %zu bytes refused (at most 32767)", length);
-    return;
+    _refusedWrite = "writeString";
+    return false;
   }
   const int size = static_cast<int>(length);
-  if (!canWrite(2 + size, "writeString")) return;
+  if (!canWrite(2 + size, "writeString")) return false;
   put<2>(static_cast<uint16_t>(size));
   if (size > 0) std::memcpy(_buffer + _curIndex, text, length);
   _curIndex += size;
+  return true;
 }
 
 // A refused read leaves the value 0.
@@ -225,9 +254,9 @@ long long BaseMessage::readLong() {
   return static_cast<int64_t>(v);
 }
 
-float BaseMessage::readFloat() {
+double BaseMessage::readFloat() {
   const uint64_t v = next<4>("readFloat");
-  return static_cast<float>(static_cast<int32_t>(v)) / 1000.0f;
+  return static_cast<int32_t>(v) / 1000.0;
 }
 
 int BaseMessage::readMutableInt() {

@@ -37,17 +37,27 @@ class BaseMessage : public kite::Ref {
   int getSendMsgDataSize() const { return _curIndex; }
   int getSendMsgCurIndex() const { return _curIndex; }
   // Stores the low 8 bits of value at index (one byte); the cursor stays.
-  void writeShortByIndex(short value, int index);
+  bool writeShortByIndex(short value, int index);
 
-  // A write that would pass the buffer is refused (logged, nothing written).
-  void writeBoolean(bool value);
-  void writeByte(char value);
-  void writeShort(short value);
-  void writeInt(int value);
-  void writeLong(long long value);
-  void writeFloat(float value);
-  void writeMutableInt(int value);
-  void writeString(const char* text);
+  // A write that would pass the buffer is refused: logged, nothing written,
+  // false returned, and the message marked as missing a field.
+  bool writeBoolean(bool value);
+  bool writeByte(char value);
+  bool writeShort(short value);
+  bool writeInt(int value);
+  bool writeLong(long long value);
+  // floor(value * 1000) as a 32-bit integer, scaled in double precision; a
+  // product within a few ulps of an integer counts as that integer, so a
+  // three-decimal value keeps its last digit.
+  bool writeFloat(double value);
+  // Values below 0, and from 16384 on those with bit 15 clear, are written
+  // as they always were but do not read back (logged).
+  bool writeMutableInt(int value);
+  bool writeString(const char* text);
+  // A write was refused since the last init: the frame lacks a field.
+  bool hasRefusedWrite() const { return _refusedWrite != nullptr; }
+  // The writer refused last ("writeString"), null when none was.
+  const char* refusedWrite() const { return _refusedWrite; }
 
   // A read that would pass the data length is refused: logged, the cursor
   // stays, and the result is 0 / false / empty.
@@ -56,7 +66,7 @@ class BaseMessage : public kite::Ref {
   int readShort();
   int readInt();
   long long readLong();
-  float readFloat();
+  double readFloat();
   int readMutableInt();
   // Valid until the current autorelease pool is cleared; the text stops at
   // its first zero byte.
@@ -72,13 +82,13 @@ class BaseMessage : public kite::Ref {
   class ReadTexts;
 
   // The checks are inline; only a refusal (logged) leaves the fast path.
-  bool canWrite(int size, const char* what) const {
+  bool canWrite(int size, const char* what) {
     return (size >= 0 && _curIndex >= 0 && size <= KT_MESSAGE_BUFFER_SIZE - _curIndex) || refuseWrite(size, what);
   }
   bool canRead(int size, const char* what) const {
     return (size >= 0 && _curIndex >= 0 && size <= _dataLength - _curIndex) || refuseRead(size, what);
   }
-  bool refuseWrite(int size, const char* what) const;
+  bool refuseWrite(int size, const char* what);
   bool refuseRead(int size, const char* what) const;
   // N bytes of value at the cursor, least significant first; the cursor advances.
   template <int N>
@@ -114,4 +124,5 @@ class BaseMessage : public kite::Ref {
   // Where readString's texts live: autoreleased once per pool cycle, reused
   // once the pool has let go of it.
   ReadTexts* _texts = nullptr;
+  const char* _refusedWrite = nullptr;
 };

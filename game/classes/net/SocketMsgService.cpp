@@ -264,6 +264,10 @@ void SocketMsgService::sendMessage(BaseMessage* message) {
     kite::log("SocketMsgService: message already queued; second send refused");
     return;
   }
+  if (message->hasRefusedWrite()) {
+    kite::log("SocketMsgService: a message with a refused field is not sent");
+    return;
+  }
   _awaitingReply = true;
   _waitedTime = 0.0f;
   _tipsShown = false;

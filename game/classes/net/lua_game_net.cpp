@@ -20,6 +20,25 @@ BaseMessage* createReceiveMessageFromScript(const std::string& data, int length)
   return BaseMessage::createReceiveMessage(data.data(), BaseMessage::clampToData(data, length));
 }
 
+// A writer whose field does not fit raises a Lua error naming it.
+template <auto Write, class... A>
+void checkedWrite(lua_State* L, BaseMessage* message, A... args) {
+  const int at = message->getSendMsgCurIndex();
+  if (!(message->*Write)(args...))
+    luaL_error(L, "BaseMessage:%s: the field does not fit the message (cursor %d, %d bytes); it will not be sent",
+               message->refusedWrite(), at, BaseMessage::KT_MESSAGE_BUFFER_SIZE);
+}
+
+template <auto Write, class... A>
+auto checkedWriterOf(bool (BaseMessage::*)(A...)) {
+  return kite::luaWithSelf(&checkedWrite<Write, A...>);
+}
+
+template <auto Write>
+auto checkedWriter() {
+  return checkedWriterOf<Write>(Write);
+}
+
 }  // namespace
 
 const LuaClass& luaClassBaseMessage() {
@@ -28,29 +47,29 @@ const LuaClass& luaClassBaseMessage() {
   static const LuaClass table = B(GAME_LUA_UNIT, "BaseMessage", &kite::luaClassRef())
                                     .member("getSendMsgDataSize", &M::getSendMsgDataSize)
                                     .member("readShort", &M::readShort)
-                                    .member("writeString", &M::writeString)
+                                    .member("writeString", checkedWriter<&M::writeString>())
                                     .noResult()
-                                    .member("writeShort", &M::writeShort)
+                                    .member("writeShort", checkedWriter<&M::writeShort>())
                                     .noResult()
                                     .member("readInt", &M::readInt)
-                                    .member("writeMutableInt", &M::writeMutableInt)
+                                    .member("writeMutableInt", checkedWriter<&M::writeMutableInt>())
                                     .noResult()
-                                    .member("writeLong", &M::writeLong)
+                                    .member("writeLong", checkedWriter<&M::writeLong>())
                                     .noResult()
                                     .member("readBoolean", &M::readBoolean)
                                     .member("readByte", &M::readByte)
                                     .member("readLong", &M::readLong)
                                     .member("readString", &M::readString)
-                                    .member("writeShortByIndex", &M::writeShortByIndex)
+                                    .member("writeShortByIndex", checkedWriter<&M::writeShortByIndex>())
                                     .noResult()
-                                    .member("writeInt", &M::writeInt)
+                                    .member("writeInt", checkedWriter<&M::writeInt>())
                                     .noResult()
                                     .member("init", &M::initFromScript)
-                                    .member("writeBoolean", &M::writeBoolean)
+                                    .member("writeBoolean", checkedWriter<&M::writeBoolean>())
                                     .noResult()
-                                    .member("writeFloat", &M::writeFloat)
+                                    .member("writeFloat", checkedWriter<&M::writeFloat>())
                                     .noResult()
-                                    .member("writeByte", &M::writeByte)
+                                    .member("writeByte", checkedWriter<&M::writeByte>())
                                     .noResult()
                                     .member("getSendMsgCurIndex", &M::getSendMsgCurIndex)
                                     .member("readMutableInt", &M::readMutableInt)
