@@ -41,6 +41,7 @@ void NetTest::SetUp() {
 
 void NetTest::TearDown() {
   SocketMsgService::destroyInstance();
+  SocketMsgService::setNameLookup(nullptr);
   LuaTools::setMsgHandler(0);
   ScriptEngineManager::getInstance()->removeScriptEngine();
   PoolManager::getInstance()->getCurrentPool()->clear();

@@ -6,7 +6,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <functional>
+#include <condition_variable>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -44,6 +49,76 @@ BaseMessage* message(Service* s, short id, int value) {
   m->writeInt(value);
   return m;
 }
+
+// A listener whose accept queue is full and never accepted: the kernel drops
+// further SYNs, so a connect to it neither completes nor fails.
+struct SilentListener {
+  SilentListener() {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(peer.port()));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    for (int i = 0; i < 8; ++i) {
+      const int f = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+      ::connect(f, reinterpret_cast<sockaddr*>(&a), sizeof(a));
+      fillers.push_back(f);
+    }
+  }
+  ~SilentListener() {
+    for (int f : fillers) close(f);
+  }
+  int port() const { return peer.port(); }
+  TcpPeer peer;
+  std::vector<int> fillers;
+};
+
+// A name lookup that blocks until released (or 10 s have passed), on the
+// lookup's own thread.
+class BlockedLookup {
+ public:
+  Service::NameLookup hook() const {
+    auto s = _state;
+    return [s](const std::string&, std::string* result) {
+      std::unique_lock<std::mutex> lock(s->mutex);
+      s->started = true;
+      s->changed.notify_all();
+      s->changed.wait_for(lock, std::chrono::seconds(10), [&] { return s->released; });
+      s->finished = true;
+      s->changed.notify_all();
+      *result = "127.0.0.1";
+      return true;
+    };
+  }
+  bool waitStarted() { return waitFor([this] { return _state->started; }); }
+  bool finished() {
+    std::lock_guard<std::mutex> lock(_state->mutex);
+    return _state->finished;
+  }
+  // Lets the lookup end and waits until it has.
+  ~BlockedLookup() {
+    {
+      std::lock_guard<std::mutex> lock(_state->mutex);
+      _state->released = true;
+      _state->changed.notify_all();
+    }
+    waitFor([this] { return _state->finished || !_state->started; });
+  }
+
+ private:
+  struct State {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool started = false;
+    bool released = false;
+    bool finished = false;
+  };
+  template <class P>
+  bool waitFor(P done) {
+    std::unique_lock<std::mutex> lock(_state->mutex);
+    return _state->changed.wait_for(lock, std::chrono::seconds(10), done);
+  }
+  std::shared_ptr<State> _state = std::make_shared<State>();
+};
 
 using SocketMsgServiceTest = NetTest;
 
@@ -143,18 +218,111 @@ TEST_F(SocketMsgServiceTest, FailedConnectsCloseTheirSockets) {
   EXPECT_EQ(before, openDescriptors());
 }
 
-// Bad addresses and failed name lookups are failed connections, reported the same way.
+// Bad addresses, missing hosts and failed name lookups are failed connections, reported the same way.
 TEST_F(SocketMsgServiceTest, FailedLookupIsNetBroken) {
-  service->connectServerDomain("nosuch.invalid", 80);
-  waitConnectEnd();
-  frame();
-  EXPECT_EQ("tips false; broken 4", events());
-  EXPECT_TRUE(logs.contains("name lookup"));
+  const struct {
+    const char* what;
+    std::function<void()> connect;
+    const char* logged;
+  } cases[] = {
+      {"unknown name", [this] { service->connectServerDomain("nosuch.invalid", 80); }, "name lookup"},
+      {"bad address", [this] { service->connectServerIPAddr("not-an-address", 80, false); }, "bad server address"},
+      {"empty host", [this] { service->connectServerDomain("", 80); }, "without a host name"},
+      {"no host", [this] { service->connectServerDomain(nullptr, 80); }, "without a host name"},
+      {"no address", [this] { service->connectServerIPAddr(nullptr, 80, false); }, "bad server address"},
+  };
+  for (const auto& c : cases) {
+    logs.clear();
+    c.connect();
+    waitConnectEnd();
+    frame();
+    EXPECT_EQ("tips false; broken 4", events()) << c.what;
+    EXPECT_TRUE(logs.contains(c.logged)) << c.what;
+  }
+}
 
-  service->connectServerIPAddr("not-an-address", 80, false);
+// A connect that never completes, or a name lookup that never answers, ends at the connect time-out as net-broken 4.
+TEST_F(SocketMsgServiceTest, ConnectIsBounded) {
+  SilentListener silent;
+  service->setConnectTimeout(0.3f);
+  service->connectServerIPAddr("127.0.0.1", silent.port(), false);
   waitConnectEnd();
+  EXPECT_EQ(Service::ConnectFailed, service->getConnectState());
   frame();
   EXPECT_EQ("tips false; broken 4", events());
+  EXPECT_TRUE(logs.contains("timed out"));
+
+  BlockedLookup lookup;
+  Service::setNameLookup(lookup.hook());
+  logs.clear();
+  service->connectServerDomain("slow.test", silent.port());
+  waitConnectEnd();
+  EXPECT_EQ(Service::ConnectFailed, service->getConnectState());
+  frame();
+  EXPECT_EQ("tips false; broken 4", events());
+  EXPECT_TRUE(logs.contains("name lookup of \"slow.test\" failed: timed out"));
+}
+
+// Ending the service does not wait for a name lookup still in progress; nobody reads its answer.
+TEST_F(SocketMsgServiceTest, DestroyDoesNotWaitForALookup) {
+  BlockedLookup lookup;
+  Service::setNameLookup(lookup.hook());
+  service->connectServerDomain("slow.test", 80);
+  ASSERT_TRUE(lookup.waitStarted());
+  Service::destroyInstance();
+  service = nullptr;
+  EXPECT_FALSE(lookup.finished());
+}
+
+// Regular sends to a server that has stopped answering do not hide it: the wait runs from the oldest unanswered send.
+TEST_F(SocketMsgServiceTest, KeepAlivesDoNotHideADeadServer) {
+  TcpPeer peer;
+  connect(peer);
+  std::vector<int> brokenAt;
+  for (int f = 0; f < 60; ++f) {  // 30 s, a send every 5 s
+    if (f % 10 == 0) service->sendMessage(message(service, 11, f));
+    frame(0.5f);
+    if (events().find("broken 5") != std::string::npos) brokenAt.push_back(f);
+  }
+  // 8.5 s after the sends at 0, 10 and 20 s; those at 5, 15 and 25 s find a wait running.
+  EXPECT_EQ((std::vector<int>{16, 36, 56}), brokenAt);
+}
+
+// Messages carried from a broken connection into the next are waited for in the new session.
+TEST_F(SocketMsgServiceTest, CarriedMessagesAreWaitedFor) {
+  TcpPeer first;
+  connect(first);
+  for (int i = 1; i <= 3; ++i) service->sendMessage(message(service, 20, i));
+  first.closeClient();
+  frameWhenReadable();
+  EXPECT_EQ("tips true; tips false; broken 4", events());
+  ASSERT_EQ(2u, service->getSendQueueSize());
+
+  service->setReplyTimeout(1.0f);
+  TcpPeer silent;
+  connect(silent);
+  for (int f = 0; f < 8; ++f) frame(0.25f);
+  EXPECT_EQ(sentFrame(20, 2) + sentFrame(20, 3), silent.receive(20));
+  EXPECT_EQ("tips true; tips false; broken 5", events());
+}
+
+// Disconnecting from a server that has stopped reading returns at once; the kernel finishes the close.
+TEST_F(SocketMsgServiceTest, DisconnectDoesNotWaitForAStalledPeer) {
+  TcpPeer peer(4096);
+  connect(peer);
+  const std::string text(30000, 's');
+  for (int i = 0; i < 12; ++i) {
+    BaseMessage* m = service->getBaseMessage(i);
+    m->writeString(text.c_str());
+    service->sendMessage(m);
+  }
+  for (int i = 0; i < 30; ++i) frame();
+  ASSERT_GT(service->getSendQueueSize(), 0u);  // the socket's buffers are full
+  const auto start = std::chrono::steady_clock::now();
+  service->disconnectServer();
+  // Lingering on the unsent bytes took 5 s.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  EXPECT_EQ(Service::Idle, service->getConnectState());
 }
 
 // The name is looked up on the connect thread and its dotted form kept.
@@ -308,18 +476,7 @@ TEST_F(SocketMsgServiceTest, DisconnectClosesDescriptor) {
 
 // One connect at a time: a request while the connect thread runs is refused; disconnecting cancels it.
 TEST_F(SocketMsgServiceTest, OneConnectAtATime) {
-  // A listener whose accept queue is full leaves new connects waiting.
-  TcpPeer busy;
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(static_cast<uint16_t>(busy.port()));
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  std::vector<int> fillers;
-  for (int i = 0; i < 8; ++i) {
-    const int f = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-    ::connect(f, reinterpret_cast<sockaddr*>(&a), sizeof(a));
-    fillers.push_back(f);
-  }
+  SilentListener busy;
   service->connectServerIPAddr("127.0.0.1", busy.port(), false);
   EXPECT_EQ(Service::Connecting, service->getConnectState());
   TcpPeer other;
@@ -332,7 +489,6 @@ TEST_F(SocketMsgServiceTest, OneConnectAtATime) {
   EXPECT_EQ(Service::Idle, service->getConnectState());
   frame();
   EXPECT_EQ("tips false", events());
-  for (int f : fillers) close(f);
 }
 
 }  // namespace

@@ -10,7 +10,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "app/Director.h"
@@ -33,8 +36,25 @@ void setOption(int fd, int level, int name, const void* value, socklen_t size, c
   if (setsockopt(fd, level, name, value, size) != 0) kite::log("SocketMsgService: %s: %s", what, std::strerror(errno));
 }
 
-// Connects fd to address, waiting in short slices so that cancelled ends the wait.
-bool connectWithin(int fd, const sockaddr_in& address, const std::atomic<bool>& cancelled) {
+using Clock = std::chrono::steady_clock;
+
+Clock::time_point deadlineAfter(float seconds) {
+  if (!(seconds > 0.0f)) seconds = 0.0f;  // NaN too
+  return Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                            std::chrono::duration<double>(std::min(seconds, 86400.0f)));
+}
+
+// Milliseconds for the next wait slice before deadline; -1 once it has passed.
+int sliceUntil(Clock::time_point deadline) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  if (left <= 0) return -1;
+  return static_cast<int>(std::min<long long>(left, KT_CONNECT_POLL_MS));
+}
+
+// Connects fd to address, waiting in short slices so that cancelled ends the
+// wait; ETIMEDOUT once deadline has passed.
+bool connectWithin(int fd, const sockaddr_in& address, const std::atomic<bool>& cancelled,
+                   Clock::time_point deadline) {
   if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0) return true;
   if (errno != EINPROGRESS && errno != EINTR) return false;
   for (;;) {
@@ -42,8 +62,13 @@ bool connectWithin(int fd, const sockaddr_in& address, const std::atomic<bool>& 
       errno = ECANCELED;
       return false;
     }
+    const int slice = sliceUntil(deadline);
+    if (slice < 0) {
+      errno = ETIMEDOUT;
+      return false;
+    }
     pollfd p{fd, POLLOUT, 0};
-    const int ready = poll(&p, 1, KT_CONNECT_POLL_MS);
+    const int ready = poll(&p, 1, slice);
     if (ready < 0 && errno != EINTR) return false;
     if (ready <= 0) continue;
     int err = 0;
@@ -52,6 +77,69 @@ bool connectWithin(int fd, const sockaddr_in& address, const std::atomic<bool>& 
     errno = err;
     return err == 0;
   }
+}
+
+bool systemLookup(const std::string& host, std::string* result) {
+  addrinfo hints{};
+  hints.ai_family = AF_INET;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  const int rc = getaddrinfo(host.c_str(), nullptr, &hints, &found);
+  if (rc != 0 || !found) {
+    *result = rc != 0 ? gai_strerror(rc) : "no address";
+    if (found) freeaddrinfo(found);
+    return false;
+  }
+  char text[INET_ADDRSTRLEN] = {};
+  inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(found->ai_addr)->sin_addr, text, sizeof(text));
+  freeaddrinfo(found);
+  *result = text;
+  return true;
+}
+
+SocketMsgService::NameLookup& nameLookup() {
+  static SocketMsgService::NameLookup lookup;
+  return lookup;
+}
+
+// What a lookup thread hands back; shared, so the thread may outlive the wait.
+struct LookupAnswer {
+  std::mutex mutex;
+  std::condition_variable done;
+  bool finished = false;
+  bool ok = false;
+  std::string result;
+};
+
+// Runs lookup on a thread nobody joins and waits for its answer until
+// deadline or cancelled: a lookup still running then finishes on its own.
+bool lookupWithin(const SocketMsgService::NameLookup& lookup, const std::string& host, std::string* result,
+                  const std::atomic<bool>& cancelled, Clock::time_point deadline) {
+  auto answer = std::make_shared<LookupAnswer>();
+  std::thread([answer, lookup, host] {
+    std::string text;
+    const bool ok = lookup(host, &text);
+    std::lock_guard<std::mutex> lock(answer->mutex);
+    answer->ok = ok;
+    answer->result = std::move(text);
+    answer->finished = true;
+    answer->done.notify_all();
+  }).detach();
+  std::unique_lock<std::mutex> lock(answer->mutex);
+  while (!answer->finished) {
+    if (cancelled.load(std::memory_order_acquire)) {
+      *result = "cancelled";
+      return false;
+    }
+    const int slice = sliceUntil(deadline);
+    if (slice < 0) {
+      *result = "timed out";
+      return false;
+    }
+    answer->done.wait_for(lock, std::chrono::milliseconds(slice));
+  }
+  *result = answer->result;
+  return answer->ok;
 }
 
 }  // namespace
@@ -100,19 +188,13 @@ bool SocketMsgService::init() {
   return true;
 }
 
-void SocketMsgService::connectServerDomain(const char* host, int port) {
-  if (!host || !*host) {
-    kite::log("SocketMsgService: connectServerDomain without a host name");
-    return;
-  }
-  beginConnect(host, true, port);
-}
+void SocketMsgService::setNameLookup(NameLookup lookup) { nameLookup() = std::move(lookup); }
+
+// A missing host or address fails on the connect thread like any other.
+void SocketMsgService::connectServerDomain(const char* host, int port) { beginConnect(host ? host : "", true, port); }
 
 void SocketMsgService::connectServerIPAddr(const char* address, int port, bool clear) {
-  if (!address) {
-    kite::log("SocketMsgService: connectServerIPAddr without an address");
-    return;
-  }
+  if (!address) address = "";
   if (_connectRunning.load(std::memory_order_acquire)) {
     kite::log("SocketMsgService: a connect is already running; request for %s:%d refused", address, port);
     return;
@@ -142,28 +224,29 @@ bool SocketMsgService::beginConnect(const std::string& host, bool lookup, int po
   _serverPort = port;
   _connectRunning.store(true, std::memory_order_release);
   _connectState.store(Connecting, std::memory_order_release);
-  _connectThread = std::thread(&SocketMsgService::connectWorker, this, host, lookup, port, generation);
+  NameLookup resolve;
+  if (lookup) resolve = nameLookup() ? nameLookup() : NameLookup(&systemLookup);
+  _connectThread =
+      std::thread(&SocketMsgService::connectWorker, this, host, std::move(resolve), port, generation, _connectTimeout);
   return true;
 }
 
-void SocketMsgService::connectWorker(std::string host, bool lookup, int port, unsigned generation) {
+void SocketMsgService::connectWorker(std::string host, NameLookup lookup, int port, unsigned generation,
+                                     float timeout) {
+  const Clock::time_point deadline = deadlineAfter(timeout);
   std::string address = host;
   bool ok = true;
   if (lookup) {
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    const int rc = getaddrinfo(host.c_str(), nullptr, &hints, &found);
-    if (rc != 0 || !found) {
-      kite::log("SocketMsgService: name lookup of \"%s\" failed: %s", host.c_str(), gai_strerror(rc));
+    std::string result;
+    if (host.empty()) {
+      kite::log("SocketMsgService: connectServerDomain without a host name");
+      ok = false;
+    } else if (!lookupWithin(lookup, host, &result, _connectCancelled, deadline)) {
+      kite::log("SocketMsgService: name lookup of \"%s\" failed: %s", host.c_str(), result.c_str());
       ok = false;
     } else {
-      char text[INET_ADDRSTRLEN] = {};
-      inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(found->ai_addr)->sin_addr, text, sizeof(text));
-      address = text;
+      address = result;
     }
-    if (found) freeaddrinfo(found);
   }
 
   sockaddr_in target{};
@@ -182,8 +265,9 @@ void SocketMsgService::connectWorker(std::string host, bool lookup, int port, un
       ok = false;
     }
   }
-  if (ok && !connectWithin(fd, target, _connectCancelled)) {
-    kite::log("SocketMsgService: connect to %s:%d failed: %s", address.c_str(), port, std::strerror(errno));
+  if (ok && !connectWithin(fd, target, _connectCancelled, deadline)) {
+    kite::log("SocketMsgService: connect to %s:%d failed: %s (time-out %g s)", address.c_str(), port,
+              std::strerror(errno), static_cast<double>(timeout));
     ok = false;
   }
   if (ok) {
@@ -214,6 +298,11 @@ void SocketMsgService::connectWorker(std::string host, bool lookup, int port, un
 
 void SocketMsgService::closeSocket() {
   if (_socketFd >= 0) {
+    // Without linger the close returns at once and the kernel sends what is
+    // still buffered; with it the main thread would wait for a peer that
+    // stopped reading.
+    const linger off{0, 0};
+    setOption(_socketFd, SOL_SOCKET, SO_LINGER, &off, sizeof(off), "SO_LINGER");
     shutdown(_socketFd, SHUT_RDWR);
     close(_socketFd);
     _socketFd = -1;
@@ -268,9 +357,7 @@ void SocketMsgService::sendMessage(BaseMessage* message) {
     kite::log("SocketMsgService: a message with a refused field is not sent");
     return;
   }
-  _awaitingReply = true;
-  _waitedTime = 0.0f;
-  _tipsShown = false;
+  awaitReply();
   message->retain();  // through the relogin handler, then by the queue
   if (getConnectState() == Idle) LuaTools::execute(_reloginHandler);
   if (queued()) {  // the handler sent it itself
@@ -278,6 +365,13 @@ void SocketMsgService::sendMessage(BaseMessage* message) {
     return;
   }
   _sendQueue.push_back(message);
+}
+
+void SocketMsgService::awaitReply() {
+  if (_awaitingReply) return;  // the wait runs from the oldest send still unanswered
+  _awaitingReply = true;
+  _waitedTime = 0.0f;
+  _tipsShown = false;
 }
 
 void SocketMsgService::tips(bool shown) { LuaTools::execute(_msgTipsHandler, shown); }
@@ -311,7 +405,7 @@ void SocketMsgService::update(float dt) {
       _tipsShown = true;
       tips(true);
     }
-    if (_awaitingReply && _waitedTime > KT_REPLY_TIMEOUT) {
+    if (_awaitingReply && _waitedTime > _replyTimeout) {
       _awaitingReply = false;
       tips(false);
       LuaTools::execute(_netBrokenHandler, KT_NET_BROKEN_NO_REPLY);
@@ -343,6 +437,8 @@ bool SocketMsgService::sendHead() {
     brokenConnection(std::strerror(errno));
     return false;
   }
+  // A frame carried over from an earlier connection starts this one's wait.
+  if (n > 0 && _sentCount == 0) awaitReply();
   _sentCount += static_cast<int>(n);
   if (_sentCount >= size) {
     _sendQueue.pop_front();

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -22,6 +23,14 @@ class SocketMsgService : public kite::Ref {
   static constexpr int KT_NET_BROKEN_CONNECTION = 4;
   static constexpr int KT_NET_BROKEN_NO_REPLY = 5;
   static constexpr float KT_REPLY_TIMEOUT = 8.0f;
+  static constexpr float KT_CONNECT_TIMEOUT = 10.0f;
+
+  // A name lookup: true with the dotted IPv4 address in *result, or false
+  // with the reason there. It runs on a thread of its own that nobody waits
+  // for, so it must hold everything it uses.
+  using NameLookup = std::function<bool(const std::string& host, std::string* result)>;
+  // The lookup connectServerDomain uses (the system's when empty). Main thread.
+  static void setNameLookup(NameLookup lookup);
 
   static SocketMsgService* getInstance();
   static void destroyInstance();
@@ -29,8 +38,9 @@ class SocketMsgService : public kite::Ref {
   ~SocketMsgService() override;
   virtual bool init();
 
-  // The name lookup runs on the connect thread; a failed lookup is a failed
-  // connection. A request while a connect thread runs is refused.
+  // The name lookup runs off the connect thread; a failed lookup, an empty
+  // host and a connect not done within the connect time-out are failed
+  // connections. A request while a connect thread runs is refused.
   void connectServerDomain(const char* host, int port);
   void connectServerIPAddr(const char* address, int port, bool clearQueues);
   void disconnectServer();
@@ -41,6 +51,11 @@ class SocketMsgService : public kite::Ref {
   // The queue holds the message until it is sent or dropped; null and a
   // message already queued are refused.
   void sendMessage(BaseMessage* message);
+
+  // Seconds without a message after the oldest unanswered send (net-broken 5).
+  void setReplyTimeout(float seconds) { _replyTimeout = seconds; }
+  // Seconds a connect, name lookup included, may take (net-broken 4 after).
+  void setConnectTimeout(float seconds) { _connectTimeout = seconds; }
 
   void registerReloginScriptHandler(int handler) { _reloginHandler = handler; }
   void registerNetBrokenScriptHandler(int handler) { _netBrokenHandler = handler; }
@@ -60,7 +75,9 @@ class SocketMsgService : public kite::Ref {
 
  private:
   bool beginConnect(const std::string& host, bool lookup, int port);
-  void connectWorker(std::string host, bool lookup, int port, unsigned generation);
+  void connectWorker(std::string host, NameLookup lookup, int port, unsigned generation, float timeout);
+  // Starts the reply wait unless one runs.
+  void awaitReply();
   void closeSocket();
   void clearQueues();
   void brokenConnection(const char* why);
@@ -86,6 +103,8 @@ class SocketMsgService : public kite::Ref {
   bool _awaitingReply = false;
   bool _tipsShown = false;
   float _waitedTime = 0.0f;
+  float _replyTimeout = KT_REPLY_TIMEOUT;
+  float _connectTimeout = KT_CONNECT_TIMEOUT;
 
   // Hand-off from the connect thread, under _connectMutex.
   std::mutex _connectMutex;
