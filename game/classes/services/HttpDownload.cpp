@@ -74,7 +74,10 @@ struct HttpDownload::Job {
         kite::log("HttpDownload: cannot copy '%s' to resume it; it starts afresh", path.c_str());
       offset = std::max(0LL, fileLength(temp));
     }
-    FILE* f = fopen(temp.c_str(), resume ? "ab" : "wb");
+    // A partial file longer than the resource cannot be continued.
+    const bool append = resume && offset <= length;
+    if (!append) offset = 0;
+    FILE* f = fopen(temp.c_str(), append ? "ab" : "wb");
     if (!f) {
       kite::log("HttpDownload: cannot open '%s' for writing", temp.c_str());
       finish(KT_RESULT_ERROR, 0.0f);

@@ -71,7 +71,8 @@ TEST_F(HttpDownloadTest, DownloadsAndReportsOncePerFrame) {
 
 // Resuming a 1000-byte file asks from byte 1000 and appends; a server that
 // ignores the range makes the file start afresh; without resume the file is
-// emptied first; a complete file resumes to success without a transfer.
+// emptied first; a complete file resumes to success without a transfer, and
+// one longer than the resource starts afresh.
 TEST_F(HttpDownloadTest, ResumesAppendsOrRestarts) {
   struct Case {
     const char* name;
@@ -87,6 +88,7 @@ TEST_F(HttpDownloadTest, ResumesAppendsOrRestarts) {
       {"no resume empties the file", true, false, std::string(5000, 'j'), "", 0},
       {"resume with no local file", true, true, "", "", 0},
       {"resume of a complete file", true, true, body, "none", 3000},
+      {"resume of a longer file starts afresh", true, true, body + "more", "", 0},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
