@@ -302,6 +302,28 @@ TEST_F(AssetsManagerExTest, FailedUpdateLeavesStorageAsItWas) {
   EXPECT_FALSE(exists(storage + "kite-update-staging"));
 }
 
+// A staged update that cannot go in (a file stands where its folder goes)
+// installs nothing: the update fails and the next one starts afresh.
+TEST_F(AssetsManagerExTest, BlockedInstallChangesNothing) {
+  std::string shipped = ship("1.0", {kA1});
+  dir.write("update/a.txt", "a1");
+  dir.write("update/res", "a file");
+  publish("2.0", {{"a", "a.txt", "a2"}, {"c", "res/c.txt", "c2"}});
+  AssetsManagerEx* m = manager(shipped, storage);
+  LogCapture log;
+  m->update();
+  ASSERT_TRUE(runUntilEnd());
+  EXPECT_EQ(take().back(), "9");
+  EXPECT_TRUE(log.contains("a file stands where the folder"));
+  EXPECT_EQ(m->getState(), MState::FAILED_TO_UPDATE);
+  EXPECT_EQ(readAll(storage + "a.txt"), "a1");
+  EXPECT_EQ(readAll(storage + "res"), "a file");
+  EXPECT_FALSE(exists(storage + "project.manifest"));
+  EXPECT_FALSE(exists(storage + "project.manifest.temp"));
+  EXPECT_FALSE(exists(storage + "kite-update-staging"));
+  EXPECT_EQ(m->getLocalManifest()->getVersion(), "1.0");
+}
+
 // An asset is kept only when its bytes are checked: against a usable "md5"
 // (32 hex digits), else by the verify callback. Without either it is refused
 // like a mismatch: the file is not installed and the update fails.
