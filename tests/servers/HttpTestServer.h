@@ -33,9 +33,9 @@ class HttpTestServer {
     long dropAfter = -1;         //   after this many body bytes, -1: before any answer
     long holdAfter = -1;         // >= 0: send this many body bytes, then wait for release()
     int headStatus = 0;          // non-zero: the status HEAD requests answer
+    std::vector<std::pair<std::string, std::string>> headers = {};  // added to every answer
     long rangeFrom = -1;         // >= 0: a ranged answer starts here, whatever was asked
     int dripMs = 0;              // > 0: the body goes one byte per dripMs milliseconds
-    std::vector<std::pair<std::string, std::string>> headers = {};  // added to every answer
   };
   // A resource answering status with a Location of target.
   static Resource redirect(const std::string& target, int status = 302);
