@@ -1,15 +1,11 @@
 #include "extensions/AssetsManager.h"
 
 #include <curl/curl.h>
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <thread>
 
 #include "app/Director.h"
 #include "extensions/AssetsManagerSupport.h"
-#include "extensions/Unpacker.h"
 #include "foundation/FileUtils.h"
 #include "foundation/Log.h"
 #include "foundation/Scheduler.h"
@@ -23,8 +19,6 @@ namespace {
 const char* const kKeyOfVersion = "current-version-code";
 const char* const kKeyOfDownloadedVersion = "downloaded-version-code";
 const char* const kTempPackageFileName = "kite-update-temp-package.zip";
-// The package unpacks here first and moves into place once whole.
-const char* const kStagingFolderName = "kite-update-staging/";
 
 bool isVersionText(const std::string& text, bool allowEmpty) {
   if (text.empty()) return allowEmpty;
@@ -65,39 +59,6 @@ void setTransferOptions(CURL* curl, const std::string& url, unsigned int connect
   curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
   // An error page is not a version or a package.
   curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
-}
-
-// Moves every file under `from` to the same place under `to`, making folders;
-// refuses to pass through anything but a folder at a folder's place.
-bool moveTree(const std::string& from, const std::string& to, FileUtils* files) {
-  DIR* dir = opendir(from.c_str());
-  if (!dir) return false;
-  bool ok = true;
-  while (dirent* entry = readdir(dir)) {
-    const std::string name = entry->d_name;
-    if (name == "." || name == "..") continue;
-    const std::string src = from + name;
-    const std::string dst = to + name;
-    struct stat st;
-    if (lstat(src.c_str(), &st) != 0) {
-      ok = false;
-    } else if (S_ISDIR(st.st_mode)) {
-      struct stat target;
-      if (lstat(dst.c_str(), &target) == 0 ? !S_ISDIR(target.st_mode)
-                                            : !files->createDirectory(dst)) {
-        KTLOG("AssetsManager: cannot put a folder at %s", dst.c_str());
-        ok = false;
-      } else {
-        ok = moveTree(src + "/", dst + "/", files);
-      }
-    } else if (!S_ISREG(st.st_mode) || std::rename(src.c_str(), dst.c_str()) != 0) {
-      KTLOG("AssetsManager: cannot move %s into place", dst.c_str());
-      ok = false;
-    }
-    if (!ok) break;
-  }
-  closedir(dir);
-  return ok;
 }
 
 class CallbackDelegate : public AssetsManagerDelegateProtocol {
@@ -210,6 +171,7 @@ bool AssetsManager::fetchVersion(void* handle) {
   CURL* curl = static_cast<CURL*>(handle);
   std::string text;
   setTransferOptions(curl, _versionFileUrl, _connectionTimeout);
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT, static_cast<long>(_checkTimeout));
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, appendVersion);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &text);
   CURLcode res = curl_easy_perform(curl);
@@ -262,6 +224,7 @@ int64_t AssetsManager::checkUpdate() {
   int64_t result = -1;
   if (probe) {
     setTransferOptions(probe, url, _connectionTimeout);
+    curl_easy_setopt(probe, CURLOPT_TIMEOUT, static_cast<long>(_checkTimeout));
     curl_easy_setopt(probe, CURLOPT_HEADER, 0L);
     curl_easy_setopt(probe, CURLOPT_NOBODY, 1L);
     curl_off_t length = -1;
@@ -386,17 +349,13 @@ bool AssetsManager::downloadPackage(Job& job) {
   return true;
 }
 
+// The package unpacks into the staging folder and moves into place once whole.
 bool AssetsManager::unpackPackage(const Job& job) {
-  FileUtils* files = FileUtils::getInstance();
-  const std::string staging = job.storagePath + kStagingFolderName;
-  if (files->isDirectoryExist(staging)) files->removeDirectory(staging);
-  if (!files->createDirectory(staging)) {
-    KTLOG("AssetsManager: cannot create %s", staging.c_str());
-    return false;
-  }
-  bool ok = Unpacker::unpack(job.storagePath + kTempPackageFileName, staging, UnpackLimits(), files);
-  if (ok) ok = moveTree(staging, job.storagePath, files);
-  files->removeDirectory(staging);
+  UpdateStaging staging(job.storagePath, FileUtils::getInstance());
+  const bool ok = staging.reset() &&
+                  staging.unpack(job.storagePath + kTempPackageFileName, staging.path()) &&
+                  staging.commit();
+  if (!ok) staging.discard();
   return ok;
 }
 

@@ -55,6 +55,11 @@ class AssetsManager : public Node {
   void setStoragePath(const char* storagePath);
   unsigned int getConnectionTimeout() const { return _connectionTimeout; }
   void setConnectionTimeout(unsigned int seconds) { _connectionTimeout = seconds; }
+  // The whole time the check's version fetch and size probe may each take
+  // (they block the calling thread): seconds, at least 1.
+  static constexpr unsigned int KT_DEFAULT_CHECK_TIMEOUT = 5;
+  unsigned int getCheckTimeout() const { return _checkTimeout; }
+  void setCheckTimeout(unsigned int seconds) { _checkTimeout = seconds > 0 ? seconds : 1; }
   // Not owned; an earlier delegate is not deleted.
   void setDelegate(AssetsManagerDelegateProtocol* delegate) { _delegate = delegate; }
   AssetsManagerDelegateProtocol* getDelegate() const { return _delegate; }
@@ -85,6 +90,7 @@ class AssetsManager : public Node {
   int64_t _checkResult = -1;
   void* _curl = nullptr;
   unsigned int _connectionTimeout = 0;
+  unsigned int _checkTimeout = KT_DEFAULT_CHECK_TIMEOUT;
   AssetsManagerDelegateProtocol* _delegate = nullptr;
   std::atomic<bool> _isDownloading{false};
   AssetsManagerDelegateProtocol* _ownedDelegate = nullptr;

@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <set>
 
 #include "app/Director.h"
 #include "extensions/AssetsManagerSupport.h"
 #include "extensions/EventListenerAssetsManagerEx.h"
-#include "extensions/Unpacker.h"
 #include "foundation/EventDispatcher.h"
 #include "foundation/FileUtils.h"
 #include "foundation/Log.h"
@@ -125,7 +125,8 @@ AssetsManagerEx::AssetsManagerEx(const std::string& manifestUrl, const std::stri
       _eventDispatcher(Director::getInstance()->getEventDispatcher()),
       _fileUtils(FileUtils::getInstance()),
       _downloader(std::make_shared<Downloader>()),
-      _manifestUrl(manifestUrl) {
+      _manifestUrl(manifestUrl),
+      _staging(adjustPath(storagePath), _fileUtils) {
   _downloader->setConnectionTimeout(kConnectionTimeout);
   // A listener may drop the last hold on the manager while a report runs:
   // the manager then goes at the end of the frame, not inside the report.
@@ -361,7 +362,7 @@ void AssetsManagerEx::parseManifest() {
 DownloadUnit AssetsManagerEx::unitFor(const std::string& key, const Manifest::Asset& asset) const {
   DownloadUnit unit;
   unit.srcUrl = _remoteManifest->getPackageUrl() + asset.path;
-  unit.storagePath = _storagePath + asset.path;
+  unit.storagePath = _staging.path() + asset.path;
   unit.customId = key;
   unit.resumeDownload = false;
   return unit;
@@ -391,6 +392,10 @@ void AssetsManagerEx::startUpdate() {
   std::vector<std::string> refused;
   if (_tempManifest && _tempManifest->isLoaded() && _tempManifest->versionEquals(_remoteManifest)) {
     _tempManifest->genResumeAssetsList(&_downloadUnits);
+    // What the interrupted update fetched waits in the staging folder.
+    _staging.open();
+    for (auto& [key, unit] : _downloadUnits)
+      unit.storagePath = _staging.path() + _tempManifest->getAssets().at(key).path;
     for (const auto& [key, asset] : _tempManifest->getAssets())
       if (asset.downloadState != Manifest::DownloadState::SUCCEEDED &&
           !Manifest::hasContainedPath(key, asset))
@@ -405,6 +410,7 @@ void AssetsManagerEx::startUpdate() {
   } else {
     releaseTempManifest();
     _tempManifest = _remoteManifest;
+    _staging.reset();
     auto diff = _localManifest->genDiff(_remoteManifest);
     if (diff.empty()) {
       updateSucceed();
@@ -417,11 +423,9 @@ void AssetsManagerEx::startUpdate() {
         refused.push_back(key);
         continue;
       }
-      const std::string path = _storagePath + entry.asset.path;
-      if (entry.type == Manifest::DiffType::DELETED) {
-        _fileUtils->removeFile(path);
-      } else {
-        _fileUtils->createDirectory(basename(path));
+      // Deleted assets go when the update is installed.
+      if (entry.type != Manifest::DiffType::DELETED) {
+        _fileUtils->createDirectory(basename(_staging.path() + entry.asset.path));
         _downloadUnits.emplace(key, unitFor(key, entry.asset));
       }
     }
@@ -476,6 +480,14 @@ void AssetsManagerEx::updateSucceed() {
     dispatchUpdateEvent(Code::UPDATE_FAILED);
     return;
   }
+  if (!installStaged()) {
+    // Nothing staged can go in: the update starts afresh next time.
+    _staging.discard();
+    _fileUtils->removeFile(_tempManifestPath);
+    _updateState = State::FAILED_TO_UPDATE;
+    dispatchUpdateEvent(Code::UPDATE_FAILED, "", "The updated assets cannot be moved into " + _storagePath);
+    return;
+  }
   if (!_fileUtils->renameFile(_tempManifestPath, _cacheManifestPath))
     KTLOG("AssetsManagerEx: cannot move %s into place", _tempManifestPath.c_str());
   if (_localManifest) _localManifest->release();
@@ -486,13 +498,26 @@ void AssetsManagerEx::updateSucceed() {
   dispatchUpdateEvent(Code::UPDATE_FINISHED);
 }
 
+bool AssetsManagerEx::installStaged() {
+  if (!_staging.commit()) return false;
+  if (!_remoteManifest) return true;
+  // Files of assets the new manifest drops, unless a new asset took the path.
+  std::set<std::string> kept;
+  for (const auto& [key, asset] : _remoteManifest->getAssets()) kept.insert(asset.path);
+  for (const auto& [key, entry] : _localManifest->genDiff(_remoteManifest))
+    if (entry.type == Manifest::DiffType::DELETED && !kept.count(entry.asset.path) &&
+        Manifest::hasContainedPath(key, entry.asset))
+      _fileUtils->removeFile(_storagePath + entry.asset.path);
+  return true;
+}
+
 bool AssetsManagerEx::decompress(const std::string& zip) {
   size_t slash = zip.find_last_of("/\\");
   if (slash == std::string::npos) {
     KTLOG("AssetsManagerEx: no folder in archive path %s", zip.c_str());
     return false;
   }
-  return Unpacker::unpack(zip, zip.substr(0, slash + 1), UnpackLimits(), _fileUtils);
+  return _staging.unpack(zip, zip.substr(0, slash + 1));
 }
 
 bool AssetsManagerEx::decompressDownloadedZip() {
@@ -606,24 +631,34 @@ void AssetsManagerEx::onSuccess(const std::string&, const std::string& storagePa
   }
 }
 
+bool AssetsManagerEx::verifyAsset(const std::string& customId, const std::string& path,
+                                   const Manifest::Asset& asset, std::string* reason) {
+  if (isHexDigest(asset.md5)) {
+    const std::string actual = md5OfFile(path);
+    if (sameDigest(actual, asset.md5)) return true;
+    *reason = "MD5 of " + customId + " is " + (actual.empty() ? "unknown" : actual) +
+              ", the manifest says " + asset.md5;
+    return false;
+  }
+  // A copy, so the callback may replace itself.
+  const VerifyCallback verify = _verifyCallback;
+  if (verify && verify(path, asset)) return true;
+  *reason = "Asset " + customId + " has no MD5 digest (\"" + asset.md5 + "\")" +
+            (verify ? " and its check refused it" : " and no check accepts it");
+  return false;
+}
+
 void AssetsManagerEx::assetSucceeded(const std::string& customId, const std::string& storagePath) {
   if (_remoteManifest) {
     auto asset = _remoteManifest->getAssets().find(customId);
     if (asset != _remoteManifest->getAssets().end()) {
-      const std::string& expected = asset->second.md5;
-      if (!isHexDigest(expected)) {
-        KTLOG("AssetsManagerEx: asset \"%s\" has no MD5 digest (\"%s\"); not checked",
-              customId.c_str(), expected.c_str());
-      } else {
-        std::string actual = md5OfFile(storagePath);
-        if (!sameDigest(actual, expected)) {
-          _fileUtils->removeFile(storagePath);
-          if (_tempManifest)
-            _tempManifest->setAssetDownloadState(customId, Manifest::DownloadState::NOT_STARTED);
-          assetFailed(customId, "MD5 of " + customId + " is " + (actual.empty() ? "unknown" : actual) +
-                                    ", the manifest says " + expected);
-          return;
-        }
+      std::string reason;
+      if (!verifyAsset(customId, storagePath, asset->second, &reason)) {
+        _fileUtils->removeFile(storagePath);
+        if (_tempManifest)
+          _tempManifest->setAssetDownloadState(customId, Manifest::DownloadState::NOT_STARTED);
+        assetFailed(customId, reason);
+        return;
       }
       if (_tempManifest)
         _tempManifest->setAssetDownloadState(customId, Manifest::DownloadState::SUCCEEDED);

@@ -1,15 +1,19 @@
 // Keeps a storage folder of downloaded assets in step with a remote project
 // manifest: version check, manifest download, one batch of asset downloads,
 // unpacking, resuming and retries. Every step is an EventAssetsManagerEx sent
-// under this manager's own event name. Main thread only.
+// under this manager's own event name. Main thread only. The assets of an
+// update are downloaded and unpacked into a staging folder and move into the
+// storage folder, with the new manifest, only once all of them are in.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "extensions/AssetsManagerSupport.h"
 #include "extensions/EventAssetsManagerEx.h"
 #include "extensions/Manifest.h"
 #include "foundation/Ref.h"
@@ -52,6 +56,12 @@ class AssetsManagerEx : public Ref {
   void update();
   void downloadFailedAssets();
 
+  // Decides on a downloaded asset whose manifest entry has no usable "md5"
+  // (32 hex digits): called with the downloaded file and the entry, true
+  // keeps the asset. Without a callback such an asset is refused.
+  typedef std::function<bool(const std::string& path, const Manifest::Asset& asset)> VerifyCallback;
+  void setVerifyCallback(const VerifyCallback& callback) { _verifyCallback = callback; }
+
   State getState() const { return _updateState; }
   const std::string& getStoragePath() const { return _storagePath; }
   const Manifest* getLocalManifest() const { return _localManifest; }
@@ -88,7 +98,13 @@ class AssetsManagerEx : public Ref {
                    int curlm = 0);
   // A bad-path asset of the diff or resume list: an error, and the batch stays incomplete.
   void refuseAsset(const std::string& key);
-  // The download unit of a remote asset, placed in the storage folder.
+  // False, with the reason, when the downloaded file is not the asset.
+  bool verifyAsset(const std::string& customId, const std::string& path,
+                   const Manifest::Asset& asset, std::string* reason);
+  // Moves the staged assets into the storage folder and removes the assets
+  // the new manifest drops; false when the staged files cannot go in.
+  bool installStaged();
+  // The download unit of a remote asset, placed in the staging folder.
   network::DownloadUnit unitFor(const std::string& key, const Manifest::Asset& asset) const;
   // True when a downloaded version file or manifest is within the size limit.
   bool withinManifestLimit(const std::string& path, const std::string& customId);
@@ -109,6 +125,8 @@ class AssetsManagerEx : public Ref {
   std::string _cacheManifestPath;
   std::string _tempManifestPath;
   std::string _manifestUrl;
+  UpdateStaging _staging;
+  VerifyCallback _verifyCallback;
   Manifest* _localManifest = nullptr;
   Manifest* _tempManifest = nullptr;
   Manifest* _remoteManifest = nullptr;

@@ -2,6 +2,9 @@
 
 #include <strings.h>
 
+#include <cerrno>
+#include <cstdlib>
+
 #include <mutex>
 
 namespace kite::network {
@@ -41,6 +44,24 @@ std::string urlForLog(const std::string& url) {
   const size_t at = out.rfind('@', hostEnd == std::string::npos ? out.size() : hostEnd);
   if (at != std::string::npos && at >= hostStart) out.erase(hostStart, at + 1 - hostStart);
   return out;
+}
+
+RangeFit rangeFit(long status, long long contentRangeStart, long long from) {
+  if (status != 206) return RangeFit::WHOLE;
+  if (contentRangeStart == from) return RangeFit::CONTINUES;
+  return contentRangeStart == 0 ? RangeFit::WHOLE : RangeFit::UNUSABLE;
+}
+
+long long contentRangeStart(const std::string& line) {
+  if (strncasecmp(line.c_str(), "Content-Range:", 14) != 0) return -1;
+  const size_t bytes = line.find("bytes ", 14);
+  if (bytes == std::string::npos) return -1;
+  const char* first = line.c_str() + bytes + 6;
+  if (*first < '0' || *first > '9') return -1;
+  char* end = nullptr;
+  errno = 0;
+  const long long start = std::strtoll(first, &end, 10);
+  return errno == 0 && *end == '-' ? start : -1;
 }
 
 const char* httpReasonPhrase(long code) {

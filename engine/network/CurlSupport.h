@@ -24,6 +24,16 @@ bool isHttpUrl(const std::string& url);
 // The URL as it may be logged: no user name or password, no query.
 std::string urlForLog(const std::string& url);
 
+// How the answer to a GET asked from byte `from` (> 0) lines up with the
+// partial file of `from` bytes: a 206 whose Content-Range starts at `from`
+// continues it; a whole answer (any other 2xx, or a 206 from byte 0) replaces
+// it; a 206 from anywhere else (or without a Content-Range) fits neither.
+enum class RangeFit { CONTINUES, WHOLE, UNUSABLE };
+RangeFit rangeFit(long status, long long contentRangeStart, long long from);
+// The first byte of a "Content-Range: bytes first-last/length" header line;
+// -1 for any other line.
+long long contentRangeStart(const std::string& headerLine);
+
 // The reason phrase of an HTTP status ("OK" for 200); "" for an unknown code.
 const char* httpReasonPhrase(long code);
 

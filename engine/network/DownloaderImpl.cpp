@@ -1,6 +1,5 @@
 #include "network/DownloaderImpl.h"
 
-#include <strings.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -43,8 +42,9 @@ size_t DownloaderImpl::onWrite(char* data, size_t size, size_t count, void* user
 }
 
 // Tracks the status and range of each response; at the end of the headers of
-// a resumed transfer's final answer, anything but a 206 from the file's size
-// starts the file over.
+// a resumed transfer's final answer, a whole answer starts the file over and
+// a range from elsewhere empties it and fails the transfer (the next try
+// starts afresh).
 size_t DownloaderImpl::onHeader(char* data, size_t size, size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
   const size_t n = size * count;
@@ -56,17 +56,18 @@ size_t DownloaderImpl::onHeader(char* data, size_t size, size_t count, void* use
     // Each response (a redirect's too) announces its own size.
     t->unit->totalToDownload = 0;
     t->unit->downloaded = 0;
-  } else if (strncasecmp(line.c_str(), "Content-Range:", 14) == 0) {
-    const size_t bytes = line.find("bytes ");
-    if (bytes != std::string::npos) t->rangeStart = std::strtoll(line.c_str() + bytes + 6, nullptr, 10);
+  } else if (contentRangeStart(line) >= 0) {
+    t->rangeStart = contentRangeStart(line);
   } else if ((line == "\r\n" || line == "\n") && t->resumeFrom > 0 && t->status >= 200 &&
              (t->status < 300 || t->status >= 400)) {
-    if ((t->status != 206 || t->rangeStart != t->resumeFrom) && t->unit->fp) {
+    const RangeFit fit = t->status >= 400 ? RangeFit::WHOLE : rangeFit(t->status, t->rangeStart, t->resumeFrom);
+    if (fit != RangeFit::CONTINUES && t->unit->fp) {
       std::fflush(t->unit->fp);
       if (ftruncate(fileno(t->unit->fp), 0) != 0) return 0;
       std::rewind(t->unit->fp);
     }
     t->resumeFrom = 0;
+    if (fit == RangeFit::UNUSABLE) return 0;
   }
   return n;
 }

@@ -35,7 +35,7 @@ struct Asset {
   std::string key;
   std::string path;
   std::string body;
-  std::string md5 = "";  // "" : the body's digest
+  std::string md5 = "";  // "" : the body's digest; "none": no "md5" member; "empty": ""
   bool compressed = false;
   int state = -1;        // downloadState, -1 for none
 };
@@ -63,6 +63,9 @@ class AssetsManagerExTest : public NetworkFixture {
     NetworkFixture::TearDown();
   }
 
+  static std::string digest(const Asset& a) {
+    return a.md5.empty() ? md5Hex(a.body) : a.md5 == "empty" ? "" : a.md5;
+  }
   std::string manifestJson(const std::string& version, const std::vector<Asset>& assets,
                            bool withVersionUrl = true, const std::string& extra = "") {
     std::string json = "{\"version\": \"" + version + "\", \"packageUrl\": \"" +
@@ -72,8 +75,8 @@ class AssetsManagerExTest : public NetworkFixture {
     json += extra + ", \"assets\": {";
     for (size_t i = 0; i < assets.size(); ++i) {
       const Asset& a = assets[i];
-      json += (i ? ", \"" : "\"") + a.key + "\": {\"path\": \"" + a.path + "\", \"md5\": \"" +
-              (a.md5.empty() ? md5Hex(a.body) : a.md5) + "\"" +
+      json += (i ? ", \"" : "\"") + a.key + "\": {\"path\": \"" + a.path + "\"" +
+              (a.md5 == "none" ? "" : ", \"md5\": \"" + digest(a) + "\"") +
               (a.compressed ? ", \"compressed\": true" : "") +
               (a.state >= 0 ? ", \"downloadState\": " + std::to_string(a.state) : "") + "}";
     }
@@ -267,6 +270,107 @@ TEST_F(AssetsManagerExTest, FailedAssetIsRetried) {
   }
 }
 
+// Until every asset is in, the storage folder is as it was: a failed batch
+// has replaced no installed file (a modified one arrived, another failed)
+// and deleted none; the retry that completes the update puts them all in.
+TEST_F(AssetsManagerExTest, FailedUpdateLeavesStorageAsItWas) {
+  const Asset keep{"keep", "keep.txt", "k"};
+  std::string shipped = ship("1.0", {kA1, keep});
+  dir.write("update/a.txt", "a1");
+  dir.write("update/keep.txt", "k");
+  publish("2.0", {{"a", "a.txt", "a2"}, {"c", "res/c.txt", "c2"}});
+  serveAsset("res/c.txt", "", 404);
+  AssetsManagerEx* m = manager(shipped, storage);
+  m->update();
+  ASSERT_TRUE(runUntilEnd());
+  EXPECT_EQ(take().back(), "9");
+  EXPECT_EQ(updated, std::set<std::string>{"a"});
+  EXPECT_EQ(failed.count("c"), 1u);
+  EXPECT_EQ(readAll(storage + "a.txt"), "a1");
+  EXPECT_EQ(readAll(storage + "keep.txt"), "k");
+  EXPECT_FALSE(exists(storage + "res/c.txt"));
+  EXPECT_FALSE(exists(storage + "project.manifest"));
+
+  serveAsset("res/c.txt", "c2");
+  m->downloadFailedAssets();
+  ASSERT_TRUE(runUntilEnd());
+  EXPECT_EQ(take(), (std::vector<std::string>{"5", "6", "8"}));
+  EXPECT_EQ(server.count("GET", "/pkg/a.txt"), 1);
+  EXPECT_EQ(readAll(storage + "a.txt"), "a2");
+  EXPECT_EQ(readAll(storage + "res/c.txt"), "c2");
+  EXPECT_FALSE(exists(storage + "keep.txt"));
+  EXPECT_FALSE(exists(storage + "kite-update-staging"));
+}
+
+// A staged update that cannot go in (a file stands where its folder goes)
+// installs nothing: the update fails and the next one starts afresh.
+TEST_F(AssetsManagerExTest, BlockedInstallChangesNothing) {
+  std::string shipped = ship("1.0", {kA1});
+  dir.write("update/a.txt", "a1");
+  dir.write("update/res", "a file");
+  publish("2.0", {{"a", "a.txt", "a2"}, {"c", "res/c.txt", "c2"}});
+  AssetsManagerEx* m = manager(shipped, storage);
+  LogCapture log;
+  m->update();
+  ASSERT_TRUE(runUntilEnd());
+  EXPECT_EQ(take().back(), "9");
+  EXPECT_TRUE(log.contains("a file stands where the folder"));
+  EXPECT_EQ(m->getState(), MState::FAILED_TO_UPDATE);
+  EXPECT_EQ(readAll(storage + "a.txt"), "a1");
+  EXPECT_EQ(readAll(storage + "res"), "a file");
+  EXPECT_FALSE(exists(storage + "project.manifest"));
+  EXPECT_FALSE(exists(storage + "project.manifest.temp"));
+  EXPECT_FALSE(exists(storage + "kite-update-staging"));
+  EXPECT_EQ(m->getLocalManifest()->getVersion(), "1.0");
+}
+
+// An asset is kept only when its bytes are checked: against a usable "md5"
+// (32 hex digits), else by the verify callback. Without either it is refused
+// like a mismatch: the file is not installed and the update fails.
+TEST_F(AssetsManagerExTest, AssetsWithoutUsableDigestNeedTheVerifyCallback) {
+  const std::string body = "x2";
+  struct Case {
+    const char* name;
+    std::string md5;
+    int callback;  // -1 none, 0 refuses, 1 accepts
+    bool installed;
+  };
+  const Case cases[] = {
+      {"no md5", "none", -1, false},
+      {"empty", "empty", -1, false},
+      {"not hex", std::string(32, 'z'), -1, false},
+      {"31 digits", md5Hex(body).substr(1), -1, false},
+      {"no md5, accepted", "none", 1, true},
+      {"no md5, refused", "none", 0, false},
+      {"digest decides, not the callback", md5Hex("other"), 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir here;
+    fu->setWritablePath(here.path());
+    storage = here.path() + "update/";
+    std::string shipped = here.write("app/project.manifest", manifestJson("1.0", {}));
+    publish("2.0", {{"x", "x.txt", body, c.md5}});
+    AssetsManagerEx* m = manager(shipped, storage);
+    int asked = 0;
+    if (c.callback >= 0)
+      m->setVerifyCallback([&](const std::string& path, const Manifest::Asset&) {
+        ++asked;
+        EXPECT_EQ(readAll(path), body);
+        return c.callback == 1;
+      });
+    m->update();
+    ASSERT_TRUE(runUntilEnd());
+    const std::vector<std::string> ok{"3", "3", "5 Start to update 1 files from remote package.", "5", "6", "8"};
+    const std::vector<std::string> refused{"3", "3", "5 Start to update 1 files from remote package.", "7", "9"};
+    EXPECT_EQ(take(), c.installed ? ok : refused);
+    EXPECT_EQ(exists(storage + "x.txt"), c.installed);
+    EXPECT_EQ(asked, c.callback >= 0 && c.md5 == "none" ? 1 : 0);
+    failed.clear();
+    updated.clear();
+  }
+}
+
 // An update left unfinished resumes from its saved states: only what is not
 // SUCCEEDED is fetched.
 TEST_F(AssetsManagerExTest, InterruptedUpdateResumes) {
@@ -325,15 +429,20 @@ TEST_F(AssetsManagerExTest, CompressedAssetsAreUnpacked) {
   std::string good = writeZipArchive(dir.path() + "good.zip", {{"pack/one.txt", "one"}, {"two.txt", "two"}});
   publish("2.0", {kA1, {"pack", "res/pack.zip", bad, "not-a-digest", true}});
   AssetsManagerEx* m = manager(shipped, storage);
-  LogCapture log;
+  std::vector<std::string> verified;
+  m->setVerifyCallback([&](const std::string& path, const Manifest::Asset& asset) {
+    verified.push_back(path.substr(storage.size()) + " " + asset.md5);
+    return true;
+  });
   m->update();
   ASSERT_TRUE(runUntilEnd());
+  const std::string staged = storage + "kite-update-staging/res/pack.zip";
   EXPECT_EQ(take(), (std::vector<std::string>{"3", "3", "5 Start to update 1 files from remote package.",
-                                              "5", "6", "10 Unable to decompress file " + storage + "res/pack.zip",
-                                              "9"}));
-  EXPECT_TRUE(log.contains("no MD5 digest"));
+                                              "5", "6", "10 Unable to decompress file " + staged, "9"}));
+  EXPECT_EQ(verified, std::vector<std::string>{"kite-update-staging/res/pack.zip not-a-digest"});
   EXPECT_FALSE(exists(dir.path() + "evil.txt"));
   EXPECT_FALSE(exists(storage + "evil.txt"));
+  EXPECT_FALSE(exists(storage + "res/ok.txt"));  // the entry before the refused one
   EXPECT_FALSE(exists(storage + "res/pack.zip"));
   EXPECT_FALSE(exists(storage + "project.manifest"));
   EXPECT_EQ(m->getLocalManifest()->getVersion(), "1.0");
@@ -345,7 +454,9 @@ TEST_F(AssetsManagerExTest, CompressedAssetsAreUnpacked) {
   EXPECT_EQ(take(), (std::vector<std::string>{"5", "6", "8"}));
   EXPECT_EQ(readAll(storage + "res/pack/one.txt"), "one");
   EXPECT_EQ(readAll(storage + "res/two.txt"), "two");
+  EXPECT_FALSE(exists(storage + "res/ok.txt"));
   EXPECT_FALSE(exists(storage + "res/pack.zip"));
+  EXPECT_FALSE(exists(storage + "kite-update-staging"));
   EXPECT_EQ(m->getLocalManifest()->getVersion(), "2.0");
 }
 

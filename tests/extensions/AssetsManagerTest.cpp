@@ -246,6 +246,22 @@ TEST_F(AssetsManagerTest, FailuresKeepVersionsAndFiles) {
   }
 }
 
+// The check blocks its thread: a version file dripping a byte every 400 ms
+// (about 12 s in all) ends at the check's time-out with NETWORK.
+TEST_F(AssetsManagerTest, SlowVersionFileIsCutOff) {
+  HttpTestServer::Resource slow;
+  slow.body = "4" + std::string(30, ' ');
+  slow.dripMs = 400;
+  server.serve("/version", slow);
+  AssetsManager* m = manager(storage);
+  EXPECT_EQ(m->getCheckTimeout(), AssetsManager::KT_DEFAULT_CHECK_TIMEOUT);
+  m->setCheckTimeout(1);
+  EXPECT_EQ(m->checkUpdate(), 0);
+  ASSERT_TRUE(waitForEnd());
+  EXPECT_EQ(errors, std::vector<int>{1});
+  EXPECT_EQ(server.count("HEAD", "/pkg/patch4/-4.zip"), 0);
+}
+
 // The worker and its posted functions hold the manager: dropped mid-download,
 // it still reports success and goes afterwards.
 TEST_F(AssetsManagerTest, WorkerHoldsTheManager) {

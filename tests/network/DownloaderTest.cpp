@@ -260,6 +260,35 @@ TEST_F(DownloaderTest, ResumeNeedsMatchingRange) {
   }
 }
 
+// A resume answered with a range from another byte is neither appended nor
+// written at the start: the unit fails with its ".temp" emptied, and the next
+// batch fetches the file whole.
+TEST_F(DownloaderTest, ResumeAnsweredFromAnotherByteStartsOver) {
+  const std::string body = "0123456789abcdefghij";
+  HttpTestServer::Resource r = file(body);
+  r.headStatus = 206;
+  r.rangeFrom = 3;
+  server.serve("/r", r);
+  const std::string path = dir.path() + "resume";
+  dir.write("resume.temp", "0123456");
+  DownloadUnit u;
+  u.srcUrl = server.url("/r");
+  u.storagePath = path;
+  u.customId = "r";
+  u.resumeDownload = true;
+  downloader->batchDownloadAsync({{"r", u}}, "b");
+  ASSERT_TRUE(waitForReports(2));
+  ASSERT_NE(errorFor("r"), nullptr);
+  EXPECT_FALSE(exists(path));
+  EXPECT_EQ(readAll(path + ".temp"), "");
+  errors.clear();
+  successes.clear();
+  downloader->batchDownloadAsync({{"r", u}}, "b");
+  ASSERT_TRUE(waitForReports(2));
+  EXPECT_TRUE(errors.empty());
+  EXPECT_EQ(readAll(path), body);
+}
+
 // Reports still queued when the owner drops the downloader call nothing.
 TEST_F(DownloaderTest, DroppedDownloaderReportsNothing) {
   server.serve("/a", file(std::string(10000, 'z')));

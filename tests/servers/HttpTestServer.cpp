@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <chrono>
 #include <cstring>
 
 namespace kite::test {
@@ -212,6 +213,7 @@ void HttpTestServer::answer(ServerStream& stream, const Request& request) {
       answerBadRequest(stream);
       return;
     }
+    if (res.rangeFrom >= 0) from = std::min(static_cast<size_t>(res.rangeFrom), body.size());
     if (from >= body.size()) {
       status = 416;
       extra = "Content-Range: bytes */" + std::to_string(body.size()) + "\r\n";
@@ -243,6 +245,16 @@ void HttpTestServer::answer(ServerStream& stream, const Request& request) {
     _changed.wait(lock, [this] { return _released || _stopping; });
     --_holding;
     if (_stopping) return;
+  }
+  if (res.dripMs > 0) {
+    std::unique_lock<std::mutex> lock(_mutex);
+    for (; sent < limit && !_stopping; ++sent) {
+      lock.unlock();
+      if (!stream.sendAll(body.data() + sent, 1)) return;
+      lock.lock();
+      _changed.wait_for(lock, std::chrono::milliseconds(res.dripMs), [this] { return _stopping; });
+    }
+    return;
   }
   stream.sendAll(body.data() + sent, limit - sent);
 }

@@ -1,9 +1,10 @@
 // A small threaded HTTP/1.1 server on 127.0.0.1 for network tests: each path
 // serves one resource, with modes for ranges, missing lengths, error
-// statuses, dropped connections and bodies held back until the test lets
-// them go, per-resource response headers (redirects, cookies, types) and a
-// TLS mode with a self-signed certificate. Every request is recorded. One
-// connection per request.
+// statuses, dropped connections, ranges from the wrong byte, bodies sent a
+// byte at a time or held back until the test lets them go, per-resource
+// response headers (redirects, cookies, types) and a TLS mode with a
+// self-signed certificate. Every request is recorded. One connection per
+// request.
 #pragma once
 
 #include <condition_variable>
@@ -33,6 +34,8 @@ class HttpTestServer {
     long holdAfter = -1;         // >= 0: send this many body bytes, then wait for release()
     int headStatus = 0;          // non-zero: the status HEAD requests answer
     std::vector<std::pair<std::string, std::string>> headers = {};  // added to every answer
+    long rangeFrom = -1;         // >= 0: a ranged answer starts here, whatever was asked
+    int dripMs = 0;              // > 0: the body goes one byte per dripMs milliseconds
   };
   // A resource answering status with a Location of target.
   static Resource redirect(const std::string& target, int status = 302);

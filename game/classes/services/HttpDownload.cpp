@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <thread>
@@ -23,6 +24,27 @@ long long fileLength(FILE* f) {
   return static_cast<long long>(st.st_size);
 }
 
+// -1 when there is no such file.
+long long fileLength(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : -1;
+}
+
+bool copyFile(const std::string& from, const std::string& to) {
+  FILE* in = fopen(from.c_str(), "rb");
+  if (!in) return false;
+  FILE* out = fopen(to.c_str(), "wb");
+  bool ok = out != nullptr;
+  char buffer[65536];
+  size_t n;
+  while (ok && (n = fread(buffer, 1, sizeof buffer, in)) > 0) ok = fwrite(buffer, 1, n, out) == n;
+  ok = ok && !ferror(in);
+  fclose(in);
+  if (out && fclose(out) != 0) ok = false;
+  if (!ok) remove(to.c_str());
+  return ok;
+}
+
 }  // namespace
 
 struct HttpDownload::Job {
@@ -35,20 +57,29 @@ struct HttpDownload::Job {
     done.store(true, std::memory_order_release);
   }
 
+  // The bytes go to "<path>.temp", renamed over the path once complete, so a
+  // failure leaves the path as it was; a resumable download keeps its
+  // partial file there for the next request.
   void run(const std::string& url, const std::string& path, bool resume) {
     const long long length = httpContentLength(url);
     if (length <= 0) {
       finish(KT_RESULT_ERROR, 1.0f);
       return;
     }
+    const std::string temp = path + ".temp";
     long long offset = 0;
     if (resume) {
-      struct stat st {};
-      if (stat(path.c_str(), &st) == 0) offset = st.st_size;
+      // The first resume of a file goes on from a copy of what it holds.
+      if (fileLength(temp) < 0 && fileLength(path) > 0 && !copyFile(path, temp))
+        kite::log("HttpDownload: cannot copy '%s' to resume it; it starts afresh", path.c_str());
+      offset = std::max(0LL, fileLength(temp));
     }
-    FILE* f = fopen(path.c_str(), resume ? "ab" : "wb");
+    // A partial file longer than the resource cannot be continued.
+    const bool append = resume && offset <= length;
+    if (!append) offset = 0;
+    FILE* f = fopen(temp.c_str(), append ? "ab" : "wb");
     if (!f) {
-      kite::log("HttpDownload: cannot open '%s' for writing", path.c_str());
+      kite::log("HttpDownload: cannot open '%s' for writing", temp.c_str());
       finish(KT_RESULT_ERROR, 0.0f);
       return;
     }
@@ -61,11 +92,7 @@ struct HttpDownload::Job {
       // A later try goes on after the bytes an earlier one wrote.
       get.from = i == 0 ? offset : fileLength(f);
       if (get.from < 0) break;
-      get.onStart = [f](bool ranged) {
-        if (ranged) return true;
-        // The server sent the whole resource: the file starts afresh.
-        return fflush(f) == 0 && ftruncate(fileno(f), 0) == 0 && fseek(f, 0, SEEK_SET) == 0;
-      };
+      get.onRestart = [f] { return fflush(f) == 0 && ftruncate(fileno(f), 0) == 0 && fseek(f, 0, SEEK_SET) == 0; };
       get.onData = [f](const char* data, size_t size) { return fwrite(data, 1, size, f) == size; };
       get.onProgress = [this](double expected, double received) {
         result.publish(KT_RESULT_PROGRESS, expected > 0.001 ? static_cast<float>(received / expected) : 0.0f);
@@ -73,6 +100,11 @@ struct HttpDownload::Job {
       ok = httpGet(get);
     }
     if (fclose(f) != 0) ok = false;
+    if (ok && std::rename(temp.c_str(), path.c_str()) != 0) {
+      kite::log("HttpDownload: cannot move '%s' over '%s'", temp.c_str(), path.c_str());
+      ok = false;
+    }
+    if (!ok && !resume) std::remove(temp.c_str());
     finish(ok ? KT_RESULT_SUCCESS : KT_RESULT_ERROR, 1.0f);
   }
 };

@@ -42,7 +42,16 @@ struct GetContext {
   const HttpGet* get;
   CURL* handle;
   bool started = false;
+  long long rangeStart = -1;  // of the latest response
 };
+
+size_t receiveHeader(char* data, size_t size, size_t count, void* user) {
+  auto* c = static_cast<GetContext*>(user);
+  const std::string line(data, size * count);
+  if (line.compare(0, 5, "HTTP/") == 0) c->rangeStart = -1;
+  else if (kite::network::contentRangeStart(line) >= 0) c->rangeStart = kite::network::contentRangeStart(line);
+  return size * count;
+}
 
 size_t receiveBody(char* data, size_t size, size_t count, void* user) {
   auto* c = static_cast<GetContext*>(user);
@@ -51,8 +60,15 @@ size_t receiveBody(char* data, size_t size, size_t count, void* user) {
     const long code = responseCode(c->handle);
     if (!isSuccess(code)) return 0;  // an error page is not the resource
     c->started = true;
-    const bool ranged = c->get->from == 0 || code == 206;
-    if (c->get->onStart && !c->get->onStart(ranged)) return 0;
+    using kite::network::RangeFit;
+    const RangeFit fit =
+        c->get->from == 0 ? RangeFit::CONTINUES : kite::network::rangeFit(code, c->rangeStart, c->get->from);
+    if (fit != RangeFit::CONTINUES && c->get->onRestart && !c->get->onRestart()) return 0;
+    if (fit == RangeFit::UNUSABLE) {
+      kite::log("download of %s: the answer starts at byte %lld, not at %lld; the file starts afresh",
+                urlForLog(c->get->url).c_str(), c->rangeStart, c->get->from);
+      return 0;
+    }
   }
   if (c->get->onData && !c->get->onData(data, n)) return 0;
   return n;
@@ -108,6 +124,8 @@ bool httpGet(const HttpGet& get) {
     range = std::to_string(get.from) + "-";
     curl_easy_setopt(h, CURLOPT_RANGE, range.c_str());
   }
+  curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, receiveHeader);
+  curl_easy_setopt(h, CURLOPT_HEADERDATA, &context);
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, receiveBody);
   curl_easy_setopt(h, CURLOPT_WRITEDATA, &context);
   curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);

@@ -38,9 +38,10 @@ long long httpContentLength(const std::string& url);
 struct HttpGet {
   std::string url;
   long long from = 0;
-  // Called before the first body byte; ranged false when the server sent
-  // the whole resource although a range was asked. False stops the try.
-  std::function<bool(bool ranged)> onStart;
+  // Called before the first body byte when the answer does not continue
+  // from byte `from`: what was written starts afresh. False stops the try.
+  // The whole resource is then taken; a range from another byte fails the try.
+  std::function<bool()> onRestart;
   // Every body byte, in order. False stops the try.
   std::function<bool(const char* data, size_t size)> onData;
   // Expected and received byte counts of this try.

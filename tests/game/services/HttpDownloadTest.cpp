@@ -71,7 +71,8 @@ TEST_F(HttpDownloadTest, DownloadsAndReportsOncePerFrame) {
 
 // Resuming a 1000-byte file asks from byte 1000 and appends; a server that
 // ignores the range makes the file start afresh; without resume the file is
-// emptied first; a complete file resumes to success without a transfer.
+// emptied first; a complete file resumes to success without a transfer, and
+// one longer than the resource starts afresh.
 TEST_F(HttpDownloadTest, ResumesAppendsOrRestarts) {
   struct Case {
     const char* name;
@@ -87,6 +88,7 @@ TEST_F(HttpDownloadTest, ResumesAppendsOrRestarts) {
       {"no resume empties the file", true, false, std::string(5000, 'j'), "", 0},
       {"resume with no local file", true, true, "", "", 0},
       {"resume of a complete file", true, true, body, "none", 3000},
+      {"resume of a longer file starts afresh", true, true, body + "more", "", 0},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -156,6 +158,63 @@ TEST_F(HttpDownloadTest, FailuresAreReportedAndSaveNoErrorPage) {
   EXPECT_EQ(fetch("/getfails", file, false), kFailure);
   EXPECT_EQ(server.count("GET", "/getfails"), 5);
   EXPECT_EQ(readFile(file), "");
+}
+
+// A transfer that fails after the length probe (an error status, a cut
+// connection, a body shorter than its length) leaves the existing file as it
+// was; a resumable one keeps its partial bytes in "<file>.temp", and the next
+// resume finishes from them.
+TEST_F(HttpDownloadTest, FailedTransferLeavesTheFile) {
+  struct Case {
+    const char* name;
+    int failFirst;
+    int dropFirst;
+    long dropAfter;
+  };
+  const Case cases[] = {{"error status", 99, 0, -1}, {"cut before the answer", 0, 99, -1},
+                        {"short body", 0, 99, 100}};
+  for (const bool resume : {false, true}) {
+    for (const Case& k : cases) {
+      SCOPED_TRACE(::testing::Message() << k.name << (resume ? ", resumed" : ""));
+      const std::string at = "/" + std::to_string(&k - cases) + (resume ? "r" : "");
+      HttpTestServer::Resource res{body};
+      res.failFirst = k.failFirst;
+      res.dropFirst = k.dropFirst;
+      res.dropAfter = k.dropAfter;
+      server.serve(at, res);
+      const std::string file = dir.write("keep" + at.substr(1), "the player's file");
+      EXPECT_EQ(fetch(at, file, resume), kFailure);
+      EXPECT_EQ(readFile(file), "the player's file");
+      const std::string partial = resume ? "the player's file" + body.substr(17, k.dropAfter > 0 ? 500 : 0) : "";
+      EXPECT_EQ(readFile(file + ".temp"), partial);
+      EXPECT_EQ(access((file + ".temp").c_str(), F_OK) == 0, resume);
+    }
+  }
+  // The server mended, a resume goes on from the kept partial file.
+  const std::string file = dir.path() + "keep2r";
+  server.serve("/2r", {body});
+  EXPECT_EQ(fetch("/2r", file, true), kSuccess);
+  EXPECT_EQ(rangeOfLastGet(), "bytes=517-");
+  EXPECT_EQ(readFile(file), "the player's file" + body.substr(17));
+  EXPECT_NE(access((file + ".temp").c_str(), F_OK), 0);
+}
+
+// A resume answered with a range that does not start at the asked byte is
+// never appended: a range from byte 0 replaces the partial file, one from
+// elsewhere fails the try and the next starts the file afresh.
+TEST_F(HttpDownloadTest, ResumeChecksTheAnsweredRange) {
+  const std::string ten = "0123456789";
+  for (const long from : {0L, 2L}) {
+    SCOPED_TRACE(from);
+    const std::string at = "/w" + std::to_string(from);
+    HttpTestServer::Resource res{ten};
+    res.rangeFrom = from;
+    server.serve(at, res);
+    const std::string file = dir.write("w" + std::to_string(from), "0123");
+    EXPECT_EQ(fetch(at, file, true), kSuccess);
+    EXPECT_EQ(readFile(file), ten);
+    EXPECT_EQ(server.count("GET", at), from == 0 ? 1 : 2);
+  }
 }
 
 // A missing folder, or a path leaving the writable folder, gives (0, 0.0).
