@@ -342,37 +342,26 @@ int invalidSelf(lua_State* L, const LuaEntry& e) {
   return luaL_error(L, "invalid 'self' in function '%s'", e.functionName.c_str());
 }
 
+// Whether any value of the call is a function.
 bool givesFunction(lua_State* L) {
   for (int i = lua_gettop(L); i >= 1; --i)
     if (lua_isfunction(L, i)) return true;
   return false;
 }
 
-// True the first time the state asks for the entry: the entries this state
-// has told about are keys of a registry table.
+// True the first time the state asks for the entry: the registry marks the
+// entries this state has told about, keyed by the entry's address.
 bool firstIgnoredCallback(lua_State* L, const LuaEntry& e) {
-  static const char kTold = 0;
-  void* key = const_cast<char*>(&kTold);
+  void* key = const_cast<LuaEntry*>(&e);
   lua_pushlightuserdata(L, key);
   lua_rawget(L, LUA_REGISTRYINDEX);
-  if (!lua_istable(L, -1)) {
-    lua_pop(L, 1);
-    lua_newtable(L);
-    lua_pushlightuserdata(L, key);
-    lua_pushvalue(L, -2);
-    lua_rawset(L, LUA_REGISTRYINDEX);
-  }
-  lua_pushlightuserdata(L, const_cast<LuaEntry*>(&e));
-  lua_rawget(L, -2);
   const bool told = lua_toboolean(L, -1);
   lua_pop(L, 1);
-  if (!told) {
-    lua_pushlightuserdata(L, const_cast<LuaEntry*>(&e));
-    lua_pushboolean(L, 1);
-    lua_rawset(L, -3);
-  }
-  lua_pop(L, 1);
-  return !told;
+  if (told) return false;
+  lua_pushlightuserdata(L, key);
+  lua_pushboolean(L, 1);
+  lua_rawset(L, LUA_REGISTRYINDEX);
+  return true;
 }
 
 int call(lua_State* L) {
