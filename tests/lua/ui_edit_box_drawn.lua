@@ -16,19 +16,13 @@ if not t.has("ktui.EditBox") then
     return
 end
 
-local director = kt.Director:getInstance()
-local scene = kt.Scene:create()
-director:runWithScene(scene)
-
+local _, scene = t.runScene()
 local box = ktui.EditBox:create({width = 40, height = 20}, "res/ship.png")
 box:setPosition({x = 32, y = 24})
 box:setFontColor({r = 255, g = 0, b = 0, a = 255})
 scene:addChild(box)
-local heard = {}
-box:registerScriptEditBoxHandler(function(name) table.insert(heard, name) end)
 
 t.afterFrames(10, function()
-    local got = table.concat(heard, " ")
-    t.check(got == "began changed", "events: " .. got)
+    t.check(box:getText() == "i", "the field's text: " .. box:getText())
     t.done()
 end)
