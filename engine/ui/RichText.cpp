@@ -280,18 +280,21 @@ void RichText::pushToContainer(Node* renderer, float width) {
 
 void RichText::formarRenderers() {
   if (_ignoreSize) {
-    float x = 0.0f, height = 0.0f;
+    // As wide as the placed runs and nodes, or a last glyph reaching past them.
+    float x = 0.0f, right = 0.0f, height = 0.0f;
     const RenderLine& line = _elementRenders.front();
     for (ssize_t i = 0; i < line.nodes.size(); ++i) {
       Node* node = line.nodes.at(i);
       node->setAnchorPoint(Vec2::ZERO);
       node->setPosition(x, 0.0f);
       addProtectedChild(node, 1);
+      const Size& size = node->getContentSize();
+      right = std::max(right, x + size.width);
       x += line.widths[static_cast<size_t>(i)];
-      height = std::max(height, node->getContentSize().height);
+      height = std::max(height, size.height);
     }
     _elementRenders.clear();
-    updateContentSizeWithTextureSize(Size(x, height));
+    updateContentSizeWithTextureSize(Size(std::max(x, right), height));
     return;
   }
   float y = _customSize.height;

@@ -238,7 +238,8 @@ TEST_F(RichTextFrameTest, NextRunStartsAfterTrailingSpaces) {
   whole->getContentSize();  // lays the letters out
   shop->getContentSize();
   const float shopX = whole->getLettersInfo().at(4).positionX - shop->getLettersInfo().at(0).positionX;
-  const float shopAdvance = shop->getTextAdvanceWidth();  // the labels go with the first frame
+  // The labels go with the first frame.
+  const float shopRight = std::max(shop->getTextAdvanceWidth(), shop->getContentSize().width);
   const float glyphsWidth = Label::createWithTTF("the ", test::dejaVuSans(), size)->getContentSize().width;
   ASSERT_GT(shopX, glyphsWidth + 3) << "the space's room, which the content width leaves out";
   for (bool wrap : {false, true}) {
@@ -257,7 +258,7 @@ TEST_F(RichTextFrameTest, NextRunStartsAfterTrailingSpaces) {
     ASSERT_EQ(placed.size(), 2u);
     EXPECT_NEAR(placed.at(1)->getPositionX(), shopX, 0.01f);
     EXPECT_EQ(placed.at(1)->getPositionY(), placed.at(0)->getPositionY());
-    if (!wrap) EXPECT_NEAR(rich->getContentSize().width, shopX + shopAdvance, 0.01f);
+    if (!wrap) EXPECT_NEAR(rich->getContentSize().width, shopX + shopRight, 0.01f);
     // The last red column and the first green one lie a space apart.
     int lastRed = -1, firstGreen = kWidth;
     for (int x = 0; x < kWidth; ++x)
