@@ -1,6 +1,7 @@
 // A 10,000-character TrueType label: laying it out (with its quads), drawing
 // it, and building a new glyph atlas for its characters. Counts the glyphs
-// loaded through FreeType per iteration: a warm atlas must load none.
+// loaded through FreeType per iteration: a warm atlas must load none. Beside
+// it, a short score label changed, as a TrueType and as a system-font label.
 #include <benchmark/benchmark.h>
 
 #include <dlfcn.h>
@@ -177,5 +178,27 @@ void BM_NewAtlasFor10k(benchmark::State& state) {
   state.counters["pages"] = static_cast<double>(pages);
 }
 BENCHMARK(BM_NewAtlasFor10k)->Unit(benchmark::kMillisecond);
+
+// A short label's text changed and measured: argument 0 a TrueType label,
+// 1 a system-font label (its text drawn into a new texture each change), 2
+// the same with the font caches dropped before each change (every change
+// matches the family and opens the face again).
+void BM_ShortLabelChange(benchmark::State& state) {
+  if (!ready(state)) return;
+  const bool system = state.range(0) >= 1;
+  const bool cold = state.range(0) == 2;
+  Label* label = system ? Label::createWithSystemFont("Score 0", "DejaVu Sans", kFontSize)
+                        : Label::createWithTTF("Score 0", fontFile(), kFontSize);
+  label->retain();
+  int64_t iterations = 0;
+  for (auto _ : state) {
+    if (cold) host::SystemFont::forgetCachedFonts();
+    label->setString("Score " + std::to_string(iterations++ % 1000));
+    benchmark::DoNotOptimize(label->getContentSize());
+  }
+  state.SetLabel(!system ? "TrueType" : cold ? "system font, caches dropped" : "system font");
+  label->release();
+}
+BENCHMARK(BM_ShortLabelChange)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

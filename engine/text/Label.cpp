@@ -424,6 +424,13 @@ const Size& Label::getContentSize() const {
   return _contentSize;
 }
 
+float Label::getTextAdvanceWidth() const {
+  if (_systemFontDirty || _contentDirty) const_cast<Label*>(this)->updateContent();
+  // A system-font text's measured width already counts its spaces.
+  if (_currentLabelType == LabelType::STRING_TEXTURE) return _contentSize.width;
+  return _utf16Text.empty() ? 0.0f : _textAdvanceWidth;
+}
+
 Rect Label::getBoundingBox() const {
   if (_systemFontDirty || _contentDirty) const_cast<Label*>(this)->updateContent();
   return Node::getBoundingBox();

@@ -169,6 +169,9 @@ class Label : public Node, public LabelProtocol, public BlendProtocol {
   const std::vector<float>& getLinesOffsetX() const { return _linesOffsetX; }
   float getLetterOffsetY() const { return _letterOffsetY; }
   float getTextDesiredHeight() const { return _textDesiredHeight; }
+  // How far the text advances along its longest line, in points, trailing
+  // spaces included (the content width ends at the last glyph's right edge).
+  float getTextAdvanceWidth() const;
   const Vector<SpriteBatchNode*>& getBatchNodes() const { return _batchNodes; }
   Sprite* getTextSprite() const { return _textSprite; }
   Sprite* getShadowSprite() const { return _shadowNode; }
@@ -212,6 +215,7 @@ class Label : public Node, public LabelProtocol, public BlendProtocol {
     float lineRight = 0.0f;
     float highestY = 0.0f;
     float lowestY = 0.0f;
+    float longestAdvance = 0.0f;  // points, of the lines ended so far
   };
   enum class Placed { LETTER, PLACEHOLDER, WRAP };
   // Records letter i at the pen and advances it; WRAP (nothing recorded) when
@@ -254,6 +258,7 @@ class Label : public Node, public LabelProtocol, public BlendProtocol {
   TextHAlignment _hAlignment = TextHAlignment::LEFT;
   TextVAlignment _vAlignment = TextVAlignment::TOP;
   float _textDesiredHeight = 0.0f;
+  float _textAdvanceWidth = 0.0f;
   std::vector<float> _linesWidth;
   std::vector<float> _linesOffsetX;
   float _letterOffsetY = 0.0f;

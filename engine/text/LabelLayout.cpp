@@ -49,6 +49,7 @@ Label::Placed Label::placeLetter(int index, Pen& pen, int lineIndex, float wrapP
 
 void Label::startNewLine(Pen& pen, int& lineIndex) {
   _linesWidth.push_back(pen.lineRight);
+  pen.longestAdvance = std::max(pen.longestAdvance, pen.x / _director->getContentScaleFactor());
   pen.lineRight = 0;
   ++lineIndex;
   pen.x = 0;
@@ -124,6 +125,7 @@ void Label::finishLayout(const Pen& pen, int lineIndex, float longestLine) {
   _numberOfLines = lineIndex + 1;
   const float scale = _director->getContentScaleFactor();
   _textDesiredHeight = static_cast<float>(_numberOfLines) * _lineHeight / scale;
+  _textAdvanceWidth = std::max(pen.longestAdvance, pen.x / scale);
   const Size size(_labelWidth > 0 ? _labelWidth : longestLine,
                   _labelHeight > 0 ? _labelHeight : _textDesiredHeight);
   setContentSize(size);

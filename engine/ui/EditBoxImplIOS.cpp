@@ -1,12 +1,17 @@
 #include "ui/EditBoxImplIOS.h"
 
+#include <algorithm>
+
 #include "app/Director.h"
 #include "foundation/AffineTransform.h"
 #include "foundation/Scheduler.h"
 #include "foundation/StringUtils.h"
 #include "foundation/Utils.h"
+#include "nodes/ClippingRectangleNode.h"
+#include "nodes/Layer.h"
 #include "platform/ios/GLView.h"
 #include "platform/ios/KTEAGLView.h"
+#include "text/Label.h"
 
 namespace kite::ui {
 
@@ -28,6 +33,13 @@ float viewContentScale() {
 }
 
 bool isHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+
+// Drawn over the box's own labels.
+constexpr int kFieldViewZOrder = 10000;
+// The platform's placeholder grey, the mark secure entry shows per character.
+const Color4B kPlaceholderGrey(166, 166, 166, 255);
+constexpr char kSecureMark[] = "\xe2\x97\x8f";
+constexpr float kCaretWidth = 2.0f;
 }  // namespace
 
 std::string editBoxTextOf(const std::u16string& text) {
@@ -49,6 +61,70 @@ Rect UICustomUITextField::textRectForBounds(const Rect& bounds) const {
   const float inset = 5.0f * glScaleX() / (view ? view->getContentScaleFactor() : 1.0f);
   return Rect(bounds.origin.x + inset, bounds.origin.y + inset, bounds.size.width - 2 * inset,
               bounds.size.height - 2 * inset);
+}
+
+// ------------------------------------------------------------------ field view
+
+NativeFieldView* NativeFieldView::create(EditBoxImplIOS* impl) {
+  return createReadied<NativeFieldView>([impl](NativeFieldView* view) { return view->initWithImpl(impl); });
+}
+
+bool NativeFieldView::initWithImpl(EditBoxImplIOS* impl) {
+  if (!Node::init()) return false;
+  _impl = impl;
+  _clip = ClippingRectangleNode::create();
+  _text = Label::create();
+  _caret = LayerColor::create(Color4B::WHITE);
+  if (!_clip || !_text || !_caret) return false;
+  _text->setAnchorPoint(Vec2(0, 0.5f));
+  _caret->ignoreAnchorPointForPosition(false);
+  _caret->setAnchorPoint(Vec2(0, 0.5f));
+  _clip->addChild(_text);
+  _clip->addChild(_caret);
+  addChild(_clip);
+  return true;
+}
+
+bool NativeFieldView::sync() {
+  UIEditBoxImplIOS_objc* control = _impl ? _impl->nativeControl() : nullptr;
+  const UICustomUITextField* field = control ? control->textField() : nullptr;
+  if (!field || !field->isFirstResponder() || field->isHidden() || !field->isInView()) return false;
+
+  // The field's inner rectangle in the box, 5 points in from each side.
+  const Size& box = _impl->getEditBox()->getContentSize();
+  const Rect inner(5, 0, std::max(0.0f, box.width - 10), box.height);
+  std::string shown = editBoxTextOf(field->utf16Text());
+  if (field->secureTextEntry) {
+    const long count = std::max(0L, StringUtils::getCharacterCountInUTF8String(shown));
+    shown.clear();
+    for (long i = 0; i < count; ++i) shown += kSecureMark;
+  }
+  const bool placeholder = shown.empty();
+  const Color4F& color = field->textColor();
+  const Color4B textColor(static_cast<uint8_t>(color.r * 255), static_cast<uint8_t>(color.g * 255),
+                          static_cast<uint8_t>(color.b * 255), static_cast<uint8_t>(color.a * 255));
+  const float fontSize = field->fontSize() * _impl->fieldFontToDesign();
+  _text->setSystemFontName(field->fontName());
+  if (fontSize > 0) _text->setSystemFontSize(fontSize);
+  _text->setTextColor(placeholder ? kPlaceholderGrey : textColor);
+  _text->setString(placeholder ? field->placeholder() : shown);
+
+  // The caret follows the text; a longer text slides left behind it.
+  const float textWidth = placeholder ? 0.0f : _text->getTextAdvanceWidth();
+  const float scroll = std::min(0.0f, inner.size.width - textWidth - kCaretWidth);
+  _text->setPosition(inner.origin.x + scroll, box.height / 2);
+  _caret->setColor(Color3B(textColor.r, textColor.g, textColor.b));
+  _caret->setOpacity(textColor.a);
+  _caret->setContentSize(Size(kCaretWidth, std::max(1.0f, fontSize)));
+  _caret->setPosition(inner.origin.x + scroll + textWidth, box.height / 2);
+  _clip->setClippingRegion(
+      RectApplyAffineTransform(inner, _impl->getEditBox()->getNodeToWorldAffineTransform()));
+  return true;
+}
+
+void NativeFieldView::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
+  if (!sync()) return;
+  Node::visit(renderer, parentTransform, parentFlags);
 }
 
 // ------------------------------------------------------------------ native control
@@ -147,8 +223,14 @@ bool UIEditBoxImplIOS_objc::textFieldShouldEndEditing(host::TextControl* field) 
 // ------------------------------------------------------------------ implementation
 
 EditBoxImplIOS::~EditBoxImplIOS() {
+  if (_fieldView) _fieldView->setImpl(nullptr);
   if (_systemControl) _systemControl->setEditBox(nullptr);
   _systemControl.reset();
+}
+
+float EditBoxImplIOS::fieldFontToDesign() const {
+  const float scaleX = glScaleX();
+  return scaleX > 0 ? viewContentScale() / scaleX : 1.0f;
 }
 
 void EditBoxImplIOS::createNativeControl(const Rect& frame) {
@@ -157,6 +239,8 @@ void EditBoxImplIOS::createNativeControl(const Rect& frame) {
                           : 1.0f;
   const Rect rect(0, 0, frame.size.width * glScaleX() / scale, frame.size.height * glScaleY() / scale);
   _systemControl = std::make_unique<UIEditBoxImplIOS_objc>(rect, this);
+  _fieldView = NativeFieldView::create(this);
+  if (_fieldView) _editBox->addChild(_fieldView, kFieldViewZOrder);
 }
 
 bool EditBoxImplIOS::isEditing() { return _systemControl && _systemControl->isEditState(); }

@@ -9,7 +9,10 @@
 #include "ui/EditBoxImpl.h"
 
 namespace kite {
+class ClippingRectangleNode;
 class KTEAGLView;
+class Label;
+class LayerColor;
 }
 
 namespace kite::ui {
@@ -56,6 +59,32 @@ class UIEditBoxImplIOS_objc : public host::TextControlDelegate {
   EditBoxImplIOS* _editBox;  // not owned
 };
 
+// What the native text field shows over the box while it edits, drawn into
+// the frame as the phone's field is laid over it: the text (bullets for
+// secure entry) in the field's font and colour, or the placeholder in the
+// platform's grey, and a caret after the text; a text wider than the field
+// scrolls left so the caret stays inside it.
+class NativeFieldView : public Node {
+ public:
+  static NativeFieldView* create(EditBoxImplIOS* impl);
+  // Cleared when the implementation goes; the view then shows nothing.
+  void setImpl(EditBoxImplIOS* impl) { _impl = impl; }
+  void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
+
+  Label* textLabel() const { return _text; }
+  LayerColor* caret() const { return _caret; }
+
+ private:
+  bool initWithImpl(EditBoxImplIOS* impl);
+  // Whether the field shows now; when it does, the nodes show what it holds.
+  bool sync();
+
+  EditBoxImplIOS* _impl = nullptr;  // not owned
+  ClippingRectangleNode* _clip = nullptr;
+  Label* _text = nullptr;
+  LayerColor* _caret = nullptr;
+};
+
 class EditBoxImplIOS : public EditBoxImplCommon {
  public:
   explicit EditBoxImplIOS(EditBox* editBox) : EditBoxImplCommon(editBox) {}
@@ -69,6 +98,9 @@ class EditBoxImplIOS : public EditBoxImplCommon {
   void updatePosition(float dt) override;
 
   UIEditBoxImplIOS_objc* nativeControl() const { return _systemControl.get(); }
+  NativeFieldView* fieldView() const { return _fieldView; }
+  // Design points per point of the field's font sizes.
+  float fieldFontToDesign() const;
 
  protected:
   void createNativeControl(const Rect& frame) override;
@@ -93,6 +125,7 @@ class EditBoxImplIOS : public EditBoxImplCommon {
   void adjustTextFieldPosition();
 
   std::unique_ptr<UIEditBoxImplIOS_objc> _systemControl;
+  HeldRenderer<NativeFieldView> _fieldView;
   Vec2 _position;
   Vec2 _anchorPoint = Vec2(0.5f, 0.5f);
   std::string _nativeText;

@@ -81,6 +81,13 @@ bool RichText::init() { return Widget::init(); }
 
 namespace {
 
+// A text run takes its whole advance, trailing spaces included; other nodes
+// their content width.
+float placedWidth(Node* renderer, RichElement* element) {
+  if (element->_type == RichElement::Type::TEXT) return static_cast<Label*>(renderer)->getTextAdvanceWidth();
+  return renderer->getContentSize().width;
+}
+
 // An element is laid out by its kind: one whose class is not that kind's
 // (a bare RichElement) has no kind.
 bool richElementHasKind(RichElement* element, const char* caller) {
@@ -157,7 +164,7 @@ void RichText::formatText() {
       if (!renderer) continue;
       renderer->setColor(element->_color);
       renderer->setOpacity(element->_opacity);
-      pushToContainer(renderer);
+      pushToContainer(renderer, placedWidth(renderer, element));
     } else {
       switch (element->_type) {
         case RichElement::Type::TEXT: {
@@ -183,13 +190,16 @@ void RichText::formatText() {
 // goes on with the rest on the next line. One label measures the whole run;
 // after a cut the rest's width is that width less the part placed, and a
 // label of the rest is made only when the rest looks short enough to fit, so
-// the lines cost work in proportion to their characters.
+// the lines cost work in proportion to their characters. A run fits by its
+// glyphs' width; what follows it starts after its advance.
 void RichText::handleTextRenderer(const std::string& text, const std::string& fontName, float fontSize,
                                   const Color3B& color, uint8_t opacity) {
   auto place = [&](Label* label) {
     label->setColor(color);
     label->setOpacity(opacity);
-    pushToContainer(label);
+    const float advance = label->getTextAdvanceWidth();
+    pushToContainer(label, advance);
+    _leftSpaceWidth -= advance - label->getContentSize().width;
   };
   Label* restLabel = makeRichLabel(text, fontName, fontSize);
   if (!restLabel) return;
@@ -211,7 +221,7 @@ void RichText::handleTextRenderer(const std::string& text, const std::string& fo
       if (!restLabel) return;
       width = restLabel->getContentSize().width;
     }
-    const bool lineWasEmpty = _elementRenders.back().empty();
+    const bool lineWasEmpty = _elementRenders.back().nodes.empty();
     _leftSpaceWidth -= width;
     if (_leftSpaceWidth >= 0.0f) {
       place(restLabel);
@@ -250,10 +260,10 @@ void RichText::handleCustomRenderer(Node* renderer) {
   _leftSpaceWidth -= width;
   if (_leftSpaceWidth < 0.0f) {
     addNewLine();
-    pushToContainer(renderer);
+    pushToContainer(renderer, width);
     _leftSpaceWidth -= width;
   } else {
-    pushToContainer(renderer);
+    pushToContainer(renderer, width);
   }
 }
 
@@ -262,37 +272,43 @@ void RichText::addNewLine() {
   _elementRenders.emplace_back();
 }
 
-void RichText::pushToContainer(Node* renderer) {
+void RichText::pushToContainer(Node* renderer, float width) {
   if (_elementRenders.empty()) return;
-  _elementRenders.back().pushBack(renderer);
+  _elementRenders.back().nodes.pushBack(renderer);
+  _elementRenders.back().widths.push_back(width);
 }
 
 void RichText::formarRenderers() {
   if (_ignoreSize) {
-    float x = 0.0f, height = 0.0f;
-    for (Node* node : _elementRenders.front()) {
+    // As wide as the placed runs and nodes, or a last glyph reaching past them.
+    float x = 0.0f, right = 0.0f, height = 0.0f;
+    const RenderLine& line = _elementRenders.front();
+    for (ssize_t i = 0; i < line.nodes.size(); ++i) {
+      Node* node = line.nodes.at(i);
       node->setAnchorPoint(Vec2::ZERO);
       node->setPosition(x, 0.0f);
       addProtectedChild(node, 1);
       const Size& size = node->getContentSize();
-      x += size.width;
+      right = std::max(right, x + size.width);
+      x += line.widths[static_cast<size_t>(i)];
       height = std::max(height, size.height);
     }
     _elementRenders.clear();
-    updateContentSizeWithTextureSize(Size(x, height));
+    updateContentSizeWithTextureSize(Size(std::max(x, right), height));
     return;
   }
   float y = _customSize.height;
-  for (const Vector<Node*>& line : _elementRenders) {
+  for (const RenderLine& line : _elementRenders) {
     float lineHeight = 0.0f;
-    for (Node* node : line) lineHeight = std::max(lineHeight, node->getContentSize().height);
+    for (Node* node : line.nodes) lineHeight = std::max(lineHeight, node->getContentSize().height);
     y -= lineHeight + _verticalSpace;
     float x = 0.0f;
-    for (Node* node : line) {
+    for (ssize_t i = 0; i < line.nodes.size(); ++i) {
+      Node* node = line.nodes.at(i);
       node->setAnchorPoint(Vec2::ZERO);
       node->setPosition(x, y);
       addProtectedChild(node, 1);
-      x += node->getContentSize().width;
+      x += line.widths[static_cast<size_t>(i)];
     }
   }
   _elementRenders.clear();

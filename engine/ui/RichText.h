@@ -93,11 +93,16 @@ class RichText : public Widget {
   void handleCustomRenderer(Node* renderer);
   void formarRenderers();
   void addNewLine();
-  void pushToContainer(Node* renderer);
+  // Appends to the line being filled; the next node starts width further on.
+  void pushToContainer(Node* renderer, float width);
 
   bool _formatTextDirty = true;
   Vector<RichElement*> _richElements;
-  std::vector<Vector<Node*>> _elementRenders;
+  struct RenderLine {
+    Vector<Node*> nodes;
+    std::vector<float> widths;
+  };
+  std::vector<RenderLine> _elementRenders;
   float _leftSpaceWidth = 0.0f;
   float _verticalSpace = 0.0f;
 };

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/FontDefinition.h"
+#include "platform/host/SystemFont.h"
 #include "platform/ios/Device.h"
 
 using namespace kite;
@@ -137,6 +141,32 @@ TEST(DeviceText, FontLookup) {
     ASSERT_EQ(b.data.getSize(), byFamily.data.getSize()) << def._fontName;
     EXPECT_EQ(0, memcmp(b.data.getBytes(), byFamily.data.getBytes(), b.data.getSize())) << def._fontName;
   }
+}
+
+// The kept faces are bounded and shared: a font opened before twenty other
+// sizes pushed its face out of the cache still measures and draws with it,
+// and a later text of its size comes out as the first did.
+TEST(DeviceText, CachedFacesOutliveTheCache) {
+  host::SystemFont::forgetCachedFonts();
+  const Bitmap first = render("Kite", definition());
+  host::SystemFont held;
+  ASSERT_TRUE(held.open("DejaVu Sans", 20));
+  for (int size = 21; size < 41; ++size) {
+    FontDefinition other = definition();
+    other._fontSize = size;
+    ASSERT_GT(render("Kite", other).width, 0) << size;
+  }
+  const Size measured = held.measure("Kite", Size());
+  EXPECT_EQ(measured.width, first.width);
+  EXPECT_EQ(measured.height, first.height);
+  std::vector<unsigned char> rgba(static_cast<size_t>(first.width) * first.height * 4, 0);
+  const float red[4] = {1, 0, 0, 1};
+  held.draw(rgba.data(), first.width, first.height, "Kite", Rect(0, 0, measured.width, measured.height),
+            host::TextAlignment::LEFT, red, 0);
+  EXPECT_GT(std::count_if(rgba.begin(), rgba.end(), [](unsigned char c) { return c > 128; }), 100);
+  const Bitmap again = render("Kite", definition());
+  ASSERT_EQ(again.data.getSize(), first.data.getSize());
+  EXPECT_EQ(0, memcmp(again.data.getBytes(), first.data.getBytes(), first.data.getSize()));
 }
 
 // Negative sides are unconstrained, and a box too large for 16-bit sides is refused.

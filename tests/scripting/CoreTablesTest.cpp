@@ -3,6 +3,7 @@
 // error texts, and "new" giving bare objects that an init entry fills.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <lua.hpp>
 #include <string>
 
@@ -13,6 +14,7 @@
 #include "foundation/AutoreleasePool.h"
 #include "nodes/Node.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"
+#include "support/LogCapture.h"
 
 namespace kite::test {
 namespace {
@@ -383,6 +385,51 @@ TEST_F(CoreTablesTest, AnimateEntries) {
     assert(bare:initWithAnimation(anim) and bare:getAnimation() == anim and bare:getDuration() == 1)
     assert(kt.Animate.getDuration == kt.ActionInterval.getDuration)
   )"), "");
+}
+
+
+// A function given where the binding ignores a callback is accepted and
+// never called; the first such call of each entry says so once, naming the
+// hook that is called, and nil says nothing.
+TEST_F(CoreTablesTest, IgnoredCallbacksAreNamedOnce) {
+  struct Case {
+    const char* entry;
+    const char* call;  // %s: the argument in the callback's place
+    const char* hook;
+  };
+  const Case cases[] = {
+      {"kt.Node:setOnEnterCallback", "kt.Node:create():setOnEnterCallback(%s)", "kt.Node:registerScriptHandler"},
+      {"kt.Node:setOnExitCallback", "kt.Node:create():setOnExitCallback(%s)", "kt.Node:registerScriptHandler"},
+      {"kt.Node:setonEnterTransitionDidFinishCallback",
+       "kt.Node:create():setonEnterTransitionDidFinishCallback(%s)", "kt.Node:registerScriptHandler"},
+      {"kt.Node:setonExitTransitionDidStartCallback", "kt.Node:create():setonExitTransitionDidStartCallback(%s)",
+       "kt.Node:registerScriptHandler"},
+      {"kt.ActionFloat:create", "kt.ActionFloat:create(1, 0, 100, %s):update(0.5)",
+       "kt.Scheduler:scheduleScriptFunc"},
+      {"kt.ActionFloat:initWithDuration", "kt.ActionFloat:new():initWithDuration(1, 0, 100, %s)",
+       "kt.Scheduler:scheduleScriptFunc"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entry);
+    LogCapture log;
+    auto code = [&](const char* argument) {
+      char text[200];
+      std::snprintf(text, sizeof text, c.call, argument);
+      return std::string(text);
+    };
+    ASSERT_EQ(run(code("nil")), "");
+    EXPECT_TRUE(log.lines().empty());
+    ASSERT_EQ(run("called = false " + code("function() called = true end") + " " + code("print") +
+                  " assert(not called)"),
+              "");
+    int lines = 0;
+    for (const std::string& line : log.lines())
+      if (line.find(std::string(c.entry) + ": the function given is not called") != std::string::npos) {
+        ++lines;
+        EXPECT_NE(line.find(c.hook), std::string::npos) << line;
+      }
+    EXPECT_EQ(lines, 1);
+  }
 }
 
 }  // namespace

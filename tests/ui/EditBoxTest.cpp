@@ -1,10 +1,13 @@
 #include <lua.hpp>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "foundation/AutoreleasePool.h"
 #include "foundation/ScriptSupport.h"
+#include "nodes/Layer.h"
 #include "nodes/Scene.h"
 #include "platform/host/TextControl.h"
 #include "platform/ios/GLViewImpl.h"
@@ -335,6 +338,75 @@ TEST_F(EditBoxTest, TeardownWhileEditingIsSilent) {
   PoolManager::getInstance()->getCurrentPool()->clear();
   EXPECT_EQ(notes.got, "began ");
   EXPECT_FALSE(eagl->isKeyboardShown());
+}
+
+// While the box edits, the frame shows the native field over it: the
+// placeholder in grey with the caret at the start, then the typed text in the
+// field's colour with the caret after it (before Return); a text wider than
+// the field slides left and stays inside the box; secure entry shows marks;
+// the end of editing takes the field away.
+TEST_F(EditBoxTest, EditingFieldIsDrawnWithItsTextAndCaret) {
+  EditBox* box = running(0, 300);  // the box covers x 0..200, y 300..360
+  box->setFontColor(Color4B::RED);
+  box->setPlaceHolder("name");
+  std::vector<unsigned char> frame;
+  int width = 0, height = 0;
+  eagl->setCaptureHook([&](int w, int h, const unsigned char* rgba) {
+    width = w;
+    height = h;
+    frame.assign(rgba, rgba + static_cast<size_t>(w) * h * 4);
+  });
+  // Pixels of the last frame in GL x0..x1, y0..y1 (exclusive) that the test takes.
+  auto count = [&](int x0, int y0, int x1, int y1, auto&& takes) {
+    int n = 0;
+    for (int y = std::max(0, y0); y < std::min(height, y1); ++y)
+      for (int x = std::max(0, x0); x < std::min(width, x1); ++x)
+        if (takes(&frame[(static_cast<size_t>(height - 1 - y) * width + x) * 4])) ++n;
+    return n;
+  };
+  auto red = [](const unsigned char* p) { return p[0] > 160 && p[1] < 80 && p[2] < 80; };
+  auto grey = [](const unsigned char* p) { return p[0] > 120 && std::abs(p[0] - p[1]) < 12 && std::abs(p[1] - p[2]) < 12; };
+  auto draw = [&] {
+    frame.clear();
+    Director::getInstance()->mainLoop();
+    ASSERT_EQ(width, 320);
+  };
+
+  impl(box)->openKeyboard();
+  draw();
+  EXPECT_GT(count(10, 300, 200, 360, grey), 40) << "the placeholder";
+  EXPECT_GT(count(4, 300, 8, 360, red), 20) << "the caret at the start";
+
+  field(box)->type("WWW");
+  draw();
+  const int typed = count(0, 300, 200, 360, red);
+  EXPECT_GT(typed, 200) << "the typed text, before Return";
+  EXPECT_EQ(count(10, 300, 200, 360, grey), 0) << "no placeholder over the text";
+  EXPECT_EQ(count(0, 0, 320, 300, red) + count(0, 360, 320, 480, red), 0) << "nothing outside the box";
+  const float caretX = impl(box)->fieldView()->caret()->getPositionX();
+  EXPECT_NEAR(caretX, 5 + impl(box)->fieldView()->textLabel()->getTextAdvanceWidth(), 0.01f);
+  EXPECT_GT(count(static_cast<int>(caretX), 310, static_cast<int>(caretX) + 2, 350, red), 20) << "the caret";
+
+  field(box)->type("WWWWWWW");
+  draw();
+  EXPECT_GT(count(0, 300, 200, 360, red), typed);
+  EXPECT_EQ(count(200, 290, 320, 370, red), 0) << "the long text stays inside the field";
+  EXPECT_LE(impl(box)->fieldView()->caret()->getPositionX(), 195);
+
+  field(box)->pressReturn();
+  EXPECT_FALSE(field(box)->isFirstResponder());
+  box->setInputFlag(EditBox::InputFlag::PASSWORD);
+  box->setText("");
+  impl(box)->openKeyboard();
+  field(box)->type("a\xe2\x82\xac");
+  draw();
+  EXPECT_EQ(impl(box)->fieldView()->textLabel()->getString(), "\xe2\x97\x8f\xe2\x97\x8f");
+  EXPECT_GT(count(0, 300, 200, 360, red), 20);
+
+  impl(box)->closeKeyboard();
+  draw();
+  EXPECT_EQ(count(0, 300, 200, 360, grey), 0) << "neither the field's placeholder nor the box's";
+  eagl->setCaptureHook(nullptr);
 }
 
 }  // namespace

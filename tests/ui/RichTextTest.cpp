@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -221,6 +222,54 @@ TEST_F(RichTextTest, CutsKeepCharactersWhole) {
     narrow->pushBackElement(text(c.run));
     narrow->formatText();
     EXPECT_EQ(strings(narrow), c.placed);
+  }
+}
+
+// Rich texts drawn into a 128 x 64 frame.
+class RichTextFrameTest : public test::LabelFrameTest {};
+
+// A run's trailing space keeps its room: "SHOP" after "the " starts where it
+// does in "the SHOP" (the content width of "the " is that of "the"), in both
+// modes, and the frame shows the gap.
+TEST_F(RichTextFrameTest, NextRunStartsAfterTrailingSpaces) {
+  const float size = 24;
+  Label* whole = Label::createWithTTF("the SHOP", test::dejaVuSans(), size);
+  Label* shop = Label::createWithTTF("SHOP", test::dejaVuSans(), size);
+  whole->getContentSize();  // lays the letters out
+  shop->getContentSize();
+  const float shopX = whole->getLettersInfo().at(4).positionX - shop->getLettersInfo().at(0).positionX;
+  // The labels go with the first frame.
+  const float shopRight = std::max(shop->getTextAdvanceWidth(), shop->getContentSize().width);
+  const float glyphsWidth = Label::createWithTTF("the ", test::dejaVuSans(), size)->getContentSize().width;
+  ASSERT_GT(shopX, glyphsWidth + 3) << "the space's room, which the content width leaves out";
+  for (bool wrap : {false, true}) {
+    SCOPED_TRACE(wrap ? "wrapping" : "one line");
+    RichText* rich = RichText::create();
+    if (wrap) {
+      rich->ignoreContentAdaptWithSize(false);
+      rich->setContentSize(Size(kWidth, kHeight));
+    }
+    rich->pushBackElement(RichElementText::create(0, Color3B(255, 0, 0), 255, "the ", test::dejaVuSans(), size));
+    rich->pushBackElement(RichElementText::create(0, Color3B(0, 255, 0), 255, "SHOP", test::dejaVuSans(), size));
+    rich->setAnchorPoint(Vec2::ZERO);
+    rich->setPosition(Vec2(2, 10));
+    drawFrame(rich);
+    const auto& placed = rich->getProtectedChildren();
+    ASSERT_EQ(placed.size(), 2u);
+    EXPECT_NEAR(placed.at(1)->getPositionX(), shopX, 0.01f);
+    EXPECT_EQ(placed.at(1)->getPositionY(), placed.at(0)->getPositionY());
+    if (!wrap) EXPECT_NEAR(rich->getContentSize().width, shopX + shopRight, 0.01f);
+    // The last red column and the first green one lie a space apart.
+    int lastRed = -1, firstGreen = kWidth;
+    for (int x = 0; x < kWidth; ++x)
+      for (int y = 0; y < kHeight; ++y) {
+        const test::Pixel p = pixel(x, y);
+        if (p[0] > 128 && p[1] < 64) lastRed = std::max(lastRed, x);
+        if (p[1] > 128 && p[0] < 64) firstGreen = std::min(firstGreen, x);
+      }
+    ASSERT_GE(lastRed, 0);
+    ASSERT_LT(firstGreen, kWidth);
+    EXPECT_GE(firstGreen - lastRed - 1, 8) << "red ends at " << lastRed << ", green starts at " << firstGreen;
   }
 }
 

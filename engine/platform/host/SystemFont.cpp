@@ -10,8 +10,9 @@
 #include <cctype>
 #include <climits>
 #include <cmath>
-#include <fstream>
-#include <iterator>
+#include <list>
+#include <mutex>
+#include <utility>
 
 #include "foundation/StringUtils.h"
 
@@ -42,7 +43,10 @@ void blendPixel(unsigned char* pixel, const float color[4], unsigned char covera
 
 }  // namespace
 
-std::string SystemFont::findFontFile(const std::string& family) {
+namespace {
+
+// The fontconfig match of a family: a font of that family, else nothing.
+std::string matchFontFile(const std::string& family) {
   if (family.empty() || !FcInit()) return {};
   FcPattern* pattern = FcPatternCreate();
   if (!pattern) return {};
@@ -66,32 +70,119 @@ std::string SystemFont::findFontFile(const std::string& family) {
   return path;
 }
 
-SystemFont::~SystemFont() {
-  if (_face) FT_Done_Face(static_cast<FT_Face>(_face));
-  if (_library) FT_Done_FreeType(static_cast<FT_Library>(_library));
+// FreeType's library, freed after the last face made with it.
+struct SharedLibrary {
+  FT_Library library = nullptr;
+  ~SharedLibrary() {
+    if (library) FT_Done_FreeType(library);
+  }
+};
+
+// One opened face at one size, shared by the fonts that use it.
+struct SharedFace {
+  std::shared_ptr<SharedLibrary> library;
+  FT_Face face = nullptr;
+  ~SharedFace() {
+    if (face) FT_Done_Face(face);
+  }
+};
+
+// The matches and faces of the recent families and sizes, most recent first,
+// bounded; guarded by one mutex (FreeType's library is not thread-safe while
+// faces are made or dropped).
+class FontCache {
+ public:
+  static constexpr size_t kMaxMatches = 64;
+  static constexpr size_t kMaxFaces = 16;
+
+  std::string fontFile(const std::string& family) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    return fontFileLocked(family);
+  }
+
+  std::shared_ptr<SharedFace> face(const std::string& family, float size, FT_Library* library) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    for (auto it = _faces.begin(); it != _faces.end(); ++it) {
+      if (it->family != family || it->size != size) continue;
+      _faces.splice(_faces.begin(), _faces, it);
+      *library = _library->library;
+      return _faces.front().face;
+    }
+    const std::string path = fontFileLocked(family);
+    if (path.empty()) return nullptr;
+    if (!_library) {
+      auto made = std::make_shared<SharedLibrary>();
+      if (FT_Init_FreeType(&made->library) != 0) {
+        made->library = nullptr;
+        return nullptr;
+      }
+      _library = std::move(made);
+    }
+    auto shared = std::make_shared<SharedFace>();
+    shared->library = _library;
+    // FreeType reads the file as it needs it.
+    if (FT_New_Face(_library->library, path.c_str(), 0, &shared->face) != 0) {
+      shared->face = nullptr;
+      return nullptr;
+    }
+    const FT_F26Dot6 size26 = static_cast<FT_F26Dot6>(size * 64);
+    if (FT_Set_Char_Size(shared->face, size26, size26, 72, 72) != 0) return nullptr;
+    _faces.push_front({family, size, shared});
+    if (_faces.size() > kMaxFaces) _faces.pop_back();
+    *library = _library->library;
+    return shared;
+  }
+
+  void clear() {
+    std::lock_guard<std::mutex> lock(_mutex);
+    _matches.clear();
+    _faces.clear();
+  }
+
+ private:
+  std::string fontFileLocked(const std::string& family) {
+    for (auto it = _matches.begin(); it != _matches.end(); ++it) {
+      if (it->first != family) continue;
+      _matches.splice(_matches.begin(), _matches, it);
+      return _matches.front().second;
+    }
+    _matches.emplace_front(family, matchFontFile(family));
+    if (_matches.size() > kMaxMatches) _matches.pop_back();
+    return _matches.front().second;
+  }
+
+  struct Entry {
+    std::string family;
+    float size;
+    std::shared_ptr<SharedFace> face;
+  };
+  std::mutex _mutex;
+  std::shared_ptr<SharedLibrary> _library;
+  std::list<std::pair<std::string, std::string>> _matches;
+  std::list<Entry> _faces;
+};
+
+FontCache& fontCache() {
+  static FontCache cache;
+  return cache;
 }
 
-bool SystemFont::open(const std::string& family, float size) {
-  const std::string path = findFontFile(family);
-  if (path.empty() || !(size > 0.0f)) return false;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (bytes.empty()) return false;
+}  // namespace
 
-  FT_Library library = static_cast<FT_Library>(_library);
-  if (!library && FT_Init_FreeType(&library) != 0) return false;
+std::string SystemFont::findFontFile(const std::string& family) { return fontCache().fontFile(family); }
+
+void SystemFont::forgetCachedFonts() { fontCache().clear(); }
+
+SystemFont::~SystemFont() = default;
+
+bool SystemFont::open(const std::string& family, float size) {
+  if (!(size > 0.0f)) return false;
+  FT_Library library = nullptr;
+  std::shared_ptr<SharedFace> shared = fontCache().face(family, size, &library);
+  if (!shared) return false;
+  _face = shared->face;
   _library = library;
-  FT_Face face = nullptr;
-  if (FT_New_Memory_Face(library, bytes.data(), static_cast<FT_Long>(bytes.size()), 0, &face) != 0) return false;
-  const FT_F26Dot6 size26 = static_cast<FT_F26Dot6>(size * 64);
-  if (FT_Set_Char_Size(face, size26, size26, 72, 72) != 0) {
-    FT_Done_Face(face);
-    return false;
-  }
-  if (_face) FT_Done_Face(static_cast<FT_Face>(_face));
-  _face = face;
-  _fileBytes = std::move(bytes);
+  _held = std::move(shared);
   return true;
 }
 

@@ -3,6 +3,7 @@
 // premultiplied RGBA rows (first row at the top).
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,8 +19,10 @@ class SystemFont {
   static const char* const DEFAULT_FAMILY;
 
   // Path of the file fontconfig chooses for a family; empty when it knows no
-  // font of that family.
+  // font of that family. Each family is matched once (the last 64 are kept).
   static std::string findFontFile(const std::string& family);
+  // Drops the kept matches and faces (tests; a font installed while running).
+  static void forgetCachedFonts();
 
   SystemFont() = default;
   ~SystemFont();
@@ -27,6 +30,8 @@ class SystemFont {
   SystemFont& operator=(const SystemFont&) = delete;
 
   // Opens the family at a size in pixels; false when fontconfig does not know it.
+  // The face of each family and size is opened once and shared (the last 16
+  // are kept); a font is used on one thread at a time.
   bool open(const std::string& family, float size);
 
   // Size of the text wrapped at word boundaries within the box, sides rounded up.
@@ -49,9 +54,9 @@ class SystemFont {
   float widthOf(const std::u32string& text) const;
   int lineHeight() const;
 
-  void* _library = nullptr;  // FT_Library
-  void* _face = nullptr;     // FT_Face
-  std::vector<unsigned char> _fileBytes;
+  std::shared_ptr<const void> _held;  // keeps the shared face open
+  void* _library = nullptr;           // FT_Library
+  void* _face = nullptr;              // FT_Face
 };
 
 }  // namespace kite::host

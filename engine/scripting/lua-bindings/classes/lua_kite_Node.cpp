@@ -26,6 +26,9 @@ void nodeSetParent(Node* node, Node* parent) {
   if (parent != node->getParent()) log("Node:setParent: refused; addChild and removeChild set a node's parent");
 }
 
+// What the node-event setters' ignored functions would have been told.
+constexpr const char* kNodeEventsHook = "kt.Node:registerScriptHandler gets the node's events";
+
 }  // namespace
 
 // Entries whose engine method dereferences its object argument refuse nil
@@ -47,6 +50,7 @@ const LuaClass& luaClassNode() {
           .member("setCascadeOpacityEnabled", &N::setCascadeOpacityEnabled)
           .member("getChildren", B::of<const Vector<N*>&() const>(&N::getChildren))
           .member("setOnExitCallback", &N::setOnExitCallback)
+          .ignoredCallback(kNodeEventsHook)
           .member("pause", &N::pause)
           .member("convertToWorldSpaceAR", &N::convertToWorldSpaceAR)
           .member("isIgnoreAnchorPointForPosition", &N::isIgnoreAnchorPointForPosition)
@@ -62,6 +66,7 @@ const LuaClass& luaClassNode() {
           .member("setMessageRect", &N::setMessageRect)
           .noResult()
           .member("setonEnterTransitionDidFinishCallback", &N::setonEnterTransitionDidFinishCallback)
+          .ignoredCallback(kNodeEventsHook)
           .member("removeAllComponents", &N::removeAllComponents)
           .member("getOpacity", &N::getOpacity)
           .member("setCameraMask", luaDefaults(&N::setCameraMask, true))
@@ -76,9 +81,11 @@ const LuaClass& luaClassNode() {
           .member("setSkewX", &N::setSkewX)
           .member("setGLProgramState", &N::setGLProgramState)
           .member("setOnEnterCallback", &N::setOnEnterCallback)
+          .ignoredCallback(kNodeEventsHook)
           .member("stopActionsByFlags", &N::stopActionsByFlags)
           .member("setNormalizedPosition", &N::setNormalizedPosition)
           .member("setonExitTransitionDidStartCallback", &N::setonExitTransitionDidStartCallback)
+          .ignoredCallback(kNodeEventsHook)
           .member("convertTouchToNodeSpace", &N::convertTouchToNodeSpace)
           .notNull(0)
           .memberOverloads("removeAllChildren", &N::removeAllChildrenWithCleanup, &N::removeAllChildren)

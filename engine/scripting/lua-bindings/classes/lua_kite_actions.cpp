@@ -199,13 +199,17 @@ const LuaClass& luaClassMoveTo() {
   return table;
 }
 
-// Classes whose entries are one init and one create of the same signature.
+// Classes whose entries are one init and one create of the same signature;
+// ignoredHook: what is called instead of a callback both take and ignore.
 template <class C, class Init, class Create>
-LuaClass initAndCreate(const char* name, const LuaClass* base, const char* initName, Init init, Create create) {
+LuaClass initAndCreate(const char* name, const LuaClass* base, const char* initName, Init init, Create create,
+                       const char* ignoredHook = nullptr) {
   return LuaClassBuilder<C>(name, base)
       .constructorFrom(&luaNewFresh<C>)
       .member(initName, init)
+      .ignoredCallback(ignoredHook)
       .statics("create", create)
+      .ignoredCallback(ignoredHook)
       .build();
 }
 
@@ -274,9 +278,11 @@ const LuaClass& luaClassTintBy() {
   return table;
 }
 const LuaClass& luaClassActionFloat() {
-  static const LuaClass table = initAndCreate<ActionFloat>("ActionFloat", &luaClassActionInterval(),
-                                                           "initWithDuration", &ActionFloat::initWithDuration,
-                                                           &ActionFloat::create);
+  // The values are never reported to a script's function.
+  static const LuaClass table =
+      initAndCreate<ActionFloat>("ActionFloat", &luaClassActionInterval(), "initWithDuration",
+                                 &ActionFloat::initWithDuration, &ActionFloat::create,
+                                 "kt.Scheduler:scheduleScriptFunc calls a function every frame");
   return table;
 }
 

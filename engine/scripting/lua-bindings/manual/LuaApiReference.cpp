@@ -33,7 +33,7 @@ const char* argName(const LuaParam& p) {
       {&kAffineTransform, "AffineTransform"}, {&kValue, "value"}, {&kValueVector, "array"},
       {&kValueMap, "table"},    {&kValueMapIntKey, "table"}, {&kStringVector, "string array"},
       {&kIntVector, "int array"}, {&kFloatVector, "number array"}, {&kStringMap, "string table"},
-      {&kSkip, "any"},          {&kNone, "(none)"},
+      {&kSkip, "function (ignored)"}, {&kNone, "(none)"},
   };
   for (const auto& n : names)
     if (p.ops == n.ops) return n.name;

@@ -277,6 +277,8 @@ void LuaClassBuilderBase::setNotNull(int index) {
   for (auto& f : _class->entries.back()->forms) f->notNull |= 1u << index;
 }
 
+void LuaClassBuilderBase::setIgnoredCallback(const char* hook) { _class->entries.back()->ignoredCallbackHook = hook; }
+
 LuaClass LuaClassBuilderBase::take() { return std::move(*_class); }
 
 // ---- calls ------------------------------------------------------------------
@@ -340,11 +342,37 @@ int invalidSelf(lua_State* L, const LuaEntry& e) {
   return luaL_error(L, "invalid 'self' in function '%s'", e.functionName.c_str());
 }
 
+// Whether any value of the call is a function.
+bool givesFunction(lua_State* L) {
+  for (int i = lua_gettop(L); i >= 1; --i)
+    if (lua_isfunction(L, i)) return true;
+  return false;
+}
+
+// True the first time the state asks for the entry: the registry marks the
+// entries this state has told about, keyed by the entry's address.
+bool firstIgnoredCallback(lua_State* L, const LuaEntry& e) {
+  void* key = const_cast<LuaEntry*>(&e);
+  lua_pushlightuserdata(L, key);
+  lua_rawget(L, LUA_REGISTRYINDEX);
+  const bool told = lua_toboolean(L, -1);
+  lua_pop(L, 1);
+  if (told) return false;
+  lua_pushlightuserdata(L, key);
+  lua_pushboolean(L, 1);
+  lua_rawset(L, LUA_REGISTRYINDEX);
+  return true;
+}
+
 int call(lua_State* L) {
   const LuaEntry& e = entryOf(L);
+  const bool ignoresFunction = e.ignoredCallbackHook && givesFunction(L);
   int argc = 0;
   switch (dispatch(L, e, &argc)) {
-    case Outcome::Done: return e.results;
+    case Outcome::Done:
+      if (ignoresFunction && firstIgnoredCallback(L, e))
+        log("%s: the function given is not called; %s", e.messageName.c_str(), e.ignoredCallbackHook);
+      return e.results;
     case Outcome::WrongCount: return luaL_error(L, wrongCountFormat(e), e.messageName.c_str(), argc, e.expected);
     case Outcome::InvalidArguments:
       if (e.quiet) {

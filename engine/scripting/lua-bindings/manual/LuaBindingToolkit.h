@@ -815,6 +815,9 @@ struct LuaEntry {
   std::string functionName;        // "lua_kite_Node_addChild"
   std::string receiverType;        // Lua type a member's receiver must have
   std::vector<std::unique_ptr<LuaForm>> forms;  // a field: its getter, then its setter
+  // A function given in a callback's place is not called: what is, for the
+  // one line the first such call in a Lua state logs (null: nothing logged).
+  const char* ignoredCallbackHook = nullptr;
 
   LuaEntry();
   ~LuaEntry();
@@ -934,6 +937,7 @@ class LuaClassBuilderBase {
   void setNoResult();
   void setQuiet();
   void setNotNull(int index);
+  void setIgnoredCallback(const char* hook);
   LuaClass take();
 
  private:
@@ -1063,6 +1067,13 @@ class LuaClassBuilder : private LuaClassBuilderBase {
   // its conversion.
   LuaClassBuilder& notNull(int index) {
     setNotNull(index);
+    return *this;
+  }
+  // Its callback parameter takes a function it never calls; hook says what
+  // is called instead ("kt.Node:registerScriptHandler gets node events";
+  // null: nothing is said).
+  LuaClassBuilder& ignoredCallback(const char* hook) {
+    setIgnoredCallback(hook);
     return *this;
   }
 
