@@ -1,4 +1,11 @@
 -- A ship drifts across the screen; a touch turns it and says where it landed.
+
+-- Errors in callbacks come here; without this function they pass unseen.
+function __G__TRACKBACK__(message)
+    release_print("LUA ERROR: " .. debug.traceback(tostring(message), 2))
+    return message
+end
+
 local EVENT_TOUCH_BEGAN = 40
 local director = kt.Director:getInstance()
 local size = director:getWinSize()

@@ -7,6 +7,7 @@
 #include "foundation/EventDispatcher.h"
 #include "foundation/EventListenerCustom.h"
 #include "foundation/FileUtils.h"
+#include "foundation/Log.h"
 #include "foundation/StringUtils.h"
 #include "foundation/Utils.h"
 #include "nodes/SpriteBatchNode.h"
@@ -38,6 +39,20 @@ Label* made(TextHAlignment h, TextVAlignment v, Setup setup) {
   return label;
 }
 
+// A TTF label's font: a missing file, or one FreeType cannot use, gets one
+// log line naming it.
+bool fontFileExists(const std::string& path) {
+  if (FileUtils::getInstance()->isFileExist(path)) return true;
+  log("Label: no font file %s", path.c_str());
+  return false;
+}
+
+bool useFont(Label* label, const TTFConfig& config) {
+  if (label->setTTFConfig(config)) return true;
+  log("Label: cannot use the font file %s", config.fontFilePath.c_str());
+  return false;
+}
+
 }  // namespace
 
 // ------------------------------------------------------------------ creation
@@ -48,10 +63,10 @@ Label* Label::create() {
 
 Label* Label::createWithTTF(const std::string& text, const std::string& fontFile, float fontSize,
                             const Size& dimensions, TextHAlignment hAlignment, TextVAlignment vAlignment) {
-  if (!FileUtils::getInstance()->isFileExist(fontFile)) return nullptr;
+  if (!fontFileExists(fontFile)) return nullptr;
   return made(hAlignment, vAlignment, [&](Label* label) {
     TTFConfig config(fontFile, utils::truncateToInt32(fontSize), GlyphCollection::DYNAMIC);
-    if (!label->setTTFConfig(config)) return false;
+    if (!useFont(label, config)) return false;
     label->setDimensions(dimensions.width, dimensions.height);
     label->setString(text);
     return true;
@@ -60,9 +75,9 @@ Label* Label::createWithTTF(const std::string& text, const std::string& fontFile
 
 Label* Label::createWithTTF(const TTFConfig& ttfConfig, const std::string& text, TextHAlignment hAlignment,
                             int maxLineWidth) {
-  if (!FileUtils::getInstance()->isFileExist(ttfConfig.fontFilePath)) return nullptr;
+  if (!fontFileExists(ttfConfig.fontFilePath)) return nullptr;
   return made(hAlignment, TextVAlignment::TOP, [&](Label* label) {
-    if (!label->setTTFConfig(ttfConfig)) return false;
+    if (!useFont(label, ttfConfig)) return false;
     label->setMaxLineWidth(static_cast<float>(maxLineWidth));
     label->setString(text);
     return true;

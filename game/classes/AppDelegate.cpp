@@ -73,8 +73,23 @@ bool AppDelegate::applicationDidFinishLaunching() {
   stack->setXXTEAKeyAndSign(key.data(), static_cast<int>(key.size()), sign.data(),
                             static_cast<int>(sign.size()));
 
-  const std::string entry = ConfigParser::getInstance()->getEntryFile();
-  engine->executeScriptFile(entry.c_str());
+  // A run whose entry script does not run to its end says why and is
+  // marked failed; the launch goes on as it would on the phone.
+  ConfigParser* config = ConfigParser::getInstance();
+  const std::string entry = config->getEntryFile();
+  if (entry.empty()) {
+    const std::string& path = config->getConfigPath();
+    if (path.empty())
+      log("[LUA ERROR] no entry script: no config.json was found (the writable folder's "
+          "debugruntime/ or the game folder), so no \"init_cfg\" \"entry\" names one");
+    else
+      log("[LUA ERROR] no entry script: %s has no string \"entry\" in its \"init_cfg\" object",
+          path.c_str());
+    _entryScriptFailed = true;
+  } else {
+    _entryScriptFailed = !stack->runScriptFile(entry.c_str());
+    stack->clean();
+  }
 
   initChannelSdk();
   return true;

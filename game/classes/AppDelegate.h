@@ -14,4 +14,11 @@ class AppDelegate : private kite::Application {
   bool applicationDidFinishLaunching() override;
   void applicationDidEnterBackground() override;
   void applicationWillEnterForeground() override;
+
+  // Whether the launch's entry script was missing, named by no
+  // configuration, did not compile or raised an error at its top level.
+  bool entryScriptFailed() const { return _entryScriptFailed; }
+
+ private:
+  bool _entryScriptFailed = false;
 };

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/Director.h"
+#include "classes/AppDelegate.h"
 #include "classes/GameServices.h"
 #include "foundation/EventDispatcher.h"
 #include "foundation/EventKeyboard.h"
@@ -70,7 +71,8 @@ std::vector<KTEAGLView::RawTouch> rawTouches(const std::vector<host::TouchPoint>
 // The mouse's finger, apart from the ids an input file uses.
 constexpr int kMouseTouchId = 1 << 30;
 
-AppController::AppController(const HostOptions& options) : _options(options) {}
+AppController::AppController(const HostOptions& options, const AppDelegate* delegate)
+    : _options(options), _delegate(delegate) {}
 
 AppController::~AppController() {
   shutDownEngine();
@@ -176,6 +178,11 @@ bool AppController::didFinishLaunching() {
   installLifecycleSignals();
 
   app->run();
+  _entryScriptFailed = _delegate && _delegate->entryScriptFailed();
+  // Headless, no one sees what the failed script left: the run ends at once.
+  if (_entryScriptFailed && !_window) {
+    if (auto* host = host::Application::getInstance()) host->terminate();
+  }
   return true;
 }
 

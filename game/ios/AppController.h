@@ -19,12 +19,16 @@ class DisplayLink;
 }
 }  // namespace kite
 
+class AppDelegate;
 class FrameCapture;
 class RootViewController;
 
 class AppController : public kite::host::AppController, private kite::host::Window::Listener {
  public:
-  explicit AppController(const HostOptions& options);
+  // The delegate, when given, is asked after the launch whether its entry
+  // script failed: a headless run then ends at once, a window run when the
+  // window closes, and either is marked failed.
+  explicit AppController(const HostOptions& options, const AppDelegate* delegate = nullptr);
   ~AppController() override;
 
   // The connected display the launch shows the game on; without one the run
@@ -45,6 +49,8 @@ class AppController : public kite::host::AppController, private kite::host::Wind
   // and the last frame's draw calls and vertices; empty otherwise.
   std::string getStatsLine() const;
   bool isInBackground() const { return _inBackground.load(); }
+  // The launch's entry script did not run to its end.
+  bool entryScriptFailed() const { return _entryScriptFailed; }
 
  private:
   // Once per run-loop tick: signals, input, and the end of the director.
@@ -62,6 +68,8 @@ class AppController : public kite::host::AppController, private kite::host::Wind
   void onWindowClose() override;
 
   HostOptions _options;
+  const AppDelegate* _delegate = nullptr;
+  bool _entryScriptFailed = false;
   std::unique_ptr<kite::host::Window> _window;
   kite::KTEAGLView* _eaglView = nullptr;  // retained
   std::unique_ptr<RootViewController> _viewController;

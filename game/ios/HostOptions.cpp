@@ -33,10 +33,19 @@ bool parseSeconds(const std::string& text, double& out) {
 const char* hostOptionsUsage() {
   return "usage: tovarn [--headless | --window] [--frames N] [--fixed-dt S]\n"
          "              [--capture DIR [--capture-every N]] [--input FILE]\n"
-         "              [--writable DIR] [--resources DIR] [--stats]\n";
+         "              [--writable DIR] [--resources DIR | DIR] [--stats]\n";
 }
 
 bool parseHostOptions(int argc, const char* const* argv, HostOptions& options, std::string& error) {
+  bool resourcesGiven = false;  // by --resources or as the one folder argument
+  auto takeResources = [&](const std::string& what) {
+    if (resourcesGiven) {
+      error = what + ": the game folder is given twice";
+      return false;
+    }
+    resourcesGiven = true;
+    return true;
+  };
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i] ? argv[i] : "";
     std::string value;
@@ -103,7 +112,11 @@ bool parseHostOptions(int argc, const char* const* argv, HostOptions& options, s
     } else if (arg == "--writable") {
       if (!takeValue(options.writableDir)) return false;
     } else if (arg == "--resources") {
-      if (!takeValue(options.resourcesDir)) return false;
+      if (!takeResources(arg) || !takeValue(options.resourcesDir)) return false;
+    } else if (!arg.empty() && arg[0] != '-') {
+      // `tovarn DIR` runs the game in DIR, as --resources DIR does.
+      if (!takeResources("'" + arg + "'")) return false;
+      options.resourcesDir = arg;
     } else {
       error = "unknown option '" + arg + "'";
       return false;

@@ -12,7 +12,7 @@ struct HostOptions {
   uint64_t captureEvery = 0;  // --capture-every N: also every N frames
   std::string inputFile;      // --input FILE: timed touches and keys
   std::string writableDir;    // --writable DIR; empty: the host's default folder
-  std::string resourcesDir;   // --resources DIR; empty: the shipped game folder
+  std::string resourcesDir;   // --resources DIR or DIR alone; empty: the shipped game folder
   bool stats = false;         // --stats: frame time, draw calls and vertices at exit
   bool help = false;          // --help
 };

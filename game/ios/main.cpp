@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
   }
   const std::string resources = absolute(
       options.resourcesDir.empty() ? std::string(TOVARN_RESOURCES_DIR) : options.resourcesDir);
-  if (!isDirectory(resources)) return refuse("--resources: no folder " + resources);
+  if (!isDirectory(resources)) return refuse("no game folder " + resources);
   kite::FileUtilsHost::setResourceFolder(resources);
 
   kite::FileUtils* utils = kite::FileUtils::getInstance();
@@ -86,10 +86,11 @@ int main(int argc, char** argv) {
     setvbuf(stdout, nullptr, _IOLBF, 0);
   }
 
-  AppController controller(options);
+  AppController controller(options, &s_appDelegate);
   controller.setWindow(std::move(window));
   kite::host::Application host({0, options.fixedDelta});
-  const int result = host.run(&controller);
+  int result = host.run(&controller);
+  if (result == 0 && controller.entryScriptFailed()) result = 1;
   const std::string stats = controller.getStatsLine();
   if (!stats.empty()) printf("tovarn: stats: %s\n", stats.c_str());
   if (!controller.getLastCapturePath().empty())

@@ -1,6 +1,9 @@
 #include "runtime/ConfigParser.h"
 
 #include <rapidjson/document.h>
+#include <rapidjson/error/en.h>
+
+#include <algorithm>
 
 #include <cstdint>
 
@@ -77,11 +80,16 @@ void ConfigParser::readConfig(const std::string& filePath) {
   paths.erase(paths.begin());
   utils->setSearchPaths(paths);
 
+  if (!path.empty() && utils->isFileExist(path)) _path = path;
   if (text.empty()) return;
   _document->json.Parse<0>(text.c_str(), text.size());
   if (_document->json.HasParseError()) {
     log("read json file %s failed because of %d", path.c_str(),
         static_cast<int>(_document->json.GetParseError()));
+    const size_t offset = std::min(_document->json.GetErrorOffset(), text.size());
+    const long line = 1 + std::count(text.begin(), text.begin() + static_cast<long>(offset), '\n');
+    log("config.json: at offset %zu (line %ld): %s", offset, line,
+        rapidjson::GetParseError_En(_document->json.GetParseError()));
     return;
   }
   apply(path);

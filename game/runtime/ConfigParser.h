@@ -26,6 +26,8 @@ class ConfigParser {
   // An empty path reads "config.json" found through the search paths.
   void readConfig(const std::string& filePath = "");
 
+  // The file the configuration was read from; empty when none was found.
+  const std::string& getConfigPath() const { return _path; }
   std::string getInitViewName() const { return _viewName; }
   std::string getEntryFile() const { return _entryFile; }
   kite::Size getInitViewSize() const { return _initViewSize; }
@@ -54,4 +56,5 @@ class ConfigParser {
   int _uploadPort = 6020;
   int _debugPort = 1024;
   std::unique_ptr<Document> _document;
+  std::string _path;
 };

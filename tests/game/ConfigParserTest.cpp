@@ -109,6 +109,9 @@ TEST(ConfigParser, WrongTypesAndMissingMembersKeepDefaults) {
           {"title": "A", "width": 1, "height": 2}]})", "is not an object; skipped", sizes},
       {R"([1, 2, 3])", "is not a JSON object", {}},
       {R"({"init_cfg": )", "read json file", {}},
+      // A second line says where and why.
+      {"{\"init_cfg\": {\n \"width\" 1}}",
+       "config.json: at offset 24 (line 2): Missing a colon after a name of object member.", {}},
       {"", nullptr, {}},
   };
   kite::test::TempDir dir;

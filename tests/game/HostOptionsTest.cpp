@@ -42,6 +42,12 @@ TEST(HostOptions, ParsesEveryOption) {
   HostOptions w;
   ASSERT_TRUE(parse({"--window"}, w, error));
   EXPECT_TRUE(w.window);
+
+  // A lone argument that is no option is the game folder.
+  HostOptions folder;
+  ASSERT_TRUE(parse({"--frames", "3", "games/breakout", "--headless"}, folder, error)) << error;
+  EXPECT_EQ(folder.resourcesDir, "games/breakout");
+  EXPECT_EQ(folder.frames, 3u);
 }
 
 // Bad options are refused with a reason naming the option.
@@ -63,7 +69,10 @@ TEST(HostOptions, RefusesBadOptions) {
       {{"--capture"}, "--capture needs a value"},
       {{"--window=yes"}, "--window takes no value"},
       {{"--speed", "2"}, "unknown option '--speed'"},
-      {{"main.lua"}, "unknown option 'main.lua'"},
+      {{"-x"}, "unknown option '-x'"},
+      {{"a", "b"}, "'b': the game folder is given twice"},
+      {{"--resources", "a", "b"}, "'b': the game folder is given twice"},
+      {{"a", "--resources=b"}, "--resources: the game folder is given twice"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.reason);

@@ -79,6 +79,7 @@ TEST_F(StartupTest, LaunchOrderAndLifecycle) {
     AppDelegate app;
     app.initGLContextAttrs();
     ASSERT_TRUE(app.applicationDidFinishLaunching());
+    EXPECT_FALSE(app.entryScriptFailed());
 
     EXPECT_FALSE(utils->isPopupNotify());
     Director* director = Director::getInstance();
@@ -134,6 +135,7 @@ TEST_F(StartupTest, MissingEntryScriptIsLogged) {
     test::LogCapture logs;
     EXPECT_TRUE(app.applicationDidFinishLaunching());
     EXPECT_TRUE(logs.contains("[LUA ERROR] cannot open script missing.lua"));
+    EXPECT_TRUE(app.entryScriptFailed());
     Director::getInstance()->end();
     Director::getInstance()->mainLoop();
     KTDirectorCaller::destroy();

@@ -1,6 +1,8 @@
-# The client refuses a bad option with a message naming it and exit code 2.
+# The client refuses a bad option, a game folder that is not there or a second
+# one with a message naming it and exit code 2.
 #   -DCLIENT=
 foreach(args "--frames;0" "--bogus" "--capture-every;3" "--resources;/nonexistent/folder"
+             "/nonexistent/folder" "game;game"
              "--input;/nonexistent/input.txt" "--window")
   execute_process(COMMAND ${CLIENT} ${args} RESULT_VARIABLE rc ERROR_VARIABLE err OUTPUT_QUIET)
   if(NOT rc EQUAL 2)

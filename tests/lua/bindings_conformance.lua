@@ -97,7 +97,16 @@ values("results and argument conversions", {
     {"integer truncated toward zero", function() return node:setTag(-2.9):getTag() end, -2},
     {"integer from a numeric string", function() return node:setTag("7"):getTag() end, 7},
     {"number from a numeric string", function() return node:setRotation("45"):getRotation() end, 45},
-    {"byte keeps its low 8 bits", function() return node:setOpacity(300):getOpacity() end, 44},
+    {"byte saturates above", function() return node:setOpacity(300):getOpacity() end, 255},
+    {"byte saturates below", function() return node:setOpacity(-5):getOpacity() end, 0},
+    {"byte truncated", function() return node:setOpacity(1.7):getOpacity() end, 1},
+    {"colour bytes saturate", function()
+        local c = sprite:setColor({r = 300, g = -5, b = 1.7}):getColor()
+        return string.format("%d,%d,%d", c.r, c.g, c.b)
+    end, "255,0,1"},
+    {"integer saturates at 2^40", function() return node:setTag(2 ^ 40):getTag() end, 2 ^ 31 - 1},
+    {"integer saturates at 2^31", function() return node:setLocalZOrder(2 ^ 31):getLocalZOrder() end, 2 ^ 31 - 1},
+    {"integer saturates below", function() return node:setLocalZOrder(-2 ^ 31 - 1):getLocalZOrder() end, -2 ^ 31},
     {"two numbers", function() return node:setPosition(1, 2):getPositionY() end, 2},
     {"a table missing a field", function() local x, y = node:setPosition({x = 3}):getPosition() return x + y * 10 end, 3},
     {"object nil reaches the engine, which returns null", function() return node:runAction(nil) end, nil},

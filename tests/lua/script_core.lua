@@ -62,9 +62,23 @@ for _, case in ipairs(cases) do
     t.check(ok and value == case[2], string.format("require %q: expected %q, got %s", case[1], case[2], tostring(value)))
 end
 t.check(require("counted") == 1 and require("counted") == 1 and loads == 1, "a module runs once")
+-- A module that does not compile fails require with its own error, file and
+-- line; a missing one lists the places looked in, the search paths among them.
 local ok, message = pcall(require, "broken")
-t.check(not ok and tostring(message):find('broken%.lua"%]:1: unexpected symbol') ~= nil,
-        "a broken module's compile error: " .. tostring(message))
+message = tostring(message)
+t.check(not ok and message:find("error loading module 'broken' from file '" .. root .. "src/broken.lua':", 1, true)
+        and message:find("broken%.lua:1: unexpected symbol") and not message:find("not found", 1, true),
+        "a broken module's compile error: " .. message)
+ok, message = pcall(require, "nowhere")
+message = tostring(message)
+t.check(not ok and message:find("module 'nowhere' not found:", 1, true)
+        and message:find("no file 'nowhere.luac' or 'nowhere.lua' in the search paths " .. root .. "res/", 1, true),
+        "a missing module: " .. message)
+-- Chunks are named after their files in full, modules and the entry alike.
+write("src/where.lua", "return debug.getinfo(1, 'S').source")
+t.check(require("where") == "@" .. root .. "src/where.lua", "a module's source: " .. tostring(require("where")))
+t.check(debug.getinfo(1, "S").source == "@" .. root .. "src/script_core.lua",
+        "the entry's source: " .. debug.getinfo(1, "S").source)
 
 -- Node events in order, handed the event name.
 local director = kt.Director:getInstance()
@@ -135,7 +149,7 @@ entry = scheduler:scheduleScriptFunc(function(dt)
         __G__TRACKBACK__ = handler
         t.check(#caught >= 2, "each failing call reaches the handler: " .. #caught)
         local first = caught[1] or {}
-        t.check(tostring(first[1]):find('%[string ".-"%]:%d+: deliberate failure$') ~= nil,
+        t.check(tostring(first[1]):find('script_core%.lua:%d+: deliberate failure$') ~= nil,
                 "the error message: " .. tostring(first[1]))
         t.check(tostring(first[2]):find("stack traceback:", 1, true) ~= nil, "a traceback")
         t.check(math.abs(dts[2] - 1 / 30) < 1e-4, "the frame's dt: " .. tostring(dts[2]))

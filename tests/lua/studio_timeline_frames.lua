@@ -25,8 +25,8 @@ t.check(kts.Frame.new == nil and kts.Frame.create == nil, "kts.Frame has no cons
 local alpha = kts.AlphaFrame:create()
 local event = kts.EventFrame:new()
 values("frame values", {
-    {"alpha 300 keeps its low byte", function() return alpha:setAlpha(300):getAlpha() end, 44},
-    {"alpha -1", function() return alpha:setAlpha(-1):getAlpha() end, 255},
+    {"alpha 300 saturates", function() return alpha:setAlpha(300):getAlpha() end, 255},
+    {"alpha -1", function() return alpha:setAlpha(-1):getAlpha() end, 0},
     {"alpha 127.9", function() return alpha:setAlpha(127.9):getAlpha() end, 127},
     {"alpha by default", function() return kts.AlphaFrame:new():getAlpha() end, 255},
     {"event frame from new", function() return event:isEnterWhenPassed() end, false},

@@ -66,15 +66,23 @@ function testlib.group(name, cases, run)
     end
 end
 
+-- A message without the position Lua puts in front of it ("file.lua:line: "
+-- or '[string "..."]:line: '), and whether it had one.
+function testlib.unplaced(message)
+    local text, n = message:gsub('^[^\n]-%.luac?:%d+: ', "", 1)
+    if n == 0 then text, n = message:gsub('^%[string ".-"%]:%d+: ', "", 1) end
+    return text, n > 0
+end
+
 -- {what, function raising an error, exact message}; Lua puts the calling
--- line's position ("chunk:line: ") in front of a native function's error.
+-- line's position ("file:line: ") in front of a native function's error.
 function testlib.errors(name, cases)
     testlib.group(name, cases, function(case)
         local ok, message = pcall(case[2])
         if ok then return false, case[3], "no error" end
         message = tostring(message)
-        local text = message:gsub('^%[string ".-"%]:%d+: ', "", 1)
-        return text == case[3] and text ~= message, case[3], message
+        local text, placed = testlib.unplaced(message)
+        return text == case[3] and placed, case[3], message
     end)
 end
 

@@ -92,7 +92,7 @@ t.check(m.left == 5 and m.top == 0 and m.right == 0 and m.bottom == 0,
 
 local function raises(what, fn, text)
     local ok, message = pcall(fn)
-    message = tostring(message):gsub('^%[string ".-"%]:%d+: ', "", 1)
+    message = t.unplaced(tostring(message))
     t.check(not ok and message == text, f("%s: %s", what, message))
 end
 raises("a hook on nil", function() ktui.Widget.addTouchEventListener(nil, print) end,

@@ -175,16 +175,41 @@ TEST(HostPropertyList, AtomicWrite) {
   EXPECT_FALSE(kite::host::writeFileAtomically(dir.path() + "no/f", "x", 0600));
 }
 
-// The writable folder: an explicit setting, else the per-user data folder.
+// The writable folder: an explicit setting, else the game's own folder in the
+// per-user data folder, named after its bundle identifier or its folder.
 TEST(FileUtilsHost, WritablePath) {
-  TempDir dir;
+  TempDir dir, games;
   FileUtils::destroyInstance();
+  const std::string oldResources = kite::FileUtilsHost::getResourceFolder();
   const char* old = getenv("XDG_DATA_HOME");
   std::string saved = old ? old : "";
   setenv("XDG_DATA_HOME", dir.path().c_str(), 1);
+  const std::string plist = "<plist version=\"1.0\"><dict><key>CFBundleIdentifier</key><string>%s</string></dict></plist>";
+  auto withId = [&](const std::string& id) {
+    std::string text = plist;
+    return text.replace(text.find("%s"), 2, id);
+  };
+  games.write("breakout/Info.plist", withId("org.example.breakout"));
+  games.write("odd id/Info.plist", withId("../a b"));
+  games.write("my game!/main.lua", "");
+  games.write("no id/Info.plist", "<plist version=\"1.0\"><dict/></plist>");
+  const struct {
+    const char* folder;
+    const char* expected;
+  } cases[] = {
+      {"breakout", "org.example.breakout"}, {"odd id", ".._a_b"}, {"my game!", "my_game_"},
+      {"no id", "no_id"}, {"breakout/..", "game"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder);
+    kite::FileUtilsHost::setResourceFolder(games.path() + c.folder);
+    FileUtils* fu = FileUtils::getInstance();
+    const std::string expected = dir.path() + "tovarn/" + c.expected + "/";
+    EXPECT_EQ(fu->getWritablePath(), expected);
+    EXPECT_TRUE(fu->isDirectoryExist(expected));
+    FileUtils::destroyInstance();
+  }
   FileUtils* fu = FileUtils::getInstance();
-  EXPECT_EQ(fu->getWritablePath(), dir.path() + "tovarn/");
-  EXPECT_TRUE(fu->isDirectoryExist(dir.path() + "tovarn/"));
   fu->setWritablePath("/elsewhere/");
   EXPECT_EQ(fu->getWritablePath(), "/elsewhere/");
   if (old)
@@ -192,4 +217,5 @@ TEST(FileUtilsHost, WritablePath) {
   else
     unsetenv("XDG_DATA_HOME");
   FileUtils::destroyInstance();
+  kite::FileUtilsHost::setResourceFolder(oldResources);
 }

@@ -365,10 +365,13 @@ TEST_F(BindingToolkitTest, ResultsAndChaining) {
   EXPECT_EQ(eval("n:setName(nil):getName() == ''"), "true");
   EXPECT_EQ(eval("n:setVisible(nil) == n"), "true");
   EXPECT_FALSE(node->visible);
-  // byte keeps the low 8 bits of a 16-bit read, short the low 16 of a 32-bit one.
+  // A byte saturates to its range; a short (a wire field) keeps the low 16
+  // bits of a 32-bit read.
   runLua(L, "n:setOpacity(300) n:setDelta(70000)");
-  EXPECT_EQ(node->opacity, 300 & 0xff);
+  EXPECT_EQ(node->opacity, 255);
   EXPECT_EQ(node->delta, static_cast<short>(70000));
+  runLua(L, "n:setOpacity(-5)");
+  EXPECT_EQ(node->opacity, 0);
   EXPECT_EQ(eval("n:getId()"), "7");
   EXPECT_EQ(eval("kt.BNode:make(2)"), "206");
   EXPECT_EQ(eval("kt.BNode:make(2, 0.3)"), "204");

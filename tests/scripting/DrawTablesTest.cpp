@@ -182,7 +182,7 @@ TEST_F(DrawTablesTest, FormsAndResults) {
     assert(color:getContentSize().width == 30 and color:getOpacity() == 4)
     assert(tolua.type(kt.LayerColor:new()) == "kt.LayerColor")
     local g = kt.LayerGradient:create()
-    assert(g:setStartOpacity(300) == g and g:getStartOpacity() == 44)
+    assert(g:setStartOpacity(300) == g and g:getStartOpacity() == 255)
     assert(g:setEndColor({r = 9, g = 8, b = 7}):getEndColor().r == 9)
     assert(g:setVector({x = 1, y = 0}):getVector().x == 1)
     local m = kt.LayerMultiplex:create(layer, 5, nil)

@@ -43,7 +43,7 @@ struct IntCase {
 
 }  // namespace
 
-// Integer readers truncate toward zero and saturate; int32 keeps the 2^31 quirk.
+// Integer readers truncate toward zero and saturate to their range.
 TEST_F(ConversionTest, ScalarIntegerReaders) {
   auto i32 = reader<int, luaval_to_int32>();
   auto u32 = reader<unsigned int, luaval_to_uint32>();
@@ -54,8 +54,8 @@ TEST_F(ConversionTest, ScalarIntegerReaders) {
   auto ll = reader<long long, luaval_to_long_long>();
   auto ul = reader<unsigned long, luaval_to_ulong>();
   const IntCase cases[] = {
-      {"int32 2^31", i32, "2147483648", true, INT_MIN},
-      {"int32 2^31+0.5", i32, "2147483648.5", true, INT_MIN},
+      {"int32 2^31", i32, "2147483648", true, INT_MAX},
+      {"int32 2^31+0.5", i32, "2147483648.5", true, INT_MAX},
       {"int32 2^31+1", i32, "2147483649", true, INT_MAX},
       {"int32 min", i32, "-2147483648", true, INT_MIN},
       {"int32 below min", i32, "-1e12", true, INT_MIN},
@@ -68,10 +68,10 @@ TEST_F(ConversionTest, ScalarIntegerReaders) {
       {"int32 nil", i32, "nil", false, 0},
       {"uint32 -5", u32, "-5", true, 0},
       {"uint32 huge", u32, "5e9", true, 4294967295.0L},
-      {"uint16 -1", u16, "-1", true, 65535},
-      {"uint16 65536", u16, "65536", true, 0},
-      {"uint16 70000", u16, "70000", true, 4464},
-      {"ushort -1", us, "-1", true, 65535},
+      {"uint16 -1", u16, "-1", true, 0},
+      {"uint16 65536", u16, "65536", true, 65535},
+      {"uint16 70000", u16, "70000", true, 65535},
+      {"ushort -1", us, "-1", true, 0},
       {"long huge", l, "1e30", true, LONG_MAX},
       {"long -huge", l, "-1e30", true, LONG_MIN},
       {"ssize -7.5", ss, "-7.5", true, -7},
@@ -161,7 +161,7 @@ TEST_F(ConversionTest, ScalarNumberBooleanStringReaders) {
   EXPECT_FALSE(luaval_to_number(L, 1, nullptr));
 }
 
-// Record readers: absent keys take their defaults, non-numbers read as 0, bytes wrap.
+// Record readers: absent keys take their defaults, non-numbers read as 0, bytes saturate.
 TEST_F(ConversionTest, RecordReaders) {
   struct Case {
     const char* expr;
@@ -241,8 +241,8 @@ TEST_F(ConversionTest, RecordReaders) {
       {"setmetatable({}, {__index = function(t, k) return 4 end})", vec2, true, "4.000000 4.000000 "},
       {"5", vec2, false, "7.000000 7.000000 "},
       {"nil", vec2, false, "7.000000 7.000000 "},
-      {"{r = 256, g = -1}", color4b, true, "0.000000 255.000000 0.000000 255.000000 "},
-      {"{r = 1.9, a = 300}", color4b, true, "1.000000 0.000000 0.000000 44.000000 "},
+      {"{r = 256, g = -1}", color4b, true, "255.000000 0.000000 0.000000 255.000000 "},
+      {"{r = 1.9, a = 300}", color4b, true, "1.000000 0.000000 0.000000 255.000000 "},
       {"{}", color4f, true, "0.000000 0.000000 0.000000 0.000000 "},
       {"{r = 0.5, b = 2}", color3b, true, "0.000000 0.000000 2.000000 "},
       {"{src = -1, dst = 1e10}", blend, true, "0.000000 4294967295.000000 "},

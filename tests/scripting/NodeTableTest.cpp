@@ -67,7 +67,7 @@ TEST_F(NodeTableTest, ScriptBuildsAndReadsATree) {
     assert(w.x == 11 and w.y == 22)
     a:setScale(2) assert(a:getScaleX() == 2 and a:getScaleY() == 2)
     a:setScale(2, 3) assert(a:getScaleX() == 2 and a:getScaleY() == 3)
-    a:setOpacity(300) assert(a:getOpacity() == 44)
+    a:setOpacity(300) assert(a:getOpacity() == 255)
     a:setColor({r = 1, g = 2, b = 3})
     local col = a:getColor() assert(col.r == 1 and col.g == 2 and col.b == 3)
     a:setVisible(false) assert(a:isVisible() == false)

@@ -135,8 +135,8 @@ TEST_F(ScriptFiles, FileNameRules) {
   stack->executeString("__G__TRACKBACK__ = nil");
   EXPECT_EQ(0, lua_gettop(L));
 
-  // The chunk is named after the full path.
-  dir.write("where.lua", "return debug.getinfo(1, 'S').source == '" + dir.path() + "where.lua'");
+  // The chunk is named after the full path, in the form Lua shows as path:line.
+  dir.write("where.lua", "return debug.getinfo(1, 'S').source == '@" + dir.path() + "where.lua'");
   EXPECT_EQ(1, runFile("where"));
 }
 
@@ -192,7 +192,7 @@ TEST_F(ScriptFiles, RequireThroughTheLoader) {
   dir.write("src/counter.lua", "loads = (loads or 0) + 1 return loads");
   dir.write("src/broken.lua", "this does not compile");
   stack->executeString("package.path = 'src/?.lua'");
-  EXPECT_EQ("src/app/main.luac src/app/main.luac", eval("require 'app.main'"));
+  EXPECT_EQ("src/app/main.luac @" + dir.path() + "src/app/main.luac", eval("require 'app.main'"));
   EXPECT_EQ("true", eval("require 'app.main.lua' == require 'app.main'"));
   EXPECT_EQ("deciphered", eval("require 'enc'"));
   // An earlier entry's ".lua" wins over a later entry's ".luac".
@@ -203,9 +203,18 @@ TEST_F(ScriptFiles, RequireThroughTheLoader) {
   EXPECT_EQ("1", eval("require 'counter'"));
   stack->reload("counter");
   EXPECT_EQ("2", eval("loads"));
-  // Nothing found, or found but broken: require fails, the stack stays clean.
-  EXPECT_NE(std::string::npos, eval("select(2, pcall(require, 'nowhere'))").find("module 'nowhere' not found"));
-  EXPECT_NE(std::string::npos, eval("select(2, pcall(require, 'broken'))").find("src/broken.lua"));
+  // Nothing found: require lists the places the searcher tried. Found but
+  // broken: the compile error, file and line, is require's error.
+  const std::string missing = eval("select(2, pcall(require, 'nowhere'))");
+  EXPECT_NE(std::string::npos, missing.find("module 'nowhere' not found")) << missing;
+  EXPECT_NE(std::string::npos, missing.find("no file 'nowhere.luac' or 'nowhere.lua' in the search paths "
+                                            + dir.path())) << missing;
+  EXPECT_NE(std::string::npos, missing.find("no file 'src/nowhere.luac' or 'src/nowhere.lua'")) << missing;
+  const std::string broken = eval("select(2, pcall(require, 'broken'))");
+  EXPECT_EQ(0u, broken.find("error loading module 'broken' from file '" + dir.path() + "src/broken.lua':\n\t"))
+      << broken;
+  EXPECT_NE(std::string::npos, broken.find("src/broken.lua:1: ")) << broken;
+  EXPECT_EQ(std::string::npos, broken.find("not found")) << broken;
   EXPECT_EQ(0, lua_gettop(L));
 }
 

@@ -244,6 +244,21 @@ TEST_F(ClientWindowTest, FixedStepsInputFileAndFrameLimit) {
   image->release();
 }
 
+// An entry script that fails in a window: its error line, the window kept
+// drawing until the run ends, then exit status 1.
+TEST_F(ClientWindowTest, FailedEntryScriptKeepsTheWindowAndEndsWithStatus1) {
+  if (!_x.available()) GTEST_SKIP() << "needs Xvfb (scripts/deps.sh installs it)";
+  _dir.write("writable/src/window_scene.lua", "local x = 1\nerror('broken at the top')\n");
+  Child game(client({"--window", "--frames", "4", "--fixed-dt", "0.0333", "--stats"}), _x.name(),
+             _dir.path() + "failed.txt");
+  ASSERT_TRUE(game.started());
+  EXPECT_EQ(game.wait(), 1) << game.output();
+  const std::string output = game.output();
+  EXPECT_NE(output.find("[LUA ERROR] "), std::string::npos) << output;
+  EXPECT_NE(output.find("window_scene.lua:2: broken at the top"), std::string::npos) << output;
+  EXPECT_NE(output.find("frames 4,"), std::string::npos) << output;
+}
+
 TEST_F(ClientWindowTest, WithoutADisplayRefusesWithCode2) {
   // A display number no server has.
   const std::string missing = ":" + std::to_string(5000 + getpid() % 1000);

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <new>
 
@@ -30,6 +31,38 @@ std::string currentDirectory() {
 bool pathExists(const std::string& path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0;
+}
+
+// The writable folder's own name for the game in `bundle` (ending in "/"):
+// the bundle identifier of its Info.plist, else the folder's name, kept to
+// letters, digits, '.', '-' and '_' (others become '_').
+std::string gameFolderName(const std::string& bundle) {
+  std::string name;
+  std::string bytes;
+  if (FILE* file = fopen((bundle + "Info.plist").c_str(), "rb")) {
+    char buf[4096];
+    size_t n;
+    // An Info.plist is small; a huge file is not one.
+    while ((n = fread(buf, 1, sizeof buf, file)) > 0 && bytes.size() < (1u << 20)) bytes.append(buf, n);
+    fclose(file);
+  }
+  host::PlistObject plist;
+  if (!bytes.empty() && host::parsePropertyList(bytes.data(), bytes.size(), plist)) {
+    const host::PlistObject* id = plist.find("CFBundleIdentifier");
+    if (id && id->kind == host::PlistObject::Kind::STRING) name = id->text;
+  }
+  if (name.empty()) {
+    const std::string folder = bundle.substr(0, bundle.size() - 1);
+    name = folder.substr(folder.rfind('/') + 1);
+  }
+  if (name.size() > 128) name.resize(128);
+  for (char& c : name) {
+    const bool kept = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                      c == '.' || c == '-' || c == '_';
+    if (!kept) c = '_';
+  }
+  if (name.empty() || name == "." || name == "..") name = "game";
+  return name;
 }
 
 // ---- property-list objects to values ----
@@ -172,6 +205,7 @@ void FileUtilsHost::setResourceFolder(const std::string& path) {
   s_resourceFolder = path;
   if (auto* host = dynamic_cast<FileUtilsHost*>(s_sharedFileUtils)) {
     host->_bundlePath = withSlash(path.empty() ? currentDirectory() : path);
+    host->_gameFolder = gameFolderName(host->_bundlePath);
     host->purgeCachedEntries();
   }
 }
@@ -180,7 +214,8 @@ std::string FileUtilsHost::getResourceFolder() {
   return withSlash(s_resourceFolder.empty() ? currentDirectory() : s_resourceFolder);
 }
 
-FileUtilsHost::FileUtilsHost() : _bundlePath(getResourceFolder()) {}
+FileUtilsHost::FileUtilsHost()
+    : _bundlePath(getResourceFolder()), _gameFolder(gameFolderName(_bundlePath)) {}
 
 FileUtilsHost::~FileUtilsHost() = default;
 
@@ -198,7 +233,7 @@ std::string FileUtilsHost::getWritablePath() const {
     }
     base = std::string(home) + "/.local/share";
   }
-  std::string path = withSlash(base) + "tovarn/";
+  std::string path = withSlash(base) + "tovarn/" + _gameFolder + "/";
   if (!isDirectoryExistInternal(path) && !const_cast<FileUtilsHost*>(this)->createDirectory(path))
     log("FileUtils: cannot create the writable folder %s", path.c_str());
   return path;

@@ -18,8 +18,11 @@ class FileUtilsHost : public FileUtils {
 
   ~FileUtilsHost() override;
 
-  // The explicit setting, else $XDG_DATA_HOME/tovarn/ (else
-  // ~/.local/share/tovarn/), created when missing.
+  // The explicit setting, else the game's own folder below
+  // $XDG_DATA_HOME/tovarn/ (else ~/.local/share/tovarn/), created when
+  // missing. That folder is named after the resource folder's Info.plist
+  // "CFBundleIdentifier", else the resource folder's name, characters other
+  // than letters, digits, '.', '-' and '_' turned into '_'.
   std::string getWritablePath() const override;
 
   ValueMap getValueMapFromFile(const std::string& filename) override;
@@ -39,6 +42,7 @@ class FileUtilsHost : public FileUtils {
 
  private:
   std::string _bundlePath;  // ends with "/"
+  std::string _gameFolder;  // the game's folder name below the user's data folder
 };
 
 }  // namespace kite

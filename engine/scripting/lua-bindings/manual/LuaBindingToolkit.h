@@ -26,6 +26,7 @@
 
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <new>
@@ -237,7 +238,19 @@ template <>
 struct LuaArg<double> : LuaArgAs<double, double, &luaargs::kNumber> {};
 template <>
 struct LuaArg<int> : LuaArgAs<int, int, &luaargs::kInt32> {};
-// A character (and a signed byte): a 32-bit read cut to its low 8 bits.
+// A narrower number: read as S, then saturated to T's range like every
+// integer a script gives (300 as a byte is 255).
+template <class T, class S, const LuaArgOps* Ops>
+struct LuaArgNarrowed : LuaArgAs<T, S, Ops> {
+  static T get(void* v) {
+    const S s = *static_cast<S*>(v);
+    if (s < static_cast<S>(std::numeric_limits<T>::min())) return std::numeric_limits<T>::min();
+    if (s > static_cast<S>(std::numeric_limits<T>::max())) return std::numeric_limits<T>::max();
+    return static_cast<T>(s);
+  }
+};
+// A character and a signed byte: a 32-bit read cut to its low 8 bits. They
+// are the message writers' wire fields, where a script's 200 is the byte 0xC8.
 template <>
 struct LuaArg<char> : LuaArgAs<char, int, &luaargs::kInt32> {};
 template <>
@@ -252,10 +265,10 @@ template <>
 struct LuaArg<long long> : LuaArgAs<long long, long long, &luaargs::kLongLong> {};
 template <>
 struct LuaArg<unsigned short> : LuaArgAs<unsigned short, unsigned short, &luaargs::kUInt16> {};
-// byte: a 16-bit read whose low 8 bits are passed.
+// byte (colours, opacities): a 16-bit read, saturated.
 template <>
-struct LuaArg<unsigned char> : LuaArgAs<unsigned char, unsigned short, &luaargs::kUInt16> {};
-// short: a 32-bit read whose low 16 bits are passed.
+struct LuaArg<unsigned char> : LuaArgNarrowed<unsigned char, unsigned short, &luaargs::kUInt16> {};
+// short: a 32-bit read cut to its low 16 bits (a wire field, as char is).
 template <>
 struct LuaArg<short> : LuaArgAs<short, int, &luaargs::kInt32> {};
 // Whether any value of the underlying type is one of T's (a fixed underlying type).

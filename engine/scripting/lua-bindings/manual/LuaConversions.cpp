@@ -69,13 +69,9 @@ bool luaval_push_registered(lua_State* L, Ref* obj) {
 
 namespace {
 
-int toInt32(double d) {
-  // 2^31 up to (not including) 2^31 + 1 reads as the lowest int.
-  if (utils::truncateTo<uint32_t>(d) == 2147483648u) return std::numeric_limits<int32_t>::min();
-  return utils::truncateTo<int32_t>(d);
-}
+int toInt32(double d) { return utils::truncateTo<int32_t>(d); }
 
-uint8_t toByte(double d) { return static_cast<uint8_t>(static_cast<uint32_t>(utils::truncateTo<int32_t>(d))); }
+uint8_t toByte(double d) { return utils::truncateTo<uint8_t>(d); }
 
 enum class Field { FLOAT, BYTE, UINT32 };
 
@@ -201,10 +197,7 @@ bool luaval_to_uint32(lua_State* L, int lo, unsigned int* outValue, const char*)
 }
 
 bool luaval_to_uint16(lua_State* L, int lo, unsigned short* outValue, const char*) {
-  int32_t v;
-  if (!outValue || !readInteger(L, lo, &v)) return false;
-  *outValue = static_cast<unsigned short>(static_cast<uint32_t>(v) & 0xffffu);
-  return true;
+  return readInteger(L, lo, outValue);
 }
 
 bool luaval_to_ushort(lua_State* L, int lo, unsigned short* outValue, const char* funcName) {

@@ -1,6 +1,7 @@
 // kt.GLNode and kt.DrawPrimitives. The draw functions are rows (Lua name,
 // name in the error, argument kinds, runner) checked by the gl table's
 // argument checker.
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -197,7 +198,7 @@ const DrawRow kDrawRows[] = {
      }},
     {"drawColor4B", "drawColor4B", "nnnn",
      [](lua_State* L) {
-       const auto byte = [L](int lo) { return static_cast<uint8_t>(countAt(L, lo)); };
+       const auto byte = [L](int lo) { return static_cast<uint8_t>(std::min(countAt(L, lo), 255u)); };
        DrawPrimitives::setDrawColor4B(byte(1), byte(2), byte(3), byte(4));
        return 0;
      }},

@@ -206,7 +206,16 @@ int LuaStack::executeString(const char* codes) {
   return executeFunction(0);
 }
 
-int LuaStack::executeScriptFile(const char* filename) {
+int LuaStack::executeScriptFile(const char* filename) { return runFile(filename, nullptr); }
+
+bool LuaStack::runScriptFile(const char* filename) {
+  bool failed = false;
+  runFile(filename, &failed);
+  return !failed;
+}
+
+int LuaStack::runFile(const char* filename, bool* failed) {
+  if (failed) *failed = true;
   if (!filename) return 0;
   auto* utils = FileUtils::getInstance();
   if (!utils) return 0;
@@ -220,17 +229,21 @@ int LuaStack::executeScriptFile(const char* filename) {
   const std::string fullPath = utils->fullPathForFilename(chosen);
   Data data = utils->getDataFromFile(fullPath);
   if (data.isNull()) {
-    log("[LUA ERROR] cannot open script %s", fullPath.empty() ? filename : fullPath.c_str());
+    if (fullPath.empty() || !utils->isFileExist(fullPath))
+      log("[LUA ERROR] cannot open script %s: no %s, %s%s or %s%s in the search paths", filename,
+          base.c_str(), base.c_str(), LUA_SUFFIX, base.c_str(), LUAC_SUFFIX);
+    else
+      log("[LUA ERROR] cannot open script %s: %s cannot be read", filename, fullPath.c_str());
     return 0;
   }
   if (luaLoadBuffer(_state, reinterpret_cast<const char*>(data.getBytes()),
-                    static_cast<int>(data.getSize()), fullPath.c_str()) != 0) {
+                    static_cast<int>(data.getSize()), luaFileChunkName(fullPath).c_str()) != 0) {
     // The message stays on the stack for the caller to clean.
     log("[LUA ERROR] cannot load script %s: %s", fullPath.c_str(), errorText(_state, -1).c_str());
     return 0;
   }
   // A file's top-level error is logged here when no script handler reports it.
-  return callFunction(0, true);
+  return callFunction(0, true, failed);
 }
 
 int LuaStack::executeGlobalFunction(const char* functionName) {
@@ -330,9 +343,10 @@ int LuaStack::resultToInt(int index) {
   return 0;
 }
 
-int LuaStack::executeFunction(int numArgs) { return callFunction(numArgs, false); }
+int LuaStack::executeFunction(int numArgs) { return callFunction(numArgs, false, nullptr); }
 
-int LuaStack::callFunction(int numArgs, bool logUnhandled) {
+int LuaStack::callFunction(int numArgs, bool logUnhandled, bool* failed) {
+  if (failed) *failed = true;
   const int functionIndex = -(numArgs + 1);
   if (!lua_isfunction(_state, functionIndex)) {
     lua_pop(_state, numArgs + 1);
@@ -346,6 +360,7 @@ int LuaStack::callFunction(int numArgs, bool logUnhandled) {
     lua_pop(_state, traceback ? 2 : 1);
     return 0;
   }
+  if (failed) *failed = false;
   const int ret = resultToInt(-1);
   lua_pop(_state, traceback ? 2 : 1);
   return ret;
@@ -459,8 +474,9 @@ int LuaStack::luaLoadBuffer(lua_State* L, const char* chunk, int chunkSize, cons
         &plainLength);
     if (!plain) {
       // Wrong key or damaged body: refuse it rather than run an empty chunk.
-      lua_pushfstring(L, "cannot decipher script %s (wrong key or damaged file)",
-                      chunkName ? chunkName : "?");
+      // A file's chunk name is "@" and its path.
+      const char* name = chunkName ? chunkName + (chunkName[0] == '@' ? 1 : 0) : "?";
+      lua_pushfstring(L, "cannot decipher script %s (wrong key or damaged file)", name);
       return LUA_ERRSYNTAX;
     }
     const int status = luaL_loadbuffer(L, reinterpret_cast<const char*>(plain), plainLength, chunkName);

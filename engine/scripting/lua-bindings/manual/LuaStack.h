@@ -67,6 +67,11 @@ class LuaStack : public Ref {
   int getTop();
   void setTop(int index);
 
+  // Runs a script file as executeScriptFile does; false when it cannot be
+  // found, read or compiled or its top level raised an error (each one
+  // logged as executeScriptFile logs it, or reported by the script's handler).
+  bool runScriptFile(const char* filename);
+
   // Loads a script's bytes under chunkName into L, deciphering them when
   // the cipher is on and they carry the sign. Lua's load status.
   int luaLoadBuffer(lua_State* L, const char* chunk, int chunkSize, const char* chunkName);
@@ -82,8 +87,11 @@ class LuaStack : public Ref {
   // Pushes the message handler below the function at funcIndex; true when there is one.
   bool insertTraceback(int funcIndex);
   // executeFunction; with logUnhandled an error is logged when no script
-  // message handler is defined to report it.
-  int callFunction(int numArgs, bool logUnhandled);
+  // message handler is defined to report it. `failed`, when given, tells
+  // whether the call did not run to its end.
+  int callFunction(int numArgs, bool logUnhandled, bool* failed);
+  // executeScriptFile, telling whether the file did not run to its end.
+  int runFile(const char* filename, bool* failed);
   // Protected call with the depth counted.
   int protectedCall(int numArgs, int numResults, int errfunc);
 

@@ -19,4 +19,8 @@ inline constexpr char LUA_SUFFIX[] = ".lua";
 // Script name without its suffix: cut before the last ".luac" anywhere in
 // the name, else a final ".lua".
 std::string luaScriptBaseName(const std::string& name);
+
+// The chunk name a script file loads under: "@" and its path, so that Lua
+// names it as path:line in messages and tracebacks.
+std::string luaFileChunkName(const std::string& path);
 }  // namespace kite
