@@ -1,5 +1,6 @@
 # The client refuses a bad option with a message naming it and exit code 2.
 #   -DCLIENT=
+include(${CMAKE_CURRENT_LIST_DIR}/Client.cmake)
 foreach(args "--frames;0" "--bogus" "--capture-every;3" "--resources;/nonexistent/folder"
              "--input;/nonexistent/input.txt" "--window")
   execute_process(COMMAND ${CLIENT} ${args} RESULT_VARIABLE rc ERROR_VARIABLE err OUTPUT_QUIET)

@@ -2,6 +2,7 @@
 # script message handler, each leave one "[LUA ERROR]" line naming the cause;
 # with a handler defined the handler alone reports.
 #   -DCLIENT= -DRESOURCES= -DWORK=
+include(${CMAKE_CURRENT_LIST_DIR}/Client.cmake)
 set(cases
   "syntax|x = = 1|[LUA ERROR] cannot load script ;entry_syntax.lua: ;unexpected symbol near '='|"
   "missing||[LUA ERROR] cannot open script ;entry_missing|"
