@@ -63,6 +63,13 @@ function(kite_script_checks target)
   endif()
 endfunction()
 
+# clang's precompiled headers hold the absolute path of the folder they were
+# built in, so every object made with one misses ccache in another checkout
+# (CI builds a fresh clone); the clang builds go without, GCC's keep them.
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  set(CMAKE_DISABLE_PRECOMPILE_HEADERS ON)
+endif()
+
 # Headers shared by every engine area's precompiled header.
 set(KITE_PCH_HEADERS
   <algorithm> <cstdint> <cstdio> <cstring> <functional> <memory> <string>
@@ -93,11 +100,15 @@ option(KITE_UNITY_BUILD "Compile each target's sources in batches" ON)
 set(KITE_UNITY_BATCH_SIZE 16 CACHE STRING "Sources per unity batch")
 
 # kite_unity(target [BATCH n]): batches of n sources in the target's order.
-# CMake 3.25 links the batches of a target in descending order of their names,
-# so the names count down: objects, and with them the registration order of
-# static initialisers (the order tests run in), keep the order of the sources.
-# A source marked SKIP_UNITY_BUILD_INCLUSION, or with its own compile settings,
-# stays a file of its own (set those before the call).
+# Each batch is a file of the build folder that includes its sources by paths
+# relative to itself (CMake's own batches name them by absolute path), so two
+# checkouts write the same batches and ccache, with CCACHE_BASEDIR at the
+# checkout, serves one's objects to the other. A batch takes the place of its
+# first source in the target's list, so objects, and with them the
+# registration order of static initialisers (the order tests run in), keep the
+# order of the sources.
+# A C source, a source marked SKIP_UNITY_BUILD_INCLUSION, with its own compile
+# settings, or generated, stays a file of its own (set those before the call).
 function(kite_unity target)
   cmake_parse_arguments(U "" "BATCH" "" ${ARGN})
   if(NOT KITE_UNITY_BUILD)
@@ -107,26 +118,44 @@ function(kite_unity target)
     set(U_BATCH ${KITE_UNITY_BATCH_SIZE})
   endif()
   get_target_property(srcs ${target} SOURCES)
-  set(batch 999)
+  get_target_property(src_dir ${target} SOURCE_DIR)
+  set(dir ${CMAKE_CURRENT_BINARY_DIR}/unity/${target})
+  set(kept "")
+  set(batch 0)
   set(count 0)
+  set(content "")
   foreach(src IN LISTS srcs)
-    if(NOT src MATCHES "\\.(c|cc|cpp)$")
-      continue()
-    endif()
     get_source_file_property(skip ${src} SKIP_UNITY_BUILD_INCLUSION)
     get_source_file_property(defs ${src} COMPILE_DEFINITIONS)
     get_source_file_property(opts ${src} COMPILE_OPTIONS)
-    if(skip OR defs OR opts)
+    get_source_file_property(generated ${src} GENERATED)
+    if(NOT src MATCHES "\\.(cc|cpp)$" OR skip OR defs OR opts OR generated)
+      list(APPEND kept ${src})
       continue()
     endif()
-    set_source_files_properties(${src} PROPERTIES UNITY_GROUP b${batch})
+    if(count EQUAL 0)
+      string(LENGTH "00${batch}" digits)
+      math(EXPR from "${digits} - 3")
+      string(SUBSTRING "00${batch}" ${from} 3 name)
+      set(file ${dir}/b${name}.cpp)
+      set_source_files_properties(${file} PROPERTIES GENERATED ON)
+      list(APPEND kept ${file})
+    endif()
+    get_filename_component(abs ${src} ABSOLUTE BASE_DIR ${src_dir})
+    file(RELATIVE_PATH rel ${dir} ${abs})
+    string(APPEND content "#include \"${rel}\"\n")
     math(EXPR count "${count} + 1")
     if(count EQUAL U_BATCH)
-      math(EXPR batch "${batch} - 1")
+      file(GENERATE OUTPUT ${file} CONTENT "${content}")
+      math(EXPR batch "${batch} + 1")
       set(count 0)
+      set(content "")
     endif()
   endforeach()
-  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+  if(count GREATER 0)
+    file(GENERATE OUTPUT ${file} CONTENT "${content}")
+  endif()
+  set_property(TARGET ${target} PROPERTY SOURCES ${kept})
 endfunction()
 
 # kite_rapidjson_sources(file...): sources that parse or write JSON with

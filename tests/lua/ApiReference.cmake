@@ -1,5 +1,6 @@
 # The checked-in API reference is the one the client writes now:
 # -DCLIENT= -DTOOL= -DOUT= -DDOC=
+include(${CMAKE_CURRENT_LIST_DIR}/Client.cmake)
 execute_process(COMMAND python3 ${TOOL} ${CLIENT} ${OUT} RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "tools/lua_api.py failed (${rc})")

@@ -1,6 +1,7 @@
 # The client refuses a bad option, a game folder that is not there or a second
 # one with a message naming it and exit code 2.
 #   -DCLIENT=
+include(${CMAKE_CURRENT_LIST_DIR}/Client.cmake)
 foreach(args "--frames;0" "--bogus" "--capture-every;3" "--resources;/nonexistent/folder"
              "/nonexistent/folder" "game;game"
              "--input;/nonexistent/input.txt" "--window")

@@ -2,6 +2,7 @@
 # Info.plist's bundle identifier, else after its folder. Two games run in turn
 # (through `tovarn DIR`) and neither sees the other's files or user defaults.
 #   -DCLIENT= -DWORK=
+include(${CMAKE_CURRENT_LIST_DIR}/Client.cmake)
 file(REMOVE_RECURSE ${WORK})
 set(plist "<plist version=\"1.0\"><dict><key>CFBundleIdentifier</key><string>org.example.alpha</string></dict></plist>\n")
 file(WRITE ${WORK}/games/alpha/Info.plist "${plist}")

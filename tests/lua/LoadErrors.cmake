@@ -5,6 +5,7 @@
 # run). A config.json that does not parse says where. A correct entry keeps
 # status 0.
 #   -DCLIENT= -DRESOURCES= -DWORK=
+include(${CMAKE_CURRENT_LIST_DIR}/Client.cmake)
 set(entry "{\"init_cfg\": {\"width\": 32, \"height\": 32, \"entry\": \"ENTRY\"}}")
 set(cases
   "syntax|${entry}|x = = 1|1|[LUA ERROR] cannot load script ^entry_syntax.lua:1: unexpected symbol near '='|string \""

@@ -8,6 +8,7 @@
 # stands for a tab), "-- fixtures: DIR" (tests/fixtures/DIR copied into the
 # writable folder as DIR/), "-- script: PATH" (a file of the source tree, PATH from
 # its root, copied beside the script).
+include(${CMAKE_CURRENT_LIST_DIR}/Client.cmake)
 set(frames 3)
 set(width 64)
 set(height 48)

@@ -80,8 +80,8 @@ void LuaEngineTest::SetUp() {
 }
 
 void LuaEngineTest::TearDown() {
-  ScriptEngineManager::getInstance()->removeScriptEngine();
   PoolManager::getInstance()->getCurrentPool()->clear();
+  ScriptEngineManager::getInstance()->removeScriptEngine();
   FileUtils::getInstance()->setSearchPaths({});
 }
 

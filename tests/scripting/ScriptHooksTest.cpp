@@ -18,6 +18,7 @@
 #include "foundation/FileUtils.h"
 #include "foundation/LegacyDictionary.h"
 #include "foundation/UserDefault.h"
+#include "nodes/Action.h"
 #include "nodes/Layer.h"
 #include "nodes/Sprite.h"
 #include "nodes/SpriteBatchNode.h"
@@ -53,8 +54,8 @@ class ScriptHooksTest : public GLTest {
     lua_settop(L, 0);
     Director::getInstance()->end();
     Director::getInstance()->mainLoop();
-    ScriptEngineManager::getInstance()->removeScriptEngine();
     PoolManager::getInstance()->getCurrentPool()->clear();
+    ScriptEngineManager::getInstance()->removeScriptEngine();
   }
 
   // The layer and sprite class tables come with their own bindings; minimal
@@ -296,6 +297,44 @@ TEST_F(ScriptHooksTest, ClonedListenersKeepSeparateHandlers) {
   touch(0, 1, 1);
   touch(2, 1, 1);
   EXPECT_EQ(eval("table.concat(log, ',')"), "began,ended");
+}
+
+// The registry keeps no pair for a dead object, so an object made later at
+// the same address starts with none: neither for a listener that dies after
+// its engine went, nor for a call-function copy that never reached Lua.
+TEST_F(ScriptHooksTest, DeadObjectsLeaveNoHandlers) {
+  using K = ScriptHandlerMgr::HandlerType;
+  auto* mgr = ScriptHandlerMgr::getInstance();
+  ASSERT_EQ(run(R"(
+    listener = kt.EventListenerTouchOneByOne:create()
+    listener:registerScriptHandler(function() return true end, 40)
+    listener:registerScriptHandler(function() end, 41)
+    action = kt.CallFunc:create(function() end)
+  )"), "");
+  auto object = [this](const char* name) {
+    lua_getglobal(L, name);
+    auto* p = *static_cast<Ref**>(lua_touserdata(L, -1));
+    lua_pop(L, 1);
+    return p;
+  };
+  Ref* listener = object("listener");
+  listener->retain();
+  auto* copy = static_cast<Action*>(object("action"))->clone();
+  ASSERT_NE(mgr->getObjectHandler(copy, K::CALLFUNC), 0);
+  copy->retain();
+  PoolManager::getInstance()->getCurrentPool()->clear();
+  copy->release();  // never pushed to Lua
+  EXPECT_EQ(mgr->getObjectHandler(copy, K::CALLFUNC), 0);
+
+  ASSERT_NE(mgr->getObjectHandler(listener, K::EVENT_TOUCH_MOVED), 0);
+  lua_settop(L, 0);
+  ScriptEngineManager::getInstance()->removeScriptEngine();
+  listener->release();  // dies with no engine installed
+  auto* engine = LuaEngine::getInstance();
+  ScriptEngineManager::getInstance()->setScriptEngine(engine);
+  L = engine->getStack()->getState();
+  for (K kind : {K::EVENT_TOUCH_BEGAN, K::EVENT_TOUCH_MOVED})
+    EXPECT_EQ(mgr->getObjectHandler(listener, kind), 0) << static_cast<int>(kind);
 }
 
 // A layer's touch handler in both modes, rebuilt when mode, priority or

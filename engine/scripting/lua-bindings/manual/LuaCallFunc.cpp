@@ -12,6 +12,8 @@ LuaCallFunc* LuaCallFunc::create(const std::function<void(void*, Node*)>& func) 
   return ret;
 }
 
+LuaCallFunc::~LuaCallFunc() { ScriptHandlerMgr::getInstance()->removeObjectAllHandlers(this); }
+
 bool LuaCallFunc::initWithFunction(const std::function<void(void*, Node*)>& func) {
   _functionLua = func;
   return true;

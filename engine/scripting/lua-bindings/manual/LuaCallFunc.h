@@ -20,7 +20,8 @@ class LuaCallFunc : public CallFuncN {
 
  protected:
   LuaCallFunc() = default;
-  ~LuaCallFunc() override = default;
+  // Drops its pairs: a copy that never reached Lua has no other way out.
+  ~LuaCallFunc() override;
 
   std::function<void(void*, Node*)> _functionLua;
 };

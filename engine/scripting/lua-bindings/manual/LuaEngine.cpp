@@ -49,6 +49,7 @@ LuaEngineHooks& LuaEngine::hooks() {
 }
 
 LuaEngine::~LuaEngine() {
+  ScriptHandlerMgr::getInstance()->forgetAllHandlers();
   if (_stack) _stack->release();
   _stack = nullptr;
   if (_defaultEngine == this) _defaultEngine = nullptr;

@@ -82,6 +82,10 @@ class ScriptHandlerMgr {
   int getObjectHandler(void* object, HandlerType handlerType);
   void removeObjectAllHandlers(void* object);
   HandlerType addCustomHandler(void* object, int handler);
+  // Empties the registry without touching Lua: the Lua engine calls it when it
+  // goes, since every handler id names a function of its state, and objects
+  // that die after it can no longer have their pairs dropped.
+  void forgetAllHandlers() { _mapObjectHandlers.clear(); }
 
  private:
   ScriptHandlerMgr() = default;
