@@ -1,9 +1,13 @@
 // Visiting and transforming a tree of 10,000 nodes, depth 5, per frame: a
-// frame in which nothing moved and one in which every node moved.
+// frame in which nothing moved and one in which every node moved. Entering a
+// chain of nodes as deep as trees may be, whose cost should grow with the
+// chain's length, not its square.
 #include <benchmark/benchmark.h>
 
 #include "app/Director.h"
 #include "foundation/AutoreleasePool.h"
+#include "foundation/EventDispatcher.h"
+#include "foundation/EventListenerKeyboard.h"
 #include "nodes/Node.h"
 
 using namespace kite;
@@ -61,6 +65,41 @@ void BM_VisitAllMoved(benchmark::State& state) {
   state.counters["nodes"] = static_cast<double>(tree.all.size());
 }
 BENCHMARK(BM_VisitAllMoved)->Unit(benchmark::kMicrosecond);
+
+// A frame's enter, the dispatch that follows it and the exit, for a chain of
+// range(0) levels with a keyboard listener on its deepest node.
+void BM_EnterChain(benchmark::State& state) {
+  const int levels = static_cast<int>(state.range(0));
+  Node* root = Node::create();
+  root->retain();
+  Node* last = root;
+  for (int i = 1; i < levels; ++i) {
+    Node* child = Node::create();
+    last->addChild(child);
+    last = child;
+  }
+  EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
+  dispatcher->setEnabled(true);
+  auto* listener = EventListenerKeyboard::create();
+  listener->onKeyPressed = [](EventKeyboard::KeyCode, Event*) {};
+  dispatcher->addEventListenerWithSceneGraphPriority(listener, last);
+  PoolManager::getInstance()->getCurrentPool()->clear();
+  for (auto _ : state) {
+    root->onEnter();
+    dispatcher->dispatchCustomEvent("bench_frame");
+    root->onExit();
+  }
+  dispatcher->removeEventListenersForTarget(last);
+  root->release();
+  state.SetComplexityN(levels);
+}
+BENCHMARK(BM_EnterChain)
+    ->Arg(Node::MAX_TREE_DEPTH / 8)
+    ->Arg(Node::MAX_TREE_DEPTH / 4)
+    ->Arg(Node::MAX_TREE_DEPTH / 2)
+    ->Arg(Node::MAX_TREE_DEPTH)
+    ->Complexity()
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -71,7 +71,10 @@ void AudioEngine::end() {
 int AudioEngine::play2d(const std::string& filePath, bool loop, float volume,
                         const AudioProfile* profile) {
   if (!lazyInit()) return INVALID_AUDIO_ID;
-  if (!FileUtils::getInstance()->isFileExist(filePath)) return INVALID_AUDIO_ID;
+  if (!FileUtils::getInstance()->isFileExist(filePath)) {
+    log("AudioEngine::play2d: no file %s", filePath.c_str());
+    return INVALID_AUDIO_ID;
+  }
 
   ProfileHelper* profileHelper = _defaultProfileHelper;
   if (profile && (!_defaultProfileHelper || profile != &_defaultProfileHelper->profile)) {

@@ -18,7 +18,6 @@ namespace kite {
 namespace experimental {
 
 namespace {
-ALCdevice* s_ALDevice = nullptr;
 ALCcontext* s_ALContext = nullptr;
 AudioEngineSessionHandler* s_sessionHandler = nullptr;
 }  // namespace
@@ -28,20 +27,18 @@ void* AudioEngineImpl::getContext() { return s_ALContext; }
 AudioEngineImpl::AudioEngineImpl() = default;
 
 AudioEngineImpl::~AudioEngineImpl() {
-  if (_scheduler && !_lazyInitLoop)
+  // Once the director is gone its scheduler is too, and took the update with it.
+  if (_scheduler && !_lazyInitLoop && Director::hasInstance() &&
+      Director::getInstance()->getScheduler() == _scheduler)
     _scheduler->unschedule(KT_SCHEDULE_SELECTOR(AudioEngineImpl::update), this);
   for (auto& entry : _audioPlayers) delete entry.second;
   _audioPlayers.clear();
-  if (s_ALContext) {
-    alDeleteSources(MAX_AUDIOINSTANCES, _alSources);
+  if (_holdsOutput) {
+    if (_sourcesMade) alDeleteSources(MAX_AUDIOINSTANCES, _alSources);
     _audioCaches.clear();
-    alcMakeContextCurrent(nullptr);
-    alcDestroyContext(s_ALContext);
+    alGetError();
+    host::releaseAudioContext();
     s_ALContext = nullptr;
-  }
-  if (s_ALDevice) {
-    alcCloseDevice(s_ALDevice);
-    s_ALDevice = nullptr;
   }
   if (s_sessionHandler) {
     s_sessionHandler->release();
@@ -50,14 +47,12 @@ AudioEngineImpl::~AudioEngineImpl() {
 }
 
 bool AudioEngineImpl::init() {
-  // openal-soft settles its backend at its first call.
-  host::prepareAudioOutput();
   if (s_sessionHandler) s_sessionHandler->release();
   s_sessionHandler = new AudioEngineSessionHandler();
-  s_ALDevice = alcOpenDevice(nullptr);
-  if (!s_ALDevice) return false;
-  s_ALContext = alcCreateContext(s_ALDevice, nullptr);
-  alcMakeContextCurrent(s_ALContext);
+  // The simple engine may hold the output already: both play through it.
+  s_ALContext = host::acquireAudioContext();
+  if (!s_ALContext) return false;
+  _holdsOutput = true;
   alGetError();
   alGenSources(MAX_AUDIOINSTANCES, _alSources);
   ALenum error = alGetError();
@@ -65,6 +60,7 @@ bool AudioEngineImpl::init() {
     audioPrint("%s:generating sources fail! error = %x\n", __PRETTY_FUNCTION__, error);
     return false;
   }
+  _sourcesMade = true;
   for (unsigned int source : _alSources) _alSourceUsed[source] = false;
   _scheduler = Director::getInstance()->getScheduler();
   return true;
@@ -88,7 +84,7 @@ AudioCache* AudioEngineImpl::preload(const std::string& filePath,
 }
 
 int AudioEngineImpl::play2d(const std::string& filePath, bool loop, float volume) {
-  if (!s_ALDevice) return AudioEngine::INVALID_AUDIO_ID;
+  if (!s_ALContext) return AudioEngine::INVALID_AUDIO_ID;
 
   bool sourceFlag = false;
   unsigned int alSource = 0;

@@ -49,7 +49,8 @@ class AudioEngineImpl : public Ref {
   bool isUpdateScheduled() const { return !_lazyInitLoop; }
   AudioCache* getCache(const std::string& filePath);
 
-  // The process-wide OpenAL context (the session handler restores it).
+  // The process-wide OpenAL context (the session handler restores it), shared
+  // with the simple audio engine.
   static void* getContext();
 
  private:
@@ -62,6 +63,8 @@ class AudioEngineImpl : public Ref {
   std::unordered_map<std::string, AudioCache> _audioCaches;
   std::unordered_map<int, AudioPlayer*> _audioPlayers;
   std::mutex _threadMutex;
+  bool _holdsOutput = false;  // one hold on the shared audio output
+  bool _sourcesMade = false;
   bool _lazyInitLoop = true;
   int _currentAudioID = 0;
   Scheduler* _scheduler = nullptr;

@@ -52,15 +52,9 @@ bool CDSoundEngine::initOpenAL() {
       s_mixerRateSet = true;
     }
   }
-  host::prepareAudioOutput();
-  ALCdevice* device = alcOpenDevice(nullptr);
-  if (!device) return false;
-  _context = alcCreateContext(device, nullptr);
-  if (!_context) {
-    alcCloseDevice(device);
-    return false;
-  }
-  alcMakeContextCurrent(_context);
+  // The id-based engine may hold the output already: both play through it.
+  _context = host::acquireAudioContext();
+  if (!_context) return false;
   generateBuffers(0, CD_BUFFERS_START);
   alGetError();
   for (int i = 0; i < CD_SOURCE_LIMIT; ++i) {
@@ -98,12 +92,7 @@ CDSoundEngine::~CDSoundEngine() {
     for (auto& b : _buffers) alDeleteBuffers(1, &b.bufferId);
     alGetError();
   }
-  if (_context) {
-    ALCdevice* device = alcGetContextsDevice(_context);
-    if (alcGetCurrentContext() == _context) alcMakeContextCurrent(nullptr);
-    alcDestroyContext(_context);
-    if (device) alcCloseDevice(device);
-  }
+  if (_context) host::releaseAudioContext();
 }
 
 uint32_t CDSoundEngine::sourceName(int index) const {
@@ -290,7 +279,8 @@ uint32_t CDSoundEngine::playSound(int soundId, int sourceGroupId, float pitch, f
   alSourcei(source, AL_BUFFER, static_cast<ALint>(bufferId));
   alSourcef(source, AL_PITCH, pitch);
   alSourcei(source, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
-  alSourcef(source, AL_GAIN, gain);
+  _sources[index].gain = gain;
+  alSourcef(source, AL_GAIN, gain * _masterGain);
   alSource3f(source, AL_POSITION, pan, 0.0f, 0.0f);
   alGetError();
   alSourcePlay(source);
@@ -427,29 +417,42 @@ bool CDSoundEngine::defineSourceGroups(const std::vector<int>& definitions) {
   return true;
 }
 
-float CDSoundEngine::masterGain() {
-  if (_mute) return _preMuteGain;
-  float gain = 0;
-  alGetListenerf(AL_GAIN, &gain);
-  return gain;
-}
+float CDSoundEngine::masterGain() { return _mute ? _preMuteGain : _masterGain; }
 
 void CDSoundEngine::setMasterGain(float gain) {
-  if (_mute)
+  if (_mute) {
     _preMuteGain = gain;
-  else
-    alListenerf(AL_GAIN, gain);
+    return;
+  }
+  _masterGain = gain;
+  applyMasterGain();
 }
 
 void CDSoundEngine::setMute(bool mute) {
   if (mute == _mute) return;
   if (mute) {
     _preMuteGain = masterGain();
-    alListenerf(AL_GAIN, 0.0f);
+    _masterGain = 0.0f;
   } else {
-    alListenerf(AL_GAIN, _preMuteGain);
+    _masterGain = _preMuteGain;
   }
   _mute = mute;
+  applyMasterGain();
+}
+
+void CDSoundEngine::applyMasterGain() {
+  for (int i = 0; i < _sourceTotal; ++i) alSourcef(_sources[i].sourceId, AL_GAIN, _sources[i].gain * _masterGain);
+  alGetError();
+}
+
+void CDSoundEngine::_setSourceGain(uint32_t sourceIndex, float gain) {
+  if (sourceIndex >= static_cast<uint32_t>(_sourceTotal)) return;
+  _sources[sourceIndex].gain = gain;
+  alSourcef(_sources[sourceIndex].sourceId, AL_GAIN, gain * _masterGain);
+}
+
+float CDSoundEngine::_sourceGain(uint32_t sourceIndex) const {
+  return sourceIndex < static_cast<uint32_t>(_sourceTotal) ? _sources[sourceIndex].gain : 0.0f;
 }
 
 void CDSoundEngine::setEnabled(bool enabled) {

@@ -92,6 +92,9 @@ class CDSoundEngine : public Ref, public CDAudioInterruptProtocol {
   void _lockSource(uint32_t sourceIndex, bool lock);
   bool _soundSourceAttachToBuffer(CDSoundSource* source, int soundId);
   void _soundSourcePreRelease(CDSoundSource* source);
+  // A source's own gain; the source plays at it times the master gain.
+  void _setSourceGain(uint32_t sourceIndex, float gain);
+  float _sourceGain(uint32_t sourceIndex) const;
 
  private:
   struct BufferInfo {
@@ -105,6 +108,7 @@ class CDSoundEngine : public Ref, public CDAudioInterruptProtocol {
     bool usable = false;
     uint32_t sourceId = 0;
     uint32_t attachedBufferId = 0;
+    float gain = 1.0f;
   };
   struct SourceGroup {
     int startIndex = 0;
@@ -123,6 +127,7 @@ class CDSoundEngine : public Ref, public CDAudioInterruptProtocol {
   }
   bool validBufferLocked(int soundId) const;
   bool unloadBufferLocked(int soundId);
+  void applyMasterGain();
 
   // Every buffer record and every source's attached buffer is read and written
   // under this lock: the asynchronous loader grows the table while the main
@@ -133,6 +138,9 @@ class CDSoundEngine : public Ref, public CDAudioInterruptProtocol {
   std::vector<SourceGroup> _sourceGroups;
   ALCcontext* _context = nullptr;
   float _preMuteGain = 1.0f;
+  // The master gain in force (0 while muted). It scales this engine's own
+  // sources, not the listener: the id-based engine plays in the same context.
+  float _masterGain = 1.0f;
   bool _mute = false;
   bool _enabled = true;
   std::atomic<int> _lastErrorCode{0};

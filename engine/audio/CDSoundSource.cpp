@@ -12,8 +12,7 @@ namespace kite {
 
 CDSoundSource::CDSoundSource(uint32_t sourceId, uint32_t sourceIndex, CDSoundEngine* engine)
     : _sourceId(sourceId), _sourceIndex(sourceIndex), _engine(engine) {
-  alGetSourcef(_sourceId, AL_GAIN, &_preMuteGain);
-  alGetError();
+  _preMuteGain = engine->_sourceGain(sourceIndex);
 }
 
 CDSoundSource::~CDSoundSource() { _engine->_soundSourcePreRelease(this); }
@@ -39,18 +38,12 @@ void CDSoundSource::setGain(float gain) {
   if (_mute) {
     _preMuteGain = gain;
   } else {
-    alSourcef(_sourceId, AL_GAIN, gain);
+    _engine->_setSourceGain(_sourceIndex, gain);
   }
   noError();
 }
 
-float CDSoundSource::gain() {
-  if (_mute) return _preMuteGain;
-  float v = 0;
-  alGetSourcef(_sourceId, AL_GAIN, &v);
-  noError();
-  return v;
-}
+float CDSoundSource::gain() { return _mute ? _preMuteGain : _engine->_sourceGain(_sourceIndex); }
 
 void CDSoundSource::setPan(float pan) {
   alSource3f(_sourceId, AL_POSITION, pan, 0.0f, 0.0f);
@@ -114,7 +107,7 @@ void CDSoundSource::setMute(bool mute) {
   if (mute == _mute) return;
   if (mute) {
     _preMuteGain = gain();
-    alSourcef(_sourceId, AL_GAIN, 0.0f);
+    _engine->_setSourceGain(_sourceIndex, 0.0f);
     noError();
     _mute = true;
   } else {

@@ -4,6 +4,7 @@
 
 #include "audio/SimpleAudioEnginePlatform.h"
 #include "foundation/FileUtils.h"
+#include "foundation/Log.h"
 #include "foundation/ScriptSupport.h"
 #include "foundation/Utils.h"
 
@@ -55,7 +56,9 @@ float SimpleAudioEngine::getEffectsVolume() { return platform()->effectsVolume()
 void SimpleAudioEngine::setEffectsVolume(float volume) { platform()->setEffectsVolume(clampVolume(volume)); }
 
 unsigned int SimpleAudioEngine::playEffect(const char* filePath, bool loop, float pitch, float pan, float gain) {
-  return platform()->playEffect(fullPath(filePath), loop, pitch, pan, gain);
+  const std::string path = fullPath(filePath);
+  if (path.empty()) kite::log("SimpleAudioEngine::playEffect: no file %s", filePath ? filePath : "");
+  return platform()->playEffect(path, loop, pitch, pan, gain);
 }
 void SimpleAudioEngine::pauseEffect(unsigned int soundId) { platform()->pauseEffect(soundId); }
 void SimpleAudioEngine::pauseAllEffects() { platform()->pauseAllEffects(); }

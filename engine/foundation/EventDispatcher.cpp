@@ -385,6 +385,7 @@ void EventDispatcher::removeEventListenersForTarget(Node* target, bool recursive
   if (!target) return;
   _nodePriorityMap.erase(target);
   _dirtyNodes.erase(target);
+  _dirtyWalked.erase(target);
 
   auto iter = _nodeListenersMap.find(target);
   if (iter != _nodeListenersMap.end()) {
@@ -463,9 +464,15 @@ void EventDispatcher::resumeEventListenersForTarget(Node* target, bool recursive
 
 void EventDispatcher::setDirtyForNode(Node* node) {
   if (!node) return;
-  if (_nodeListenersMap.count(node)) _dirtyNodes.insert(node);
-  if (s_nodeTree)
-    s_nodeTree->forEachChild(node, false, false, [this](Node* child) { setDirtyForNode(child); });
+  // A node moved into a walked subtree marks itself as it enters.
+  std::vector<Node*> pending{node};
+  while (!pending.empty()) {
+    Node* current = pending.back();
+    pending.pop_back();
+    if (!_dirtyWalked.insert(current).second) continue;
+    if (_nodeListenersMap.count(current)) _dirtyNodes.insert(current);
+    if (s_nodeTree) s_nodeTree->forEachChild(current, false, false, [&pending](Node* child) { pending.push_back(child); });
+  }
 }
 
 // ---- dispatch ----
@@ -667,6 +674,7 @@ EventDispatcher::EventListenerVector* EventDispatcher::getListeners(const EventL
 }
 
 void EventDispatcher::updateDirtyFlagForSceneGraph() {
+  _dirtyWalked.clear();
   if (_dirtyNodes.empty()) return;
   for (Node* node : _dirtyNodes) {
     auto iter = _nodeListenersMap.find(node);

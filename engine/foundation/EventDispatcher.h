@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "foundation/EventListener.h"
@@ -135,6 +136,10 @@ class EventDispatcher : public Ref {
   std::unordered_map<float, std::vector<Node*>> _globalZOrderNodeMap;
   std::vector<EventListener*> _toAddedListeners;
   std::set<Node*> _dirtyNodes;
+  // Nodes whose whole subtree setDirtyForNode has walked since the last
+  // dispatch: a later walk stops there. Entering a tree marks each node after
+  // its children, so the tree is walked once, not once per ancestor.
+  std::unordered_set<const Node*> _dirtyWalked;
   int _inDispatch = 0;
   bool _isEnabled = false;
   int _nodePriorityIndex = 0;

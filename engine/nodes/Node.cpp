@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "app/Director.h"
 #include "foundation/EventDispatcher.h"
@@ -16,6 +18,7 @@
 #include "nodes/NodeEventTree.h"
 #include "nodes/NodeUtils.h"
 #include "nodes/PhysicsHooks.h"
+#include "nodes/ProtectedNode.h"
 #include "nodes/Scene.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
@@ -325,6 +328,32 @@ void Node::ignoreAnchorPointForPosition(bool ignore) {
 
 // ---------------------------------------------------------------- children
 
+const int Node::MAX_TREE_DEPTH = 1000;
+
+namespace {
+
+// The levels of node's tree from node down (1 for a leaf), children and
+// protected children alike, counted without recursion; stops once past limit.
+int levelsBelow(const Node* node, int limit) {
+  int most = 0;
+  std::vector<std::pair<const Node*, int>> pending{{node, 1}};
+  while (!pending.empty()) {
+    const Node* current = pending.back().first;
+    const int level = pending.back().second;
+    pending.pop_back();
+    if (level > most) most = level;
+    if (most > limit) break;
+    for (const Node* child : current->getChildren())
+      if (child) pending.emplace_back(child, level + 1);
+    if (auto* protectedNode = dynamic_cast<const ProtectedNode*>(current))
+      for (const Node* child : protectedNode->getProtectedChildren())
+        if (child) pending.emplace_back(child, level + 1);
+  }
+  return most;
+}
+
+}  // namespace
+
 bool Node::canAdopt(const Node* child) const {
   if (!child) {
     log("Node::addChild: refused a null child");
@@ -334,8 +363,19 @@ bool Node::canAdopt(const Node* child) const {
     log("Node::addChild: refused a child that already has a parent");
     return false;
   }
-  if (utils::isSelfOrAncestor(this, child)) {
-    log("Node::addChild: refused adding a node to itself or to one of its descendants");
+  // One walk up: the levels down to this node, and whether child is one of them.
+  int levelsAbove = 0;
+  for (const Node* node = this; node; node = node->_parent) {
+    if (node == child) {
+      log("Node::addChild: refused adding a node to itself or to one of its descendants");
+      return false;
+    }
+    ++levelsAbove;
+  }
+  const int levels = levelsAbove + levelsBelow(child, MAX_TREE_DEPTH - levelsAbove);
+  if (levels > MAX_TREE_DEPTH) {
+    log("Node::addChild: refused a child whose tree would be deeper than %d levels (tag %d under tag %d)",
+        MAX_TREE_DEPTH, child->_tag, _tag);
     return false;
   }
   return true;

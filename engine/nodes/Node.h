@@ -54,6 +54,10 @@ class Node : public Ref {
   enum { FLAGS_TRANSFORM_DIRTY = (1 << 0), FLAGS_CONTENT_SIZE_DIRTY = (1 << 1), FLAGS_DIRTY_MASK = 3 };
 
   static const int INVALID_TAG = -1;
+  // The most levels a tree may have (a root with no children has one): the
+  // walks over it (enter, exit, visit, cleanup) recurse once per level, and at
+  // this depth they fit the main thread's stack. addChild refuses past it.
+  static const int MAX_TREE_DEPTH;
 
   static Node* create();
 

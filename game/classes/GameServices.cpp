@@ -7,12 +7,13 @@
 #include "classes/services/PlatformBridge.h"
 #include "classes/services/UtilityTools.h"
 
+#include "audio/AudioEngine.h"
 #include "audio/SimpleAudioEngine.h"
 
 // Each service adds its line here, in shutdown order: SocketMsgService
 // (background: disconnectServer; shutdown: destroyInstance), UtilityTools,
 // PlatformBridge, the transfer services (upload, download, fetch), then the
-// simple audio engine's end.
+// two audio engines' ends (the last one closes the audio device).
 namespace {
 
 // Entering the background disconnects the socket (creating the service first).
@@ -26,6 +27,7 @@ const GameService s_gameServices[] = {
     {"HttpDownload", nullptr, HttpDownload::destroyInstance},
     {"FileDataFromDLServer", nullptr, FileDataFromDLServer::destroyInstance},
     {"SimpleAudioEngine", nullptr, KiteSound::SimpleAudioEngine::end},
+    {"AudioEngine", nullptr, kite::experimental::AudioEngine::end},
     {nullptr, nullptr, nullptr},
 };
 

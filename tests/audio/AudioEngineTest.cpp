@@ -9,8 +9,12 @@
 #include "audio/AudioEngineSessionHandler.h"
 #include "audio/AudioFixtures.h"
 #include "audio/AudioPlayer.h"
+#include "audio/CDAudioManager.h"
+#include "audio/CDSoundEngine.h"
+#include "audio/SimpleAudioEngine.h"
 #include "foundation/FileUtils.h"
 #include "foundation/Scheduler.h"
+#include "platform/host/AudioOutput.h"
 #include "platform/host/AudioSession.h"
 #include "support/FakeClock.h"
 #include "support/LogCapture.h"
@@ -319,4 +323,44 @@ TEST_F(AudioEngineTest, FailedStartFreesItsSource) {
   EXPECT_EQ(AudioEngine::getState(id), AudioEngine::Error);
   EXPECT_EQ(impl()->getSourcesInUse(), 0);
   EXPECT_FALSE(called);
+}
+
+// Both engines play through one output: one context, effects that end do not
+// end the music, either engine's end leaves the other playing, and the last end
+// closes the device.
+TEST_F(AudioEngineTest, SharesTheOutputWithTheSimpleEngine) {
+  int music = AudioEngine::play2d("tone.wav", true);
+  ASSERT_GE(music, 0);
+  ASSERT_TRUE(pumpUntil([&] { return AudioEngine::getState(music) == AudioEngine::Playing; }));
+  auto* simple = KiteSound::SimpleAudioEngine::getInstance();
+  const unsigned int effect = simple->playEffect("beep.wav");
+  ASSERT_NE(effect, CDPlayResultMuted);
+  EXPECT_EQ(CDAudioManager::sharedManager()->soundEngine()->openALContext(), AudioEngineImpl::getContext());
+  ASSERT_TRUE(pumpUntil([&] {
+    ALint state = 0;
+    alGetSourcei(effect, AL_SOURCE_STATE, &state);
+    return state == AL_STOPPED;
+  }));
+  for (int i = 0; i < 10; ++i) frame();
+  EXPECT_EQ(AudioEngine::getState(music), AudioEngine::Playing);
+
+  auto sourceState = [&](ALuint source) {
+    ALint state = 0;
+    alGetSourcei(source, AL_SOURCE_STATE, &state);
+    return state;
+  };
+  const ALuint musicSource = impl()->getPlayer(music)->getSource();
+  KiteSound::SimpleAudioEngine::end();
+  EXPECT_EQ(alcGetCurrentContext(), AudioEngineImpl::getContext());
+  EXPECT_EQ(sourceState(musicSource), AL_PLAYING);
+  for (int i = 0; i < 4; ++i) frame();
+  EXPECT_EQ(AudioEngine::getState(music), AudioEngine::Playing);
+
+  const unsigned int again = KiteSound::SimpleAudioEngine::getInstance()->playEffect("tone.wav", true);
+  AudioEngine::end();
+  EXPECT_NE(host::sharedAudioContext(), nullptr);
+  EXPECT_EQ(sourceState(again), AL_PLAYING);
+  KiteSound::SimpleAudioEngine::end();
+  EXPECT_EQ(host::sharedAudioContext(), nullptr);
+  EXPECT_EQ(alcGetCurrentContext(), nullptr);
 }

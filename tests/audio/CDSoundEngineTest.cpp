@@ -218,22 +218,33 @@ TEST_F(CDSoundEngineTest, PlaySoundChoosesSources) {
   EXPECT_EQ(playLooped(0, 1), CDPlayResultMuted);
 }
 
-// Master gain through mute: the saved gain returns, a gain set while muted takes effect on unmute.
+// Master gain through mute: the saved gain returns, a gain set while muted
+// takes effect on unmute. It scales this engine's sources, never the listener,
+// which the id-based engine's sounds share.
 TEST_F(CDSoundEngineTest, MasterGainAndMute) {
+  ASSERT_TRUE(engine->loadBuffer(0, dir.path() + "tone.wav"));
+  const ALuint source = engine->playSound(0, 0, 1.0f, 0.0f, 0.8f, true);
+  auto heard = [&] {
+    float gain = -1, listener = -1;
+    alGetSourcef(source, AL_GAIN, &gain);
+    alGetListenerf(AL_GAIN, &listener);
+    EXPECT_EQ(listener, 1.0f);
+    return gain;
+  };
   engine->setMasterGain(0.5f);
+  EXPECT_FLOAT_EQ(heard(), 0.4f);
   engine->setMute(true);
-  float listener = -1;
-  alGetListenerf(AL_GAIN, &listener);
-  EXPECT_EQ(listener, 0.0f);
+  EXPECT_EQ(heard(), 0.0f);
   EXPECT_FLOAT_EQ(engine->masterGain(), 0.5f);
   engine->setMute(false);
   EXPECT_FLOAT_EQ(engine->masterGain(), 0.5f);
+  EXPECT_FLOAT_EQ(heard(), 0.4f);
   engine->setMute(true);
-  engine->setMasterGain(0.8f);
-  alGetListenerf(AL_GAIN, &listener);
-  EXPECT_EQ(listener, 0.0f);
+  engine->setMasterGain(0.25f);
+  EXPECT_EQ(heard(), 0.0f);
   engine->setMute(false);
-  EXPECT_FLOAT_EQ(engine->masterGain(), 0.8f);
+  EXPECT_FLOAT_EQ(engine->masterGain(), 0.25f);
+  EXPECT_FLOAT_EQ(heard(), 0.2f);
 }
 
 // The asynchronous loader ends at 1.0 and posts its notification; playing meanwhile is safe.

@@ -270,7 +270,7 @@ TEST_F(GameLuaModuleTest, ShutdownListInOrder) {
   for (const GameService* s = gameServices(); s->name; ++s) names.push_back(s->name);
   EXPECT_EQ(names, (std::vector<std::string>{"SocketMsgService", "UtilityTools", "PlatformBridge",
                                              "HttpMsgService", "HttpDownload", "FileDataFromDLServer",
-                                             "SimpleAudioEngine"}));
+                                             "SimpleAudioEngine", "AudioEngine"}));
 
   // Held here so each release is seen as a count dropping by one.
   std::vector<std::pair<std::string, Ref*>> held = {

@@ -1,6 +1,10 @@
 -- frames: 3
+-- log: AudioEngine::play2d: no file no_such_music.wav
+-- log: SimpleAudioEngine::playEffect: no file no_such_click.wav
+-- nolog: device not closed
 -- The audio tables through the null output: plays, profiles, the simple
--- engine's renamed entries and the error texts.
+-- engine's renamed entries and the error texts; a missing file is named in the
+-- log.
 
 local t = require("testlib")
 if not t.has("ktexp.AudioEngine", "ktexp.AudioProfile", "kt.SimpleAudioEngine") then
@@ -44,8 +48,11 @@ t.check(AE:preload(beep, function() t.check(false, "preload never calls back") e
 t.check(AE:setMaxAudioInstance(8) and AE:getMaxAudioInstance() == 8, "instance limit")
 AE:stopAll()
 
+t.check(AE:play2d("no_such_music.wav") == -1, "play2d of a missing file")
+
 local simple = kt.SimpleAudioEngine:getInstance()
 t.check(simple ~= nil and kt.SimpleAudioEngine:getInstance() == simple, "one simple engine")
+t.check(simple:playEffect("no_such_click.wav") == 0xFEEDBAB, "playEffect of a missing file")
 t.check(type(simple:playEffect(beep)) == "number", "playEffect gives a sound id")
 t.check(simple:setMusicVolume(0.5) == simple and math.abs(simple:getMusicVolume() - 0.5) < 1e-6, "music volume")
 t.check(simple:stopMusic(true) == simple and simple:stopMusic() == simple, "stopMusic with and without its flag")

@@ -6,6 +6,7 @@
 #include "foundation/Utils.h"
 #include "nodes/Node.h"
 #include "nodes/NodeUtils.h"
+#include "nodes/ProtectedNode.h"
 #include "renderer/Renderer.h"
 #include "support/LogCapture.h"
 #include "support/RecordingScriptEngine.h"
@@ -139,6 +140,67 @@ TEST_F(NodeTreeTest, RefusesBadChildren) {
   EXPECT_EQ(c->getChildrenCount(), 0);
   EXPECT_EQ(b->getParent(), a);
   EXPECT_EQ(log.lines().size(), 4u);
+}
+
+// Trees end at the depth bound however they would pass it (a child under the
+// deepest node, a deep subtree high up, protected children), and every walk
+// over a tree at the bound fits the stack.
+TEST_F(NodeTreeTest, DepthBoundRefusesDeeperTrees) {
+  const int bound = Node::MAX_TREE_DEPTH;
+  // A chain of that many levels: its top and its bottom.
+  auto chain = [](int levels) {
+    Node* top = Node::create();
+    Node* bottom = top;
+    for (int i = 1; i < levels; ++i) {
+      Node* child = Node::create();
+      bottom->addChild(child);
+      bottom = child;
+    }
+    return std::pair<Node*, Node*>(top, bottom);
+  };
+  LogCapture log;
+  auto [root, bottom] = chain(bound);
+  ASSERT_TRUE(log.lines().empty());
+  auto* shielded = ProtectedNode::create();
+  shielded->addProtectedChild(chain(bound - 1).first);
+
+  struct Refusal {
+    Node* parent;
+    Node* child;
+    bool asProtected;
+  } refusals[] = {
+      {bottom, Node::create(), false},                 // one level under the deepest node
+      {bottom->getParent(), chain(2).first, false},    // two levels where one fits
+      {root, chain(bound).first, false},               // a whole chain under the top
+      {root, shielded, false},                         // its depth lies in protected children
+      {ProtectedNode::create(), chain(bound).first, true},
+  };
+  for (const Refusal& r : refusals) {
+    const ssize_t before = r.parent->getChildrenCount();
+    if (r.asProtected)
+      static_cast<ProtectedNode*>(r.parent)->addProtectedChild(r.child);
+    else
+      r.parent->addChild(r.child);
+    EXPECT_EQ(r.child->getParent(), nullptr);
+    EXPECT_EQ(r.parent->getChildrenCount(), before);
+  }
+  ASSERT_EQ(log.lines().size(), std::size(refusals));
+  EXPECT_NE(log.lines()[0].find("deeper than " + std::to_string(bound) + " levels"), std::string::npos);
+
+  root->addChild(chain(bound - 1).first);  // a second branch at the bound
+  root->addChild(Node::create());
+  EXPECT_EQ(root->getChildrenCount(), 3);
+  EXPECT_EQ(log.lines().size(), std::size(refusals));
+
+  root->retain();
+  PoolManager::getInstance()->getCurrentPool()->clear();
+  root->onEnter();
+  root->onEnterTransitionDidFinish();
+  visit(root);
+  root->onExitTransitionDidStart();
+  root->onExit();
+  root->cleanup();
+  root->release();
 }
 
 // Tags and names: lookups, removal by tag -1 removes the first untagged child.

@@ -1,5 +1,6 @@
 #include "platform/host/AudioOutput.h"
 
+#include <AL/alc.h>
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -42,6 +43,11 @@ bool systemHasSoundServer() {
   std::string base(runtime);
   return isSocket(base + "/pulse/native") || isSocket(base + "/pipewire-0");
 }
+
+std::mutex s_outputMutex;
+ALCdevice* s_device = nullptr;
+ALCcontext* s_context = nullptr;
+int s_holders = 0;
 
 bool isSet(const char* name) {
   const char* value = getenv(name);
@@ -86,6 +92,43 @@ std::string chooseAudioDriver(const AudioOutputProbes& probes) {
 void prepareAudioOutput() {
   static std::once_flag once;
   std::call_once(once, [] { chooseAudioDriver(systemAudioOutputProbes()); });
+}
+
+ALCcontext* acquireAudioContext() {
+  prepareAudioOutput();
+  std::lock_guard<std::mutex> lock(s_outputMutex);
+  if (!s_context) {
+    s_device = alcOpenDevice(nullptr);
+    if (!s_device) {
+      log("Audio output: no OpenAL device could be opened");
+      return nullptr;
+    }
+    s_context = alcCreateContext(s_device, nullptr);
+    if (!s_context) {
+      log("Audio output: no OpenAL context could be made");
+      alcCloseDevice(s_device);
+      s_device = nullptr;
+      return nullptr;
+    }
+    alcMakeContextCurrent(s_context);
+  }
+  ++s_holders;
+  return s_context;
+}
+
+void releaseAudioContext() {
+  std::lock_guard<std::mutex> lock(s_outputMutex);
+  if (s_holders == 0 || --s_holders > 0) return;
+  if (alcGetCurrentContext() == s_context) alcMakeContextCurrent(nullptr);
+  alcDestroyContext(s_context);
+  s_context = nullptr;
+  alcCloseDevice(s_device);
+  s_device = nullptr;
+}
+
+ALCcontext* sharedAudioContext() {
+  std::lock_guard<std::mutex> lock(s_outputMutex);
+  return s_context;
 }
 
 }  // namespace host

@@ -6,6 +6,9 @@
 #include <functional>
 #include <string>
 
+struct ALCcontext_struct;
+typedef struct ALCcontext_struct ALCcontext;
+
 namespace kite {
 namespace host {
 
@@ -29,6 +32,17 @@ std::string chooseAudioDriver(const AudioOutputProbes& probes);
 // chooseAudioDriver with the system probes, once per process; call it before
 // the first OpenAL call.
 void prepareAudioOutput();
+
+// The one OpenAL device and context of the process, which every audio engine
+// plays through: sources and buffers of one engine are names in the others'
+// context too, so a second context would make each engine address the other's.
+// The first acquire opens the device and makes its context current (null when
+// there is no device); each acquire that gave a context is matched by one
+// release, and the last closes the device.
+ALCcontext* acquireAudioContext();
+void releaseAudioContext();
+// The shared context while someone holds it, else null.
+ALCcontext* sharedAudioContext();
 
 }  // namespace host
 }  // namespace kite

@@ -6,6 +6,7 @@
 
 #include "app/Director.h"
 #include "foundation/Scheduler.h"
+#include "platform/host/AudioOutput.h"
 
 namespace kite {
 namespace host {
@@ -22,6 +23,9 @@ std::unique_ptr<LongAudioPlayer> LongAudioPlayer::create(const std::string& path
   if (!f.open(path) || f.getChannels() < 1 || f.getChannels() > 2 || f.getSampleRate() <= 0 ||
       f.getSampleRate() > 384000)
     return nullptr;
+  // Its source and buffers live in the shared output, held until they go.
+  if (!acquireAudioContext()) return nullptr;
+  player->_holdsOutput = true;
   alGetError();
   alGenSources(1, &player->_source);
   if (alGetError() != AL_NO_ERROR) return nullptr;
@@ -54,6 +58,7 @@ LongAudioPlayer::~LongAudioPlayer() {
     alDeleteBuffers(3, _buffers);
     alGetError();
   }
+  if (_holdsOutput) releaseAudioContext();
 }
 
 bool LongAudioPlayer::fill(uint32_t buffer) {

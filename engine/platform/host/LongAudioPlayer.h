@@ -1,6 +1,6 @@
 // The long-sound player: one OpenAL source fed from a file by its own thread,
 // with a loop count (-1 for ever), volume, pause, current time, and a finished
-// call on the main thread. Needs a current OpenAL context.
+// call on the main thread. Plays through the shared audio output.
 #pragma once
 
 #include <condition_variable>
@@ -52,6 +52,7 @@ class LongAudioPlayer {
   void rewindQueue(int64_t frame);
 
   AudioFile _file;
+  bool _holdsOutput = false;
   uint32_t _source = 0;
   uint32_t _buffers[3] = {0, 0, 0};
   mutable std::mutex _mutex;
