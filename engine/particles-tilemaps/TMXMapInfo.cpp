@@ -13,6 +13,7 @@
 #include "foundation/Utils.h"
 #include "foundation/Log.h"
 #include "foundation/Macros.h"
+#include "foundation/StringUtils.h"
 #include "foundation/Utils.h"
 #include "foundation/ZipUtils.h"
 #include "particles-tilemaps/TMXObjectGroup.h"
@@ -54,14 +55,20 @@ bool wholeAttr(const ValueMap& a, const char* key, double max, double* out) {
   return true;
 }
 
-// Width and height of a grid, refused beyond the cell limit.
-bool gridSize(const ValueMap& a, Size* size) {
+// Width and height of a grid; empty, or (refused) what is wrong with them:
+// not whole numbers, or more cells than a map or layer may have.
+std::string gridSizeFault(const ValueMap& a, Size* size) {
   double w = 0;
   double h = 0;
-  const double limit = double(s_maxLayerCells);
-  if (!wholeAttr(a, "width", limit, &w) || !wholeAttr(a, "height", limit, &h) || w * h > limit) return false;
+  if (!wholeAttr(a, "width", HUGE_VAL, &w) || !wholeAttr(a, "height", HUGE_VAL, &h)) {
+    return "its width or height is not a whole number of 0 or more";
+  }
+  if (w * h > double(s_maxLayerCells)) {
+    return StringUtils::format("its %.0f x %.0f cells pass the %lld cells a map or layer may have", w, h,
+                               (long long)s_maxLayerCells);
+  }
   *size = Size(float(w), float(h));
-  return true;
+  return "";
 }
 
 float contentScale() { return Director::getInstance()->getContentScaleFactor(); }
@@ -304,9 +311,11 @@ void TMXMapInfo::startMap(const ValueMap& a) {
   else if (orientation == "staggered") _orientation = TMXOrientationStaggered;
   double tw = 0;
   double th = 0;
-  if (!gridSize(a, &_mapSize) || !wholeAttr(a, "tilewidth", kMaxPixelSize, &tw) ||
-      !wholeAttr(a, "tileheight", kMaxPixelSize, &th)) {
-    log("TMXMapInfo: map refused: its size or tile size is not a whole number in range");
+  if (const std::string fault = gridSizeFault(a, &_mapSize); !fault.empty()) {
+    log("TMXMapInfo: map refused: %s", fault.c_str());
+    _mapRefused = true;
+  } else if (!wholeAttr(a, "tilewidth", kMaxPixelSize, &tw) || !wholeAttr(a, "tileheight", kMaxPixelSize, &th)) {
+    log("TMXMapInfo: map refused: its tile width or height is not a whole number of 0..65535");
     _mapRefused = true;
   }
   _tileSize = Size(float(tw), float(th));
@@ -385,9 +394,8 @@ void TMXMapInfo::startLayer(const ValueMap& a) {
   _parentElement = TMXPropertyLayer;
   _currentLayer = nullptr;
   Size size;
-  if (!gridSize(a, &size)) {
-    log("TMXMapInfo: layer \"%s\" refused: its size is not whole or exceeds %lld cells",
-        attr(a, "name").asString().c_str(), (long long)s_maxLayerCells);
+  if (const std::string fault = gridSizeFault(a, &size); !fault.empty()) {
+    log("TMXMapInfo: layer \"%s\" refused: %s", attr(a, "name").asString().c_str(), fault.c_str());
     return;
   }
   if (!charge(kEntryCost, "layers")) return;

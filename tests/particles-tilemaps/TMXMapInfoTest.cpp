@@ -260,14 +260,19 @@ TEST(TMXMapInfoTest, SizesBeyondTheBoundsAreRefused) {
     bool mapLoads;
     int layers;
     int tilesets;
+    const char* says = "";  // part of the line that names the fault
   };
   const std::string okLayer = layerElement("ok", 2, 2, {1, 1, 1, 1});
   const std::vector<Case> cases = {
-      {"map width 12.5", "<map width=\"12.5\" height=\"1\" tilewidth=\"8\" tileheight=\"8\"/>", false, 0, 0},
+      {"map width 12.5", "<map width=\"12.5\" height=\"1\" tilewidth=\"8\" tileheight=\"8\"/>", false, 0, 0,
+       "not a whole number"},
       {"negative map height", "<map width=\"1\" height=\"-1\" tilewidth=\"8\" tileheight=\"8\"/>", false, 0, 0},
-      {"map beyond the cells", "<map width=\"2048\" height=\"1024\" tilewidth=\"8\" tileheight=\"8\"/>", false, 0, 0},
-      {"map tile width 70000", "<map width=\"1\" height=\"1\" tilewidth=\"70000\" tileheight=\"8\"/>", false, 0, 0},
-      {"layer beyond the cells", mapText(layerElement("huge", 1025, 1024, {}) + okLayer, 1, 1, 8, 8), true, 1, 0},
+      {"map beyond the cells", "<map width=\"1025\" height=\"1024\" tilewidth=\"8\" tileheight=\"8\"/>", false, 0, 0,
+       "its 1025 x 1024 cells pass the 1048576 cells"},
+      {"map tile width 70000", "<map width=\"1\" height=\"1\" tilewidth=\"70000\" tileheight=\"8\"/>", false, 0, 0,
+       "tile width or height"},
+      {"layer beyond the cells", mapText(layerElement("huge", 1025, 1024, {}) + okLayer, 1, 1, 8, 8), true, 1, 0,
+       "\"huge\" refused: its 1025 x 1024 cells pass the 1048576 cells"},
       {"layer height 1.5",
        mapText("<layer name=\"f\" width=\"1\" height=\"1.5\"><data encoding=\"base64\">AQAAAA==</data></layer>" + okLayer,
                1, 1, 8, 8),
@@ -280,6 +285,7 @@ TEST(TMXMapInfoTest, SizesBeyondTheBoundsAreRefused) {
     test::LogCapture log;
     TMXMapInfo* info = TMXMapInfo::createWithXML(c.text, "");
     EXPECT_EQ(info != nullptr, c.mapLoads) << c.what;
+    if (*c.says) EXPECT_TRUE(log.contains(c.says)) << c.what;
     if (!info) {
       EXPECT_TRUE(log.contains("map refused")) << c.what;
       continue;
