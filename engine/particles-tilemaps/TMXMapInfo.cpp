@@ -26,11 +26,12 @@ int64_t s_maxLayerCells = 1024 * 1024;
 constexpr double kMaxPixelSize = 65535;
 
 // What a map may keep: a floor plus a multiple of its text, counted as 4 bytes
-// a tile and estimated costs for the value maps of objects, points and the rest.
+// a tile and what the value maps of objects, points and the rest take on the
+// heap (measured, rounded up), charged before they are built.
 constexpr uint64_t kBudgetFloor = 32ull * 1024 * 1024;
 constexpr uint64_t kBudgetPerInputByte = 16;
-constexpr uint64_t kEntryCost = 512;     // a layer, tileset, group or object
-constexpr uint64_t kPointCost = 256;     // one point of a polygon or polyline
+constexpr uint64_t kEntryCost = 1024;    // a layer, tileset, group or object
+constexpr uint64_t kPointCost = 832;     // one point of a polygon or polyline
 constexpr uint64_t kPropertyCost = 128;  // a property or a tile's table
 
 const Value& attr(const ValueMap& a, const char* key) {

@@ -11,6 +11,7 @@
 #include "particles-tilemaps/TMXObjectGroup.h"
 #include "support/ClearPool.h"
 #include "support/LogCapture.h"
+#include "support/PeakHeap.h"
 #include "support/TempDir.h"
 
 namespace kite {
@@ -333,6 +334,30 @@ TEST(TMXMapInfoTest, WhatAMapKeepsIsBoundedByItsText) {
     EXPECT_EQ(log.contains("map refused"), !c.mapLoads) << c.what;
     test::clearPool();
   }
+}
+
+// A map whose polygons pass what its text may keep is refused before their
+// points are built: the reader's peak heap stays within 25 x the file.
+TEST(TMXMapInfoTest, ManyPointsAreRefusedBeforeTheyAreBuilt) {
+  if (!test::PeakHeap::available()) GTEST_SKIP() << "heap counting needs a sanitizer runtime";
+  std::string points;
+  for (int i = 0; i < 400000; ++i) points += "1,2 ";
+  std::string body = "<objectgroup>";
+  for (int i = 0; i < 3; ++i) body += "<object><polygon points=\"" + points + "\"/></object>";
+  body += "</objectgroup>";
+  const std::string text = mapText(body, 1, 1, 8, 8);
+  test::TempDir dir;
+  const std::string path = dir.write("points.tmx", text);
+  test::LogCapture log;
+  int64_t peak = 0;
+  {
+    test::PeakHeap heap;
+    EXPECT_EQ(TMXMapInfo::create(path), nullptr);
+    peak = heap.bytes();
+  }
+  EXPECT_TRUE(log.contains("map refused: its points pass"));
+  EXPECT_LT(peak, 25 * int64_t(text.size())) << "peak " << peak << " for " << text.size() << " bytes";
+  test::clearPool();
 }
 
 TEST(TMXMapInfoTest, NamesThatLeaveTheFolderAndNestedTilesetFilesAreRefused) {
