@@ -131,10 +131,9 @@ void AtlasNode::setOpacityModifyRGB(bool isOpacityModifyRGB) {
 void AtlasNode::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
   if (!renderer || !_textureAtlas) return;
   Texture2D* texture = _textureAtlas->getTexture();
-  _quadCommand.init(_globalZOrder, texture ? texture->getName() : 0, _glProgramState, _blendFunc,
+  _quadCommands.add(renderer, _globalZOrder, texture ? texture->getName() : 0, _glProgramState, _blendFunc,
                     _textureAtlas->getQuads(), std::min(_quadsToDraw, _textureAtlas->getCapacity()), transform,
                     flags);
-  renderer->addCommand(&_quadCommand);
 }
 
 }  // namespace kite

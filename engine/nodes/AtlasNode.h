@@ -9,7 +9,7 @@
 #include "foundation/Types.h"
 #include "nodes/BlendProtocol.h"
 #include "nodes/Node.h"
-#include "renderer/RenderCommand.h"
+#include "renderer/QuadCommands.h"
 
 namespace kite {
 
@@ -65,7 +65,7 @@ class AtlasNode : public Node, public TextureProtocol {
   BlendFunc _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
   ssize_t _quadsToDraw = 0;
   bool _ignoreContentScaleFactor = false;
-  QuadCommand _quadCommand;
+  QuadCommands _quadCommands;
 
  private:
   KT_DISALLOW_COPY_AND_ASSIGN(AtlasNode);

@@ -33,6 +33,20 @@ SpriteBatchNode* makeBatch(Init init) {
 // (capacity + 1) * 4 / 3: 29 -> 40 -> 54.
 ssize_t grownCapacity(ssize_t capacity) { return (capacity + 1) * 4 / 3; }
 
+// The sprite and the sprites below it, walked without recursion.
+ssize_t spritesIn(Sprite* top) {
+  ssize_t count = 0;
+  std::vector<Node*> pending{top};
+  while (!pending.empty()) {
+    Node* node = pending.back();
+    pending.pop_back();
+    if (!dynamic_cast<Sprite*>(node)) continue;
+    ++count;
+    for (Node* child : node->getChildren()) pending.push_back(child);
+  }
+  return count;
+}
+
 }  // namespace
 
 SpriteBatchNode* SpriteBatchNode::create(const std::string& filename, ssize_t capacity) {
@@ -76,8 +90,8 @@ bool SpriteBatchNode::initWithTexture(Texture2D* texture, ssize_t capacity) {
   _blendFunc = texture->hasPremultipliedAlpha() ? BlendFunc::ALPHA_PREMULTIPLIED
                                                 : BlendFunc::ALPHA_NON_PREMULTIPLIED;
   if (capacity == 0) capacity = DEFAULT_CAPACITY;
-  // Room to start with; the atlas grows as sprites come, up to what it can address.
-  capacity = std::min<ssize_t>(capacity, TextureAtlas::MAX_CAPACITY);
+  // Room to start with; the atlas grows as sprites come.
+  capacity = std::min<ssize_t>(capacity, MAX_INITIAL_CAPACITY);
   auto* atlas = new (std::nothrow) TextureAtlas();
   if (!atlas || !atlas->initWithTexture(texture, capacity)) {
     delete atlas;
@@ -130,7 +144,19 @@ void SpriteBatchNode::setTextureAtlas(TextureAtlas* textureAtlas) {
 Sprite* SpriteBatchNode::acceptedChild(Node* child) {
   if (!canAdopt(child)) return nullptr;
   auto* sprite = dynamic_cast<Sprite*>(child);
-  if (!sprite) log("SpriteBatchNode::addChild: a batch node takes only sprites as children");
+  if (!sprite) {
+    log("SpriteBatchNode::addChild: a batch node takes only sprites as children");
+    return nullptr;
+  }
+  const ssize_t held = _textureAtlas ? _textureAtlas->getTotalQuads() : 0;
+  const ssize_t more = spritesIn(sprite);
+  if (held + more > TextureAtlas::MAX_CAPACITY) {
+    log("SpriteBatchNode::addChild: the sprite's %lld quads do not fit the %lld the batch holds at most (%lld "
+        "held); refused",
+        static_cast<long long>(more), static_cast<long long>(TextureAtlas::MAX_CAPACITY),
+        static_cast<long long>(held));
+    return nullptr;
+  }
   return sprite;
 }
 

@@ -22,6 +22,9 @@ class TextureAtlas;
 class SpriteBatchNode : public Node, public TextureProtocol {
  public:
   static const int DEFAULT_CAPACITY = 29;
+  // The most room a batch takes up front; it grows past it as sprites come,
+  // up to TextureAtlas::MAX_CAPACITY quads.
+  static constexpr ssize_t MAX_INITIAL_CAPACITY = 16384;
 
   static SpriteBatchNode* create(const std::string& filename, ssize_t capacity = DEFAULT_CAPACITY);
   static SpriteBatchNode* createWithTexture(Texture2D* texture, ssize_t capacity = DEFAULT_CAPACITY);
@@ -79,6 +82,7 @@ class SpriteBatchNode : public Node, public TextureProtocol {
 
  protected:
   void updateBlendFunc();
+  // The child as a sprite whose subtree the atlas can hold, else null (logged).
   Sprite* acceptedChild(Node* child);
   // (capacity + 1) * 4 / 3, bounded; false (logged) when it cannot grow.
   bool growAtlas();

@@ -54,8 +54,9 @@ ParticleBatchNode::~ParticleBatchNode() {
 }
 
 bool ParticleBatchNode::initWithTexture(Texture2D* texture, int capacity) {
-  if (capacity < 0 || capacity > MAX_QUADS) {
-    log("ParticleBatchNode: capacity %d is outside 0..%d; refused", capacity, MAX_QUADS);
+  if (capacity < 0 || capacity > TextureAtlas::MAX_CAPACITY) {
+    log("ParticleBatchNode: capacity %d is outside 0..%lld; refused", capacity,
+        static_cast<long long>(TextureAtlas::MAX_CAPACITY));
     return false;
   }
   auto* atlas = new (std::nothrow) TextureAtlas();
@@ -117,8 +118,9 @@ void ParticleBatchNode::addChildAt(Node* child, int zOrder, int tag, const std::
 bool ParticleBatchNode::makeRoom(int count) {
   if (!_textureAtlas) return false;
   const ssize_t needed = _textureAtlas->getTotalQuads() + count;
-  if (count < 0 || needed > MAX_QUADS) {
-    log("ParticleBatchNode: %d more quads do not fit the atlas's %d; refused", count, MAX_QUADS);
+  if (count < 0 || needed > TextureAtlas::MAX_CAPACITY) {
+    log("ParticleBatchNode: %d more quads do not fit the atlas's %lld; refused", count,
+        static_cast<long long>(TextureAtlas::MAX_CAPACITY));
     return false;
   }
   if (needed <= _textureAtlas->getCapacity()) return true;

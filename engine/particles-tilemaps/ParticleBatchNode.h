@@ -19,16 +19,13 @@ class TextureAtlas;
 class ParticleBatchNode : public Node, public TextureProtocol {
  public:
   static constexpr int DEFAULT_CAPACITY = 500;
-  // The atlas's 16-bit indices reach this many quads.
-  static constexpr int MAX_QUADS = 16384;
-
   static ParticleBatchNode* createWithTexture(Texture2D* texture, int capacity = DEFAULT_CAPACITY);
   static ParticleBatchNode* create(const std::string& imageFile, int capacity = DEFAULT_CAPACITY);
 
   ParticleBatchNode();
   ~ParticleBatchNode() override;
 
-  // A capacity outside 0..MAX_QUADS is refused (logged).
+  // A capacity outside 0..TextureAtlas::MAX_CAPACITY is refused (logged).
   bool initWithTexture(Texture2D* texture, int capacity);
   bool initWithFile(const std::string& imageFile, int capacity);
 

@@ -26,11 +26,6 @@ constexpr float kTurnDegToRad = 0.017453292f;
 // Truncated toward zero; outside 0..255 (and NaN) clamped.
 uint8_t toByte(float v) { return v > 0.0f ? (v < 255.0f ? static_cast<uint8_t>(v) : 255) : 0; }
 
-size_t commandsFor(int quads) {
-  return static_cast<size_t>((quads + ParticleSystemQuad::MAX_QUADS_PER_COMMAND - 1) /
-                             ParticleSystemQuad::MAX_QUADS_PER_COMMAND);
-}
-
 }  // namespace
 
 ParticleSystemQuad* ParticleSystemQuad::create() {
@@ -73,7 +68,6 @@ bool ParticleSystemQuad::initWithTotalParticles(int numberOfParticles) {
   }
   if (!ParticleSystem::initWithTotalParticles(numberOfParticles)) return false;
   if (!_batchNode && !allocateQuads(numberOfParticles)) return false;
-  _quadCommands.resize(commandsFor(numberOfParticles));
   setGLProgramState(GLProgramState::getOrCreateWithGLProgramName(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP));
   if (_texture) updateTexCoords();
   return true;
@@ -141,13 +135,8 @@ void ParticleSystemQuad::postStep() {}
 
 void ParticleSystemQuad::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
   if (!renderer || _quadCursor < 1 || !_quads || !_texture) return;
-  size_t command = 0;
-  for (int first = 0; first < _quadCursor && command < _quadCommands.size(); first += MAX_QUADS_PER_COMMAND) {
-    const int count = std::min(MAX_QUADS_PER_COMMAND, _quadCursor - first);
-    QuadCommand& cmd = _quadCommands[command++];
-    cmd.init(_globalZOrder, _texture->getName(), _glProgramState, _blendFunc, _quads + first, count, transform, flags);
-    renderer->addCommand(&cmd);
-  }
+  _quadCommands.add(renderer, _globalZOrder, _texture->getName(), _glProgramState, _blendFunc, _quads, _quadCursor,
+                    transform, flags);
 }
 
 void ParticleSystemQuad::initTexCoordsWithRect(const Rect& rect) {
@@ -243,7 +232,6 @@ void ParticleSystemQuad::setTotalParticles(int count) {
     std::memset(static_cast<void*>(_particles), 0, (static_cast<size_t>(count) + 1) * sizeof(sParticle));
     if (_quads) std::memset(static_cast<void*>(_quads), 0, (static_cast<size_t>(count) + 1) * sizeof(V3F_C4B_T2F_Quad));
     _allocatedCount = count;
-    _quadCommands.resize(commandsFor(count));
   }
   _totalParticles = count;
   if (_batchNode) {

@@ -10,7 +10,7 @@
 #include "foundation/Geometry.h"
 #include "foundation/Types.h"
 #include "particles-tilemaps/ParticleSystem.h"
-#include "renderer/RenderCommand.h"
+#include "renderer/QuadCommands.h"
 
 namespace kite {
 
@@ -20,7 +20,7 @@ class SpriteFrame;
 class ParticleSystemQuad : public ParticleSystem {
  public:
   // The most quads one quad command carries; more go in further commands.
-  static constexpr int MAX_QUADS_PER_COMMAND = 16384;
+  static constexpr int MAX_QUADS_PER_COMMAND = int(QuadCommands::MAX_QUADS);
 
   static ParticleSystemQuad* create();
   static ParticleSystemQuad* create(const std::string& filename);
@@ -70,7 +70,7 @@ class ParticleSystemQuad : public ParticleSystem {
   bool allocateQuads(int count);
 
   V3F_C4B_T2F_Quad* _quads = nullptr;
-  std::vector<QuadCommand> _quadCommands;
+  QuadCommands _quadCommands;
 };
 
 }  // namespace kite

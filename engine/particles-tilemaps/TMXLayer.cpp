@@ -25,6 +25,18 @@ bool isOdd(float v) { return int(v) % 2 == 1; }
 
 float directorScale() { return Director::getInstance()->getContentScaleFactor(); }
 
+// A GID this tileset draws (flag bits aside): not 0 and not below its first GID.
+bool drawnBy(const TMXTilesetInfo* tileset, uint32_t gid) {
+  return gid != 0 && tileset && int((gid & kTMXFlippedMask) - tileset->_firstGid) >= 0;
+}
+
+// The cells of the array that get a quad.
+ssize_t drawnCells(const TMXTilesetInfo* tileset, const uint32_t* tiles, size_t cells) {
+  ssize_t count = 0;
+  for (size_t i = 0; tiles && i < cells; ++i) count += drawnBy(tileset, tiles[i]) ? 1 : 0;
+  return count;
+}
+
 }  // namespace
 
 namespace tmxlayer {
@@ -131,6 +143,13 @@ bool TMXLayer::initWithTilesetInfo(TMXTilesetInfo* tilesetInfo, TMXLayerInfo* la
   Texture2D* texture = tmxlayer::tilesetTexture(tilesetInfo, layerInfo, mapInfo);
   if (!texture) return false;
   const Size size = layerInfo->_layerSize;
+  const size_t cells = size_t(size.width) * size_t(size.height);
+  const ssize_t drawn = drawnCells(tilesetInfo, layerInfo->_tiles, cells);
+  if (drawn > TextureAtlas::MAX_CAPACITY) {
+    log("TMXLayer: layer \"%s\" refused: its %lld tiles pass the %lld a layer draws", layerInfo->_name.c_str(),
+        static_cast<long long>(drawn), static_cast<long long>(TextureAtlas::MAX_CAPACITY));
+    return false;
+  }
   const auto capacity = static_cast<ssize_t>(static_cast<long>(size.width * size.height * 0.35f + 1));
   if (!SpriteBatchNode::initWithTexture(texture, capacity)) return false;
 
@@ -188,7 +207,16 @@ void TMXLayer::setupTiles() {
   _tileSet->_imageSize = texture->getContentSizeInPixels();
   texture->setAliasTexParameters();
   parseInternalProperties();
-  if (!_tiles) return;
+  if (!_tiles || !_textureAtlas) return;
+  // Room for every tile at once, or none set up when they do not all fit.
+  const ssize_t needed =
+      _textureAtlas->getTotalQuads() + drawnCells(_tileSet, _tiles, size_t(_tilesWidth) * size_t(_tilesHeight));
+  if (needed > TextureAtlas::MAX_CAPACITY) {
+    log("TMXLayer::setupTiles: layer \"%s\" would need %lld quads, past the %lld a layer draws; no tiles set up",
+        _layerName.c_str(), static_cast<long long>(needed), static_cast<long long>(TextureAtlas::MAX_CAPACITY));
+    return;
+  }
+  if (needed > _textureAtlas->getCapacity() && !_textureAtlas->resizeCapacity(needed)) return;
   for (int y = 0; y < _tilesHeight; ++y) {
     for (int x = 0; x < _tilesWidth; ++x) {
       const uint32_t gid = _tiles[x + y * _tilesWidth];
@@ -296,8 +324,13 @@ ssize_t TMXLayer::atlasPosition(int cell) const {
   return it - _atlasIndexArray.begin();
 }
 
-bool TMXLayer::drawsGID(uint32_t gid) const {
-  return gid != 0 && _tileSet && int((gid & kTMXFlippedMask) - _tileSet->_firstGid) >= 0;
+bool TMXLayer::drawsGID(uint32_t gid) const { return drawnBy(_tileSet, gid); }
+
+bool TMXLayer::insertTileQuad(Sprite* tile, ssize_t index) {
+  if (!_textureAtlas) return false;
+  const ssize_t before = _textureAtlas->getTotalQuads();
+  insertQuadFromSprite(tile, index);
+  return _textureAtlas->getTotalQuads() > before;
 }
 
 Rect TMXLayer::tileRect(uint32_t gid, float scale) const {
@@ -334,7 +367,7 @@ Sprite* TMXLayer::appendTileForGID(uint32_t gid, const Vec2& pos) {
   if (!tile) return nullptr;
   setupTileSprite(tile, pos, gid);
   const auto position = static_cast<ssize_t>(_atlasIndexArray.size());
-  insertQuadFromSprite(tile, position);
+  if (!insertTileQuad(tile, position)) return nullptr;
   _atlasIndexArray.push_back(cellOf(pos));
   return tile;
 }
@@ -347,7 +380,8 @@ Sprite* TMXLayer::insertTileForGID(uint32_t gid, const Vec2& pos) {
   const int z = cellOf(pos);
   auto it = std::upper_bound(_atlasIndexArray.begin(), _atlasIndexArray.end(), z);
   const ssize_t i = it - _atlasIndexArray.begin();
-  insertQuadFromSprite(tile, i);
+  // A tile the atlas cannot take is refused (logged): no GID without its quad.
+  if (!insertTileQuad(tile, i)) return nullptr;
   _atlasIndexArray.insert(it, z);
   for (Sprite* child : _descendants) {
     if (child->getAtlasIndex() >= i) child->setAtlasIndex(child->getAtlasIndex() + 1);

@@ -101,6 +101,8 @@ class TMXLayer : public SpriteBatchNode {
   ssize_t atlasPosition(int cell) const;
   Rect tileRect(uint32_t gid, float scale) const;
   bool drawsGID(uint32_t gid) const;
+  // Whether the atlas took the tile's quad at that index.
+  bool insertTileQuad(Sprite* tile, ssize_t index);
 
   std::string _layerName;
   Size _layerSize;

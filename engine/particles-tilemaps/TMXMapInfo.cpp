@@ -13,6 +13,7 @@
 #include "foundation/Utils.h"
 #include "foundation/Log.h"
 #include "foundation/Macros.h"
+#include "foundation/StringUtils.h"
 #include "foundation/Utils.h"
 #include "foundation/ZipUtils.h"
 #include "particles-tilemaps/TMXObjectGroup.h"
@@ -25,11 +26,12 @@ int64_t s_maxLayerCells = 1024 * 1024;
 constexpr double kMaxPixelSize = 65535;
 
 // What a map may keep: a floor plus a multiple of its text, counted as 4 bytes
-// a tile and estimated costs for the value maps of objects, points and the rest.
+// a tile and what the value maps of objects, points and the rest take on the
+// heap (measured, rounded up), charged before they are built.
 constexpr uint64_t kBudgetFloor = 32ull * 1024 * 1024;
 constexpr uint64_t kBudgetPerInputByte = 16;
-constexpr uint64_t kEntryCost = 512;     // a layer, tileset, group or object
-constexpr uint64_t kPointCost = 256;     // one point of a polygon or polyline
+constexpr uint64_t kEntryCost = 1024;    // a layer, tileset, group or object
+constexpr uint64_t kPointCost = 832;     // one point of a polygon or polyline
 constexpr uint64_t kPropertyCost = 128;  // a property or a tile's table
 
 const Value& attr(const ValueMap& a, const char* key) {
@@ -54,14 +56,20 @@ bool wholeAttr(const ValueMap& a, const char* key, double max, double* out) {
   return true;
 }
 
-// Width and height of a grid, refused beyond the cell limit.
-bool gridSize(const ValueMap& a, Size* size) {
+// Width and height of a grid; empty, or (refused) what is wrong with them:
+// not whole numbers, or more cells than a map or layer may have.
+std::string gridSizeFault(const ValueMap& a, Size* size) {
   double w = 0;
   double h = 0;
-  const double limit = double(s_maxLayerCells);
-  if (!wholeAttr(a, "width", limit, &w) || !wholeAttr(a, "height", limit, &h) || w * h > limit) return false;
+  if (!wholeAttr(a, "width", HUGE_VAL, &w) || !wholeAttr(a, "height", HUGE_VAL, &h)) {
+    return "its width or height is not a whole number of 0 or more";
+  }
+  if (w * h > double(s_maxLayerCells)) {
+    return StringUtils::format("its %.0f x %.0f cells pass the %lld cells a map or layer may have", w, h,
+                               (long long)s_maxLayerCells);
+  }
   *size = Size(float(w), float(h));
-  return true;
+  return "";
 }
 
 float contentScale() { return Director::getInstance()->getContentScaleFactor(); }
@@ -304,9 +312,11 @@ void TMXMapInfo::startMap(const ValueMap& a) {
   else if (orientation == "staggered") _orientation = TMXOrientationStaggered;
   double tw = 0;
   double th = 0;
-  if (!gridSize(a, &_mapSize) || !wholeAttr(a, "tilewidth", kMaxPixelSize, &tw) ||
-      !wholeAttr(a, "tileheight", kMaxPixelSize, &th)) {
-    log("TMXMapInfo: map refused: its size or tile size is not a whole number in range");
+  if (const std::string fault = gridSizeFault(a, &_mapSize); !fault.empty()) {
+    log("TMXMapInfo: map refused: %s", fault.c_str());
+    _mapRefused = true;
+  } else if (!wholeAttr(a, "tilewidth", kMaxPixelSize, &tw) || !wholeAttr(a, "tileheight", kMaxPixelSize, &th)) {
+    log("TMXMapInfo: map refused: its tile width or height is not a whole number of 0..65535");
     _mapRefused = true;
   }
   _tileSize = Size(float(tw), float(th));
@@ -385,9 +395,8 @@ void TMXMapInfo::startLayer(const ValueMap& a) {
   _parentElement = TMXPropertyLayer;
   _currentLayer = nullptr;
   Size size;
-  if (!gridSize(a, &size)) {
-    log("TMXMapInfo: layer \"%s\" refused: its size is not whole or exceeds %lld cells",
-        attr(a, "name").asString().c_str(), (long long)s_maxLayerCells);
+  if (const std::string fault = gridSizeFault(a, &size); !fault.empty()) {
+    log("TMXMapInfo: layer \"%s\" refused: %s", attr(a, "name").asString().c_str(), fault.c_str());
     return;
   }
   if (!charge(kEntryCost, "layers")) return;

@@ -86,16 +86,14 @@ uint32_t transformInto(V3F_C4B_T2F* dst, const V3F_C4B_T2F* src, ssize_t count, 
 
 }  // namespace
 
-void pointV3F_C4B_T2FAttributes() {
+void pointV3F_C4B_T2FAttributes(size_t firstByte) {
+  auto at = [firstByte](size_t member) { return reinterpret_cast<const void*>(firstByte + member); };
   glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE,
-                        sizeof(V3F_C4B_T2F),
-                        reinterpret_cast<const void*>(offsetof(V3F_C4B_T2F, vertices)));
+                        sizeof(V3F_C4B_T2F), at(offsetof(V3F_C4B_T2F, vertices)));
   glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE,
-                        sizeof(V3F_C4B_T2F),
-                        reinterpret_cast<const void*>(offsetof(V3F_C4B_T2F, colors)));
+                        sizeof(V3F_C4B_T2F), at(offsetof(V3F_C4B_T2F, colors)));
   glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE,
-                        sizeof(V3F_C4B_T2F),
-                        reinterpret_cast<const void*>(offsetof(V3F_C4B_T2F, texCoords)));
+                        sizeof(V3F_C4B_T2F), at(offsetof(V3F_C4B_T2F, texCoords)));
 }
 
 // Queue placement and order.

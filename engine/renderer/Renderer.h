@@ -3,6 +3,7 @@
 // and triangle commands of one material merged into one draw call.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <stack>
@@ -200,7 +201,7 @@ class Renderer {
 };
 
 // Points the position, colour and texture-coordinate attributes at
-// V3F_C4B_T2F vertices in the bound array buffer.
-void pointV3F_C4B_T2FAttributes();
+// V3F_C4B_T2F vertices in the bound array buffer, the first at `firstByte`.
+void pointV3F_C4B_T2FAttributes(size_t firstByte = 0);
 
 }  // namespace kite

@@ -20,6 +20,7 @@ namespace kite {
 namespace {
 
 constexpr size_t kQuadBytes = sizeof(V3F_C4B_T2F_Quad);
+constexpr size_t kQuadIndexBytes = 6 * sizeof(uint16_t);
 
 bool refuse(const char* operation, ssize_t a, ssize_t b, ssize_t limit) {
   log("TextureAtlas: %s(%lld, %lld) is outside the %lld quads it may touch", operation,
@@ -64,7 +65,7 @@ bool TextureAtlas::initWithTexture(Texture2D* texture, ssize_t capacity) {
   if (_texture) _texture->release();
   _texture = texture;
   _quads = static_cast<V3F_C4B_T2F_Quad*>(malloc(static_cast<size_t>(capacity) * kQuadBytes));
-  _indices = static_cast<uint16_t*>(malloc(static_cast<size_t>(capacity) * 6 * sizeof(uint16_t)));
+  _indices = static_cast<uint16_t*>(malloc(static_cast<size_t>(capacity) * kQuadIndexBytes));
   if ((!_quads || !_indices) && capacity > 0) {
     free(_quads);
     free(_indices);
@@ -75,7 +76,7 @@ bool TextureAtlas::initWithTexture(Texture2D* texture, ssize_t capacity) {
     return false;
   }
   if (_quads) memset(static_cast<void*>(_quads), 0, static_cast<size_t>(capacity) * kQuadBytes);
-  if (_indices) memset(_indices, 0, static_cast<size_t>(capacity) * 6 * sizeof(uint16_t));
+  if (_indices) memset(_indices, 0, static_cast<size_t>(capacity) * kQuadIndexBytes);
   setupIndices();
   _useVAO = Configuration::getInstance()->supportsShareableVAO();
   if (_useVAO) {
@@ -87,6 +88,8 @@ bool TextureAtlas::initWithTexture(Texture2D* texture, ssize_t capacity) {
   return true;
 }
 
+// Past the first chunk the 16-bit values wrap to the first chunk's pattern,
+// which is what each chunk's draw needs.
 void TextureAtlas::setupIndices() {
   if (_capacity < 1) return;
   for (ssize_t i = 0; i < _capacity; ++i) {
@@ -109,8 +112,7 @@ void TextureAtlas::setupVBOandVAO() {
   for (GLuint i = 0; i < 3; ++i) glEnableVertexAttribArray(i);
   pointV3F_C4B_T2FAttributes();
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(12 * _capacity), _indices,
-               GL_STATIC_DRAW);
+  uploadIndices();
   GL::bindVAO(0);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
   glBindBuffer(GL_ARRAY_BUFFER, 0);
@@ -127,10 +129,15 @@ void TextureAtlas::mapBuffers() {
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(kQuadBytes * _capacity), _quads,
                GL_DYNAMIC_DRAW);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(12 * _capacity), _indices,
-               GL_STATIC_DRAW);
+  uploadIndices();
   glBindBuffer(GL_ARRAY_BUFFER, 0);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+}
+
+void TextureAtlas::uploadIndices() {
+  const ssize_t quads = std::min(_capacity, QUADS_PER_DRAW);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(kQuadIndexBytes * quads), _indices,
+               GL_STATIC_DRAW);
 }
 
 void TextureAtlas::setTexture(Texture2D* texture) {
@@ -204,7 +211,7 @@ bool TextureAtlas::resizeCapacity(ssize_t newCapacity) {
   if (newCapacity == _capacity) return true;
   const ssize_t oldCapacity = _capacity;
   const size_t quadBytes = kQuadBytes * static_cast<size_t>(newCapacity);
-  const size_t indexBytes = 6 * sizeof(uint16_t) * static_cast<size_t>(newCapacity);
+  const size_t indexBytes = kQuadIndexBytes * static_cast<size_t>(newCapacity);
   // Each array takes its new size, or (shrinking) keeps its larger block when
   // that fails; a growth either array cannot take leaves the capacity as it was.
   auto* quads = static_cast<V3F_C4B_T2F_Quad*>(realloc(_quads, quadBytes ? quadBytes : 1));
@@ -290,8 +297,6 @@ void TextureAtlas::drawNumberOfQuads(ssize_t numberOfQuads, ssize_t start) {
     return;
   }
   GL::bindTexture2D(_texture ? _texture->getName() : 0);
-  const void* offset = reinterpret_cast<const void*>(static_cast<intptr_t>(start) * 12);
-  const GLsizei count = static_cast<GLsizei>(numberOfQuads * 6);
   if (_useVAO) {
     if (_dirty) {
       glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
@@ -303,8 +308,6 @@ void TextureAtlas::drawNumberOfQuads(ssize_t numberOfQuads, ssize_t start) {
       _dirty = false;
     }
     GL::bindVAO(_VAOname);
-    GL::drawElements(GL_TRIANGLES, count, GL_UNSIGNED_SHORT, offset);
-    GL::bindVAO(0);
   } else {
     glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
     if (_dirty) {
@@ -315,12 +318,36 @@ void TextureAtlas::drawNumberOfQuads(ssize_t numberOfQuads, ssize_t start) {
     GL::enableVertexAttribs(7);
     pointV3F_C4B_T2FAttributes();
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
-    GL::drawElements(GL_TRIANGLES, count, GL_UNSIGNED_SHORT, offset);
+  }
+  // Chunks past the first point the attributes at their first quad (inside
+  // the vertex array object too, which is pointed back at quad 0 after).
+  const ssize_t end = start + numberOfQuads;
+  ssize_t draws = 0;
+  bool repointed = false;
+  for (ssize_t first = start; first < end; ++draws) {
+    const ssize_t base = first - first % QUADS_PER_DRAW;
+    const ssize_t last = std::min(end, base + QUADS_PER_DRAW);
+    if (base > 0) {
+      if (_useVAO && !repointed) glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
+      pointV3F_C4B_T2FAttributes(kQuadBytes * static_cast<size_t>(base));
+      repointed = true;
+    }
+    GL::drawElements(GL_TRIANGLES, static_cast<GLsizei>((last - first) * 6), GL_UNSIGNED_SHORT,
+                     reinterpret_cast<const void*>(static_cast<intptr_t>(first - base) * 12));
+    first = last;
+  }
+  if (_useVAO) {
+    if (repointed) {
+      pointV3F_C4B_T2FAttributes();
+      glBindBuffer(GL_ARRAY_BUFFER, 0);
+    }
+    GL::bindVAO(0);
+  } else {
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
   }
   Renderer* renderer = Director::getInstance()->getRenderer();
-  renderer->addDrawnBatches(1);
+  renderer->addDrawnBatches(draws);
   renderer->addDrawnVertices(numberOfQuads * 6);
 }
 

@@ -1,5 +1,8 @@
 // A growable array of quads over one texture, with the static index array
-// and the GL buffers that mirror them; any run of quads draws in one call.
+// and the GL buffers that mirror them. 16-bit indices address QUADS_PER_DRAW
+// quads, so a run of quads draws in one call per QUADS_PER_DRAW-quad chunk,
+// each with the vertex attributes pointed at the chunk's first quad and the
+// one index buffer of the first chunk.
 #pragma once
 
 #include <cstdint>
@@ -17,9 +20,11 @@ class TextureAtlas : public Ref {
  public:
   static TextureAtlas* createWithTexture(Texture2D* texture, ssize_t capacity);
 
-  // The quads 16-bit indices can address (four vertices each); a larger
-  // capacity is refused.
-  static constexpr ssize_t MAX_CAPACITY = 65536 / 4;
+  // The quads 16-bit indices address (four vertices each): one draw call's worth.
+  static constexpr ssize_t QUADS_PER_DRAW = 65536 / 4;
+  // The most quads an atlas holds (96 MiB of quads, every cell of a
+  // 1024 x 1024 tile layer); a larger capacity is refused.
+  static constexpr ssize_t MAX_CAPACITY = ssize_t(1) << 20;
 
   TextureAtlas();
   ~TextureAtlas() override;
@@ -60,6 +65,8 @@ class TextureAtlas : public Ref {
   void mapBuffers();
   void setupVBOandVAO();
   void setupVBO();
+  // The bound index buffer takes the first chunk's indices.
+  void uploadIndices();
 
   uint16_t* _indices = nullptr;
   uint32_t _VAOname = 0;

@@ -17,6 +17,7 @@
 #include "nodes/Node.h"
 #include "nodes/Sprite.h"
 #include "platform/FontDefinition.h"
+#include "renderer/QuadCommands.h"
 #include "renderer/RenderCommand.h"
 #include "text/TTFConfig.h"
 
@@ -268,7 +269,7 @@ class Label : public Node, public LabelProtocol, public BlendProtocol {
   Color4F _effectColorF = Color4F(0, 0, 0, 1);
   Color4B _textColor = Color4B::WHITE;
   Color4F _textColorF = Color4F::WHITE;
-  QuadCommand _quadCommand;
+  QuadCommands _quadCommands;
   CustomCommand _customCommand;
   Mat4 _shadowTransform;
   int _uniformEffectColor = -1;

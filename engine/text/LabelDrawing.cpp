@@ -305,9 +305,8 @@ void Label::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
   for (auto& entry : _letters) entry.second->updateTransform();
   SpriteBatchNode* batch = _batchNodes.at(0);
   TextureAtlas* atlas = batch->getTextureAtlas();
-  _quadCommand.init(_globalZOrder, batch->getTexture()->getName(), _glProgramState, _blendFunc, atlas->getQuads(),
-                    atlas->getTotalQuads(), transform, flags);
-  renderer->addCommand(&_quadCommand);
+  _quadCommands.add(renderer, _globalZOrder, batch->getTexture()->getName(), _glProgramState, _blendFunc,
+                    atlas->getQuads(), atlas->getTotalQuads(), transform, flags);
 }
 
 void Label::drawAllBatches() {

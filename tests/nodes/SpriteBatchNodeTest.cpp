@@ -169,15 +169,14 @@ TEST_F(SpriteBatchNodeTest, AtlasGrowsWhenFull) {
   EXPECT_EQ(small->getTextureAtlas()->getTotalQuads(), 3);
 }
 
-// The capacity asked for is bounded by what the atlas addresses; a huge
-// index is refused at once (it grew the atlas until the allocation failed,
-// which reset the capacity and started over); at its largest the atlas
-// refuses to grow, and a node that was never initialised has no atlas to
-// grow or insert into.
+// The room asked for up front is bounded; a huge index is refused at once
+// (it grew the atlas until the allocation failed, which reset the capacity
+// and started over); at its most quads the atlas refuses to grow, and a
+// sprite whose subtree would not fit is refused as a whole with one line.
 TEST_F(SpriteBatchNodeTest, AtlasGrowthIsBounded) {
   SpriteBatchNode* huge = SpriteBatchNode::createWithTexture(texture, 1537228672809129472);
   ASSERT_NE(huge, nullptr);
-  EXPECT_EQ(huge->getTextureAtlas()->getCapacity(), TextureAtlas::MAX_CAPACITY);
+  EXPECT_EQ(huge->getTextureAtlas()->getCapacity(), SpriteBatchNode::MAX_INITIAL_CAPACITY);
 
   SpriteBatchNode* batch = SpriteBatchNode::createWithTexture(texture, 2);
   test::LogCapture logs;
@@ -185,15 +184,28 @@ TEST_F(SpriteBatchNodeTest, AtlasGrowthIsBounded) {
   EXPECT_EQ(batch->getTextureAtlas()->getCapacity(), 2);
   EXPECT_EQ(batch->getTextureAtlas()->getTotalQuads(), 0);
 
-  Sprite* one = texel(1);
-  for (ssize_t i = 0; i < TextureAtlas::MAX_CAPACITY; ++i) huge->insertQuadFromSprite(one, i);
-  EXPECT_EQ(huge->getTextureAtlas()->getTotalQuads(), TextureAtlas::MAX_CAPACITY);
+  TextureAtlas* atlas = huge->getTextureAtlas();
+  ASSERT_TRUE(atlas->resizeCapacity(TextureAtlas::MAX_CAPACITY));
+  atlas->increaseTotalQuadsWith(TextureAtlas::MAX_CAPACITY - 2);  // quad-level use: the batch's own order
+  logs.clear();
+  Sprite* parent = texel(1);
+  parent->addChild(texel(2));
+  parent->addChild(texel(3));
+  huge->addChild(parent);
+  EXPECT_EQ(logs.lines().size(), 1u);
+  EXPECT_TRUE(logs.contains("do not fit"));
+  EXPECT_EQ(huge->getChildrenCount(), 0);
+  EXPECT_EQ(parent->getBatchNode(), nullptr);
+  huge->addChild(texel(2));
+  huge->addChild(texel(3));
+  EXPECT_EQ(huge->getChildrenCount(), 2);
+  EXPECT_EQ(atlas->getTotalQuads(), TextureAtlas::MAX_CAPACITY);
   logs.clear();
   huge->insertQuadFromSprite(texel(2), TextureAtlas::MAX_CAPACITY);
   huge->increaseAtlasCapacity();
   EXPECT_TRUE(logs.contains("holds its most quads"));
-  EXPECT_EQ(huge->getTextureAtlas()->getCapacity(), TextureAtlas::MAX_CAPACITY);
-  EXPECT_EQ(huge->getTextureAtlas()->getTotalQuads(), TextureAtlas::MAX_CAPACITY);
+  EXPECT_EQ(atlas->getCapacity(), TextureAtlas::MAX_CAPACITY);
+  EXPECT_EQ(atlas->getTotalQuads(), TextureAtlas::MAX_CAPACITY);
 
   auto* bare = new SpriteBatchNode();
   bare->autorelease();
@@ -418,6 +430,36 @@ TEST_F(SpriteBatchNodeTest, ManySpritesDrawInOneCall) {
   batch->reorderChild(lower, 2);
   frame();
   EXPECT_TRUE(same(target.pixel(0, 0), kBlue4B));
+}
+
+// A batch past the 16,384 quads 16-bit indices address draws every sprite,
+// those past the first 16,384 included, a draw call per 16,384 quads.
+TEST_F(SpriteBatchNodeTest, MoreSpritesThanOneDrawAddresses) {
+  test::OffscreenTarget target(8, 8);
+  ASSERT_TRUE(target.isComplete());
+  SpriteBatchNode* batch = SpriteBatchNode::createWithTexture(texture, 0);
+  constexpr int kCount = 2 * 16384 + 3;
+  for (int i = 0; i < kCount; ++i) {
+    // Red on pixel (0, 0), except three: green at (3, 3) (the 16,385th),
+    // blue at (5, 5) and white at (7, 7) (the last two, in the third chunk).
+    Sprite* s = texel(i == 16384 ? 1 : i == kCount - 2 ? 2 : i == kCount - 1 ? 3 : 0);
+    const float at = i == 16384 ? 3.5f : i == kCount - 2 ? 5.5f : i == kCount - 1 ? 7.5f : 0.5f;
+    s->setPosition(Vec2(at, at));
+    batch->addChild(s);
+  }
+  EXPECT_EQ(batch->getTextureAtlas()->getTotalQuads(), kCount);
+  glClearColor(0, 0, 0, 0);
+  GL::clear(GL_COLOR_BUFFER_BIT);
+  test::GLCallRecorder calls;
+  const int64_t batchesBefore = renderer->getDrawnBatches();
+  visitOnto8x8(batch);
+  renderer->render();
+  EXPECT_EQ(calls.count("glDrawElements"), 3);
+  EXPECT_EQ(renderer->getDrawnBatches() - batchesBefore, 3);
+  EXPECT_TRUE(same(target.pixel(0, 0), kRed4B));
+  EXPECT_TRUE(same(target.pixel(3, 3), kGreen4B));
+  EXPECT_TRUE(same(target.pixel(5, 5), kBlue4B));
+  EXPECT_TRUE(same(target.pixel(7, 7), kWhite4B));
 }
 
 // A director frame counts the batch's one draw call and its six indices per quad.

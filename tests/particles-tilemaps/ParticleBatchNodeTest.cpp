@@ -146,11 +146,6 @@ TEST_F(ParticleBatchNodeTest, BatchedSystemsStayInsideTheAtlas) {
   EXPECT_EQ(b->getTextureAtlas()->getTotalQuads(), 5);
   EXPECT_EQ(second->getQuads(), nullptr);
 
-  test::LogCapture log;
-  first->setTotalParticles(ParticleBatchNode::MAX_QUADS);
-  EXPECT_EQ(first->getTotalParticles(), 1);
-  EXPECT_TRUE(log.contains("do not fit"));
-
   second->setAtlasIndex(1000);
   second->setEmissionRate(1e9f);
   second->update(0.01f);
@@ -170,8 +165,6 @@ TEST_F(ParticleBatchNodeTest, Refusals) {
   const Case cases[] = {
       {"a sprite", [&] { b->addChild(Sprite::create()); }},
       {"an undrawn system", [&] { b->addChild(ParticleSystem::createWithTotalParticles(2)); }},
-      {"a system the atlas cannot hold",
-       [&] { b->addChild(ParticleSystemQuad::createWithTotalParticles(ParticleBatchNode::MAX_QUADS)); }},
       {"insertChild past the end", [&] { b->insertChild(ParticleSystemQuad::createWithTotalParticles(1), 3); }},
       {"removeChildAtIndex", [&] { b->removeChildAtIndex(1, true); }},
       {"disableParticle", [&] { b->disableParticle(2); }},
@@ -185,7 +178,45 @@ TEST_F(ParticleBatchNodeTest, Refusals) {
     EXPECT_EQ(b->getTextureAtlas(), atlas) << c.what;
     EXPECT_EQ(atlas->getTotalQuads(), 2) << c.what;
   }
-  EXPECT_EQ(ParticleBatchNode::createWithTexture(white, ParticleBatchNode::MAX_QUADS + 1), nullptr);
+  EXPECT_EQ(ParticleBatchNode::createWithTexture(white, int(TextureAtlas::MAX_CAPACITY) + 1), nullptr);
+}
+
+// Systems past the 16,384 quads 16-bit indices address are held and drawn,
+// the last one's particles too, in the batch's one command.
+TEST_F(ParticleBatchNodeTest, MoreQuadsThanOneDrawAddresses) {
+  ParticleBatchNode* b = batch();
+  ParticleSystemQuad* many = still(16380, Vec2(8, 8), 4, white);
+  ParticleSystemQuad* last = still(20, Vec2(40, 40), 6, white);
+  test::LogCapture log;
+  b->addChild(many);
+  b->addChild(last);
+  EXPECT_FALSE(log.contains("refused"));
+  EXPECT_EQ(b->getTextureAtlas()->getTotalQuads(), 16400);
+  EXPECT_EQ(last->getAtlasIndex(), 16380);
+  many->update(0.01f);
+  last->update(0.01f);
+  drawStill(b);
+  EXPECT_TRUE(pixelIs(8, 8, kWhite)) << "the first system";
+  EXPECT_TRUE(pixelIs(40, 40, kWhite)) << "the system past the first 16,384 quads";
+}
+
+// A system that would take the atlas past its most quads is refused as a
+// whole, with one line, and a child's range cannot grow past it either.
+TEST_F(ParticleBatchNodeTest, FullAtlasRefusesAWholeSystem) {
+  ParticleBatchNode* b = batch();
+  ParticleSystemQuad* first = still(2, Vec2::ZERO, 2, white);
+  b->addChild(first);
+  TextureAtlas* atlas = b->getTextureAtlas();
+  ASSERT_TRUE(atlas->resizeCapacity(TextureAtlas::MAX_CAPACITY));
+  atlas->increaseTotalQuadsWith(TextureAtlas::MAX_CAPACITY - 3);  // quads of no child: only the room counts
+  test::LogCapture log;
+  b->addChild(still(4, Vec2::ZERO, 2, white));
+  EXPECT_EQ(b->getChildrenCount(), 1);
+  EXPECT_EQ(log.lines().size(), 1u);
+  EXPECT_TRUE(log.contains("do not fit"));
+  first->setTotalParticles(6);
+  EXPECT_EQ(first->getTotalParticles(), 2);
+  EXPECT_EQ(atlas->getTotalQuads(), TextureAtlas::MAX_CAPACITY - 1);
 }
 
 // An image that does not load still gives a node, which draws nothing.

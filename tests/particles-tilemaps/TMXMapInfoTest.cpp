@@ -11,6 +11,7 @@
 #include "particles-tilemaps/TMXObjectGroup.h"
 #include "support/ClearPool.h"
 #include "support/LogCapture.h"
+#include "support/PeakHeap.h"
 #include "support/TempDir.h"
 
 namespace kite {
@@ -260,14 +261,19 @@ TEST(TMXMapInfoTest, SizesBeyondTheBoundsAreRefused) {
     bool mapLoads;
     int layers;
     int tilesets;
+    const char* says = "";  // part of the line that names the fault
   };
   const std::string okLayer = layerElement("ok", 2, 2, {1, 1, 1, 1});
   const std::vector<Case> cases = {
-      {"map width 12.5", "<map width=\"12.5\" height=\"1\" tilewidth=\"8\" tileheight=\"8\"/>", false, 0, 0},
+      {"map width 12.5", "<map width=\"12.5\" height=\"1\" tilewidth=\"8\" tileheight=\"8\"/>", false, 0, 0,
+       "not a whole number"},
       {"negative map height", "<map width=\"1\" height=\"-1\" tilewidth=\"8\" tileheight=\"8\"/>", false, 0, 0},
-      {"map beyond the cells", "<map width=\"2048\" height=\"1024\" tilewidth=\"8\" tileheight=\"8\"/>", false, 0, 0},
-      {"map tile width 70000", "<map width=\"1\" height=\"1\" tilewidth=\"70000\" tileheight=\"8\"/>", false, 0, 0},
-      {"layer beyond the cells", mapText(layerElement("huge", 1025, 1024, {}) + okLayer, 1, 1, 8, 8), true, 1, 0},
+      {"map beyond the cells", "<map width=\"1025\" height=\"1024\" tilewidth=\"8\" tileheight=\"8\"/>", false, 0, 0,
+       "its 1025 x 1024 cells pass the 1048576 cells"},
+      {"map tile width 70000", "<map width=\"1\" height=\"1\" tilewidth=\"70000\" tileheight=\"8\"/>", false, 0, 0,
+       "tile width or height"},
+      {"layer beyond the cells", mapText(layerElement("huge", 1025, 1024, {}) + okLayer, 1, 1, 8, 8), true, 1, 0,
+       "\"huge\" refused: its 1025 x 1024 cells pass the 1048576 cells"},
       {"layer height 1.5",
        mapText("<layer name=\"f\" width=\"1\" height=\"1.5\"><data encoding=\"base64\">AQAAAA==</data></layer>" + okLayer,
                1, 1, 8, 8),
@@ -280,6 +286,7 @@ TEST(TMXMapInfoTest, SizesBeyondTheBoundsAreRefused) {
     test::LogCapture log;
     TMXMapInfo* info = TMXMapInfo::createWithXML(c.text, "");
     EXPECT_EQ(info != nullptr, c.mapLoads) << c.what;
+    if (*c.says) EXPECT_TRUE(log.contains(c.says)) << c.what;
     if (!info) {
       EXPECT_TRUE(log.contains("map refused")) << c.what;
       continue;
@@ -327,6 +334,30 @@ TEST(TMXMapInfoTest, WhatAMapKeepsIsBoundedByItsText) {
     EXPECT_EQ(log.contains("map refused"), !c.mapLoads) << c.what;
     test::clearPool();
   }
+}
+
+// A map whose polygons pass what its text may keep is refused before their
+// points are built: the reader's peak heap stays within 25 x the file.
+TEST(TMXMapInfoTest, ManyPointsAreRefusedBeforeTheyAreBuilt) {
+  if (!test::PeakHeap::available()) GTEST_SKIP() << "heap counting needs a sanitizer runtime";
+  std::string points;
+  for (int i = 0; i < 400000; ++i) points += "1,2 ";
+  std::string body = "<objectgroup>";
+  for (int i = 0; i < 3; ++i) body += "<object><polygon points=\"" + points + "\"/></object>";
+  body += "</objectgroup>";
+  const std::string text = mapText(body, 1, 1, 8, 8);
+  test::TempDir dir;
+  const std::string path = dir.write("points.tmx", text);
+  test::LogCapture log;
+  int64_t peak = 0;
+  {
+    test::PeakHeap heap;
+    EXPECT_EQ(TMXMapInfo::create(path), nullptr);
+    peak = heap.bytes();
+  }
+  EXPECT_TRUE(log.contains("map refused: its points pass"));
+  EXPECT_LT(peak, 25 * int64_t(text.size())) << "peak " << peak << " for " << text.size() << " bytes";
+  test::clearPool();
 }
 
 TEST(TMXMapInfoTest, NamesThatLeaveTheFolderAndNestedTilesetFilesAreRefused) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -272,6 +273,50 @@ TEST_F(TMXTiledMapTest, ALayerInfoGivesItsTilesToOneLayer) {
   EXPECT_FALSE(layerInfo->_ownTiles);
   EXPECT_EQ(TMXLayer::create(tileset, layerInfo, info), nullptr);
   EXPECT_TRUE(log.contains("another layer took them"));
+}
+
+// A layer of more tiles than one draw addresses (130 x 128 full cells) draws
+// its bottom rows, the last quads of its atlas, and its tile sprites index
+// quads inside the atlas, with no line logged per tile.
+TEST_F(TMXTiledMapTest, LayerPastOneDrawDrawsEveryRow) {
+  constexpr int kW = 130, kH = 128;
+  std::vector<uint32_t> cells(size_t(kW) * kH, 1);  // red
+  cells[size_t(kH - 1) * kW] = 2;                   // (0, 127) green
+  cells[size_t(kH - 1) * kW + 1] = 3;               // (1, 127) blue
+  test::LogCapture log;
+  TMXTiledMap* map = load(tiles() + layerElement("l", kW, kH, cells), kW, kH, 32, 16);
+  ASSERT_NE(map, nullptr);
+  TMXLayer* layer = map->getLayer("l");
+  ASSERT_NE(layer, nullptr);
+  EXPECT_EQ(layer->getTextureAtlas()->getTotalQuads(), kW * kH);
+  EXPECT_LT(log.lines().size(), 3u);
+  Sprite* last = layer->getTileAt(Vec2(kW - 1, kH - 1));
+  ASSERT_NE(last, nullptr);
+  EXPECT_EQ(last->getAtlasIndex(), kW * kH - 1);
+  drawFrame(map);
+  EXPECT_TRUE(pixelIs(16, 8, test::kGreen)) << "the bottom row's first tile";
+  EXPECT_TRUE(pixelIs(48, 8, test::kBlue)) << "the bottom row's second tile";
+  EXPECT_TRUE(pixelIs(16, 56, test::kRed)) << "a tile four rows up";
+}
+
+// A layer whose tiles pass the most quads an atlas holds is refused as a
+// whole, with one line, before any quad is made; the tiles stay its info's.
+TEST_F(TMXTiledMapTest, LayerPastTheAtlasBoundIsRefused) {
+  TMXMapInfo* info = TMXMapInfo::create(dir.write("one.tmx", mapText(tiles() + layerElement("l", 1, 1, {1}), 1, 1, 32, 16)));
+  ASSERT_NE(info, nullptr);
+  TMXLayerInfo* layerInfo = info->getLayers().at(0);
+  const size_t cells = size_t(TextureAtlas::MAX_CAPACITY) + 1;
+  auto* tiles = static_cast<uint32_t*>(std::malloc(cells * sizeof(uint32_t)));
+  ASSERT_NE(tiles, nullptr);
+  std::fill(tiles, tiles + cells, 1u);
+  std::free(layerInfo->_tiles);
+  layerInfo->_tiles = tiles;
+  layerInfo->_layerSize = Size(float(cells), 1);
+  test::LogCapture log;
+  EXPECT_EQ(TMXLayer::create(info->getTilesets().at(0), layerInfo, info), nullptr);
+  EXPECT_EQ(log.lines().size(), 1u);
+  EXPECT_TRUE(log.contains("refused"));
+  EXPECT_TRUE(layerInfo->_ownTiles);
 }
 
 TEST_F(TMXTiledMapTest, OrthogonalFrame) {

@@ -3,15 +3,20 @@
 #include <string>
 
 #include "platform/GL.h"
+#include "platform/GLDraw.h"
+#include "renderer/Configuration.h"
+#include "renderer/GLProgram.h"
+#include "renderer/GLProgramCache.h"
 #include "renderer/RenderState.h"
 #include "support/GLCallRecorder.h"
 #include "support/GLTestContext.h"
 #include "support/LogCapture.h"
+#include "support/Pixels.h"
 
 namespace kite {
 namespace {
 
-using TextureAtlasTest = test::GLTest;
+using TextureAtlasTest = test::GLRenderTest;
 
 V3F_C4B_T2F_Quad tagged(char tag) {
   V3F_C4B_T2F_Quad q{};
@@ -89,11 +94,9 @@ TEST_F(TextureAtlasTest, OutOfRangeIsRefused) {
   EXPECT_EQ(log.lines().size(), 9u);
 }
 
-// The capacity is bounded by what 16-bit indices address (four vertices a
-// quad); a larger one is refused before anything is sized from it, and a
-// refused resize leaves the atlas as it was.
-TEST_F(TextureAtlasTest, CapacityIsBoundedByTheIndexType) {
-  EXPECT_EQ(TextureAtlas::MAX_CAPACITY, 16384);
+// The capacity is bounded; a larger one is refused before anything is sized
+// from it, and a refused resize leaves the atlas as it was.
+TEST_F(TextureAtlasTest, CapacityIsBounded) {
   test::LogCapture log;
   for (ssize_t capacity : {ssize_t(1537228672809129472), ssize_t(TextureAtlas::MAX_CAPACITY + 1), ssize_t(-1)}) {
     EXPECT_EQ(TextureAtlas::createWithTexture(nullptr, capacity), nullptr) << capacity;
@@ -105,11 +108,55 @@ TEST_F(TextureAtlasTest, CapacityIsBoundedByTheIndexType) {
     EXPECT_EQ(atlas->getCapacity(), 4);
     EXPECT_EQ(tags(atlas), "ABC");
   }
-  ASSERT_TRUE(atlas->resizeCapacity(TextureAtlas::MAX_CAPACITY));
-  EXPECT_EQ(tags(atlas), "ABC");
-  V3F_C4B_T2F_Quad x = tagged('X');
-  atlas->updateQuad(&x, TextureAtlas::MAX_CAPACITY - 1);
-  EXPECT_EQ(atlas->getTotalQuads(), TextureAtlas::MAX_CAPACITY);
+}
+
+// An atlas past what 16-bit indices address draws every quad, a chunk of
+// QUADS_PER_DRAW quads a call (a run from the middle of one chunk into the
+// next included), with and without vertex array objects.
+TEST_F(TextureAtlasTest, LargeAtlasDrawsInChunks) {
+  constexpr ssize_t kChunk = TextureAtlas::QUADS_PER_DRAW;
+  ASSERT_EQ(kChunk, 16384);
+  // Quad index and the pixel (x, 0) of a 4 x 4 target it covers; the other quads are empty.
+  const std::pair<ssize_t, int> placed[] = {{3, 0}, {kChunk - 1, 1}, {kChunk, 2}, {2 * kChunk + 5, 3}};
+  GLProgram* program = GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_COLOR);
+  ASSERT_NE(program, nullptr);
+  for (bool vao : {true, false}) {
+    SCOPED_TRACE(vao ? "vertex array objects" : "plain buffers");
+    if (!vao) Configuration::getInstance()->setGLInfo("v", "r", "OpenGL ES 2.0", "", 2048, 8, 0);
+    ASSERT_EQ(Configuration::getInstance()->supportsShareableVAO(), vao);
+    test::OffscreenTarget target(4, 4);
+    ASSERT_TRUE(target.isComplete());
+    TextureAtlas* atlas = TextureAtlas::createWithTexture(nullptr, 2 * kChunk + 10);
+    ASSERT_NE(atlas, nullptr);
+    atlas->increaseTotalQuadsWith(2 * kChunk + 10);
+    for (const auto& [index, x] : placed) {
+      // Pixel x of the 4-pixel row in clip space: [-1 + x / 2, -1 + (x + 1) / 2], row 0.
+      const float l = -1.0f + 0.5f * float(x), r = l + 0.5f, b = -1.0f, t = -0.5f;
+      V3F_C4B_T2F_Quad q{};
+      q.bl.vertices = Vec3(l, b, 0);
+      q.br.vertices = Vec3(r, b, 0);
+      q.tl.vertices = Vec3(l, t, 0);
+      q.tr.vertices = Vec3(r, t, 0);
+      q.bl.colors = q.br.colors = q.tl.colors = q.tr.colors = test::kGreen4B;
+      atlas->updateQuad(&q, index);
+    }
+    auto draw = [&](ssize_t count, ssize_t start) {
+      glClearColor(0, 0, 0, 1);
+      GL::clear(GL_COLOR_BUFFER_BIT);
+      program->use();
+      program->setUniformsForBuiltins(Mat4::IDENTITY);
+      test::GLCallRecorder calls;
+      atlas->drawNumberOfQuads(count, start);
+      std::string lit;
+      for (int x = 0; x < 4; ++x) lit += target.pixel(x, 0) == test::kGreen ? 'G' : '.';
+      return std::make_pair(calls.count("glDrawElements"), lit);
+    };
+    EXPECT_EQ(draw(atlas->getTotalQuads(), 0), std::make_pair(3, std::string("GGGG")));
+    EXPECT_EQ(draw(2, kChunk - 1), std::make_pair(2, std::string(".GG.")));
+    EXPECT_EQ(draw(6, 2 * kChunk), std::make_pair(1, std::string("...G")));
+    // The vertex array object is pointed back at quad 0 for the next draw.
+    EXPECT_EQ(draw(10, 0), std::make_pair(1, std::string("G...")));
+  }
 }
 
 // Drawing 0 quads makes no GL call; drawing counts one batch.

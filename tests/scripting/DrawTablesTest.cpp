@@ -296,7 +296,7 @@ TEST_F(DrawTablesTest, BatchAtlasCallsAreBounded) {
     SMALL:insertQuadFromSprite(kt.Sprite:createWithTexture(TEXTURE), 1e15)
   )"),
             "");
-  for (const auto& [name, capacity] : {std::pair<std::string, ssize_t>{"HUGE", TextureAtlas::MAX_CAPACITY}, {"SMALL", 2}}) {
+  for (const auto& [name, capacity] : {std::pair<std::string, ssize_t>{"HUGE", SpriteBatchNode::MAX_INITIAL_CAPACITY}, {"SMALL", 2}}) {
     auto* batch = returned<SpriteBatchNode>("return " + name, "kt.SpriteBatchNode");
     ASSERT_NE(batch, nullptr) << name;
     EXPECT_EQ(batch->getTextureAtlas()->getCapacity(), capacity) << name;

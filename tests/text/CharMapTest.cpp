@@ -242,3 +242,18 @@ TEST_F(CharMapTest, LabelAtlasOnFrame) {
   nextFrame();
   EXPECT_TRUE(pixelIs(14, 18, {0, 0, 0, 255}));
 }
+
+// A label of more cells than one quad command carries draws them all: the
+// last two of 16,386, moved into the frame, show green then red.
+TEST_F(CharMapTest, LabelAtlasPastOneCommand) {
+  const std::string list = test::writeCharMapList(dir);
+  LabelAtlas* label = LabelAtlas::create(std::string(16384, '2') + "10", list);
+  ASSERT_NE(label, nullptr);
+  label->setPosition(10 - 16384 * 16, 10);
+  test::LogCapture log;
+  drawFrame(label);
+  EXPECT_TRUE(pixelIs(14, 18, {0, 255, 0, 255}));
+  EXPECT_TRUE(pixelIs(30, 18, {255, 0, 0, 255}));
+  EXPECT_EQ(drawnBatches(), 2);
+  EXPECT_TRUE(log.lines().empty());
+}

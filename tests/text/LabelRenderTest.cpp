@@ -122,6 +122,35 @@ TEST_F(LabelRenderTest, TrueTypeLabel) {
   EXPECT_LE(box[3], 10 + static_cast<int>(size.height) + 1);
 }
 
+// A TrueType text of more glyphs than one draw addresses draws its last
+// line: 16,384 dots on lines far above the frame, then "HH" in it.
+TEST_F(LabelRenderTest, TrueTypeTextPastOneDrawDrawsItsEnd) {
+  std::string text;
+  for (int line = 0; line < 128; ++line) text += std::string(128, '.') + "\n";
+  text += std::string(12, '\n') + "HH";
+  Label* label = placed(Label::createWithTTF(text, test::dejaVuSans(), 16));
+  ASSERT_NE(label, nullptr);
+  label->setTextColor(Color4B::RED);
+  drawFrame(label);
+  readFrame();
+  EXPECT_GT(countAll(0), 50) << "the last line's glyphs";
+  EXPECT_EQ(count(0, 40, kWidth, kHeight), 0) << "the dots stay above the frame";
+}
+
+// A character-map text of more cells than one quad command carries draws
+// its end: 16,384 cells on lines far above the frame, then "12".
+TEST_F(LabelRenderTest, CharMapTextPastOneCommandDrawsItsEnd) {
+  std::string text;
+  for (int line = 0; line < 128; ++line) text += std::string(128, '0') + "\n";
+  text += std::string(6, '\n') + "12";
+  Label* label = Label::createWithCharMap(test::writeCharMapList(dir));
+  ASSERT_NE(label, nullptr);
+  label->setString(text);
+  drawFrame(placed(label));
+  EXPECT_TRUE(pixelIs(18, 18, kGreen));
+  EXPECT_TRUE(pixelIs(34, 18, kBlue));
+}
+
 // System-font text is one texture on a child sprite.
 TEST_F(LabelRenderTest, SystemFontLabel) {
   Label* label = placed(Label::createWithSystemFont("Hi", "DejaVu Sans", 24));
