@@ -528,9 +528,11 @@ void Console::sendPendingLogLines() {
   for (Client& client : _fds) queueLocked(client, text);
 }
 
+// A client falls behind when what it has not taken yet and the new text pass
+// the limit; one large reply to a client that keeps up still goes whole.
 void Console::queueLocked(Client& client, const std::string& text) {
   if (client.fellBehind) return;
-  if (client.outbox.size() + text.size() > _queueLimit) {
+  if (!client.outbox.empty() && client.outbox.size() + text.size() > _queueLimit) {
     client.fellBehind = true;
     client.outbox.clear();
     return;
