@@ -45,11 +45,33 @@ constexpr const char* kUploadFolderName = "uploads/";
 // A client that stops mid-line is dropped after this, so a stop never waits on it.
 constexpr int kReadTimeoutSeconds = 2;
 
+// The client whose send failed on this thread (the listener's), or -1, and why.
+thread_local int t_failedSendFd = -1;
+thread_local int t_failedSendError = 0;
+
+// True once for a client whose send failed since the last ask; logs it.
+bool sendFailed(int fd) {
+  if (t_failedSendFd != fd) return false;
+  t_failedSendFd = -1;
+  kite::log("Console: dropped a client: a reply could not be sent (%s)",
+            t_failedSendError == EAGAIN || t_failedSendError == EWOULDBLOCK ? "send time-out"
+                                                                            : strerror(t_failedSendError));
+  return true;
+}
+
+// A client that takes nothing within its send time-out, or whose connection
+// failed, is shut down (later sends fail at once) and noted for the listener
+// to drop.
 void sendAll(int fd, const char* data, size_t length) {
   while (length > 0) {
     ssize_t sent = send(fd, data, length, MSG_NOSIGNAL);
     if (sent < 0 && errno == EINTR) continue;
-    if (sent <= 0) return;
+    if (sent <= 0) {
+      if (t_failedSendFd != fd) t_failedSendError = sent < 0 ? errno : 0;  // the first failure says why
+      t_failedSendFd = fd;
+      shutdown(fd, SHUT_RDWR);
+      return;
+    }
     data += sent;
     length -= static_cast<size_t>(sent);
   }
@@ -183,32 +205,30 @@ bool isFloat(const std::string& text) {
   return end != text.c_str() && *end == '\0';
 }
 
-int printSceneGraph(int fd, Node* node, int level) {
+namespace {
+
+int appendSceneGraph(std::string& text, Node* node, int level) {
   if (!node) return 0;
-  std::string line(static_cast<size_t>(std::max(level, 0)), '-');
-  line += " " + node->getDescription() + "\n";
-  sendText(fd, line);
+  text.append(static_cast<size_t>(std::max(level, 0)), '-');
+  text += " " + node->getDescription() + "\n";
   int total = 1;
-  for (Node* child : node->getChildren()) total += printSceneGraph(fd, child, level + 1);
+  for (Node* child : node->getChildren()) total += appendSceneGraph(text, child, level + 1);
   return total;
 }
 
-void printSceneGraphBoot(int fd) {
-  sendText(fd, "\n");
+// The scenegraph command's reply, without the prompt.
+std::string sceneGraphText() {
+  std::string text = "\n";
   Scene* scene = Director::hasInstance() ? Director::getInstance()->getRunningScene() : nullptr;
-  if (!scene) sendText(fd, "No running scene\n");
-  int total = printSceneGraph(fd, scene, 0);
-  mydprintf(fd, "Total Nodes: %d\n", total);
-  sendPrompt(fd);
+  if (!scene) text += "No running scene\n";
+  const int total = appendSceneGraph(text, scene, 0);
+  return text + format("Total Nodes: %d\n", total);
 }
 
-void printFileUtils(int fd) {
+// The fileutils command's reply, without the prompt.
+std::string fileUtilsText() {
   FileUtils* fileUtils = FileUtils::getInstance();
-  if (!fileUtils) {
-    sendText(fd, "\nFile utilities not available\n");
-    sendPrompt(fd);
-    return;
-  }
+  if (!fileUtils) return "\nFile utilities not available\n";
   std::string text = "\nSearch Paths:\n";
   for (const auto& path : fileUtils->getSearchPaths()) text += path + "\n";
   text += "\nResolution Order:\n";
@@ -217,7 +237,25 @@ void printFileUtils(int fd) {
   text += "\nFull Path Cache:\n";
   for (const auto& entry : fileUtils->getFullPathCache())
     text += entry.first + " -> " + entry.second + "\n";
+  return text;
+}
+
+}  // namespace
+
+int printSceneGraph(int fd, Node* node, int level) {
+  std::string text;
+  const int total = appendSceneGraph(text, node, level);
   sendText(fd, text);
+  return total;
+}
+
+void printSceneGraphBoot(int fd) {
+  sendText(fd, sceneGraphText());
+  sendPrompt(fd);
+}
+
+void printFileUtils(int fd) {
+  sendText(fd, fileUtilsText());
   sendPrompt(fd);
 }
 
@@ -405,22 +443,32 @@ void Console::loop() {
       --nready;
     }
     // Served from a copy: a command may close its own client.
-    const std::vector<Client> clients = _fds;
-    for (const Client& client : clients) {
+    std::vector<std::pair<int, uint64_t>> clients;
+    {
+      std::lock_guard<std::mutex> lock(_clientsMutex);
+      for (const Client& client : _fds) clients.emplace_back(client.fd, client.id);
+    }
+    for (const auto& [fd, id] : clients) {
       if (nready <= 0) break;
-      if (!FD_ISSET(client.fd, &copySet)) continue;
+      if (!FD_ISSET(fd, &copySet)) continue;
       --nready;
       int waiting = 0;
-      ioctl(client.fd, FIONREAD, &waiting);
-      _currentClientId = client.id;
+      ioctl(fd, FIONREAD, &waiting);
+      _currentClientId = id;
       _currentClosed = false;
       // Readable with nothing waiting is a closed peer; dropping it keeps
       // select from waking for it again.
-      bool keep = waiting > 0 && parseCommand(client.fd);
-      if (!keep && !_currentClosed) dropClient(client.fd);
+      bool keep = false;
+      if (waiting > 0) {
+        sendQueued(fd);
+        keep = !sendFailed(fd) && parseCommand(fd);
+        keep = !sendFailed(fd) && keep;
+      }
+      if (!keep && !_currentClosed) dropClient(fd);
     }
     _currentClientId = 0;
     sendPendingLogLines();
+    flushQueues();
   }
 
   std::lock_guard<std::mutex> lock(_clientsMutex);
@@ -442,6 +490,9 @@ void Console::acceptClient() {
   }
   timeval readTimeout{kReadTimeoutSeconds, 0};
   setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &readTimeout, sizeof(readTimeout));
+  const long long sendMs = std::max(_sendTimeoutMs.load(), 1LL);
+  timeval sendTimeout{static_cast<time_t>(sendMs / 1000), static_cast<suseconds_t>(sendMs % 1000 * 1000)};
+  setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &sendTimeout, sizeof(sendTimeout));
   {
     std::lock_guard<std::mutex> lock(_clientsMutex);
     _fds.push_back({fd, _nextClientId++});
@@ -452,6 +503,7 @@ void Console::acceptClient() {
 }
 
 void Console::dropClient(int fd) {
+  if (t_failedSendFd == fd) t_failedSendFd = -1;  // the number may come back with a new client
   FD_CLR(fd, &_read_set);
   std::lock_guard<std::mutex> lock(_clientsMutex);
   auto it = std::find_if(_fds.begin(), _fds.end(), [fd](const Client& c) { return c.fd == fd; });
@@ -461,12 +513,75 @@ void Console::dropClient(int fd) {
   close(fd);
 }
 
+// The lines move to the clients' queues; nothing is sent under the lock that
+// every log call takes.
 void Console::sendPendingLogLines() {
-  std::unique_lock<std::mutex> lock(_debugStringsMutex, std::try_to_lock);
-  if (!lock.owns_lock() || _debugStrings.empty()) return;
-  for (const std::string& line : _debugStrings)
-    for (const Client& client : _fds) sendText(client.fd, line);
-  _debugStrings.clear();
+  std::vector<std::string> lines;
+  {
+    std::unique_lock<std::mutex> lock(_debugStringsMutex, std::try_to_lock);
+    if (!lock.owns_lock() || _debugStrings.empty()) return;
+    lines.swap(_debugStrings);
+  }
+  std::string text;
+  for (const std::string& line : lines) text += line;
+  std::lock_guard<std::mutex> lock(_clientsMutex);
+  for (Client& client : _fds) queueLocked(client, text);
+}
+
+// A client falls behind when what it has not taken yet and the new text pass
+// the limit; one large reply to a client that keeps up still goes whole.
+void Console::queueLocked(Client& client, const std::string& text) {
+  if (client.fellBehind) return;
+  if (!client.outbox.empty() && client.outbox.size() + text.size() > _queueLimit) {
+    client.fellBehind = true;
+    client.outbox.clear();
+    return;
+  }
+  client.outbox += text;
+}
+
+void Console::queueForClient(uint64_t clientId, const std::string& text) {
+  std::lock_guard<std::mutex> lock(_clientsMutex);
+  for (Client& client : _fds) {
+    if (client.id == clientId) {
+      queueLocked(client, text);
+      return;
+    }
+  }
+}
+
+void Console::flushQueues() {
+  std::vector<int> behind;
+  {
+    std::lock_guard<std::mutex> lock(_clientsMutex);
+    for (Client& client : _fds) {
+      if (client.fellBehind) {
+        behind.push_back(client.fd);
+        continue;
+      }
+      if (client.outbox.empty()) continue;
+      const ssize_t sent =
+          send(client.fd, client.outbox.data(), client.outbox.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+      if (sent > 0)
+        client.outbox.erase(0, static_cast<size_t>(sent));
+      else if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+        client.outbox.clear();  // a failed connection; the loop drops it as closed
+    }
+  }
+  for (int fd : behind) {
+    kite::log("Console: dropped a client that fell behind by more than %zu bytes", _queueLimit.load());
+    dropClient(fd);
+  }
+}
+
+void Console::sendQueued(int fd) {
+  std::string text;
+  {
+    std::lock_guard<std::mutex> lock(_clientsMutex);
+    for (Client& client : _fds)
+      if (client.fd == fd) text.swap(client.outbox);
+  }
+  sendText(fd, text);
 }
 
 bool Console::parseCommand(int fd) {
@@ -600,16 +715,6 @@ void Console::performUpload(int fd) {
   fclose(fp);
 }
 
-void Console::withClient(uint64_t clientId, const std::function<void(int fd)>& fn) {
-  std::lock_guard<std::mutex> lock(_clientsMutex);
-  for (const Client& client : _fds) {
-    if (client.id == clientId) {
-      fn(client.fd);
-      return;
-    }
-  }
-}
-
 void Console::onMainThread(const std::function<void()>& work) {
   if (!Director::hasInstance()) return;
   std::weak_ptr<bool> alive = _alive;
@@ -632,10 +737,7 @@ void Console::replyFromMainThread(const std::function<std::string()>& work, bool
   onMainThread([this, clientId, work, always]() {
     const std::string text = work();
     if (text.empty() && !always) return;
-    withClient(clientId, [&text](int fd) {
-      sendText(fd, text);
-      sendPrompt(fd);
-    });
+    queueForClient(clientId, text + kPrompt);
   });
 }
 
@@ -673,10 +775,7 @@ void Console::addBuiltinCommands() {
        "Change or print the window resolution. Args: [width height resolution_policy | ]",
        member(&Console::commandResolution)},
       {"scenegraph", "Print the scene graph",
-       [this](int, const std::string&) {
-         const uint64_t clientId = _currentClientId;
-         onMainThread([this, clientId]() { withClient(clientId, printSceneGraphBoot); });
-       }},
+       [this](int, const std::string&) { replyOnMainThread(sceneGraphText); }},
       {"texture", "Flush or print the TextureCache info. Args: [flush | ] ",
        member(&Console::commandTexture)},
       {"touch",
@@ -703,8 +802,7 @@ void Console::commandFileUtils(int fd, const std::string& args) {
       if (FileUtils* fileUtils = FileUtils::getInstance()) fileUtils->purgeCachedEntries();
     });
   } else if (args.empty()) {
-    const uint64_t clientId = _currentClientId;
-    onMainThread([this, clientId]() { withClient(clientId, printFileUtils); });
+    replyOnMainThread(fileUtilsText);
   } else {
     mydprintf(fd, "Unsupported argument: '%s'. Supported arguments: 'flush' or nothing",
               args.c_str());

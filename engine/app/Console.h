@@ -6,6 +6,7 @@
 #include <sys/select.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -59,6 +60,15 @@ class Console : public Ref {
   // Textual IPv4 or IPv6 address for the next listenOnTCP; empty is loopback.
   void setBindAddress(const std::string& address);
 
+  // Log lines and main-thread replies queue per client and go out as the
+  // client reads them; a client with more than this many bytes queued has
+  // fallen behind and is dropped. 1 MiB at first.
+  void setClientQueueLimit(size_t bytes) { _queueLimit = bytes; }
+  // How long one send of a reply may wait for a client that does not read
+  // before the client is dropped; applies to clients that connect later.
+  // 5 s at first.
+  void setSendTimeout(std::chrono::milliseconds timeout) { _sendTimeoutMs = timeout.count(); }
+
   // Uploads are refused until switched on. They land in "uploads/" under the
   // writable folder, which must not be a search path. Main thread.
   bool setUploadEnabled(bool enabled);
@@ -73,6 +83,8 @@ class Console : public Ref {
   struct Client {
     int fd;
     uint64_t id;
+    std::string outbox;       // queued for the client
+    bool fellBehind = false;  // the queue outgrew its limit; dropped by the listener
   };
 
   void loop();
@@ -82,9 +94,15 @@ class Console : public Ref {
   void performUpload(int fd);
   void sendPendingLogLines();
 
-  // Runs fn with the descriptor of the client if it is still connected; the
-  // client cannot be closed meanwhile. Any thread.
-  void withClient(uint64_t clientId, const std::function<void(int fd)>& fn);
+  // Adds text to the client's queue, or marks it fallen behind. Under _clientsMutex.
+  void queueLocked(Client& client, const std::string& text);
+  // Queues text for the client if it is still connected. Any thread.
+  void queueForClient(uint64_t clientId, const std::string& text);
+  // Listener: sends what each queue holds as far as its client takes it
+  // without waiting, and drops the clients that fell behind.
+  void flushQueues();
+  // Listener: sends the client's queue whole, before a reply of its own.
+  void sendQueued(int fd);
   // Queues work for the main thread; its reply and a prompt go to the client
   // that asked (by connection, not by descriptor number).
   // replyOnMainThread always sends a prompt after the text; answerOnMainThread
@@ -120,10 +138,12 @@ class Console : public Ref {
 
   std::mutex _commandsMutex;
   std::mutex _debugStringsMutex;
-  std::mutex _clientsMutex;  // taken to change the client list and to send from the main thread
+  std::mutex _clientsMutex;  // taken to change the client list and the queues
   uint64_t _nextClientId = 1;
   uint64_t _currentClientId = 0;  // the client whose command runs (listener thread)
   bool _currentClosed = false;   // the running command closed its client
+  std::atomic<size_t> _queueLimit{size_t(1) << 20};
+  std::atomic<long long> _sendTimeoutMs{5000};
   std::atomic<bool> _uploadEnabled{false};
   std::string _uploadFolder;      // guarded by _commandsMutex
   // Cleared on destruction; queued main-thread work checks it.

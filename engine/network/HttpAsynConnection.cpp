@@ -105,6 +105,7 @@ void HttpAsynConnection::startRequest(const HttpConnectionRequest& request) {
   curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(h, CURLOPT_MAXREDIRS, request.maxRedirects);
   curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, request.connectTimeout);
+  curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, request.totalTimeoutMs);
   curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &HttpAsynConnection::onHeader);
   curl_easy_setopt(h, CURLOPT_HEADERDATA, this);
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &HttpAsynConnection::onData);

@@ -22,6 +22,7 @@ struct HttpConnectionRequest {
   size_t bodySize = 0;
   std::string cookie;              // "name=value" or empty
   long connectTimeout = 30;        // seconds
+  long totalTimeoutMs = 60000;     // the whole transfer, milliseconds; 0: no limit
   long maxRedirects = 10;
   size_t maxBodySize = 64u << 20;
 };

@@ -250,6 +250,8 @@ void HttpClient::processResponse(HttpResponse* response, char* message) {
     r.bodySize = request->getRequestDataSize();
   }
   r.connectTimeout = getTimeoutForConnect();
+  r.totalTimeoutMs = request->getTimeout() ? static_cast<long>(request->getTimeout())
+                                           : getTimeoutForTransfer() * 1000L;
   r.maxBodySize = getMaxResponseSize();
 
   const std::string cookieFile = getCookieFilename();

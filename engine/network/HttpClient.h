@@ -41,6 +41,11 @@ class HttpClient {
 
   void setTimeoutForConnect(int value) { _timeoutForConnect.set(value); }
   int getTimeoutForConnect() { return _timeoutForConnect.get(); }
+  // Seconds a whole request may take (connecting, waiting for and reading
+  // the answer) unless the request sets its own limit; at least 1. A request
+  // that runs out fails, and its callback hears so.
+  void setTimeoutForTransfer(int seconds) { _timeoutForTransfer.set(seconds < 1 ? 1 : seconds); }
+  int getTimeoutForTransfer() { return _timeoutForTransfer.get(); }
   // Bodies above this many bytes fail the request.
   void setMaxResponseSize(size_t bytes) { _maxResponseSize.set(bytes); }
   size_t getMaxResponseSize() { return _maxResponseSize.get(); }
@@ -72,6 +77,7 @@ class HttpClient {
   };
 
   Setting<int> _timeoutForConnect{30};
+  Setting<int> _timeoutForTransfer{60};
   Setting<size_t> _maxResponseSize{64u << 20};
   Setting<std::string> _cookieFilename{""};
   int _threadCount = 1;

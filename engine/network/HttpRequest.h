@@ -49,6 +49,11 @@ class HttpRequest : public Ref {
   SEL_HttpResponse getSelector() const { return _selector; }
   const ktHttpRequestCallback& getCallback() const { return _callback; }
 
+  // The whole transfer's limit in milliseconds; 0: the client's
+  // getTimeoutForTransfer.
+  void setTimeout(unsigned int milliseconds) { _timeoutMs = milliseconds; }
+  unsigned int getTimeout() const { return _timeoutMs; }
+
   // Each a field name, a colon and the value.
   void setHeaders(const std::vector<std::string>& headers) { _headers = headers; }
   const std::vector<std::string>& getHeaders() const { return _headers; }
@@ -63,6 +68,7 @@ class HttpRequest : public Ref {
   ktHttpRequestCallback _callback;
   void* _userData = nullptr;
   std::vector<std::string> _headers;
+  unsigned int _timeoutMs = 0;
 };
 
 }  // namespace kite::network

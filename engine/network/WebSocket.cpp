@@ -28,6 +28,7 @@ enum {
 struct WsMessage {
   int what = 0;
   WebSocket::Data* obj = nullptr;
+  WebSocket::ErrorCode error = WebSocket::ErrorCode::CONNECTION_FAILURE;
 };
 
 namespace {
@@ -37,6 +38,8 @@ constexpr lws_usec_t kServiceCadenceUs = 50 * LWS_US_PER_MS;
 // overflow it fails here, before the library (which leaks such a connection).
 constexpr unsigned short kHeaderSpace = 4096;
 constexpr size_t kHeaderReserve = 256;  // method, ALPN and the values' ends
+
+std::atomic<long long> s_handshakeTimeoutMs{30000};
 
 void freeMessage(WsMessage* msg) {
   if (msg->obj) {
@@ -166,6 +169,14 @@ WebSocket::Address WebSocket::parseUrl(const std::string& url) {
 
 WebSocket::WebSocket() = default;
 
+void WebSocket::setHandshakeTimeout(std::chrono::milliseconds timeout) {
+  s_handshakeTimeoutMs = std::max<long long>(timeout.count(), 0);
+}
+
+std::chrono::milliseconds WebSocket::getHandshakeTimeout() {
+  return std::chrono::milliseconds(s_handshakeTimeoutMs.load());
+}
+
 WebSocket::~WebSocket() {
   close();  // ends the worker
   if (_wsHelper) _wsHelper->release();
@@ -187,6 +198,7 @@ bool WebSocket::init(const Delegate& delegate, const std::string& url, const std
   _path = a.path;
   _SSLConnection = a.secure ? 1 : 0;
   _delegate = const_cast<Delegate*>(&delegate);
+  _handshakeTimeout = getHandshakeTimeout();
   const std::string trustName = a.secure ? serverTrustName() : std::string();
   if (!trustName.empty()) {
     _trustAnchor = trustAnchorPem(trustName);
@@ -247,6 +259,7 @@ void WebSocket::close() {
   const bool live = leaveLiveState(State::CLOSED);
   wakeWorker();
   _wsHelper->joinThread();
+  _readyState = State::CLOSED;  // a failure's close event may have been dropped with the delivery
   if (live) _delegate->onClose(this);
 }
 
@@ -259,6 +272,7 @@ void WebSocket::onTick(struct lws_sorted_usec_list* sul) {
 // then ends its worker here, quietly.
 void WebSocket::onSubThreadStarted() {
   if (_readyState != State::CONNECTING) return;
+  _handshakeDeadline = std::chrono::steady_clock::now() + _handshakeTimeout;
   static std::once_flag quiet;
   std::call_once(quiet, [] { lws_set_log_level(LLL_ERR, nullptr); });
 
@@ -320,6 +334,11 @@ void WebSocket::onSubThreadStarted() {
 }
 
 int WebSocket::onSubThreadLoop() {
+  if (_readyState == State::CONNECTING && _wsContext && std::chrono::steady_clock::now() >= _handshakeDeadline) {
+    kite::log("WebSocket: no answer to the handshake with %s within %lld ms", _host.c_str(),
+              static_cast<long long>(_handshakeTimeout.count()));
+    onConnectionError(ErrorCode::TIME_OUT);
+  }
   const State state = _readyState;
   if (state == State::CLOSING || state == State::CLOSED || !_wsContext) {
     struct lws_context* context;
@@ -352,9 +371,9 @@ bool WebSocket::leaveLiveState(State to) {
   return true;
 }
 
-void WebSocket::onConnectionError() {
+void WebSocket::onConnectionError(ErrorCode code) {
   if (!leaveLiveState(State::CLOSING)) return;
-  _wsHelper->sendMessageToUIThread(new WsMessage{WS_MSG_TO_UITHREAD_ERROR, nullptr});
+  _wsHelper->sendMessageToUIThread(new WsMessage{WS_MSG_TO_UITHREAD_ERROR, nullptr, code});
 }
 
 void WebSocket::postClose() {
@@ -478,10 +497,11 @@ void WebSocket::onUIThreadReceiveMessage(WsMessage* msg) {
       _delegate->onMessage(this, *msg->obj);
       break;
     case WS_MSG_TO_UITHREAD_ERROR:
-      _delegate->onError(this, ErrorCode::CONNECTION_FAILURE);
+      _delegate->onError(this, msg->error);
       break;
     case WS_MSG_TO_UITHREAD_CLOSE:
       _wsHelper->joinThread();
+      _readyState = State::CLOSED;  // a failure leaves the worker in CLOSING
       _delegate->onClose(this);
       break;
     default:

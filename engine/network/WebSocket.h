@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -68,8 +69,14 @@ class WebSocket {
   // open or connecting socket gets onClose before it returns. A derived
   // class's destructor calls it, so the worker is gone before its parts are.
   void close();
+  // CLOSED from the close event on, whichever way the socket ended.
   State getReadyState() const { return _readyState; }
   void setMaxMessageSize(size_t bytes) { _maxMessageSize = bytes; }
+
+  // How long a socket made after the call may stay CONNECTING before it
+  // ends with a TIME_OUT error and a close; 30 s at first.
+  static void setHandshakeTimeout(std::chrono::milliseconds timeout);
+  static std::chrono::milliseconds getHandshakeTimeout();
 
   virtual void onSubThreadStarted();
   // Non-zero ends the worker's loop.
@@ -85,7 +92,7 @@ class WebSocket {
   void queueOutgoing(int what, const char* bytes, size_t len, bool terminate);
   // A connecting or open socket moves to `to`; false when already closing or closed.
   bool leaveLiveState(State to);
-  void onConnectionError();
+  void onConnectionError(ErrorCode code = ErrorCode::CONNECTION_FAILURE);
   void postClose();
   void writeFromQueue(struct lws* wsi);
   void wakeWorker();
@@ -109,6 +116,8 @@ class WebSocket {
   std::string _joinedProtocols;
   std::atomic<size_t> _maxMessageSize{KT_DEFAULT_MAX_MESSAGE_SIZE};
   bool _closeReported = false;  // the worker posted its close event
+  std::chrono::milliseconds _handshakeTimeout{0};     // read by init
+  std::chrono::steady_clock::time_point _handshakeDeadline;  // worker only
   struct Tick;
   Tick* _tick = nullptr;
 };

@@ -8,7 +8,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <future>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -41,8 +44,11 @@ void tick() {
 // between polls, so main-thread replies arrive without fixed waits.
 class Client {
  public:
-  explicit Client(int port) {
+  // receiveBuffer > 0 shrinks the socket's receive buffer, so a client that
+  // stops reading holds the console back sooner.
+  explicit Client(int port, int receiveBuffer = 0) {
     _fd = socket(AF_INET, SOCK_STREAM, 0);
+    if (receiveBuffer > 0) setsockopt(_fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof(receiveBuffer));
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_port = htons(static_cast<uint16_t>(port));
@@ -95,7 +101,7 @@ class Client {
     if (pump) tick();
     pollfd p{_fd, POLLIN, 0};
     if (poll(&p, 1, 5) <= 0) return true;
-    char buf[4096];
+    char buf[65536];
     ssize_t n = recv(_fd, buf, sizeof(buf), 0);
     if (n <= 0) {
       _closed = true;
@@ -318,6 +324,57 @@ TEST_F(ConsoleTest, DebugMessageForwarding) {
   EXPECT_EQ(first.received().find("console test before"), std::string::npos);
   first.ask("debugmsg off\n", "> ");
   EXPECT_EQ(first.ask("debugmsg\n", "> ").find("Debug message is: off\n"), 0u);
+}
+
+// Runs fn on a thread of its own; a call that has not returned within the
+// time-out ends the test run (it would otherwise wait forever).
+void boundedCall(const std::function<void()>& fn, const char* what) {
+  auto done = std::async(std::launch::async, fn);
+  if (done.wait_for(kTimeout) == std::future_status::ready) return;
+  ADD_FAILURE() << what << " did not return";
+  fprintf(stderr, "%s did not return; ending the run\n", what);
+  fflush(stderr);
+  std::_Exit(1);
+}
+
+// A client that stops reading while log lines stream is dropped once its
+// queue passes the limit; log calls never wait for it, and a client that
+// reads gets every line meanwhile.
+TEST_F(ConsoleTest, ClientThatStopsReadingIsDropped) {
+  console->setClientQueueLimit(64 * 1024);
+  Client stalled(port, 4096), reader(port);
+  stalled.pump = false;
+  stalled.ask("debugmsg on\n", "> ");
+  reader.ask("", "> ");
+  const std::string filler(1000, 'x');
+  // The console's own line about the drop reaches the reader too.
+  int batches = 0;
+  for (; batches < 400 && reader.received().find("fell behind") == std::string::npos; ++batches) {
+    boundedCall([&] {
+      for (int i = 0; i < 32; ++i) kite::log("%s %d", filler.c_str(), i);
+      kite::log("batch %d done", batches);
+    }, "logging");
+    ASSERT_TRUE(reader.readUntil("batch " + std::to_string(batches) + " done\n")) << batches;
+  }
+  EXPECT_TRUE(reader.readUntil("fell behind")) << batches << " batches";
+  EXPECT_TRUE(stalled.readUntilClosed());
+  reader.ask("version\n", std::string(kiteVersion()) + "\n> ");
+}
+
+// A client that sends commands but never reads their replies is dropped
+// after the send time-out; the console keeps answering the others.
+TEST_F(ConsoleTest, SendTimeOutDropsAClientThatDoesNotRead) {
+  console->setSendTimeout(std::chrono::milliseconds(200));
+  Client stalled(port, 4096), other(port);
+  stalled.pump = false;
+  stalled.ask("", "> ");
+  other.ask("debugmsg on\n", "> ");  // the console's line about the drop comes to it
+  std::string helps;
+  for (int i = 0; i < 8000; ++i) helps += "help\n";  // more replies than the system buffers hold
+  stalled.send(helps);
+  EXPECT_TRUE(other.readUntil("dropped a client: a reply could not be sent (send time-out)"));
+  EXPECT_TRUE(stalled.readUntilClosed());
+  other.ask("version\n", std::string(kiteVersion()) + "\n> ");
 }
 
 // exit closes only the client that sent it.

@@ -11,10 +11,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const char* text = reinterpret_cast<const char*>(data);
   kite::host::PlistObject root;
   if (kite::host::parsePropertyList(text, size, root)) {
-    const std::string once = kite::host::serializePropertyList(root);
-    kite::host::PlistObject again;
-    if (!kite::host::parsePropertyList(once.data(), once.size(), again)) abort();
-    if (kite::host::serializePropertyList(again) != once) abort();
+    // A tree the writer accepts reads back as the same tree.
+    std::string once, twice;
+    if (kite::host::serializePropertyList(root, once)) {
+      kite::host::PlistObject again;
+      if (!kite::host::parsePropertyList(once.data(), once.size(), again)) abort();
+      if (!kite::host::serializePropertyList(again, twice) || twice != once) abort();
+    }
   }
   if (size <= 0x7fffffff) {
     if (kite::FileUtils* fu = kite::FileUtils::getInstance())

@@ -6,6 +6,7 @@
 #include "network/HttpClient.h"
 #include "network/HttpCookie.h"
 #include "network/NetworkFixture.h"
+#include "support/TcpPeer.h"
 
 namespace kite::test {
 namespace {
@@ -35,9 +36,10 @@ class HttpClientTest : public NetworkFixture {
   // Sends a request; the result fills in on the main thread.
   std::shared_ptr<Result> send(HttpRequest::Type type, const std::string& url,
                                const std::vector<std::string>& headers = {}, const std::string& data = "",
-                               std::vector<std::string>* order = nullptr) {
+                               std::vector<std::string>* order = nullptr, unsigned timeoutMs = 0) {
     auto result = std::make_shared<Result>();
     auto* request = new HttpRequest();
+    request->setTimeout(timeoutMs);
     request->setRequestType(type);
     request->setUrl(url);
     request->setHeaders(headers);
@@ -137,6 +139,27 @@ TEST_F(HttpClientTest, FailuresHaveCodeMinusOne) {
     EXPECT_TRUE(r->body.empty()) << r->tag;
   }
   EXPECT_EQ(server.count("GET", "/crlf"), 0);
+}
+
+// A server that accepts and never answers fails the request with code -1
+// when its transfer time-out runs out: the request's own (milliseconds)
+// before the client's setting (seconds).
+TEST_F(HttpClientTest, SilentServerTimesOut) {
+  TcpPeer silent;  // never accepts: the system completes the connection
+  ASSERT_TRUE(silent.listening());
+  const std::string url = "http://127.0.0.1:" + std::to_string(silent.port()) + "/x";
+  HttpClient::getInstance()->setTimeoutForTransfer(2);
+  std::vector<std::string> order;
+  auto byClient = send(HttpRequest::Type::GET, url + "?client", {}, "", &order);
+  auto own = send(HttpRequest::Type::GET, url + "?own", {}, "", &order, 200);
+  ASSERT_TRUE(wait(byClient));
+  ASSERT_TRUE(wait(own));
+  for (auto& r : {byClient, own}) {
+    EXPECT_FALSE(r->succeed) << r->tag;
+    EXPECT_EQ(r->code, -1) << r->tag;
+    EXPECT_NE(r->error.find("imed out"), std::string::npos) << r->error;
+  }
+  EXPECT_EQ(order, (std::vector<std::string>{url + "?own", url + "?client"}));
 }
 
 // The method text per type, PUT's forced content type and bodies only where

@@ -32,7 +32,7 @@ struct Recorder : WebSocket::Delegate {
   void onClose(WebSocket*) override { events.push_back("close"); }
   void onError(WebSocket*, const WebSocket::ErrorCode& code) override {
     events.push_back("error");
-    EXPECT_EQ(code, WebSocket::ErrorCode::CONNECTION_FAILURE);
+    EXPECT_EQ(code, expectedError);
   }
   int count(const std::string& kind) const { return static_cast<int>(std::count(events.begin(), events.end(), kind)); }
 
@@ -41,6 +41,7 @@ struct Recorder : WebSocket::Delegate {
   std::vector<bool> binary;
   std::vector<bool> terminated;
   std::function<void(WebSocket*)> onMessageDo;
+  WebSocket::ErrorCode expectedError = WebSocket::ErrorCode::CONNECTION_FAILURE;
 };
 
 class WebSocketTest : public NetworkFixture {
@@ -168,23 +169,48 @@ TEST_F(WebSocketTest, ServerCloseGivesOneClose) {
   EXPECT_EQ(socket->getReadyState(), WebSocket::State::CLOSED);
 }
 
-// A refused port, and a TLS server whose certificate is not trusted, give
-// onError then onClose.
+// A refused port, a TLS server whose certificate is not trusted, a server
+// that answers the upgrade with a wrong accept key and one that never
+// answers it (the handshake time-out) give onError then onClose, and the
+// socket is CLOSED from the close on.
 TEST_F(WebSocketTest, FailedConnectionsReportErrorThenClose) {
-  WebSocketTestServer refused;
-  ASSERT_TRUE(refused.start());
-  const std::string refusedUrl = refused.url("/");
-  refused.stop();
   WebSocketTestServer tls;
   ASSERT_TRUE(tls.start(true));
-  for (const std::string& url : {refusedUrl, tls.url("/")}) {
+  TcpPeer wrongKey, silent;
+  ASSERT_TRUE(wrongKey.listening() && silent.listening());
+  const auto local = [](int port) { return "ws://127.0.0.1:" + std::to_string(port) + "/"; };
+  const auto savedTimeout = WebSocket::getHandshakeTimeout();
+  struct Case {
+    std::string url;
+    TcpPeer* answering;  // accepts and sends a 101 with a wrong key
+    WebSocket::ErrorCode error;
+  } cases[] = {
+      {local(TcpPeer::unusedPort()), nullptr, WebSocket::ErrorCode::CONNECTION_FAILURE},
+      {tls.url("/"), nullptr, WebSocket::ErrorCode::CONNECTION_FAILURE},
+      {local(wrongKey.port()), &wrongKey, WebSocket::ErrorCode::CONNECTION_FAILURE},
+      {local(silent.port()), nullptr, WebSocket::ErrorCode::TIME_OUT},
+  };
+  for (const Case& c : cases) {
     Recorder r;
+    r.expectedError = c.error;
+    // Read by init; short only where the time-out is the point.
+    const bool timesOut = c.error == WebSocket::ErrorCode::TIME_OUT;
+    WebSocket::setHandshakeTimeout(timesOut ? std::chrono::milliseconds(300) : savedTimeout);
     WebSocket ws;
-    ASSERT_TRUE(ws.init(r, url));
-    ASSERT_TRUE(pumpUntil([&] { return r.count("close") == 1; })) << url;
+    ASSERT_TRUE(ws.init(r, c.url));
+    if (c.answering) {
+      ASSERT_TRUE(c.answering->accept());
+      c.answering->send(
+          "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+          "Sec-WebSocket-Accept: d3Jvbmcga2V5IGZvciB0aGlzIHNvY2tldA==\r\n\r\n");
+    }
+    ASSERT_TRUE(pumpUntil([&] { return r.count("close") == 1; })) << c.url;
+    EXPECT_EQ(ws.getReadyState(), WebSocket::State::CLOSED) << c.url;
     pumpFor(100);
-    EXPECT_EQ(r.events, (std::vector<std::string>{"error", "close"})) << url;
+    EXPECT_EQ(r.events, (std::vector<std::string>{"error", "close"})) << c.url;
+    EXPECT_EQ(ws.getReadyState(), WebSocket::State::CLOSED) << c.url;
   }
+  WebSocket::setHandshakeTimeout(savedTimeout);
   EXPECT_TRUE(tls.handshakes().empty());
 }
 

@@ -6,8 +6,10 @@
 #include <string>
 
 #include "foundation/FileUtils.h"
+#include "foundation/UserDefault.h"
 #include "platform/host/FileUtilsHost.h"
 #include "platform/host/PropertyList.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 
 using kite::FileUtils;
@@ -109,8 +111,6 @@ TEST_F(PropertyListTest, RoundTrip) {
              {"empty", Value("")},
              {"none", Value()},
              {"byte", Value(static_cast<unsigned char>(7))},
-             {"bad\xff", Value(1)},
-             {"badvalue", Value("\xc0\x80")},
              {"map", Value(inner)}};
   const std::string path = dir.path() + "out.plist";
   ASSERT_TRUE(fu->writeToFile(m, path));
@@ -123,7 +123,7 @@ TEST_F(PropertyListTest, RoundTrip) {
   EXPECT_TRUE(back["b"].asBool());
   EXPECT_EQ(back["s"].asString(), m["s"].asString());
   EXPECT_EQ(back["empty"].asString(), "");
-  EXPECT_EQ(back.count("none") + back.count("byte") + back.count("badvalue"), 0u);
+  EXPECT_EQ(back.count("none") + back.count("byte"), 0u);
   const ValueVector& deep = back["map"].asValueMap().at("deep").asValueVector();
   ASSERT_EQ(deep.size(), 3u);
   EXPECT_EQ(deep[1].asString(), "two");
@@ -137,6 +137,93 @@ TEST_F(PropertyListTest, RoundTrip) {
   EXPECT_FALSE(fu->writeToFile(m, dir.path() + "no/dir/x.plist"));
 }
 
+// Texts the reader would change or drop (control characters, carriage
+// returns, all-blank texts), as values and as keys, come back as written
+// through the file utilities and through the user defaults after a restart.
+TEST_F(PropertyListTest, OddTextsRoundTrip) {
+  const std::string texts[] = {"a\1b", "\x1f\x7f", "a\rb", "x\r\ny", "\r", "   ", "\t", "\n", " \t\r\n",
+                               "  a  ", "<a>&amp;", "\x1b[0m"};
+  ValueMap m;
+  for (const std::string& text : texts) {
+    m["value " + text] = Value(text);
+    m[text] = Value("key");
+  }
+  m["list"] = Value(ValueVector(std::begin(texts), std::end(texts)));
+  const std::string path = dir.path() + "odd.plist";
+  ASSERT_TRUE(fu->writeToFile(m, path));
+  ValueMap back = fu->getValueMapFromFile(path);
+  ASSERT_EQ(back.size(), m.size());
+  for (const std::string& text : texts) {
+    EXPECT_EQ(back["value " + text].asString(), text);
+    EXPECT_EQ(back[text].asString(), "key");
+  }
+  const ValueVector& list = back["list"].asValueVector();
+  ASSERT_EQ(list.size(), std::size(texts));
+  for (size_t i = 0; i < list.size(); ++i) EXPECT_EQ(list[i].asString(), texts[i]);
+
+  fu->setWritablePath(dir.path());
+  kite::UserDefault::destroyInstance();
+  for (const std::string& text : texts) {
+    kite::UserDefault::getInstance()->setStringForKey(("value " + text).c_str(), text);
+    kite::UserDefault::getInstance()->setStringForKey(text.c_str(), "key");
+  }
+  kite::UserDefault::destroyInstance();  // a new run reads the file
+  for (const std::string& text : texts) {
+    EXPECT_EQ(kite::UserDefault::getInstance()->getStringForKey(("value " + text).c_str()), text);
+    EXPECT_EQ(kite::UserDefault::getInstance()->getStringForKey(text.c_str()), "key");
+  }
+  kite::UserDefault::destroyInstance();
+  fu->setWritablePath("");
+}
+
+// Text XML cannot hold (a zero byte, bytes that are not UTF-8) refuses the
+// whole write with a line naming where it is; the file keeps what it held.
+TEST_F(PropertyListTest, UnholdableTextRefusesTheWrite) {
+  const std::string path = dir.path() + "save.plist";
+  const ValueMap good{{"name", Value("ok")}};
+  const std::string zero("a\0b", 3);
+  struct Case {
+    ValueMap map;
+    std::string logged;  // where the line says the text is
+  } cases[] = {
+      {{{"name", Value(zero)}}, "\"name\""},
+      {{{"name", Value("\xff")}}, "\"name\""},
+      {{{"bad\xff", Value(1)}}, "\"bad\\xff\""},
+      {{{"deep", Value(ValueMap{{"list", Value(ValueVector{Value("x"), Value(zero)})}})}}, "\"deep/list/[1]\""},
+      {{{"name", Value("ok")}, {"\xc0\x80", Value(1)}}, "\"\\xc0\\x80\""},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(fu->writeToFile(good, path));
+    const std::string before = fu->getStringFromFile(path);
+    kite::test::LogCapture logs;
+    EXPECT_FALSE(fu->writeToFile(c.map, path)) << c.logged;
+    EXPECT_TRUE(logs.contains(c.logged)) << c.logged;
+    EXPECT_EQ(fu->getStringFromFile(path), before) << c.logged;
+  }
+
+  // The user defaults refuse such a value when it is set; the rest is kept.
+  fu->setWritablePath(dir.path());
+  kite::UserDefault::destroyInstance();
+  kite::UserDefault::getInstance()->setStringForKey("name", zero);
+  kite::UserDefault::getInstance()->setStringForKey("other", "kept");
+  kite::UserDefault::destroyInstance();
+  EXPECT_EQ(kite::UserDefault::getInstance()->getStringForKey("name", "none"), "none");
+  EXPECT_EQ(kite::UserDefault::getInstance()->getStringForKey("other"), "kept");
+  kite::UserDefault::destroyInstance();
+
+  // A saved file holding such text (made by another writer) loses only that
+  // entry, so every later save still succeeds.
+  dir.write("UserDefaults.plist", plist("<dict><key>bad</key><string>\xff</string>"
+                                        "<key>good</key><string>g</string></dict>"));
+  kite::UserDefault::getInstance()->setStringForKey("later", "saved");
+  kite::UserDefault::destroyInstance();
+  EXPECT_EQ(kite::UserDefault::getInstance()->getStringForKey("good"), "g");
+  EXPECT_EQ(kite::UserDefault::getInstance()->getStringForKey("later"), "saved");
+  EXPECT_EQ(kite::UserDefault::getInstance()->getStringForKey("bad", "gone"), "gone");
+  kite::UserDefault::destroyInstance();
+  fu->setWritablePath("");
+}
+
 // The host object tree keeps data, dates and wide integers through the XML form.
 TEST(HostPropertyList, ObjectTreeRoundTrip) {
   using kite::host::PlistObject;
@@ -146,7 +233,8 @@ TEST(HostPropertyList, ObjectTreeRoundTrip) {
     root.set("data" + std::to_string(n), PlistObject::makeData(bytes, n));
   root.set("wide", PlistObject::makeInteger(int64_t(1) << 40));
   root.set("inf", PlistObject::makeReal(-1.0 / 0.0));
-  std::string xml = kite::host::serializePropertyList(root);
+  std::string xml;
+  ASSERT_TRUE(kite::host::serializePropertyList(root, xml));
   PlistObject back;
   ASSERT_TRUE(kite::host::parsePropertyList(xml.data(), xml.size(), back));
   for (size_t n = 0; n <= sizeof bytes; ++n) {

@@ -6,6 +6,7 @@
 
 #include "foundation/Scheduler.h"
 #include "network/HttpClient.h"
+#include "network/WebSocket.h"
 #include "scripting/ScriptTablesFixture.h"
 #include "scripting/lua-bindings/manual/network/lua_web_socket.h"
 #include "servers/HttpTestServer.h"
@@ -13,6 +14,7 @@
 #include "servers/WebSocketTestServer.h"
 #include "support/FramePump.h"
 #include "support/LogCapture.h"
+#include "support/TcpPeer.h"
 #include "support/TempDir.h"
 
 using namespace kite;
@@ -197,6 +199,32 @@ TEST_F(NetworkScriptTest, WebSocketErrorAndCollector) {
   ASSERT_EQ(run("dropped = nil collectgarbage() collectgarbage()"), "");
   for (int i = 0; i < 3; ++i) frame();
   EXPECT_EQ(eval("#calls"), "1");
+}
+
+// Against a server that accepts and never answers, xhr.timeout (in
+// milliseconds) ends the request in one handler call with status 0, and the
+// handshake time-out ends a WebSocket in its error and close handlers, the
+// socket already CLOSED in the latter.
+TEST_F(NetworkScriptTest, SilentServersTimeOut) {
+  test::TcpPeer silent;
+  ASSERT_TRUE(silent.listening());
+  const std::string at = "127.0.0.1:" + std::to_string(silent.port()) + "/";
+  ASSERT_EQ(run("xhr = kt.XMLHttpRequest:new() xhr.timeout = 300 xhr:open('GET', 'http://" + at + "')\n"
+                "xhr:registerScriptHandler(recorder('xhr')) xhr:send()"),
+            "");
+  ASSERT_TRUE(pumpUntil("#calls == 1"));
+  EXPECT_EQ(eval("calls[1][1] == 'xhr' and xhr.status == 0 and xhr.statusText == ''"), "true");
+
+  const auto savedTimeout = network::WebSocket::getHandshakeTimeout();
+  network::WebSocket::setHandshakeTimeout(std::chrono::milliseconds(300));
+  ASSERT_EQ(run("calls = {} s = kt.WebSocket:create('ws://" + at + "') s:registerScriptHandler(recorder('error'), 3)\n"
+                "s:registerScriptHandler(function() calls[#calls + 1] = {'close', s:getReadyState()} end, 2)"),
+            "");
+  network::WebSocket::setHandshakeTimeout(savedTimeout);
+  ASSERT_TRUE(pumpUntil("#calls == 2"));
+  EXPECT_EQ(eval("calls[1][1] == 'error' and calls[2][1] == 'close' and calls[2][2] == 3"), "true");
+  EXPECT_EQ(eval("s:getReadyState()"), "3");
+  ASSERT_EQ(run("s = nil collectgarbage()"), "");
 }
 
 // wss with peer verification: trusted through the engine's server-trust

@@ -123,8 +123,8 @@ void addItemToArray(const host::PlistObject& object, ValueVector& array) {
 
 bool makeObject(const Value& value, host::PlistObject& out);
 
+// Strings and keys are checked by the writer, which refuses the whole file.
 void addObjectToPlistDict(const std::string& key, const Value& value, host::PlistObject& dict) {
-  if (!host::isValidUtf8(key)) return;
   host::PlistObject o;
   if (makeObject(value, o)) dict.set(key, std::move(o));
 }
@@ -148,12 +148,9 @@ bool makeObject(const Value& value, host::PlistObject& out) {
     case Value::Type::INTEGER:
       out = host::PlistObject::makeInteger(value.asInt());
       return true;
-    case Value::Type::STRING: {
-      std::string s = value.asString();
-      if (!host::isValidUtf8(s)) return false;
-      out = host::PlistObject::makeString(std::move(s));
+    case Value::Type::STRING:
+      out = host::PlistObject::makeString(value.asString());
       return true;
-    }
     case Value::Type::MAP: {
       out = host::PlistObject::makeDictionary();
       for (const auto& e : value.asValueMap()) addObjectToPlistDict(e.first, e.second, out);
@@ -178,6 +175,18 @@ bool readPlistFile(const std::string& fullPath, host::PlistObject& root) {
   if (data.isNull()) return false;
   return host::parsePropertyList(reinterpret_cast<const char*>(data.getBytes()),
                                  static_cast<size_t>(data.getSize()), root);
+}
+
+// Writes the tree whole or not at all; a string XML cannot hold refuses the
+// write with a line naming its key, and the file stays as it was.
+bool writePlistFile(const host::PlistObject& root, const std::string& path) {
+  std::string xml, refused;
+  if (!host::serializePropertyList(root, xml, &refused)) {
+    log("FileUtils: %s not written: the text at \"%s\" has a zero byte or is not UTF-8",
+        path.c_str(), refused.c_str());
+    return false;
+  }
+  return host::writeFileAtomically(path, xml);
 }
 
 ValueMap dictionaryToValueMap(const host::PlistObject& root) {
@@ -287,14 +296,14 @@ bool FileUtilsHost::writeToFile(const ValueMap& dict, const std::string& fullPat
 bool FileUtilsHost::writeValueMapToFile(const ValueMap& dict, const std::string& fullPath) {
   host::PlistObject root = host::PlistObject::makeDictionary();
   for (const auto& e : dict) addObjectToPlistDict(e.first, e.second, root);
-  return host::writeFileAtomically(getSuitableFOpen(fullPath), host::serializePropertyList(root));
+  return writePlistFile(root, getSuitableFOpen(fullPath));
 }
 
 bool FileUtilsHost::writeValueVectorToFile(const ValueVector& vecData,
                                            const std::string& fullPath) {
   host::PlistObject root = host::PlistObject::makeArray();
   for (const auto& item : vecData) addObjectToPlistArray(item, root);
-  return host::writeFileAtomically(getSuitableFOpen(fullPath), host::serializePropertyList(root));
+  return writePlistFile(root, getSuitableFOpen(fullPath));
 }
 
 }  // namespace kite

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cinttypes>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -260,25 +261,57 @@ bool parsePropertyList(const char* bytes, size_t length, PlistObject& out) {
 
 namespace {
 
-void escapeInto(std::string& out, const std::string& s) {
+bool isXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// Writes s so that the reader gives it back unchanged: markup characters as
+// entities; carriage returns (the reader turns them into line feeds), other
+// control characters and the blanks of an all-blank text (the reader drops
+// those) as character references. False when XML cannot hold s at all.
+bool escapeInto(std::string& out, const std::string& s) {
+  if (!isStorableText(s)) return false;
+  bool allBlank = true;
+  for (char c : s) allBlank = allBlank && isXmlSpace(c);
   for (char c : s) {
+    const auto u = static_cast<unsigned char>(c);
     switch (c) {
       case '&': out += "&amp;"; break;
       case '<': out += "&lt;"; break;
       case '>': out += "&gt;"; break;
-      default: out += c;
+      default:
+        if (allBlank || u == '\r' || (u < 0x20 && c != '\t' && c != '\n'))
+          out += "&#" + std::to_string(u) + ";";
+        else
+          out += c;
     }
   }
+  return true;
 }
 
-void writeObject(std::string& out, const PlistObject& o, int depth) {
+// A key as it may appear in a log line: bytes outside printable ASCII as \xNN.
+std::string printable(const std::string& key) {
+  std::string out;
+  char buf[8];
+  for (char c : key) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u >= 0x20 && u < 0x7f && c != '\\') {
+      out += c;
+    } else {
+      snprintf(buf, sizeof buf, "\\x%02x", u);
+      out += buf;
+    }
+  }
+  return out;
+}
+
+// On failure where names the refused string: its key path, array items as [n].
+bool writeObject(std::string& out, const PlistObject& o, int depth, std::string& where) {
   std::string indent(static_cast<size_t>(depth), '\t');
   out += indent;
   char buf[64];
   switch (o.kind) {
     case PlistObject::Kind::STRING:
       out += "<string>";
-      escapeInto(out, o.text);
+      if (!escapeInto(out, o.text)) return false;
       out += "</string>\n";
       break;
     case PlistObject::Kind::BOOLEAN:
@@ -300,7 +333,7 @@ void writeObject(std::string& out, const PlistObject& o, int depth) {
       break;
     case PlistObject::Kind::DATE:
       out += "<date>";
-      escapeInto(out, o.text);
+      if (!escapeInto(out, o.text)) return false;
       out += "</date>\n";
       break;
     case PlistObject::Kind::DATA:
@@ -314,7 +347,12 @@ void writeObject(std::string& out, const PlistObject& o, int depth) {
         break;
       }
       out += "<array>\n";
-      for (const auto& item : o.items) writeObject(out, item, depth + 1);
+      for (size_t i = 0; i < o.items.size(); ++i) {
+        if (!writeObject(out, o.items[i], depth + 1, where)) {
+          where = "[" + std::to_string(i) + "]" + (where.empty() ? "" : "/" + where);
+          return false;
+        }
+      }
       out += indent + "</array>\n";
       break;
     case PlistObject::Kind::DICTIONARY:
@@ -325,26 +363,42 @@ void writeObject(std::string& out, const PlistObject& o, int depth) {
       out += "<dict>\n";
       for (const auto& e : o.entries) {
         out += indent + "\t<key>";
-        escapeInto(out, e.first);
-        out += "</key>\n";
-        writeObject(out, e.second, depth + 1);
+        bool written = escapeInto(out, e.first);
+        if (written) {
+          out += "</key>\n";
+          written = writeObject(out, e.second, depth + 1, where);
+        }
+        if (!written) {
+          where = printable(e.first) + (where.empty() ? "" : "/" + where);
+          return false;
+        }
       }
       out += indent + "</dict>\n";
       break;
   }
+  return true;
 }
 
 }  // namespace
 
-std::string serializePropertyList(const PlistObject& root) {
-  std::string out =
+bool isStorableText(const std::string& text) {
+  return text.find('\0') == std::string::npos && isValidUtf8(text);
+}
+
+bool serializePropertyList(const PlistObject& root, std::string& out, std::string* refused) {
+  std::string xml =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
       "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
       "<plist version=\"1.0\">\n";
-  writeObject(out, root, 0);
-  out += "</plist>\n";
-  return out;
+  std::string where;
+  if (!writeObject(xml, root, 0, where)) {
+    if (refused) *refused = where;
+    return false;
+  }
+  xml += "</plist>\n";
+  out = std::move(xml);
+  return true;
 }
 
 bool writeFileAtomically(const std::string& path, const std::string& bytes, mode_t mode) {

@@ -240,8 +240,8 @@ void UserDefault::setDoubleForKey(const char* key, double value) {
 void UserDefault::setStringForKey(const char* key, const std::string& value) {
   removeLegacyKey(key);
   if (!validKey(key)) return;
-  if (!host::isValidUtf8(value)) {
-    log("UserDefault: value for %s is not valid UTF-8, ignored", key);
+  if (!host::isStorableText(value)) {
+    log("UserDefault: value for %s has a zero byte or is not UTF-8, ignored", key);
     return;
   }
   store()->setObject(key, PlistObject::makeString(value));

@@ -68,9 +68,30 @@ UserDefaultsStore::UserDefaultsStore(std::string path) : _path(std::move(path)) 
   if (!bytes.empty() && parsePropertyList(bytes.data(), bytes.size(), root) &&
       root.kind == PlistObject::Kind::DICTIONARY) {
     _root = std::move(root);
+    dropUnwritable();
   } else if (!bytes.empty()) {
     log("UserDefault: %s is damaged, starting empty", _path.c_str());
   }
+}
+
+// An entry of the file that the writer would refuse (text that is not UTF-8)
+// is dropped at once, so it cannot hold back every later save.
+void UserDefaultsStore::dropUnwritable() {
+  size_t dropped = 0;
+  std::string xml, refused;
+  for (auto it = _root.entries.begin(); it != _root.entries.end();) {
+    PlistObject one = PlistObject::makeDictionary();
+    one.entries.push_back(*it);
+    if (serializePropertyList(one, xml, &refused)) {
+      ++it;
+      continue;
+    }
+    if (dropped++ == 0) log("UserDefault: %s: dropping \"%s\", which cannot be written back", _path.c_str(),
+                            refused.c_str());
+    it = _root.entries.erase(it);
+  }
+  if (dropped > 1) log("UserDefault: %s: %zu entries dropped in all", _path.c_str(), dropped);
+  if (dropped) _dirty = true;
 }
 
 UserDefaultsStore::~UserDefaultsStore() {
@@ -156,7 +177,13 @@ bool UserDefaultsStore::dataForKey(const std::string& key, std::string& out) con
 
 bool UserDefaultsStore::synchronize() {
   if (_path.empty()) return false;
-  if (!writeFileAtomically(_path, serializePropertyList(_root), 0600)) {
+  std::string xml, refused;
+  if (!serializePropertyList(_root, xml, &refused)) {
+    log("UserDefault: %s not written: the text at \"%s\" has a zero byte or is not UTF-8", _path.c_str(),
+        refused.c_str());
+    return false;
+  }
+  if (!writeFileAtomically(_path, xml, 0600)) {
     log("UserDefault: cannot write %s", _path.c_str());
     return false;
   }

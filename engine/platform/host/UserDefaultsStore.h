@@ -37,6 +37,8 @@ class UserDefaultsStore {
   bool synchronize();
 
  private:
+  void dropUnwritable();
+
   std::string _path;
   PlistObject _root = PlistObject::makeDictionary();
   bool _dirty = false;

@@ -112,6 +112,7 @@ void LuaMinXmlHttpRequest::_setHttpRequestHeader() {
 
 void LuaMinXmlHttpRequest::_sendRequest() {
   const unsigned ticket = ++_ticket;
+  _httpRequest->setTimeout(_timeout);
   _httpRequest->setResponseCallback(
       [this, ticket](HttpClient*, HttpResponse* response) { handleResponse(response, ticket); });
   HttpClient::getInstance()->sendImmediate(_httpRequest);

@@ -57,6 +57,8 @@ class LuaMinXmlHttpRequest : public Ref {
   void setResponseType(ResponseType type) { _responseType = type; }
   bool getWithCredentials() const { return _withCredentials; }
   void setWithCredentials(bool value) { _withCredentials = value; }
+  // The whole request's limit in milliseconds, as in a browser; 0: the HTTP
+  // client's. Read when the request is sent.
   unsigned int getTimeout() const { return _timeout; }
   void setTimeout(unsigned int value) { _timeout = value; }
   const std::string& getUrl() const { return _url; }
