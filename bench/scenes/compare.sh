@@ -137,6 +137,11 @@ rows=(
 )
 
 echo "compare.sh: CPUs $cpus ($threads llvmpipe threads), $frames frames per run, fixed step 1/60 s, X server $DISPLAY"
+# The host: figures of one host do not carry to another, so each run names
+# its CPU, its load when it starts and the floor of the CPU-bound rows.
+lscpu_field() { lscpu | sed -n "s/^$1:[[:space:]]*//p" | head -n 1; }
+echo "compare.sh: CPU $(lscpu_field 'Model name') (family $(lscpu_field 'CPU family'), model $(lscpu_field 'Model')), $(nproc --all) CPUs, $(lscpu_field 'Thread(s) per core') thread(s) per core, kernel $(uname -r), load average $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "compare.sh: floor (bench/floor/sprite_floor.c) of 10,000 2 x 2 sprites: $(floor_run 2 1 0 10000) ms a frame"
 header='%-17s %3s %8s %8s %8s %8s %9s %9s %8s %8s %-5s\n'
 printf "$header" row run "LOVE ms" "win ms" "head ms" "floor ms" "win/LOVE" "win/floor" "head+P" actions targets
 met=0 total=0 present=""
