@@ -17,29 +17,13 @@ for v in "$n" "$side" "$frames" "$seconds"; do
   [[ "$v" =~ ^[1-9][0-9]*$ ]] || { echo "usage: threads.sh [SPRITES [SIDE [FRAMES [SECONDS]]]]" >&2; exit 2; }
 done
 
-"$root/scripts/deps.sh" love xvfb linux-perf libpng-dev libegl-dev libgles-dev
-"$root/scripts/build.sh" release >/dev/null
-client="$root/build/release/game/tovarn"
-scene="$root/bench/scenes/sprites"
-floor="$root/build/release/bench/sprite_floor"
+# shellcheck source=sprites_env.sh
+source "$root/bench/scenes/sprites_env.sh"
+sprites_prepare love xvfb linux-perf libpng-dev libegl-dev libgles-dev
 work="$root/build/release/bench-threads"
-mkdir -p "$(dirname "$floor")"
-if [[ ! -x "$floor" || "$root/bench/floor/sprite_floor.c" -nt "$floor" ]]; then
-  cc -O2 -o "$floor" "$root/bench/floor/sprite_floor.c" -lEGL -lGLESv2 -lpng -lm
-fi
-ncpu=$(nproc --all)
-cpus=${KITE_COMPARE_CPUS:-$((ncpu > 4 ? ncpu - 4 : 0))-$((ncpu - 1))}
-export LIBGL_ALWAYS_SOFTWARE=1 LP_NUM_THREADS=$(taskset -c "$cpus" nproc)
 export KITE_BENCH_SPRITES=$n KITE_BENCH_TEXTURE=$side KITE_BENCH_FRAMES=$frames
-
-displayfile=$(mktemp)
 out=$(mktemp)
-Xvfb -displayfd 3 -screen 0 960x640x24 -nolisten tcp 3>"$displayfile" 2>/dev/null &
-xvfb=$!
-trap 'kill "$xvfb" 2>/dev/null || true; rm -f "$displayfile" "$out"' EXIT
-for _ in $(seq 100); do [[ -s "$displayfile" ]] && break; sleep 0.1; done
-[[ -s "$displayfile" ]] || { echo "threads.sh: Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$(tr -d '\n' <"$displayfile")"
+sprites_xvfb "$out"
 
 # measure NAME COMMAND...: one line for the program run by COMMAND.
 measure() {
