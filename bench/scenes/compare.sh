@@ -27,23 +27,10 @@ if ! [[ "$frames" =~ ^[1-9][0-9]*$ ]] || ((frames < 2)) || ! [[ "$runs" =~ ^[1-9
   exit 2
 fi
 
-"$root/scripts/deps.sh" love xvfb libpng-dev libegl-dev libgles-dev
-"$root/scripts/build.sh" release >/dev/null
-client="$root/build/release/game/tovarn"
-scene="$root/bench/scenes/sprites"
-peer="$root/bench/peers/love-sprites"
+# shellcheck source=sprites_env.sh
+source "$root/bench/scenes/sprites_env.sh"
+sprites_prepare love xvfb libpng-dev libegl-dev libgles-dev
 work="$root/build/release/bench-compare"
-floor="$root/build/release/bench/sprite_floor"
-mkdir -p "$(dirname "$floor")"
-if [[ ! -x "$floor" || "$root/bench/floor/sprite_floor.c" -nt "$floor" ]]; then
-  cc -O2 -o "$floor" "$root/bench/floor/sprite_floor.c" -lEGL -lGLESv2 -lpng -lm
-fi
-
-ncpu=$(nproc --all)
-cpus=${KITE_COMPARE_CPUS:-$((ncpu > 4 ? ncpu - 4 : 0))-$((ncpu - 1))}
-# llvmpipe's rasteriser threads: one per CPU of the set, in every program.
-threads=$(taskset -c "$cpus" nproc)
-export LIBGL_ALWAYS_SOFTWARE=1 LP_NUM_THREADS=$threads
 
 fail() {
   echo "$2" >&2
@@ -52,13 +39,7 @@ fail() {
 }
 
 # One X server for both engines' windows, on a display it picks itself.
-displayfile=$(mktemp)
-Xvfb -displayfd 3 -screen 0 960x640x24 -nolisten tcp 3>"$displayfile" 2>/dev/null &
-xvfb=$!
-trap 'kill "$xvfb" 2>/dev/null || true; rm -f "$displayfile"' EXIT
-for _ in $(seq 100); do [[ -s "$displayfile" ]] && break; sleep 0.1; done
-[[ -s "$displayfile" ]] || fail "Xvfb did not start" ""
-export DISPLAY=":$(tr -d '\n' <"$displayfile")"
+sprites_xvfb
 
 # kite SIDE ALPHA TINT N DRIVE MODE: "ms vertices" of one run of the Kite
 # scene (MODE --window or --headless), the vertices of quads that later
@@ -137,6 +118,11 @@ rows=(
 )
 
 echo "compare.sh: CPUs $cpus ($threads llvmpipe threads), $frames frames per run, fixed step 1/60 s, X server $DISPLAY"
+# The host: figures of one host do not carry to another, so each run names
+# its CPU, its load when it starts and the floor of the CPU-bound rows.
+lscpu_field() { lscpu | sed -n "s/^$1:[[:space:]]*//p" | head -n 1; }
+echo "compare.sh: CPU $(lscpu_field 'Model name') (family $(lscpu_field 'CPU family'), model $(lscpu_field 'Model')), $(nproc --all) CPUs, $(lscpu_field 'Thread(s) per core') thread(s) per core, kernel $(uname -r), load average $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "compare.sh: floor (bench/floor/sprite_floor.c) of 10,000 2 x 2 sprites: $(floor_run 2 1 0 10000) ms a frame"
 header='%-17s %3s %8s %8s %8s %8s %9s %9s %8s %8s %-5s\n'
 printf "$header" row run "LOVE ms" "win ms" "head ms" "floor ms" "win/LOVE" "win/floor" "head+P" actions targets
 met=0 total=0 present=""

@@ -59,7 +59,7 @@ class Camera : public Node, public RenderCamera {
 
   const Mat4& getProjectionMatrix() const { return _projection; }
   const Mat4& getViewMatrix() const;
-  const Mat4& getViewProjectionMatrix() const;
+  const Mat4& getViewProjectionMatrix() const override;
   // Projection becomes m x projection.
   void setAdditionalProjection(const Mat4& m);
   virtual void lookAt(const Vec3& target, const Vec3& up = Vec3(0, 1, 0));

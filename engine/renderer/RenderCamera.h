@@ -3,6 +3,8 @@
 // and sets itself visiting while it draws.
 #pragma once
 
+#include <cstdint>
+
 #include "foundation/Mat4.h"
 #include "foundation/Vec2.h"
 #include "foundation/Vec3.h"
@@ -13,12 +15,20 @@ class RenderCamera {
  public:
   // Null when no camera is drawing.
   static RenderCamera* getVisiting() { return s_visiting; }
-  static void setVisiting(RenderCamera* camera) { s_visiting = camera; }
+  static void setVisiting(RenderCamera* camera) {
+    s_visiting = camera;
+    ++s_visits;
+  }
+  // Counts setVisiting calls: what was read from the visiting camera since
+  // the count last changed still holds.
+  static uint64_t getVisitCount() { return s_visits; }
 
   // Depth of a model-view transform's origin in this camera's view.
   virtual float getDepthInView(const Mat4& transform) const = 0;
   // World to window, origin bottom left.
   virtual Vec2 projectGL(const Vec3& src) const = 0;
+  // World to clip space: what projectGL applies before the divide.
+  virtual const Mat4& getViewProjectionMatrix() const = 0;
   // True for the running scene's default camera, the only one culling goes
   // through.
   virtual bool isCullingCamera() const = 0;
@@ -28,6 +38,7 @@ class RenderCamera {
 
  private:
   static RenderCamera* s_visiting;
+  static uint64_t s_visits;
 };
 
 }  // namespace kite

@@ -384,13 +384,32 @@ bool Renderer::checkVisibility(const Mat4& transform, const Size& size) {
   // Culling is done only through the running scene's default camera.
   RenderCamera* camera = RenderCamera::getVisiting();
   if (!camera || !camera->isCullingCamera()) return true;
-  Director* director = Director::getInstance();
-  Rect visible(director->getVisibleOrigin(), director->getVisibleSize());
+  // The camera's view, the window and the visible rectangle are read once
+  // each time a camera starts visiting, not once per node.
+  if (camera != _culling.camera || RenderCamera::getVisitCount() != _culling.visit) {
+    Director* director = Director::getInstance();
+    _culling.camera = camera;
+    _culling.visit = RenderCamera::getVisitCount();
+    _culling.viewProjection = camera->getViewProjectionMatrix();
+    _culling.window = director->getWinSize();
+    _culling.visible = Rect(director->getVisibleOrigin(), director->getVisibleSize());
+  }
+  Rect visible = _culling.visible;
   const float hw = size.width / 2;
   const float hh = size.height / 2;
   Vec3 centre;
   transform.transformVector(hw, hh, 0.0f, 1.0f, &centre);
-  const Vec2 screen = camera->projectGL(centre);
+  // What projectGL gives for the centre.
+  Vec4 clip;
+  _culling.viewProjection.transformVector(Vec4(centre.x, centre.y, centre.z, 1.0f), &clip);
+  Vec2 screen;
+  if (clip.w != 0.0f) {
+    screen.x = (clip.x / clip.w + 1.0f) * 0.5f * _culling.window.width;
+    screen.y = (clip.y / clip.w + 1.0f) * 0.5f * _culling.window.height;
+  } else {
+    screen.x = 0.5f * _culling.window.width;
+    screen.y = 0.5f * _culling.window.height;
+  }
   const float* m = transform.m;
   const float ex = std::max(std::fabs(hw * m[0] + hh * m[4]), std::fabs(hw * m[0] - hh * m[4]));
   const float ey = std::max(std::fabs(hw * m[1] + hh * m[5]), std::fabs(hw * m[1] - hh * m[5]));
@@ -821,8 +840,11 @@ void Renderer::hideCoveredQuads() {
     for (size_t i = run.end; i-- > run.first;) {
       Vec2 q[4];
       bool unclipped = false;
-      const bool quad = isPlainQuad(_batchedCommands[i]) &&
-                        quadInViewport(_verts + _commandVertex[i], p, width, height, q, &unclipped);
+      // The size test first: it reads the batch, not the command's own vertices.
+      const TrianglesCommand* cmd = _batchedCommands[i];
+      const bool quad = cmd->getVertexCount() == 4 &&
+                        quadInViewport(_verts + _commandVertex[i], p, width, height, q, &unclipped) &&
+                        isPlainQuad(cmd);
       if (quad && (kept || i != run.first) && _coverage.covers(q)) {
         _hidden[i] = 1;
         hid = true;

@@ -20,6 +20,7 @@ class GroupCommandManager;
 class MeshCommand;
 class Ref;
 class QuadCommand;
+class RenderCamera;
 class RenderCommand;
 class TrianglesCommand;
 
@@ -160,6 +161,14 @@ class Renderer {
   std::vector<BatchRun> _runs;
   // Quads of a triangles batch that later opaque quads of it overwrite.
   QuadCoverage _coverage;
+  // What culling reads from the visiting camera, taken when it started visiting.
+  struct Culling {
+    const RenderCamera* camera = nullptr;
+    uint64_t visit = 0;
+    Mat4 viewProjection;
+    Size window;
+    Rect visible;
+  } _culling;
   std::vector<int> _commandVertex;
   std::vector<uint8_t> _hidden;
   MeshCommand* _lastBatchedMeshCommand = nullptr;

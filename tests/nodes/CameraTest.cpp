@@ -179,6 +179,13 @@ TEST_F(CameraTest, CheckVisibility) {
   Mat4 edge;
   edge.m[12] = W - 5;
   EXPECT_TRUE(renderer->checkVisibility(edge, size));
+  // The camera's view is read again each time it starts visiting: moved by
+  // its width, it sees the node on the right and no longer the one inside.
+  Camera* camera = scene->getDefaultCamera();
+  camera->setPosition3D(camera->getPosition3D() + Vec3(W, 0, 0));
+  Camera::setVisitingCamera(camera);
+  EXPECT_FALSE(renderer->checkVisibility(inside, size));
+  EXPECT_TRUE(renderer->checkVisibility(outside, size));
   Camera* other = Camera::create();
   Camera::setVisitingCamera(other);
   EXPECT_TRUE(renderer->checkVisibility(outside, size));

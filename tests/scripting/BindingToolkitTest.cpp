@@ -326,8 +326,18 @@ TEST_F(BindingToolkitTest, InvalidSelf) {
       {"n.retain", "kt.BPool:new()", "invalid 'self' in function 'lua_kite_Ref_retain'"},
   };
   expectErrors(L, cases);
-  // A subclass object is a valid receiver.
+  // A subclass object is a valid receiver; once one has passed, another
+  // class's object or a destroyed one of that subclass still does not.
   EXPECT_EQ(eval("s:describe()"), "sprite");
+  runLua(L, "goneSprite = kt.BSprite:new()");
+  PoolManager::getInstance()->getCurrentPool()->clear();
+  const ErrorCase after[] = {
+      {"n.describe", "goneSprite", "invalid 'self' in function 'lua_kite_BNode_describe'"},
+      {"n.describe", "kt.BPool:new()", "invalid 'self' in function 'lua_kite_BNode_describe'"},
+      {"n.describe", "{}", "invalid 'self' in function 'lua_kite_BNode_describe'"},
+  };
+  expectErrors(L, after);
+  EXPECT_EQ(eval("n:describe() .. s:describe()"), "nodesprite");
 }
 
 int leaksOne(lua_State* L) {

@@ -295,30 +295,52 @@ const char* wrongCountFormat(const LuaEntry& e) {
   return "%s has wrong number of arguments: %d, was expecting %d";
 }
 
+// A binding closure's upvalue 1: its entry and, by address, the metatables
+// the receiver check accepts at once: the class's (upvalue 2 holds it) and
+// the last one of a derived class that passed (upvalue 3 holds it, so
+// neither address can come to be another table's while kept here).
+struct BindingBlock {
+  const LuaEntry* entry;
+  const void* classMetatable;
+  const void* derivedMetatable;
+};
+
+BindingBlock& blockOf(lua_State* L) { return *static_cast<BindingBlock*>(lua_touserdata(L, lua_upvalueindex(1))); }
+
+const LuaEntry& entryOf(lua_State* L) { return *blockOf(L).entry; }
+
 // The receiver's object, or null when index 1 holds no live object of the
-// entry's class (or a class derived from it). The class's metatable
-// (upvalue 2) is looked for up the receiver's metatable chain by identity;
-// anything else takes the check by type name.
-void* receiver(lua_State* L, const LuaEntry& e) {
+// entry's class (or a class derived from it). The class's metatable is
+// looked for up the receiver's metatable chain by identity; anything else
+// takes the check by type name.
+void* receiver(lua_State* L, BindingBlock& b) {
   if (lua_type(L, 1) == LUA_TUSERDATA && lua_getmetatable(L, 1)) {
-    for (;;) {
+    const void* metatable = lua_topointer(L, -1);
+    if (metatable == b.classMetatable || metatable == b.derivedMetatable) {
+      lua_pop(L, 1);
+      return *static_cast<void**>(lua_touserdata(L, 1));
+    }
+    lua_pushvalue(L, -1);
+    while (lua_getmetatable(L, -1)) {
+      lua_remove(L, -2);
       if (lua_rawequal(L, -1, lua_upvalueindex(2))) {
         lua_pop(L, 1);
+        lua_replace(L, lua_upvalueindex(3));
+        b.derivedMetatable = metatable;
         return *static_cast<void**>(lua_touserdata(L, 1));
       }
-      if (!lua_getmetatable(L, -1)) break;
-      lua_remove(L, -2);
     }
-    lua_pop(L, 1);
+    lua_pop(L, 2);
   }
-  if (lua_isnoneornil(L, 1) || !luaval_is_usertype(L, 1, e.receiverType.c_str(), 0)) return nullptr;
+  if (lua_isnoneornil(L, 1) || !luaval_is_usertype(L, 1, b.entry->receiverType.c_str(), 0)) return nullptr;
   return *static_cast<void**>(lua_touserdata(L, 1));
 }
 
-Outcome dispatch(lua_State* L, const LuaEntry& e, int* argc) {
+Outcome dispatch(lua_State* L, BindingBlock& b, int* argc) {
+  const LuaEntry& e = *b.entry;
   void* self = nullptr;
   if (e.kind == LuaEntryKind::Member) {
-    self = receiver(L, e);
+    self = receiver(L, b);
     if (!self) return Outcome::InvalidSelf;
   }
   *argc = lua_gettop(L) - 1;
@@ -335,8 +357,6 @@ Outcome dispatch(lua_State* L, const LuaEntry& e, int* argc) {
   }
   return Outcome::WrongCount;
 }
-
-const LuaEntry& entryOf(lua_State* L) { return *static_cast<const LuaEntry*>(lua_touserdata(L, lua_upvalueindex(1))); }
 
 int invalidSelf(lua_State* L, const LuaEntry& e) {
   return luaL_error(L, "invalid 'self' in function '%s'", e.functionName.c_str());
@@ -365,10 +385,11 @@ bool firstIgnoredCallback(lua_State* L, const LuaEntry& e) {
 }
 
 int call(lua_State* L) {
-  const LuaEntry& e = entryOf(L);
+  BindingBlock& b = blockOf(L);
+  const LuaEntry& e = *b.entry;
   const bool ignoresFunction = e.ignoredCallbackHook && givesFunction(L);
   int argc = 0;
-  switch (dispatch(L, e, &argc)) {
+  switch (dispatch(L, b, &argc)) {
     case Outcome::Done:
       if (ignoresFunction && firstIgnoredCallback(L, e))
         log("%s: the function given is not called; %s", e.messageName.c_str(), e.ignoredCallbackHook);
@@ -387,8 +408,9 @@ int call(lua_State* L) {
 
 // obj.name, called with (object, key): the getter's value.
 int getField(lua_State* L) {
-  const LuaEntry& e = entryOf(L);
-  void* self = receiver(L, e);
+  BindingBlock& b = blockOf(L);
+  const LuaEntry& e = *b.entry;
+  void* self = receiver(L, b);
   if (!self) return invalidSelf(L, e);
   e.forms.front()->invoke(L, 0, self, e.messageName.c_str(), true);
   return 1;
@@ -397,8 +419,9 @@ int getField(lua_State* L) {
 // obj.name = value, called with (object, value); a value that does not
 // convert changes nothing.
 int setField(lua_State* L) {
-  const LuaEntry& e = entryOf(L);
-  void* self = receiver(L, e);
+  BindingBlock& b = blockOf(L);
+  const LuaEntry& e = *b.entry;
+  void* self = receiver(L, b);
   if (!self) return invalidSelf(L, e);
   lua_settop(L, 2);
   if (!e.forms.back()->invoke(L, 1, self, e.messageName.c_str(), true))
@@ -493,9 +516,13 @@ bool moduleOpen(lua_State* L, const LuaUnit& unit) {
 
 // Pushes the entry's native function.
 void pushBinding(lua_State* L, const LuaClass& c, const LuaEntry& e, lua_CFunction fn) {
-  lua_pushlightuserdata(L, const_cast<LuaEntry*>(&e));
+  auto* block = static_cast<BindingBlock*>(lua_newuserdata(L, sizeof(BindingBlock)));
+  block->entry = &e;
+  block->derivedMetatable = nullptr;
   luaL_getmetatable(L, c.luaType.c_str());
-  lua_pushcclosure(L, fn, 2);
+  block->classMetatable = lua_istable(L, -1) ? lua_topointer(L, -1) : nullptr;
+  lua_pushnil(L);  // the last derived metatable the receiver check passed
+  lua_pushcclosure(L, fn, 3);
 }
 
 // Stores a field's accessor by name in the table under key (".get" or
