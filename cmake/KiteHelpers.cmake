@@ -108,7 +108,9 @@ set(KITE_UNITY_BATCH_SIZE 16 CACHE STRING "Sources per unity batch")
 # registration order of static initialisers (the order tests run in), keep the
 # order of the sources.
 # A C source, a source marked SKIP_UNITY_BUILD_INCLUSION, with its own compile
-# settings, or generated, stays a file of its own (set those before the call).
+# settings, or generated, stays a file of its own; the batches are made at the
+# end of the calling folder's CMakeLists.txt, so settings made after the call
+# count too.
 function(kite_unity target)
   cmake_parse_arguments(U "" "BATCH" "" ${ARGN})
   if(NOT KITE_UNITY_BUILD)
@@ -117,6 +119,11 @@ function(kite_unity target)
   if(NOT U_BATCH)
     set(U_BATCH ${KITE_UNITY_BATCH_SIZE})
   endif()
+  # A deferred call reads its variables when it runs: pass the values.
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL kite_unity_batches [[${target}]] ${U_BATCH})")
+endfunction()
+
+function(kite_unity_batches target U_BATCH)
   get_target_property(srcs ${target} SOURCES)
   get_target_property(src_dir ${target} SOURCE_DIR)
   set(dir ${CMAKE_CURRENT_BINARY_DIR}/unity/${target})
