@@ -88,6 +88,13 @@ class ScriptHooksTest : public GLTest {
     lua_settop(L, 0);
     return out;
   }
+  // The engine object a Lua global holds.
+  Ref* object(const char* name) {
+    lua_getglobal(L, name);
+    auto* p = *static_cast<Ref**>(lua_touserdata(L, -1));
+    lua_pop(L, 1);
+    return p;
+  }
   std::string eval(const std::string& expr) {
     std::string out;
     if (luaL_dostring(L, ("return tostring(" + expr + ")").c_str()) != 0) out = "error: ";
@@ -280,12 +287,6 @@ TEST_F(ScriptHooksTest, ClonedListenersKeepSeparateHandlers) {
     assert(kt.EventListenerMouse:create():clone() ~= nil)
     kt.Director:getInstance():getEventDispatcher():addEventListenerWithFixedPriority(copy, 1)
   )"), "");
-  auto object = [this](const char* name) {
-    lua_getglobal(L, name);
-    void* p = *static_cast<void**>(lua_touserdata(L, -1));
-    lua_pop(L, 1);
-    return p;
-  };
   auto* mgr = ScriptHandlerMgr::getInstance();
   using K = ScriptHandlerMgr::HandlerType;
   void* src = object("src");
@@ -311,12 +312,6 @@ TEST_F(ScriptHooksTest, DeadObjectsLeaveNoHandlers) {
     listener:registerScriptHandler(function() end, 41)
     action = kt.CallFunc:create(function() end)
   )"), "");
-  auto object = [this](const char* name) {
-    lua_getglobal(L, name);
-    auto* p = *static_cast<Ref**>(lua_touserdata(L, -1));
-    lua_pop(L, 1);
-    return p;
-  };
   Ref* listener = object("listener");
   listener->retain();
   auto* copy = static_cast<Action*>(object("action"))->clone();
