@@ -30,6 +30,7 @@ namespace {
 
 // ---- kt.Scheduler ----
 
+// lua-form kt.Scheduler:scheduleScriptFunc (function (dt), number interval, boolean paused) → integer entry id
 int scheduleScriptFunc(lua_State* L) {
   auto* scheduler = luaHookSelf<Scheduler>(L, "kt.Scheduler", "tolua_kite_Scheduler_scheduleScriptFunc");
   const int argc = luaMethodArgCount(L);
@@ -92,6 +93,7 @@ void runCallFunc(const std::shared_ptr<CallFuncData>& data, void* action, Node* 
   if (data) data->release();
 }
 
+// lua-form kt.CallFunc:create (function (node)) → kt.CallFunc · (function (node, table), table) → kt.CallFunc
 int callFuncCreate(lua_State* L) {
   const int argc = luaMethodArgCount(L);
   if (argc != 1 && argc != 2) return luaWrongCount(L, KT_LUA_COUNT_NL, "kt.CallFunc:create", argc, 1);
@@ -143,9 +145,11 @@ int createFromActions(lua_State* L, const char* name, const char* function, cons
   return 1;
 }
 
+// lua-form kt.Sequence:create (kt.FiniteTimeAction, ...) → kt.Sequence · (array of kt.FiniteTimeAction) → kt.Sequence
 int sequenceCreate(lua_State* L) {
   return createFromActions<Sequence>(L, "kt.Sequence:create", "tolua_kite_Sequence_create", "kt.Sequence");
 }
+// lua-form kt.Spawn:create (kt.FiniteTimeAction, ...) → kt.Spawn · (array of kt.FiniteTimeAction) → kt.Spawn
 int spawnCreate(lua_State* L) {
   return createFromActions<Spawn>(L, "kt.Spawn:create", "tolua_kite_Spawn_create", "kt.Spawn");
 }

@@ -127,6 +127,10 @@ void pushListener(lua_State* L, C* listener) {
   object_to_luaval(L, ListenerClass<C>::type, listener);
 }
 
+// lua-form kt.EventListenerTouchOneByOne:create () → kt.EventListenerTouchOneByOne
+// lua-form kt.EventListenerTouchAllAtOnce:create () → kt.EventListenerTouchAllAtOnce
+// lua-form kt.EventListenerKeyboard:create () → kt.EventListenerKeyboard
+// lua-form kt.EventListenerMouse:create () → kt.EventListenerMouse
 template <class C>
 int create(lua_State* L) {
   const int argc = lua_gettop(L) - 1;
@@ -137,6 +141,10 @@ int create(lua_State* L) {
   return 1;
 }
 
+// lua-form kt.EventListenerTouchOneByOne:registerScriptHandler (function (touch, event), int kind): kinds 40 to 43; began must return true for the rest to arrive
+// lua-form kt.EventListenerTouchAllAtOnce:registerScriptHandler (function (touches, event), int kind): kinds 44 to 47
+// lua-form kt.EventListenerKeyboard:registerScriptHandler (function (keyCode, event), int kind): kinds 38 and 39
+// lua-form kt.EventListenerMouse:registerScriptHandler (function (event), int kind): kinds 48 to 51
 template <class C>
 int registerScriptHandler(lua_State* L) {
   const char* type = ListenerClass<C>::type;

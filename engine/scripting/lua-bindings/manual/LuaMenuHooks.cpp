@@ -46,6 +46,7 @@ std::string textArg(lua_State* L, int lo) {
 
 // ---- kt.Menu ----
 
+// lua-form kt.Menu:create () → kt.Menu · (kt.MenuItem, ...) → kt.Menu · (array of kt.MenuItem) → kt.Menu
 int menuCreate(lua_State* L) {
   const int argc = luaMethodArgCount(L);
   if (argc < 0) return luaL_error(L, "create wrong number of arguments: %d, was expecting %d\n", argc, 0);
@@ -141,6 +142,7 @@ int imageItemCreate(lua_State* L) {
 
 // ---- tap handlers ----
 
+// lua-form kt.MenuItem:registerScriptTapHandler (function (tag, item))
 int registerTapHandler(lua_State* L) {
   auto* item = luaHookSelf<MenuItem>(L, "kt.MenuItem", "tolua_kite_MenuItem_registerScriptTapHandler");
   const int argc = luaMethodArgCount(L);

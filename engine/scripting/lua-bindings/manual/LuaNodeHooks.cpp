@@ -18,6 +18,7 @@ constexpr const char* kNode = "kt.Node";
 
 Node* nodeSelf(lua_State* L, const char* function) { return luaHookSelf<Node>(L, kNode, function); }
 
+// lua-form kt.Node:registerScriptHandler (function (event)): event is "enter", "exit", "enterTransitionFinish", "exitTransitionStart" or "cleanup"
 int registerScriptHandler(lua_State* L) {
   Node* node = nodeSelf(L, "tolua_kite_Node_registerScriptHandler");
   const int argc = luaMethodArgCount(L);
@@ -58,6 +59,7 @@ int unscheduleUpdate(lua_State* L) {
   return 0;
 }
 
+// lua-form kt.Node:getPosition () → number x, number y (two results, not a Vec2)
 int getPosition(lua_State* L) {
   Node* node = nodeSelf(L, "tolua_kite_Node_getPosition");
   const int argc = luaMethodArgCount(L);
@@ -184,6 +186,7 @@ int getPhysicsWorld(lua_State* L) {
 }
 
 // nil takes the node's body away.
+// lua-form kt.Node:setPhysicsBody (kt.PhysicsBody) → the node · (nil) → the node: nil removes the body
 int setPhysicsBody(lua_State* L) {
   Node* node = nodeSelf(L, "lua_kite_Node_setPhysicsBody");
   const int argc = luaMethodArgCount(L);
@@ -204,6 +207,7 @@ int getPhysicsBody(lua_State* L) {
   return 1;
 }
 
+// lua-form kt.Scene:createWithPhysics () → kt.Scene (with a physics world)
 int createWithPhysics(lua_State* L) {
   const int argc = lua_gettop(L) - 1;
   if (argc != 0)

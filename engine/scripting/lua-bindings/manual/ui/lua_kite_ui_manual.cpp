@@ -62,13 +62,16 @@ W* as(Ref* self) {
 }
 
 const ListenerRow kListeners[] = {
+    // lua-form ktui.Widget:addTouchEventListener (function (widget, touchType)): touchType 0 began, 1 moved, 2 ended, 3 cancelled
     {"ktui.Widget", "addTouchEventListener", "Widget", "tolua_kite_ui_Widget_addTouchEventListener",
      [](Ref* self, int h) {
        as<ui::Widget>(self)->addTouchEventListener(
            [h](Ref* s, ui::Widget::TouchEventType e) { handleUIEvent(h, s, {static_cast<int>(e)}); });
      }},
+    // lua-form ktui.Widget:addClickEventListener (function (widget)): a tap that ended inside the widget
     {"ktui.Widget", "addClickEventListener", "Widget", "tolua_kite_ui_Widget_addClickEventListener",
      [](Ref* self, int h) { as<ui::Widget>(self)->addClickEventListener([h](Ref* s) { handleUIEvent(h, s, {}); }); }},
+    // lua-form ktui.CheckBox:addEventListener (function (checkBox, eventType)): 0 selected, 1 unselected
     {"ktui.CheckBox", "addEventListener", "CheckBox", "tolua_kite_ui_CheckBox_addEventListener",
      [](Ref* self, int h) {
        as<ui::CheckBox>(self)->addEventListener(
@@ -88,26 +91,31 @@ const ListenerRow kListeners[] = {
              handleUIEvent(h, s, {index, static_cast<int>(e)}, "ktui.RadioButton");
            });
      }},
+    // lua-form ktui.Slider:addEventListener (function (slider, eventType)): see Slider events
     {"ktui.Slider", "addEventListener", "Slider", "tolua_kite_ui_Slider_addEventListener",
      [](Ref* self, int h) {
        as<ui::Slider>(self)->addEventListener(
            [h](Ref* s, ui::Slider::EventType e) { handleUIEvent(h, s, {static_cast<int>(e)}); });
      }},
+    // lua-form ktui.TextField:addEventListener (function (field, eventType)): see Text field events
     {"ktui.TextField", "addEventListener", "TextField", "tolua_kite_ui_TextField_addEventListener",
      [](Ref* self, int h) {
        as<ui::TextField>(self)->addEventListener(
            [h](Ref* s, ui::TextField::EventType e) { handleUIEvent(h, s, {static_cast<int>(e)}); });
      }},
+    // lua-form ktui.PageView:addEventListener (function (view, eventType)): see Page view events
     {"ktui.PageView", "addEventListener", "PageView", "tolua_kite_ui_PageView_addEventListener",
      [](Ref* self, int h) {
        as<ui::PageView>(self)->addEventListener(
            [h](Ref* s, ui::PageView::EventType e) { handleUIEvent(h, s, {static_cast<int>(e)}); });
      }},
+    // lua-form ktui.ScrollView:addEventListener (function (view, eventType)): see Scroll view events
     {"ktui.ScrollView", "addEventListener", "ScrollView", "tolua_kite_ui_ScrollView_addEventListener",
      [](Ref* self, int h) {
        as<ui::ScrollView>(self)->addEventListener(
            [h](Ref* s, ui::ScrollView::EventType e) { handleUIEvent(h, s, {static_cast<int>(e)}); });
      }},
+    // lua-form ktui.ListView:addEventListener (function (view, eventType)): see List view events
     {"ktui.ListView", "addEventListener", "ListView", "tolua_kite_ui_ListView_addEventListener",
      [](Ref* self, int h) {
        as<ui::ListView>(self)->addEventListener(
