@@ -42,6 +42,7 @@ int scheduleScriptFunc(lua_State* L) {
   return 1;
 }
 
+// lua-form kt.Scheduler:unscheduleScriptEntry (integer entry id from scheduleScriptFunc)
 int unscheduleScriptEntry(lua_State* L) {
   auto* scheduler = luaHookSelf<Scheduler>(L, "kt.Scheduler", "tolua_kite_Scheduler_unscheduleScriptEntry");
   const int argc = luaMethodArgCount(L);

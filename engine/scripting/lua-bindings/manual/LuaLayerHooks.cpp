@@ -137,6 +137,7 @@ void checkCount(lua_State* L, const char* name, int expected) {
   if (argc != expected) luaWrongCount(L, KT_LUA_COUNT_NL, name, argc, expected);
 }
 
+// lua-form kt.Layer:registerScriptTouchHandler (function (phase, x, y), [boolean multiTouches], [int priority], [boolean swallows]): multiple touches call function (phase, {x1, y1, id1, …}); true from "began" claims a single touch
 int registerScriptTouchHandler(lua_State* L) {
   Layer* layer = layerSelf(L, "tolua_kite_Layer_registerScriptTouchHandler");
   const int argc = lua_gettop(L) - 1;
@@ -191,15 +192,18 @@ int registerHandler(lua_State* L, const char* function, const char* name, Script
   ScriptHandlerMgr::getInstance()->addObjectHandler(layer, toluafix_ref_function(L, 2, 0), kind);
   return 0;
 }
+// lua-form kt.Layer:registerScriptKeypadHandler (function (event)): event is "backClicked" or "menuClicked"
 int registerScriptKeypadHandler(lua_State* L) {
   return registerHandler(L, "tolua_kite_Layer_registerScriptKeypadHandler", "kt.Layer:registerScriptKeypadHandler",
                          ScriptHandlerMgr::HandlerType::LAYER_KEYPAD);
 }
+// lua-form kt.Layer:registerScriptAccelerateHandler (function (x, y, z, timestamp))
 int registerScriptAccelerateHandler(lua_State* L) {
   return registerHandler(L, "tolua_kite_Layer_registerScriptAccelerateHandler",
                          "kt.Layer:registerScriptAccelerateHandler", ScriptHandlerMgr::HandlerType::LAYER_ACCELEROMETER);
 }
 
+// lua-form kt.Layer:setTouchEnabled (boolean): the touch handler hears touches only while enabled
 int setTouchEnabled(lua_State* L) {
   Layer* layer = layerSelf(L, "lua_kite_Layer_setTouchEnabled");
   checkCount(L, "kt.Layer:setTouchEnabled", 1);
@@ -267,6 +271,7 @@ void addInputListener(Layer* layer, __Dictionary* dict, const char* key, EventLi
     dispatcher->addEventListenerWithSceneGraphPriority(listener, layer);
 }
 
+// lua-form kt.Layer:setKeyboardEnabled (boolean)
 int setKeyboardEnabled(lua_State* L) {
   Layer* layer = layerSelf(L, "lua_kite_Layer_setKeyboardEnabled");
   checkCount(L, "kt.Layer:setKeyboardEnabled", 1);
@@ -282,6 +287,7 @@ int setKeyboardEnabled(lua_State* L) {
   return 0;
 }
 
+// lua-form kt.Layer:setAccelerometerEnabled (boolean)
 int setAccelerometerEnabled(lua_State* L) {
   Layer* layer = layerSelf(L, "lua_kite_Layer_setAccelerometerEnabled");
   checkCount(L, "kt.Layer:setAccelerometerEnabled", 1);

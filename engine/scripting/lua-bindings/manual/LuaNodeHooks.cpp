@@ -28,6 +28,7 @@ int registerScriptHandler(lua_State* L) {
   return 0;
 }
 
+// lua-form kt.Node:unregisterScriptHandler ()
 int unregisterScriptHandler(lua_State* L) {
   Node* node = nodeSelf(L, "tolua_kite_Node_unregisterScriptHandler");
   const int argc = luaMethodArgCount(L);
@@ -36,6 +37,7 @@ int unregisterScriptHandler(lua_State* L) {
   return 0;
 }
 
+// lua-form kt.Node:scheduleUpdateWithPriorityLua (function (dt), int priority): called every frame
 int scheduleUpdateWithPriorityLua(lua_State* L) {
   Node* node = nodeSelf(L, "tolua_Kite_Node_scheduleUpdateWithPriorityLua");
   const int argc = luaMethodArgCount(L);
@@ -51,6 +53,7 @@ int scheduleUpdateWithPriorityLua(lua_State* L) {
   return 0;
 }
 
+// lua-form kt.Node:unscheduleUpdate ()
 int unscheduleUpdate(lua_State* L) {
   Node* node = nodeSelf(L, "tolua_kite_Node_unscheduleUpdate");
   const int argc = luaMethodArgCount(L);
@@ -97,15 +100,18 @@ int setPair(lua_State* L, const char* function, const char* name) {
   return luaWrongCount(L, KT_LUA_COUNT_SP, name, argc, 1);
 }
 
+// lua-form kt.Node:setContentSize (number width, number height) → the node · (Size) → the node
 int setContentSize(lua_State* L) {
   return setPair<Size, luaval_to_size, &Node::setContentSize>(L, "tolua_kite_Node_setContentSize",
                                                               "kt.Node:setContentSize");
 }
+// lua-form kt.Node:setAnchorPoint (number x, number y) → the node · (Vec2) → the node
 int setAnchorPoint(lua_State* L) {
   return setPair<Vec2, luaval_to_vec2, &Node::setAnchorPoint>(L, "tolua_kite_Node_setAnchorPoint",
                                                               "kt.Node:setAnchorPoint");
 }
 
+// lua-form kt.Node:enumerateChildren (string name, function (child)) → the node: true from the function stops the walk
 int enumerateChildren(lua_State* L) {
   Node* node = nodeSelf(L, "lua_kite_Node_enumerateChildren");
   const int argc = luaMethodArgCount(L);
@@ -199,6 +205,7 @@ int setPhysicsBody(lua_State* L) {
   return 1;
 }
 
+// lua-form kt.Node:getPhysicsBody () → kt.PhysicsBody or nil
 int getPhysicsBody(lua_State* L) {
   Node* node = nodeSelf(L, "lua_kite_Node_getPhysicsBody");
   const int argc = luaMethodArgCount(L);

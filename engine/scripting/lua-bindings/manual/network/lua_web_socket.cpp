@@ -83,6 +83,7 @@ int pushNewSocket(lua_State* L, const std::string& url, const std::vector<std::s
   return 1;
 }
 
+// lua-form kt.WebSocket:create (string url) → kt.WebSocket
 int wsCreate(lua_State* L) {
   tolua_Error err;
   if (!tolua_isusertable(L, 1, kSocketType, 0, &err) || !tolua_isstring(L, 2, 0, &err) ||
@@ -131,6 +132,7 @@ int wsClose(lua_State* L) {
 }
 
 // Well-formed UTF-8 without a zero byte goes as text; anything else as binary.
+// lua-form kt.WebSocket:sendString (string): UTF-8 text goes as a text frame, other bytes as binary
 int wsSendString(lua_State* L) {
   tolua_Error err;
   if (!tolua_isusertype(L, 1, kSocketType, 0, &err) || !tolua_isstring(L, 2, 0, &err) ||
@@ -147,6 +149,7 @@ int wsSendString(lua_State* L) {
   return 0;
 }
 
+// lua-form kt.WebSocket:registerScriptHandler (function (message), int n): n 0 open, 1 message, 2 close, 3 error
 int wsRegisterScriptHandler(lua_State* L) {
   tolua_Error err;
   if (!tolua_isusertype(L, 1, kSocketType, 0, &err) || !toluafix_isfunction(L, 2, "LUA_FUNCTION", 0, &err) ||

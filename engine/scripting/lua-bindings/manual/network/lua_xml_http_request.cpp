@@ -194,6 +194,7 @@ std::string xhrStringArg(lua_State* L, int lo) {
   return s ? std::string(s, len) : std::string();
 }
 
+// lua-form kt.XMLHttpRequest:new () → kt.XMLHttpRequest
 int xhrNew(lua_State* L) {
   const int argc = lua_gettop(L) - 1;
   if (argc != 0) return luaWrongCount(L, KT_LUA_COUNT_SP, "XMLHttpRequest", argc, 0);
@@ -203,6 +204,7 @@ int xhrNew(lua_State* L) {
   return 1;
 }
 
+// lua-form kt.XMLHttpRequest:open (string method, string url)
 int xhrOpen(lua_State* L) {
   auto* xhr = xhrSelf(L, "lua_kite_XMLHttpRequest_open");
   const int argc = lua_gettop(L) - 1;
@@ -211,6 +213,7 @@ int xhrOpen(lua_State* L) {
   return 0;
 }
 
+// lua-form kt.XMLHttpRequest:send ([string body]): once per request; a second send raises an error
 int xhrSend(lua_State* L) {
   auto* xhr = xhrSelf(L, "lua_kite_XMLHttpRequest_send");
   if (xhr->hasSent()) return luaL_error(L, "XMLHttpRequest: send was called already");
@@ -264,6 +267,7 @@ int xhrGetResponseHeader(lua_State* L) {
   return 1;
 }
 
+// lua-form kt.XMLHttpRequest:registerScriptHandler (function ()): the request completed or failed; read status and response
 int xhrRegisterScriptHandler(lua_State* L) {
   auto* xhr = xhrSelf(L, "lua_kite_XMLHttpRequest_registerScriptHandler");
   const int argc = lua_gettop(L) - 1;

@@ -113,6 +113,7 @@ PhysicsShapeEdgeChain* shapeEdgeChain(const Vec2* p, int n, const PhysicsMateria
   return PhysicsShapeEdgeChain::create(p, n, m, b);
 }
 
+// lua-form kt.PhysicsBody:createPolygon (array of Vec2, [physics material], [Vec2 offset]) → kt.PhysicsBody
 int bodyCreatePolygon(lua_State* L) {
   return luaPhysicsCreateFromPoints<PhysicsBody, Vec2, bodyPolygon>(
       L, PHYSICSBODY_MATERIAL_DEFAULT, Vec2::ZERO, "kt.PhysicsBody", "kt.PhysicsBody:createPolygon",
@@ -235,6 +236,7 @@ int edgeChainGetPoints(lua_State* L) {
 
 // ---- a body's joints, the world's scene and queries ----------------------
 
+// lua-form kt.PhysicsBody:getJoints () → array of kt.PhysicsJoint
 int bodyGetJoints(lua_State* L) {
   auto* body = luaPhysicsSelf<PhysicsBody>(L, "kt.PhysicsBody", "lua_kite_physics_PhysicsBody_getJoints");
   const int argc = lua_gettop(L) - 1;
@@ -364,6 +366,7 @@ int luaPhysicsContactCall(EventListenerPhysicsContact* listener, HandlerType kin
   return ret;
 }
 
+// lua-form kt.EventListenerPhysicsContact:registerScriptHandler (function (contact, [solve]), int kind): kinds 53 to 56; begin and pre-solve return true to let the bodies collide
 int listenerRegisterScriptHandler(lua_State* L) {
   auto* listener = luaPhysicsSelf<EventListenerPhysicsContact>(
       L, "kt.EventListenerPhysicsContact", "lua_kite_physics_EventListenerPhysicsContact_registerScriptHandler");

@@ -77,12 +77,14 @@ const ListenerRow kListeners[] = {
        as<ui::CheckBox>(self)->addEventListener(
            [h](Ref* s, ui::CheckBox::EventType e) { handleUIEvent(h, s, {static_cast<int>(e)}); });
      }},
+    // lua-form ktui.RadioButton:addEventListener (function (button, eventType)): 0 selected, 1 unselected
     {"ktui.RadioButton", "addEventListener", "RadioButton", "tolua_kite_ui_RadioButton_addEventListener",
      [](Ref* self, int h) {
        as<ui::RadioButton>(self)->addEventListener([h](ui::RadioButton* s, ui::RadioButton::EventType e) {
          handleUIEvent(h, s, {static_cast<int>(e)}, "ktui.RadioButton");
        });
      }},
+    // lua-form ktui.RadioButtonGroup:addEventListener (function (button, index, eventType)): 0 the selection changed
     {"ktui.RadioButtonGroup", "addEventListener", "RadioButtonGroup",
      "tolua_kite_ui_RadioButtonGroup_addEventListener",
      [](Ref* self, int h) {
@@ -122,6 +124,7 @@ const ListenerRow kListeners[] = {
            [h](Ref* s, ui::ListView::EventType e) { handleUIEvent(h, s, {static_cast<int>(e)}); });
      }},
     // The scroll events of a list view, through the scroll view's own setter.
+    // lua-form ktui.ListView:addScrollViewEventListener (function (view, eventType)): see Scroll view events
     {"ktui.ListView", "addScrollViewEventListener", "ListView", "tolua_kite_ui_ListView_addScrollViewEventListener",
      [](Ref* self, int h) {
        static_cast<ui::ScrollView*>(as<ui::ListView>(self))
@@ -224,12 +227,14 @@ int pushFocusListener(lua_State* L, EventListenerFocus* listener) {
   return 1;
 }
 
+// lua-form kt.EventListenerFocus:create () → kt.EventListenerFocus
 int focusCreate(lua_State* L) {
   const int argc = luaMethodArgCount(L);
   if (argc != 0) return luaL_error(L, KT_FOCUS_COUNT, "kt.EventListenerFocus:create", argc, 0);
   return pushFocusListener(L, EventListenerFocus::create());
 }
 
+// lua-form kt.EventListenerFocus:registerScriptHandler (function (lost, got)): the widgets losing and getting focus, or nil
 int focusRegisterScriptHandler(lua_State* L) {
   auto* listener = luaHookSelf<EventListenerFocus>(L, "kt.EventListenerFocus",
                                                    "tolua_kite_EventListenerFocus_registerScriptHandler");
