@@ -87,6 +87,7 @@ int alignItemsInColumns(lua_State* L) {
 
 // ---- item create functions ----
 
+// lua-form kt.MenuItemToggle:create (kt.MenuItem, ...) → kt.MenuItemToggle · (array of kt.MenuItem) → kt.MenuItemToggle: the first item is selected
 int toggleCreate(lua_State* L) {
   const int argc = luaMethodArgCount(L);
   if (argc < 1) return luaWrongCount(L, KT_LUA_COUNT_NL, "kt.MenuItemToggle:create", argc, 1);
@@ -100,6 +101,7 @@ int toggleCreate(lua_State* L) {
   return 1;
 }
 
+// lua-form kt.MenuItemSprite:create (kt.Node normal, kt.Node selected, [kt.Node disabled]) → kt.MenuItemSprite
 int spriteItemCreate(lua_State* L) {
   const int argc = luaMethodArgCount(L);
   if (argc != 2 && argc != 3) return luaWrongCount(L, KT_LUA_COUNT_NL, "kt.MenuItemSprite:create", argc, 3);
@@ -112,6 +114,7 @@ int spriteItemCreate(lua_State* L) {
   return 1;
 }
 
+// lua-form kt.MenuItemFont:create (string text) → kt.MenuItemFont
 int fontItemCreate(lua_State* L) {
   const int argc = luaMethodArgCount(L);
   if (argc != 1) return luaWrongCount(L, KT_LUA_COUNT_NL, "kt.MenuItemFont:create", argc, 1);
@@ -119,6 +122,7 @@ int fontItemCreate(lua_State* L) {
   return 1;
 }
 
+// lua-form kt.MenuItemLabel:create (kt.Node label) → kt.MenuItemLabel
 int labelItemCreate(lua_State* L) {
   const int argc = luaMethodArgCount(L);
   if (argc != 1) return luaWrongCount(L, KT_LUA_COUNT_NL, "kt.MenuItemLabel:create", argc, 1);
@@ -129,6 +133,7 @@ int labelItemCreate(lua_State* L) {
   return 1;
 }
 
+// lua-form kt.MenuItemImage:create () → kt.MenuItemImage · (string normalImage, string selectedImage, [string disabledImage]) → kt.MenuItemImage
 int imageItemCreate(lua_State* L) {
   const int argc = luaMethodArgCount(L);
   MenuItemImage* item = nullptr;

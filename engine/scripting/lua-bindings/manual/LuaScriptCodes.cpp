@@ -160,7 +160,8 @@ const std::vector<LuaCodeTable>& luaHandlerKindTables() {
                    "`sp.SkeletonAnimation:registerSpineEventHandler(fn, n)` with n = kind − 64 (0 start, 1 "
                    "end, 2 complete, 3 event); another n logs \"registerSpineEventHandler: no Spine event "
                    "type N, nothing registered\"",
-                   "one table {type, trackIndex, animation, loopCount} and, for an event, its name and values", kIgnored),
+                   "one table {type = \"start\", \"end\", \"complete\" or \"event\", trackIndex, animation, loopCount}, "
+                   "with eventData = {name, intValue, floatValue, stringValue} for an event", kIgnored),
            KT_KIND(EVENT_CUSTOM_BEGAN, "the first of the numbers an object hands out to its own callbacks "
                                        "(widget listeners, web view, console commands)",
                    "as the callback's entry says", kIgnored),

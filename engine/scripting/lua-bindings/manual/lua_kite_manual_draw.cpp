@@ -32,6 +32,7 @@ void pushObject(lua_State* L, T* obj, const char* type) {
 
 // ---- kt.Sprite:create -------------------------------------------------
 
+// lua-form kt.Sprite:create () → kt.Sprite · (string file) → kt.Sprite or nil · (kt.PolygonInfo) → kt.Sprite · (string file, Rect) → kt.Sprite or nil
 int spriteCreate(lua_State* L) {
   const int argc = lua_gettop(L) - 1;
   std::string file;

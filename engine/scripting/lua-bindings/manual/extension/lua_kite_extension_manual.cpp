@@ -232,6 +232,7 @@ void LuaScriptDelegateKeeper::onRemove() {
 
 // ---- kt.Control ----
 
+// lua-form kt.Control:registerControlEventHandler (function (control, mask), int mask): one kind per bit set, see Control events
 int extControlRegisterHandler(lua_State* L) {
   auto* control =
       luaHookSelf<extension::Control>(L, "kt.Control", "tolua_kite_extension_Control_registerControlEventHandler");
@@ -292,6 +293,8 @@ const ExtViewHandlerTexts kExtViewHandlerTexts[] = {
 
 // Kinds are the Lua value plus 21, saturated, with no further range test.
 template <int I>
+// lua-form kt.ScrollView:registerScriptHandler (function (view), int n): n = kind − 21, see Socket, HTTP and updater hooks
+// lua-form kt.TableView:registerScriptHandler (function (view, ...), int n): n = kind − 21; the cell kinds return the size, the cell or the count
 int extViewRegisterHandler(lua_State* L) {
   const ExtViewHandlerTexts& t = kExtViewHandlerTexts[I];
   auto* view = luaHookSelf<extension::ScrollView>(L, t.luaType, t.registerFunction);
@@ -397,6 +400,7 @@ int extTableSetDataSource(lua_State* L) {
 
 // kt.TableView:create(size[, container]): a view over a script data source,
 // reloaded once (it has no handlers yet, so no cells).
+// lua-form kt.TableView:create (Size, [kt.Node container]) → kt.TableView
 int extTableCreate(lua_State* L) {
   const int argc = luaMethodArgCount(L);
   if (argc != 1 && argc != 2)
@@ -421,6 +425,7 @@ int extTableCreate(lua_State* L) {
 
 // ---- kt.AssetsManager ----
 
+// lua-form kt.AssetsManager:setDelegate (function ([code]), int n): n 0 progress (percent), 1 success, 2 error (see Updater error codes)
 int extUpdaterSetDelegate(lua_State* L) {
   auto* updater =
       luaHookSelf<extension::AssetsManager>(L, "kt.AssetsManager", "tolua_kite_extension_AssetsManager_setDelegate");
@@ -449,6 +454,7 @@ int extUpdaterSetDelegate(lua_State* L) {
 // ---- kt.EventListenerAssetsManagerEx ----
 
 // create(manager, fn): the function is kept for the listener and released with it.
+// lua-form kt.EventListenerAssetsManagerEx:create (kt.AssetsManagerEx, function (event)) → kt.EventListenerAssetsManagerEx: see Downloader events
 int extUpdaterListenerCreate(lua_State* L) {
   const int argc = luaMethodArgCount(L);
   if (argc != 2) return luaWrongCount(L, KT_LUA_COUNT_SP, "create", argc, 2);
