@@ -191,12 +191,15 @@ int createSpline(lua_State* L, const char* name, const char* luaType) {
   return 1;
 }
 
+// lua-form kt.CardinalSplineBy:create (number duration, array of Vec2, number tension) → kt.CardinalSplineBy
 int cardinalSplineByCreate(lua_State* L) {
   return createSpline<CardinalSplineBy, 3>(L, "kt.CardinalSplineBy:create", "kt.CardinalSplineBy");
 }
+// lua-form kt.CatmullRomBy:create (number duration, array of Vec2) → kt.CatmullRomBy
 int catmullRomByCreate(lua_State* L) {
   return createSpline<CatmullRomBy, 2>(L, "kt.CatmullRomBy:create", "kt.CatmullRomBy");
 }
+// lua-form kt.CatmullRomTo:create (number duration, array of Vec2) → kt.CatmullRomTo
 int catmullRomToCreate(lua_State* L) {
   return createSpline<CatmullRomTo, 2>(L, "kt.CatmullRomTo:create", "kt.CatmullRomTo");
 }
@@ -218,7 +221,9 @@ int createBezier(lua_State* L, const char* name, const char* luaType) {
   return 1;
 }
 
+// lua-form kt.BezierBy:create (number duration, {Vec2 control1, Vec2 control2, Vec2 end}) → kt.BezierBy
 int bezierByCreate(lua_State* L) { return createBezier<BezierBy>(L, "kt.BezierBy:create", "kt.BezierBy"); }
+// lua-form kt.BezierTo:create (number duration, {Vec2 control1, Vec2 control2, Vec2 end}) → kt.BezierTo
 int bezierToCreate(lua_State* L) { return createBezier<BezierTo>(L, "kt.BezierTo:create", "kt.BezierTo"); }
 
 // reverse pushed under the class's own type: the time-reversing wrapper it

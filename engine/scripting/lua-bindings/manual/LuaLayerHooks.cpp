@@ -171,15 +171,18 @@ int unregisterInput(lua_State* L, const char* function, const char* name, std::i
   return 0;
 }
 
+// lua-form kt.Layer:unregisterScriptTouchHandler ()
 int unregisterScriptTouchHandler(lua_State* L) {
   return unregisterInput(L, "tolua_kite_Layer_unregisterScriptTouchHandler", "kt.Layer:unregisterScriptTouchHandler",
                          {kTouchListeners[0], kTouchListeners[1]}, ScriptHandlerMgr::HandlerType::LAYER_TOUCHES);
 }
+// lua-form kt.Layer:unregisterScriptKeypadHandler ()
 int unregisterScriptKeypadHandler(lua_State* L) {
   return unregisterInput(L, "tolua_kite_Layer_unregisterScriptKeypadHandler",
                          "kt.Layer:unregisterScriptKeypadHandler", {"keyboardListener"},
                          ScriptHandlerMgr::HandlerType::LAYER_KEYPAD);
 }
+// lua-form kt.Layer:unregisterScriptAccelerateHandler ()
 int unregisterScriptAccelerateHandler(lua_State* L) {
   return unregisterInput(L, "tolua_kite_Layer_unregisterScriptAccelerateHandler",
                          "kt.Layer:unregisterScriptAccelerateHandler", {"accListener"},
@@ -211,6 +214,7 @@ int setTouchEnabled(lua_State* L) {
   return 0;
 }
 
+// lua-form kt.Layer:setTouchMode (int mode): 0 all touches at once, 1 one by one
 int setTouchMode(lua_State* L) {
   Layer* layer = layerSelf(L, "lua_kite_Layer_setTouchMode");
   checkCount(L, "kt.Layer:setTouchMode", 1);
@@ -218,6 +222,7 @@ int setTouchMode(lua_State* L) {
   return 0;
 }
 
+// lua-form kt.Layer:setSwallowsTouches (boolean): a claimed touch goes to no listener below
 int setSwallowsTouches(lua_State* L) {
   Layer* layer = layerSelf(L, "lua_kite_Layer_setSwallowsTouches");
   checkCount(L, "kt.Layer:setSwallowsTouches", 1);
@@ -236,18 +241,23 @@ int readSetting(lua_State* L, const char* function, const char* name, const char
   else lua_pushnumber(L, intOf(dict, key));
   return 1;
 }
+// lua-form kt.Layer:isTouchEnabled () → boolean, nothing before the layer has settings
 int isTouchEnabled(lua_State* L) {
   return readSetting<true>(L, "lua_kite_Layer_isTouchEnabled", "kt.Layer:isTouchEnabled", "touchEnabled");
 }
+// lua-form kt.Layer:getTouchMode () → integer, nothing before the layer has settings
 int getTouchMode(lua_State* L) {
   return readSetting<false>(L, "lua_kite_Layer_getTouchMode", "kt.Layer:getTouchMode", "touchMode");
 }
+// lua-form kt.Layer:isSwallowsTouches () → boolean, nothing before the layer has settings
 int isSwallowsTouches(lua_State* L) {
   return readSetting<true>(L, "lua_kite_Layer_isSwallowsTouches", "kt.Layer:isSwallowsTouches", "swallowTouches");
 }
+// lua-form kt.Layer:isKeyboardEnabled () → boolean, nothing before the layer has settings
 int isKeyboardEnabled(lua_State* L) {
   return readSetting<true>(L, "lua_kite_Layer_isKeyboardEnabled", "kt.Layer:isKeyboardEnabled", "keyboardEnabled");
 }
+// lua-form kt.Layer:isAccelerometerEnabled () → boolean, nothing before the layer has settings
 int isAccelerometerEnabled(lua_State* L) {
   return readSetting<true>(L, "lua_kite_Layer_isAccelerometerEnabled", "kt.Layer:isAccelerometerEnabled",
                            "accelerometerEnabled");

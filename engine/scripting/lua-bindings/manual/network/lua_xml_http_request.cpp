@@ -228,12 +228,14 @@ int xhrSend(lua_State* L) {
   return 0;
 }
 
+// lua-form kt.XMLHttpRequest:abort (): the response of the request in flight is dropped
 int xhrAbort(lua_State* L) {
   auto* xhr = xhrSelf(L, "lua_kite_XMLHttpRequest_abort");
   if (lua_gettop(L) == 1) xhr->abort();
   return 0;
 }
 
+// lua-form kt.XMLHttpRequest:setRequestHeader (string name, string value)
 int xhrSetRequestHeader(lua_State* L) {
   auto* xhr = xhrSelf(L, "lua_kite_XMLHttpRequest_setRequestHeader");
   const int argc = lua_gettop(L) - 1;
@@ -248,6 +250,7 @@ int xhrSetRequestHeader(lua_State* L) {
   return 0;
 }
 
+// lua-form kt.XMLHttpRequest:getAllResponseHeaders () → string, one "name: value" line a header
 int xhrGetAllResponseHeaders(lua_State* L) {
   auto* xhr = xhrSelf(L, "lua_kite_XMLHttpRequest_getAllResponseHeaders");
   const int argc = lua_gettop(L) - 1;
@@ -257,6 +260,7 @@ int xhrGetAllResponseHeaders(lua_State* L) {
   return 1;
 }
 
+// lua-form kt.XMLHttpRequest:getResponseHeader (string name) → string, nothing when the response has no such header
 int xhrGetResponseHeader(lua_State* L) {
   auto* xhr = xhrSelf(L, "lua_kite_XMLHttpRequest_getResponseHeader");
   const int argc = lua_gettop(L) - 1;
@@ -277,6 +281,7 @@ int xhrRegisterScriptHandler(lua_State* L) {
   return 0;
 }
 
+// lua-form kt.XMLHttpRequest:unregisterScriptHandler ()
 int xhrUnregisterScriptHandler(lua_State* L) {
   auto* xhr = xhrSelf(L, "lua_kite_XMLHttpRequest_unregisterScriptHandler");
   const int argc = lua_gettop(L) - 1;
