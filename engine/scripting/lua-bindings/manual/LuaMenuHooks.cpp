@@ -72,12 +72,14 @@ int menuAlign(lua_State* L, const char* function, const char* format) {
   return 0;
 }
 
+// lua-form kt.Menu:alignItemsInRows (int count, ...): the number of items in each column, left to right
 int alignItemsInRows(lua_State* L) {
   return menuAlign<&Menu::alignItemsInRowsWithArray>(
       L, "tolua_kite_Menu_alignItemsInRows",
       "'alignItemsInRows' has wrong number of arguments in tolua_kite_Menu_alignItemsInRows: %d, was expecting %d\n");
 }
 
+// lua-form kt.Menu:alignItemsInColumns (int count, ...): the number of items in each row, top to bottom
 int alignItemsInColumns(lua_State* L) {
   return menuAlign<&Menu::alignItemsInColumnsWithArray>(
       L, "tolua_kite_Menu_alignItemsInColumns",
@@ -157,6 +159,7 @@ int registerTapHandler(lua_State* L) {
   return 0;
 }
 
+// lua-form kt.MenuItem:unregisterScriptTapHandler ()
 int unregisterTapHandler(lua_State* L) {
   auto* item = luaHookSelf<MenuItem>(L, "kt.MenuItem", "tolua_kite_MenuItem_unregisterScriptTapHandler");
   const int argc = luaMethodArgCount(L);

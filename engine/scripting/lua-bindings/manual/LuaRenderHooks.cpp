@@ -175,6 +175,7 @@ int textureSetTexParameters(lua_State* L) {
 
 // ---- kt.TextureCache ----
 
+// lua-form kt.TextureCache:addImageAsync (string file, function (texture)): called once, on the main thread, with the kt.Texture2D or nil
 int textureCacheAddImageAsync(lua_State* L) {
   if (!L) return 0;
   auto* cache = luaHookSelf<TextureCache>(L, "kt.TextureCache", "lua_kite_TextureCache_addImageAsync");

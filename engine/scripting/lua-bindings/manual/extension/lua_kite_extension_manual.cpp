@@ -250,6 +250,7 @@ int extControlRegisterHandler(lua_State* L) {
   return 0;
 }
 
+// lua-form kt.Control:unregisterControlEventHandler (int mask): only the lowest bit set is unregistered
 int extControlUnregisterHandler(lua_State* L) {
   auto* control =
       luaHookSelf<extension::Control>(L, "kt.Control", "tolua_kite_extension_Control_unregisterControlEventHandler");
@@ -308,6 +309,8 @@ int extViewRegisterHandler(lua_State* L) {
 }
 
 template <int I>
+// lua-form kt.ScrollView:unregisterScriptHandler (int n)
+// lua-form kt.TableView:unregisterScriptHandler (int n)
 int extViewUnregisterHandler(lua_State* L) {
   const ExtViewHandlerTexts& t = kExtViewHandlerTexts[I];
   auto* view = luaHookSelf<extension::ScrollView>(L, t.luaType, t.unregisterFunction);
@@ -321,6 +324,7 @@ int extViewUnregisterHandler(lua_State* L) {
 
 // ---- kt.ScrollView ----
 
+// lua-form kt.ScrollView:setDelegate (): the view then calls its registered scroll and zoom functions
 int extScrollSetDelegate(lua_State* L) {
   auto* view = luaHookSelf<extension::ScrollView>(L, "kt.ScrollView", "tolua_kite_extension_ScrollView_setDelegate");
   const int argc = luaMethodArgCount(L);
@@ -367,6 +371,7 @@ bool extTableKeep(lua_State* L, extension::TableView* view, const char* key, Ref
   return true;
 }
 
+// lua-form kt.TableView:setDelegate (): the view then calls its registered cell functions
 int extTableSetDelegate(lua_State* L) {
   auto* view = luaHookSelf<extension::TableView>(L, "kt.TableView", "tolua_kite_extension_TableView_setDelegate");
   const int argc = luaMethodArgCount(L);
@@ -382,6 +387,7 @@ int extTableSetDelegate(lua_State* L) {
   return 0;
 }
 
+// lua-form kt.TableView:setDataSource (): the view then asks its registered size, cell and count functions
 int extTableSetDataSource(lua_State* L) {
   auto* view = luaHookSelf<extension::TableView>(L, "kt.TableView", "tolua_kite_extension_TableView_setDataSource");
   const int argc = luaMethodArgCount(L);

@@ -287,6 +287,7 @@ class LuaPhysicsQueryHandler {
   mutable const char* _worldType = nullptr;
 };
 
+// lua-form kt.PhysicsWorld:rayCast (function (world, info), Vec2 from, Vec2 to) → the world: info {shape, start, ended, contact, normal, fraction}; true goes on
 int worldRayCast(lua_State* L) {
   auto* world = luaPhysicsSelf<PhysicsWorld>(L, "kt.PhysicsWorld", "lua_kite_physics_PhysicsWorld_rayCast");
   const int argc = lua_gettop(L) - 1;
@@ -309,6 +310,7 @@ int pushShapeTo(lua_State* L, PhysicsShape& shape) {
   return 1;
 }
 
+// lua-form kt.PhysicsWorld:queryRect (function (world, shape), Rect) → the world: true goes on to the next shape
 int worldQueryRect(lua_State* L) {
   auto* world = luaPhysicsSelf<PhysicsWorld>(L, "kt.PhysicsWorld", "lua_kite_physics_PhysicsWorld_queryRect");
   const int argc = lua_gettop(L) - 1;
@@ -325,6 +327,7 @@ int worldQueryRect(lua_State* L) {
   return 1;
 }
 
+// lua-form kt.PhysicsWorld:queryPoint (function (world, shape), Vec2) → the world: true goes on to the next shape
 int worldQueryPoint(lua_State* L) {
   auto* world = luaPhysicsSelf<PhysicsWorld>(L, "kt.PhysicsWorld", "lua_kite_physics_PhysicsWorld_queryPoint");
   const int argc = lua_gettop(L) - 1;
