@@ -134,6 +134,7 @@ int enumerateChildren(lua_State* L) {
   return 1;
 }
 
+// lua-form kt.Node:setAdditionalTransform (AffineTransform) → the node · (Mat4) → the node
 int setAdditionalTransform(lua_State* L) {
   Node* node = nodeSelf(L, "lua_kite_Node_setAdditionalTransform");
   const int argc = luaMethodArgCount(L);
@@ -154,6 +155,7 @@ int setAdditionalTransform(lua_State* L) {
   return luaWrongCount(L, KT_LUA_COUNT_SP, "kt.Node:setAdditionalTransform", argc, 1);
 }
 
+// lua-form kt.Node:setRotationQuat (Quaternion) → the node
 int setRotationQuat(lua_State* L) {
   Node* node = nodeSelf(L, "lua_kite_Node_setRotationQuat");
   const int argc = luaMethodArgCount(L);
@@ -166,6 +168,7 @@ int setRotationQuat(lua_State* L) {
   return luaWrongCount(L, KT_LUA_COUNT_SP, "kt.Node:setRotationQuat", argc, 1);
 }
 
+// lua-form kt.Node:removeFromPhysicsWorld () → the node
 int removeFromPhysicsWorld(lua_State* L) {
   Node* node = nodeSelf(L, "lua_kite_Node_removeFromPhysicsWorld");
   const int argc = luaMethodArgCount(L);
@@ -178,6 +181,7 @@ int removeFromPhysicsWorld(lua_State* L) {
 // The 2D physics world is no reference-counted object: a plain userdata
 // under its registered type; nil when the scene has none or the physics
 // module is not registered.
+// lua-form kt.Scene:getPhysicsWorld () → kt.PhysicsWorld, nil for a scene made without physics
 int getPhysicsWorld(lua_State* L) {
   auto* scene = luaHookSelf<Scene>(L, "kt.Scene", "lua_kite_Scene_getPhysicsWorld");
   const int argc = luaMethodArgCount(L);
