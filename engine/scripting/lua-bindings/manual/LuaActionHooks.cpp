@@ -250,6 +250,7 @@ int gridActionReverse(lua_State* L) {
 
 // ---- kt.UserDefault and kt.FileUtils ----
 
+// lua-form kt.UserDefault:getInstance () → kt.UserDefault
 int userDefaultGetInstance(lua_State* L) {
   const int argc = luaMethodArgCount(L);
   if (argc != 0) return luaWrongCount(L, KT_LUA_COUNT_NL, "kt.UserDefault:getInstance", argc, 0);

@@ -314,6 +314,7 @@ int setAccelerometerEnabled(lua_State* L) {
   return 0;
 }
 
+// lua-form kt.Layer:setAccelerometerInterval (number seconds)
 int setAccelerometerInterval(lua_State* L) {
   layerSelf(L, "lua_kite_Layer_setAccelerometerInterval");
   checkCount(L, "kt.Layer:setAccelerometerInterval", 1);

@@ -53,6 +53,7 @@ int applicationIs64BitIOSDevice(lua_State* L) { return applicationIs64Bit(L, "kt
 
 // ---- kt.GLView ----
 
+// lua-form kt.GLView:getAllTouches () → array of kt.Touch
 int glViewGetAllTouches(lua_State* L) {
   auto* view = luaHookSelf<GLView>(L, "kt.GLView", "lua_kite_GLView_getAllTouches");
   const int argc = luaMethodArgCount(L);

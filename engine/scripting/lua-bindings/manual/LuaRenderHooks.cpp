@@ -256,6 +256,7 @@ int techniquePassByIndex(lua_State* L) {
 
 // ---- kt.Camera ----
 
+// lua-form kt.Camera:unproject (Vec3 screenPoint) → Vec3 · (Size viewport, Vec3 source, Vec3 destination) → Vec3
 int cameraUnproject(lua_State* L) {
   auto* camera = luaHookSelf<Camera>(L, "kt.Camera", "lua_kite_Camera_unproject");
   const int argc = luaMethodArgCount(L);

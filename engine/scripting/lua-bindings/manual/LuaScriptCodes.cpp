@@ -18,6 +18,7 @@
 #include "ui/ScrollView.h"
 #include "ui/Slider.h"
 #include "ui/TextField.h"
+#include "ui/VideoPlayer.h"
 #include "ui/Widget.h"
 
 namespace kite {
@@ -230,6 +231,10 @@ const std::vector<LuaCodeTable>& luaScriptValueTables() {
     using Page = ui::PageView::EventType;
     t.push_back({"Page view events", "The second argument of a `ktui.PageView:addEventListener` function.",
                  {KT_VALUE(Page, TURNING, "the view turned to another page")}});
+    using Video = experimental::ui::VideoPlayer::EventType;
+    t.push_back({"Video player events", "The second argument of a `ktexp.VideoPlayer:addEventListener` function.",
+                 {KT_VALUE(Video, PLAYING, "playing"), KT_VALUE(Video, PAUSED, "paused"),
+                  KT_VALUE(Video, STOPPED, "stopped"), KT_VALUE(Video, FINISHED, "played to the end")}});
     using Audio = experimental::AudioEngine;
     t.push_back({"Audio states",
                  "What `ktexp.AudioEngine.getState(id)` answers; `play2d` answers `INVALID_AUDIO_ID` when it "

@@ -104,12 +104,14 @@ int setArmatureAnimationCallback(lua_State* L, const char* function, const char*
   return 0;
 }
 
+// lua-form kts.ArmatureAnimation:setMovementEventCallFunc (function (armature, movementType, movementId))
 int lua_kite_ArmatureAnimation_setMovementEventCallFunc(lua_State* L) {
   return setArmatureAnimationCallback(L, "lua_kite_ArmatureAnimation_setMovementEventCallFunc",
                               "'setMovementEventCallFunc' function of ArmatureAnimation",
                               &ks::ArmatureAnimation::setMovementEventCallFunc, &kite::luaArmatureMovementListener);
 }
 
+// lua-form kts.ArmatureAnimation:setFrameEventCallFunc (function (bone, eventName, originFrameIndex, currentFrameIndex))
 int lua_kite_ArmatureAnimation_setFrameEventCallFunc(lua_State* L) {
   return setArmatureAnimationCallback(L, "lua_kite_ArmatureAnimation_setFrameEventCallFunc",
                               "'setFrameEventCallFunc' function of ArmatureAnimation",

@@ -27,6 +27,7 @@ int timelineCacheGetInstance(lua_State* L) {
 // The action owns the function: it is released when the callback is replaced
 // or cleared, or the action goes. Each event frame reaches it under its own
 // type; the call keeps the caller's stack (events fire inside bindings too).
+// lua-form kts.ActionTimeline:setFrameEventCallFunc (function (frame)): each event frame, as a kts.Frame (or its own class)
 int actionTimelineSetFrameEventCallFunc(lua_State* L) {
   auto* action =
       luaHookSelf<kst::ActionTimeline>(L, "kts.ActionTimeline", "lua_kite_ActionTimeline_setFrameEventCallFunc");

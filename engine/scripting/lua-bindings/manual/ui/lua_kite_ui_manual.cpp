@@ -247,6 +247,7 @@ int focusRegisterScriptHandler(lua_State* L) {
 }
 
 // The clone holds its own id of the same function, so it outlives its source.
+// lua-form kt.EventListenerFocus:clone () → kt.EventListenerFocus, with the same function
 int focusClone(lua_State* L) {
   auto* listener = luaHookSelf<EventListenerFocus>(L, "kt.EventListenerFocus", "tolua_kite_EventListenerFocus_clone");
   const int argc = luaMethodArgCount(L);
