@@ -11,7 +11,10 @@ read from engine/ and game/:
 
     // lua-form kt.Node:setPhysicsBody (kt.PhysicsBody or nil)
 
-An annotation that names no entry the client registered fails the run.
+An annotation that names no entry the client registered fails the run, and
+so does a hand-written entry without one, unless tools/lua_api_pending.txt
+lists it (the entries still to annotate, one `Class:entry` a line; an entry
+listed there that has its annotation fails too, so the list only shrinks).
 """
 import os
 import re
@@ -47,8 +50,9 @@ def read_forms(root):
 def add_forms(text, forms):
     """The reference with the annotated forms: in the entry's row when the
     class table lists it, else in a table of the class's hand-written
-    entries. Also the annotations that matched nothing."""
+    entries. Also the hand-written entries without a form."""
     used = set()
+    bare = []
     out = []
     owner = None
     for line in text.split("\n"):
@@ -79,11 +83,19 @@ def add_forms(text, forms):
                     out.append("")
             if rest:
                 out.append("By hand: " + ", ".join(f"`{n}`" for n in rest) + ".")
+                bare.extend(f"{owner}:{n}" for n in rest)
             continue
         out.append(line)
     stale = [f"{w}: {o}:{n} names no hand-written entry" for (o, n), fs in sorted(forms.items())
              if (o, n) not in used for _, w in fs]
-    return "\n".join(out), stale
+    return "\n".join(out), stale, bare
+
+
+def read_pending(root):
+    """The hand-written entries allowed no form yet, as a set of Class:entry."""
+    path = os.path.join(root, "tools", "lua_api_pending.txt")
+    with open(path, encoding="utf-8") as f:
+        return {line.strip() for line in f if line.strip() and not line.startswith("#")}
 
 
 def main():
@@ -107,7 +119,11 @@ def main():
         intro = f.read()
     with open(out, encoding="utf-8") as f:
         text = f.read()
-    text, stale = add_forms(text, read_forms(root))
+    text, stale, bare = add_forms(text, read_forms(root))
+    pending = read_pending(root)
+    stale += [f"{e} is written by hand and has no lua-form annotation" for e in bare if e not in pending]
+    stale += [f"tools/lua_api_pending.txt: {e} is annotated or gone; take it off the list"
+              for e in sorted(pending - set(bare))]
     at = text.find("\n## ")
     if at < 0:
         print(f"lua_api.py: {out} has no section to put the intro before", file=sys.stderr)
