@@ -241,9 +241,11 @@ int reverseAs(lua_State* L, const char* type, const char* function, const char* 
   toluafix_pushusertype_ktobject(L, static_cast<int>(reversed->_ID), &reversed->_luaID, reversed, type);
   return 1;
 }
+// lua-form kt.ActionCamera:reverse () → kt.ActionCamera
 int actionCameraReverse(lua_State* L) {
   return reverseAs<ActionCamera>(L, "kt.ActionCamera", "tolua_kite_ActionCamera_reverse", "kt.ActionCamera:reverse");
 }
+// lua-form kt.GridAction:reverse () → kt.GridAction
 int gridActionReverse(lua_State* L) {
   return reverseAs<GridAction>(L, "kt.GridAction", "tolua_kite_GridAction_reverse", "kt.GridAction:reverse");
 }
@@ -273,6 +275,7 @@ int getStringFromFile(lua_State* L) {
 // ---- kt.SpriteBatchNode ----
 
 // The array holds the sprites as Lua values; no reference is taken for it.
+// lua-form kt.SpriteBatchNode:getDescendants () → array of kt.Sprite
 int getDescendants(lua_State* L) {
   auto* batch = luaHookSelf<SpriteBatchNode>(L, "kt.SpriteBatchNode", "tolua_kite_SpriteBatchNode_getDescendants");
   const int argc = luaMethodArgCount(L);

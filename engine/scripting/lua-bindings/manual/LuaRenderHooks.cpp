@@ -157,6 +157,7 @@ int set4iv(lua_State* L) {
 
 // ---- kt.Texture2D ----
 
+// lua-form kt.Texture2D:setTexParameters (int minFilter, int magFilter, int wrapS, int wrapT): GL constants
 int textureSetTexParameters(lua_State* L) {
   if (!L) return 0;
   auto* texture = luaHookSelf<Texture2D>(L, "kt.Texture2D", "tolua_kite_Texture2D_setTexParameters");
@@ -282,6 +283,7 @@ int cameraUnproject(lua_State* L) {
 
 // Three results: radius, zenith and azimuth of the action's camera (the
 // three arguments only count).
+// lua-form kt.OrbitCamera:sphericalRadius (any, any, any) → number radius, number zenith, number azimuth (three results)
 int orbitCameraSphericalRadius(lua_State* L) {
   auto* orbit = luaHookSelf<OrbitCamera>(L, "kt.OrbitCamera", "lua_kite_OrbitCamera_sphericalRadius");
   const int argc = luaMethodArgCount(L);
