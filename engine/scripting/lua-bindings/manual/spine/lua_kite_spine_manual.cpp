@@ -200,6 +200,7 @@ int unregisterSpineEventHandler(lua_State* L) {
 }
 
 // Two numbers set the factors; any other call goes to the renderer's entry.
+// lua-form sp.SkeletonAnimation:setBlendFunc (int src, int dst) · (BlendFunc) as sp.SkeletonRenderer takes it
 int setBlendFunc(lua_State* L) {
   if (lua_gettop(L) != 3) {
     luaL_getmetatable(L, "sp.SkeletonRenderer");

@@ -151,6 +151,7 @@ int addListener(lua_State* L) {
 
 constexpr const char* kMarginKeys[] = {"left", "top", "right", "bottom"};
 
+// lua-form ktui.LayoutParameter:setMargin ({left, top, right, bottom}): missing sides are 0
 int setMargin(lua_State* L) {
   auto* param = luaHookSelf<ui::LayoutParameter>(L, "ktui.LayoutParameter", "tolua_kite_ui_LayoutParameter_setMargin");
   const int argc = luaMethodArgCount(L);
@@ -168,6 +169,7 @@ int setMargin(lua_State* L) {
   return 0;
 }
 
+// lua-form ktui.LayoutParameter:getMargin () → {left, top, right, bottom}
 int getMargin(lua_State* L) {
   auto* param = luaHookSelf<ui::LayoutParameter>(L, "ktui.LayoutParameter", "tolua_kite_ui_LayoutParameter_getMargin");
   const int argc = luaMethodArgCount(L);
