@@ -492,6 +492,7 @@ int extUpdaterListenerCreate(lua_State* L) {
 
 // The pool belongs to its system: its values read as no object once the
 // system is gone.
+// lua-form kt.ParticleSystem3D:getParticlePool () → kt.ParticlePool
 int extParticleGetPool(lua_State* L) {
   auto* system = luaHookSelf<ParticleSystem3D>(L, "kt.ParticleSystem3D",
                                                "lua_kite_extension_ParticleSystem3D_getParticlePool");
@@ -501,6 +502,7 @@ int extParticleGetPool(lua_State* L) {
   return 1;
 }
 
+// lua-form kt.ParticlePool:getActiveDataList () → array of kt.Particle3D
 int extPoolGetActiveDataList(lua_State* L) {
   auto* pool = luaHookSelf<ParticlePool>(L, "kt.ParticlePool", "lua_kite_extension_ParticlePool_getActiveDataList");
   const int argc = luaMethodArgCount(L);
