@@ -12,9 +12,7 @@ read from engine/ and game/:
     // lua-form kt.Node:setPhysicsBody (kt.PhysicsBody or nil)
 
 An annotation that names no entry the client registered fails the run, and
-so does a hand-written entry without one, unless tools/lua_api_pending.txt
-lists it (the entries still to annotate, one `Class:entry` a line; an entry
-listed there that has its annotation fails too, so the list only shrinks).
+so does a hand-written entry of a class without one.
 """
 import os
 import re
@@ -91,12 +89,6 @@ def add_forms(text, forms):
     return "\n".join(out), stale, bare
 
 
-def read_pending(root):
-    """The hand-written entries allowed no form yet, as a set of Class:entry."""
-    path = os.path.join(root, "tools", "lua_api_pending.txt")
-    with open(path, encoding="utf-8") as f:
-        return {line.strip() for line in f if line.strip() and not line.startswith("#")}
-
 
 def main():
     if len(sys.argv) != 3:
@@ -120,10 +112,7 @@ def main():
     with open(out, encoding="utf-8") as f:
         text = f.read()
     text, stale, bare = add_forms(text, read_forms(root))
-    pending = read_pending(root)
-    stale += [f"{e} is written by hand and has no lua-form annotation" for e in bare if e not in pending]
-    stale += [f"tools/lua_api_pending.txt: {e} is annotated or gone; take it off the list"
-              for e in sorted(pending - set(bare))]
+    stale += [f"{e} is written by hand and has no lua-form annotation beside its binding" for e in bare]
     at = text.find("\n## ")
     if at < 0:
         print(f"lua_api.py: {out} has no section to put the intro before", file=sys.stderr)

@@ -15,6 +15,7 @@ namespace kst = kitestudio::timeline;
 
 // A plain user object of the one shared cache (not reference counted: its
 // values are emptied when destroyInstance deletes it).
+// lua-form kts.ActionTimelineCache:getInstance () → kts.ActionTimelineCache
 int timelineCacheGetInstance(lua_State* L) {
   const int argc = lua_gettop(L) - 1;
   if (argc != 0)
