@@ -393,6 +393,35 @@ TEST_F(BindingToolkitTest, ResultsAndChaining) {
   EXPECT_EQ(eval("n:getAttrs() == n"), "true");
 }
 
+// What the reference says a form returns: the kind of a scalar, an enum as
+// an integer, a structure by its conversion's name through references, a
+// class by its Lua type; nothing for no result or one with no conversion.
+TEST_F(BindingToolkitTest, ResultNames) {
+  enum class Kind { A };
+  using luabind::luaResultName;
+  const struct {
+    const char* got;
+    const char* want;
+  } cases[] = {
+      {luaResultName<bool>(), "boolean"},
+      {luaResultName<int>(), "integer"},
+      {luaResultName<unsigned char>(), "integer"},
+      {luaResultName<Kind>(), "integer"},
+      {luaResultName<float>(), "number"},
+      {luaResultName<const std::string&>(), "string"},
+      {luaResultName<const char*>(), "string"},
+      {luaResultName<const Vec2&>(), "Vec2"},
+      {luaResultName<Vec3>(), "Vec3"},
+      {luaResultName<const Vector<BNode*>&>(), "array of objects"},
+      {luaResultName<BNode*>(), "kt.BNode"},
+      {luaResultName<const BSprite*>(), "kt.BSprite"},
+      {luaResultName<BUnbound*>(), "object"},
+      {luaResultName<void>(), nullptr},
+      {luaResultName<BAttrs>(), nullptr},
+  };
+  for (const auto& c : cases) EXPECT_STREQ(c.got, c.want) << (c.want ? c.want : "(none)");
+}
+
 // Quiet entries: a failed conversion returns nothing and calls nothing, the
 // first form whose counts fit is the only one tried, a call without a result
 // returns nothing; wrong counts still raise.

@@ -127,12 +127,15 @@ int registerHandler(lua_State* L, const char* name, void (SocketMsgService::*sto
   return 0;
 }
 
+// lua-form SocketMsgService:registerReloginScriptHandler (function ()): a message is about to go while the service is not connected
 int registerRelogin(lua_State* L) {
   return registerHandler(L, "registerReloginScriptHandler", &SocketMsgService::registerReloginScriptHandler);
 }
+// lua-form SocketMsgService:registerNetBrokenScriptHandler (function (reason)): reason 4 the connection broke, 5 no reply came in time
 int registerNetBroken(lua_State* L) {
   return registerHandler(L, "registerNetBrokenScriptHandler", &SocketMsgService::registerNetBrokenScriptHandler);
 }
+// lua-form SocketMsgService:registerMsgTipsScriptHandler (function (shown)): true while a request waits for its reply, false once it came
 int registerMsgTips(lua_State* L) {
   return registerHandler(L, "registerMsgTipsScriptHandler", &SocketMsgService::registerMsgTipsScriptHandler);
 }

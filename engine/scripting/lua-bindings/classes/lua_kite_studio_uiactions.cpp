@@ -142,6 +142,7 @@ const LuaClass& luaClassActionScaleFrame() {
 
 // setEasingParameter(array): the numbers among entries 1 to its length, in
 // order (the shared float-list reader would read other text as 0).
+// lua-form kts.ActionFrame:setEasingParameter (array of numbers)
 int actionFrameSetEasingParameter(lua_State* L) {
   static const char* const function = "lua_kite_studio_ActionFrame_setEasingParameter";
   auto* frame = luaHookSelf<ks::ActionFrame>(L, "kts.ActionFrame", function);

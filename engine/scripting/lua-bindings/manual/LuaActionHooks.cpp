@@ -30,6 +30,7 @@ namespace {
 
 // ---- kt.Scheduler ----
 
+// lua-form kt.Scheduler:scheduleScriptFunc (function (dt), number interval, boolean paused) → integer entry id
 int scheduleScriptFunc(lua_State* L) {
   auto* scheduler = luaHookSelf<Scheduler>(L, "kt.Scheduler", "tolua_kite_Scheduler_scheduleScriptFunc");
   const int argc = luaMethodArgCount(L);
@@ -41,6 +42,7 @@ int scheduleScriptFunc(lua_State* L) {
   return 1;
 }
 
+// lua-form kt.Scheduler:unscheduleScriptEntry (integer entry id from scheduleScriptFunc)
 int unscheduleScriptEntry(lua_State* L) {
   auto* scheduler = luaHookSelf<Scheduler>(L, "kt.Scheduler", "tolua_kite_Scheduler_unscheduleScriptEntry");
   const int argc = luaMethodArgCount(L);
@@ -92,6 +94,7 @@ void runCallFunc(const std::shared_ptr<CallFuncData>& data, void* action, Node* 
   if (data) data->release();
 }
 
+// lua-form kt.CallFunc:create (function (node)) → kt.CallFunc · (function (node, table), table) → kt.CallFunc
 int callFuncCreate(lua_State* L) {
   const int argc = luaMethodArgCount(L);
   if (argc != 1 && argc != 2) return luaWrongCount(L, KT_LUA_COUNT_NL, "kt.CallFunc:create", argc, 1);
@@ -143,9 +146,11 @@ int createFromActions(lua_State* L, const char* name, const char* function, cons
   return 1;
 }
 
+// lua-form kt.Sequence:create (kt.FiniteTimeAction, ...) → kt.Sequence · (array of kt.FiniteTimeAction) → kt.Sequence
 int sequenceCreate(lua_State* L) {
   return createFromActions<Sequence>(L, "kt.Sequence:create", "tolua_kite_Sequence_create", "kt.Sequence");
 }
+// lua-form kt.Spawn:create (kt.FiniteTimeAction, ...) → kt.Spawn · (array of kt.FiniteTimeAction) → kt.Spawn
 int spawnCreate(lua_State* L) {
   return createFromActions<Spawn>(L, "kt.Spawn:create", "tolua_kite_Spawn_create", "kt.Spawn");
 }
@@ -186,12 +191,15 @@ int createSpline(lua_State* L, const char* name, const char* luaType) {
   return 1;
 }
 
+// lua-form kt.CardinalSplineBy:create (number duration, array of Vec2, number tension) → kt.CardinalSplineBy
 int cardinalSplineByCreate(lua_State* L) {
   return createSpline<CardinalSplineBy, 3>(L, "kt.CardinalSplineBy:create", "kt.CardinalSplineBy");
 }
+// lua-form kt.CatmullRomBy:create (number duration, array of Vec2) → kt.CatmullRomBy
 int catmullRomByCreate(lua_State* L) {
   return createSpline<CatmullRomBy, 2>(L, "kt.CatmullRomBy:create", "kt.CatmullRomBy");
 }
+// lua-form kt.CatmullRomTo:create (number duration, array of Vec2) → kt.CatmullRomTo
 int catmullRomToCreate(lua_State* L) {
   return createSpline<CatmullRomTo, 2>(L, "kt.CatmullRomTo:create", "kt.CatmullRomTo");
 }
@@ -213,7 +221,9 @@ int createBezier(lua_State* L, const char* name, const char* luaType) {
   return 1;
 }
 
+// lua-form kt.BezierBy:create (number duration, {Vec2 control1, Vec2 control2, Vec2 end}) → kt.BezierBy
 int bezierByCreate(lua_State* L) { return createBezier<BezierBy>(L, "kt.BezierBy:create", "kt.BezierBy"); }
+// lua-form kt.BezierTo:create (number duration, {Vec2 control1, Vec2 control2, Vec2 end}) → kt.BezierTo
 int bezierToCreate(lua_State* L) { return createBezier<BezierTo>(L, "kt.BezierTo:create", "kt.BezierTo"); }
 
 // reverse pushed under the class's own type: the time-reversing wrapper it
@@ -231,15 +241,18 @@ int reverseAs(lua_State* L, const char* type, const char* function, const char* 
   toluafix_pushusertype_ktobject(L, static_cast<int>(reversed->_ID), &reversed->_luaID, reversed, type);
   return 1;
 }
+// lua-form kt.ActionCamera:reverse () → kt.ActionCamera
 int actionCameraReverse(lua_State* L) {
   return reverseAs<ActionCamera>(L, "kt.ActionCamera", "tolua_kite_ActionCamera_reverse", "kt.ActionCamera:reverse");
 }
+// lua-form kt.GridAction:reverse () → kt.GridAction
 int gridActionReverse(lua_State* L) {
   return reverseAs<GridAction>(L, "kt.GridAction", "tolua_kite_GridAction_reverse", "kt.GridAction:reverse");
 }
 
 // ---- kt.UserDefault and kt.FileUtils ----
 
+// lua-form kt.UserDefault:getInstance () → kt.UserDefault
 int userDefaultGetInstance(lua_State* L) {
   const int argc = luaMethodArgCount(L);
   if (argc != 0) return luaWrongCount(L, KT_LUA_COUNT_NL, "kt.UserDefault:getInstance", argc, 0);
@@ -262,6 +275,7 @@ int getStringFromFile(lua_State* L) {
 // ---- kt.SpriteBatchNode ----
 
 // The array holds the sprites as Lua values; no reference is taken for it.
+// lua-form kt.SpriteBatchNode:getDescendants () → array of kt.Sprite
 int getDescendants(lua_State* L) {
   auto* batch = luaHookSelf<SpriteBatchNode>(L, "kt.SpriteBatchNode", "tolua_kite_SpriteBatchNode_getDescendants");
   const int argc = luaMethodArgCount(L);

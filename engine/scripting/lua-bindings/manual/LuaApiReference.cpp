@@ -5,8 +5,18 @@
 #include <set>
 #include <vector>
 
+#include "foundation/AffineTransform.h"
+#include "foundation/Geometry.h"
 #include "foundation/Log.h"
+#include "foundation/Mat4.h"
+#include "foundation/Quaternion.h"
+#include "foundation/Types.h"
+#include "foundation/Value.h"
+#include "foundation/Vec2.h"
+#include "foundation/Vec3.h"
+#include "foundation/Vec4.h"
 #include "scripting/lua-bindings/manual/LuaBindingToolkit.h"
+#include "scripting/lua-bindings/manual/LuaScriptCodes.h"
 
 extern "C" {
 #include "lauxlib.h"
@@ -44,6 +54,30 @@ const char* argName(const LuaParam& p) {
   return "table";
 }
 
+}  // namespace
+
+const char* luabind::luaStructName(const std::type_info& type) {
+  static const struct {
+    const std::type_info& type;
+    const char* name;
+  } names[] = {
+      {typeid(Vec2), "Vec2"},           {typeid(Vec3), "Vec3"},
+      {typeid(Vec4), "Vec4"},           {typeid(Size), "Size"},
+      {typeid(Rect), "Rect"},           {typeid(Color3B), "Color3B"},
+      {typeid(Color4B), "Color4B"},     {typeid(Color4F), "Color4F"},
+      {typeid(BlendFunc), "BlendFunc"}, {typeid(Mat4), "Mat4"},
+      {typeid(Quaternion), "Quaternion"}, {typeid(AffineTransform), "AffineTransform"},
+      {typeid(Value), "value"},         {typeid(ValueVector), "array"},
+      {typeid(ValueMap), "table"},      {typeid(ValueMapIntKey), "table"},
+      {typeid(std::vector<std::string>), "string array"}, {typeid(std::vector<float>), "number array"},
+  };
+  for (const auto& n : names)
+    if (n.type == type) return n.name;
+  return "value";
+}
+
+namespace {
+
 std::string formText(const LuaForm& f, bool result) {
   std::string text = "(";
   for (int i = 0; i < f.maxArgs; ++i) {
@@ -54,7 +88,10 @@ std::string formText(const LuaForm& f, bool result) {
     if (optional) text += "]";
   }
   text += ")";
-  if (result && f.pushes) text += " → value";
+  if (result && f.pushes) {
+    const char* name = f.resultName ? f.resultName() : nullptr;
+    text += std::string(" → ") + (name ? name : "value");
+  }
   return text;
 }
 
@@ -108,6 +145,24 @@ bool isLuaLibrary(const std::string& name) {
   return names.count(name) > 0;
 }
 
+// One section of code tables: a heading, then per table its title, its
+// paragraph and the rows; the handler columns only where a row has them.
+std::string codeSection(const char* heading, const char* intro, const std::vector<LuaCodeTable>& tables) {
+  std::string out = std::string("\n## ") + heading + "\n\n" + intro + "\n";
+  for (const LuaCodeTable& t : tables) {
+    const bool hook = std::any_of(t.codes.begin(), t.codes.end(), [](const LuaCode& c) { return c.args; });
+    out += std::string("\n### ") + t.title + "\n\n" + t.intro + "\n\n";
+    out += hook ? "| kind | number | raised when | the function receives | its return |\n|---|---|---|---|---|\n"
+                : "| name | number | meaning |\n|---|---|---|\n";
+    for (const LuaCode& c : t.codes) {
+      out += "| " + code(c.name) + " | " + std::to_string(c.value) + " | " + c.what;
+      if (hook) out += std::string(" | ") + (c.args ? c.args : "") + " | " + (c.result ? c.result : "");
+      out += " |\n";
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 bool luaWriteApiReference(lua_State* L, const std::string& path) {
@@ -127,8 +182,20 @@ bool luaWriteApiReference(lua_State* L, const std::string& path) {
       "Each class lists its Lua base, whether scripts can make one with `new`, and its entries\n"
       "in registration order: the kind (member, static, constructor, field) and the argument\n"
       "forms the binding accepts, tried in that order (optional arguments in brackets;\n"
-      "`→ value` when the call returns a value). Entries written by hand are listed by name.\n"
-      "Base entries are not repeated.\n";
+      "`→` and what the call returns: `boolean`, `integer`, `number`, `string`, a structure\n"
+      "(see Value shapes), a class's Lua type, or `value` where the binding does not say).\n"
+      "Entries written by hand show the forms their binding notes beside it, else only their name.\n"
+      "Base entries are not repeated. The handler kinds and the values scripts compare come\n"
+      "from the engine's enumerations.\n";
+  out += codeSection("Handler kinds",
+                     "The numbers scripts pass to the hooks that take a kind, and what the engine then calls: "
+                     "the arguments the Lua function receives and what its return value does. The numbers are "
+                     "the engine's own; a hook's own offset, where it has one, is given with its table.",
+                     luaHandlerKindTables());
+  out += codeSection("Values scripts compare",
+                     "The strings and numbers the engine hands to scripts or answers, by the enumeration they "
+                     "come from.",
+                     luaScriptValueTables());
   const int top = lua_gettop(L);
   size_t entryCount = 0;
   for (const char* module : modules) {

@@ -69,6 +69,7 @@ int audioSetMinDelay(lua_State* L) {
 // audioSetFinishCallback(id, fn): fn(id, path) once when the sound ends by itself.
 // The function is released with the engine's callback: after its one call,
 // when the sound is stopped or uncached, or at once for an id naming no sound.
+// lua-form ktexp.AudioEngine.setFinishCallback (integer audio id, function (id, path)): called once the sound ends
 int audioSetFinishCallback(lua_State* L) {
   const int argc = lua_gettop(L) - 1;
   if (argc != 2) return luaL_error(L, "%s has wrong number of arguments: %d, was expecting %d\n ",

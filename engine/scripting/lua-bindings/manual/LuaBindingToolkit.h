@@ -527,6 +527,9 @@ class LuaForm {
   int maxArgs = 0;
   // The engine function has a result to push.
   bool pushes = true;
+  // What the result is in Lua ("integer", "Vec2", a class's Lua type), asked
+  // when the reference is written; null where the form does not know.
+  const char* (*resultName)() = nullptr;
   // Bit i: object parameter i refuses nil.
   unsigned notNull = 0;
   // A result that pushed nothing (an object of no Lua type) gives nil;
@@ -708,57 +711,103 @@ struct Signature;
 template <class C, class R, class B, class... A>
 struct Signature<C, R (B::*)(A...)> {
   using Args = Types<A...>;
+  using Result = R;
   static constexpr bool pushes = pushesResult<R>();
   using Call = MemberCall<C, R (B::*)(A...), R, A...>;
 };
 template <class C, class R, class B, class... A>
 struct Signature<C, R (B::*)(A...) const> {
   using Args = Types<A...>;
+  using Result = R;
   static constexpr bool pushes = pushesResult<R>();
   using Call = MemberCall<C, R (B::*)(A...) const, R, A...>;
 };
 template <class C, class R, class B, class... A>
 struct Signature<C, R (B::*)(A...) noexcept> {
   using Args = Types<A...>;
+  using Result = R;
   static constexpr bool pushes = pushesResult<R>();
   using Call = MemberCall<C, R (B::*)(A...) noexcept, R, A...>;
 };
 template <class C, class R, class B, class... A>
 struct Signature<C, R (B::*)(A...) const noexcept> {
   using Args = Types<A...>;
+  using Result = R;
   static constexpr bool pushes = pushesResult<R>();
   using Call = MemberCall<C, R (B::*)(A...) const noexcept, R, A...>;
 };
 template <class C, class R, class... A>
 struct Signature<C, R (*)(A...)> {
   using Args = Types<A...>;
+  using Result = R;
   static constexpr bool pushes = pushesResult<R>();
   using Call = StaticCall<R (*)(A...), R, A...>;
 };
 template <class C, class R, class... A>
 struct Signature<C, R (*)(A...) noexcept> {
   using Args = Types<A...>;
+  using Result = R;
   static constexpr bool pushes = pushesResult<R>();
   using Call = StaticCall<R (*)(A...) noexcept, R, A...>;
 };
 template <class C, class R, class S, class... A>
 struct Signature<C, LuaSelfFn<R (*)(S*, A...)>> {
   using Args = Types<A...>;
+  using Result = R;
   static constexpr bool pushes = pushesResult<R>();
   using Call = SelfCall<C, R (*)(S*, A...), R, S, false, A...>;
 };
 template <class C, class R, class S, class... A>
 struct Signature<C, LuaSelfFn<R (*)(lua_State*, S*, A...)>> {
   using Args = Types<A...>;
+  using Result = R;
   static constexpr bool pushes = pushesResult<R>();
   using Call = SelfCall<C, R (*)(lua_State*, S*, A...), R, S, true, A...>;
 };
 template <class C, class... A>
 struct Signature<C, LuaCtor<A...>> {
   using Args = Types<A...>;
+  using Result = C*;
   static constexpr bool pushes = true;
   using Call = CtorCall<C, A...>;
 };
+
+// The Lua name of a result of type T: scalars by kind, the structures by
+// the name their conversion has, objects by their class's Lua type.
+const char* luaStructName(const std::type_info& type);
+template <class T>
+struct LuaIsObjectList : std::false_type {};
+template <class T>
+struct LuaIsObjectList<Vector<T>> : std::true_type {};
+template <class T>
+struct LuaIsObjectMap : std::false_type {};
+template <class T>
+struct LuaIsObjectMap<Map<std::string, T>> : std::true_type {};
+template <class R>
+const char* luaResultName() {
+  using T = std::remove_cv_t<std::remove_reference_t<R>>;
+  if constexpr (!pushesResult<R>()) {
+    return nullptr;
+  } else if constexpr (std::is_same<T, bool>::value) {
+    return "boolean";
+  } else if constexpr (std::is_integral<T>::value || std::is_enum<T>::value) {
+    return "integer";
+  } else if constexpr (std::is_floating_point<T>::value) {
+    return "number";
+  } else if constexpr (std::is_same<T, std::string>::value || std::is_same<T, const char*>::value ||
+                       std::is_same<T, char*>::value) {
+    return "string";
+  } else if constexpr (std::is_pointer<T>::value && std::is_class<std::remove_pointer_t<T>>::value) {
+    const char* type = luaTypeOf<std::remove_cv_t<std::remove_pointer_t<T>>>();
+    return type ? type : "object";
+  } else if constexpr (LuaIsObjectList<T>::value) {
+    return "array of objects";
+  } else if constexpr (LuaIsObjectMap<T>::value) {
+    return "table of objects";
+  } else {
+    return luaStructName(typeid(T));
+  }
+}
 
 // The parameters of a signature, as constant data.
 template <class... A>
@@ -773,6 +822,7 @@ LuaForm* newForm(const Fn& fn, Types<A...>, int defaults) {
   auto* form = new LuaForm(ParamList<A...>::list, static_cast<int>(sizeof...(A)), defaults,
                            &Signature<C, Fn>::Call::invoke, &fn, sizeof(Fn));
   form->pushes = Signature<C, Fn>::pushes;
+  form->resultName = &luaResultName<typename Signature<C, Fn>::Result>;
   return form;
 }
 

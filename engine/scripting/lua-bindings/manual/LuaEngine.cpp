@@ -164,16 +164,20 @@ int LuaEngine::sendEvent(ScriptEvent* evt) {
   }
 }
 
+const char* LuaEngine::nodeEventName(int action) {
+  static const char* const names[] = {"enter", "exit", "enterTransitionFinish",
+                                      "exitTransitionStart", "cleanup"};
+  return action >= 0 && action < 5 ? names[action] : nullptr;
+}
+
 int LuaEngine::handleNodeEvent(void* data) {
   auto* d = static_cast<ScriptPairData*>(data);
   if (!d || !d->nativeObject || !d->value) return 0;
   const int handler = handlerOf(d->nativeObject, HandlerType::NODE);
   if (!handler) return 0;
-  static const char* const names[] = {"enter", "exit", "enterTransitionFinish",
-                                      "exitTransitionStart", "cleanup"};
-  const int action = *static_cast<int*>(d->value);
-  if (action < 0 || action > 4) return 0;
-  _stack->pushString(names[action]);
+  const char* name = nodeEventName(*static_cast<int*>(d->value));
+  if (!name) return 0;
+  _stack->pushString(name);
   return call(handler, 1);
 }
 

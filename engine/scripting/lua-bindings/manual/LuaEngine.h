@@ -72,6 +72,9 @@ class LuaEngine : public ScriptEngineProtocol {
  public:
   static LuaEngine* getInstance();
   static LuaEngineHooks& hooks();
+  // The string a node's handler receives for a node action (0 to 4); null
+  // for any other.
+  static const char* nodeEventName(int action);
   ~LuaEngine() override;
 
   LuaStack* getStack() { return _stack; }

@@ -137,6 +137,7 @@ void checkCount(lua_State* L, const char* name, int expected) {
   if (argc != expected) luaWrongCount(L, KT_LUA_COUNT_NL, name, argc, expected);
 }
 
+// lua-form kt.Layer:registerScriptTouchHandler (function (phase, x, y), [boolean multiTouches], [int priority], [boolean swallows]): multiple touches call function (phase, {x1, y1, id1, …}); true from "began" claims a single touch
 int registerScriptTouchHandler(lua_State* L) {
   Layer* layer = layerSelf(L, "tolua_kite_Layer_registerScriptTouchHandler");
   const int argc = lua_gettop(L) - 1;
@@ -170,15 +171,18 @@ int unregisterInput(lua_State* L, const char* function, const char* name, std::i
   return 0;
 }
 
+// lua-form kt.Layer:unregisterScriptTouchHandler ()
 int unregisterScriptTouchHandler(lua_State* L) {
   return unregisterInput(L, "tolua_kite_Layer_unregisterScriptTouchHandler", "kt.Layer:unregisterScriptTouchHandler",
                          {kTouchListeners[0], kTouchListeners[1]}, ScriptHandlerMgr::HandlerType::LAYER_TOUCHES);
 }
+// lua-form kt.Layer:unregisterScriptKeypadHandler ()
 int unregisterScriptKeypadHandler(lua_State* L) {
   return unregisterInput(L, "tolua_kite_Layer_unregisterScriptKeypadHandler",
                          "kt.Layer:unregisterScriptKeypadHandler", {"keyboardListener"},
                          ScriptHandlerMgr::HandlerType::LAYER_KEYPAD);
 }
+// lua-form kt.Layer:unregisterScriptAccelerateHandler ()
 int unregisterScriptAccelerateHandler(lua_State* L) {
   return unregisterInput(L, "tolua_kite_Layer_unregisterScriptAccelerateHandler",
                          "kt.Layer:unregisterScriptAccelerateHandler", {"accListener"},
@@ -191,15 +195,18 @@ int registerHandler(lua_State* L, const char* function, const char* name, Script
   ScriptHandlerMgr::getInstance()->addObjectHandler(layer, toluafix_ref_function(L, 2, 0), kind);
   return 0;
 }
+// lua-form kt.Layer:registerScriptKeypadHandler (function (event)): event is "backClicked" or "menuClicked"
 int registerScriptKeypadHandler(lua_State* L) {
   return registerHandler(L, "tolua_kite_Layer_registerScriptKeypadHandler", "kt.Layer:registerScriptKeypadHandler",
                          ScriptHandlerMgr::HandlerType::LAYER_KEYPAD);
 }
+// lua-form kt.Layer:registerScriptAccelerateHandler (function (x, y, z, timestamp))
 int registerScriptAccelerateHandler(lua_State* L) {
   return registerHandler(L, "tolua_kite_Layer_registerScriptAccelerateHandler",
                          "kt.Layer:registerScriptAccelerateHandler", ScriptHandlerMgr::HandlerType::LAYER_ACCELEROMETER);
 }
 
+// lua-form kt.Layer:setTouchEnabled (boolean): the touch handler hears touches only while enabled
 int setTouchEnabled(lua_State* L) {
   Layer* layer = layerSelf(L, "lua_kite_Layer_setTouchEnabled");
   checkCount(L, "kt.Layer:setTouchEnabled", 1);
@@ -207,6 +214,7 @@ int setTouchEnabled(lua_State* L) {
   return 0;
 }
 
+// lua-form kt.Layer:setTouchMode (int mode): 0 all touches at once, 1 one by one
 int setTouchMode(lua_State* L) {
   Layer* layer = layerSelf(L, "lua_kite_Layer_setTouchMode");
   checkCount(L, "kt.Layer:setTouchMode", 1);
@@ -214,6 +222,7 @@ int setTouchMode(lua_State* L) {
   return 0;
 }
 
+// lua-form kt.Layer:setSwallowsTouches (boolean): a claimed touch goes to no listener below
 int setSwallowsTouches(lua_State* L) {
   Layer* layer = layerSelf(L, "lua_kite_Layer_setSwallowsTouches");
   checkCount(L, "kt.Layer:setSwallowsTouches", 1);
@@ -232,18 +241,23 @@ int readSetting(lua_State* L, const char* function, const char* name, const char
   else lua_pushnumber(L, intOf(dict, key));
   return 1;
 }
+// lua-form kt.Layer:isTouchEnabled () → boolean, nothing before the layer has settings
 int isTouchEnabled(lua_State* L) {
   return readSetting<true>(L, "lua_kite_Layer_isTouchEnabled", "kt.Layer:isTouchEnabled", "touchEnabled");
 }
+// lua-form kt.Layer:getTouchMode () → integer, nothing before the layer has settings
 int getTouchMode(lua_State* L) {
   return readSetting<false>(L, "lua_kite_Layer_getTouchMode", "kt.Layer:getTouchMode", "touchMode");
 }
+// lua-form kt.Layer:isSwallowsTouches () → boolean, nothing before the layer has settings
 int isSwallowsTouches(lua_State* L) {
   return readSetting<true>(L, "lua_kite_Layer_isSwallowsTouches", "kt.Layer:isSwallowsTouches", "swallowTouches");
 }
+// lua-form kt.Layer:isKeyboardEnabled () → boolean, nothing before the layer has settings
 int isKeyboardEnabled(lua_State* L) {
   return readSetting<true>(L, "lua_kite_Layer_isKeyboardEnabled", "kt.Layer:isKeyboardEnabled", "keyboardEnabled");
 }
+// lua-form kt.Layer:isAccelerometerEnabled () → boolean, nothing before the layer has settings
 int isAccelerometerEnabled(lua_State* L) {
   return readSetting<true>(L, "lua_kite_Layer_isAccelerometerEnabled", "kt.Layer:isAccelerometerEnabled",
                            "accelerometerEnabled");
@@ -267,6 +281,7 @@ void addInputListener(Layer* layer, __Dictionary* dict, const char* key, EventLi
     dispatcher->addEventListenerWithSceneGraphPriority(listener, layer);
 }
 
+// lua-form kt.Layer:setKeyboardEnabled (boolean)
 int setKeyboardEnabled(lua_State* L) {
   Layer* layer = layerSelf(L, "lua_kite_Layer_setKeyboardEnabled");
   checkCount(L, "kt.Layer:setKeyboardEnabled", 1);
@@ -282,6 +297,7 @@ int setKeyboardEnabled(lua_State* L) {
   return 0;
 }
 
+// lua-form kt.Layer:setAccelerometerEnabled (boolean)
 int setAccelerometerEnabled(lua_State* L) {
   Layer* layer = layerSelf(L, "lua_kite_Layer_setAccelerometerEnabled");
   checkCount(L, "kt.Layer:setAccelerometerEnabled", 1);
@@ -298,6 +314,7 @@ int setAccelerometerEnabled(lua_State* L) {
   return 0;
 }
 
+// lua-form kt.Layer:setAccelerometerInterval (number seconds)
 int setAccelerometerInterval(lua_State* L) {
   layerSelf(L, "lua_kite_Layer_setAccelerometerInterval");
   checkCount(L, "kt.Layer:setAccelerometerInterval", 1);

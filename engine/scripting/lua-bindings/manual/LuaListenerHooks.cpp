@@ -127,6 +127,10 @@ void pushListener(lua_State* L, C* listener) {
   object_to_luaval(L, ListenerClass<C>::type, listener);
 }
 
+// lua-form kt.EventListenerTouchOneByOne:create () → kt.EventListenerTouchOneByOne
+// lua-form kt.EventListenerTouchAllAtOnce:create () → kt.EventListenerTouchAllAtOnce
+// lua-form kt.EventListenerKeyboard:create () → kt.EventListenerKeyboard
+// lua-form kt.EventListenerMouse:create () → kt.EventListenerMouse
 template <class C>
 int create(lua_State* L) {
   const int argc = lua_gettop(L) - 1;
@@ -137,6 +141,10 @@ int create(lua_State* L) {
   return 1;
 }
 
+// lua-form kt.EventListenerTouchOneByOne:registerScriptHandler (function (touch, event), int kind): kinds 40 to 43; began must return true for the rest to arrive
+// lua-form kt.EventListenerTouchAllAtOnce:registerScriptHandler (function (touches, event), int kind): kinds 44 to 47
+// lua-form kt.EventListenerKeyboard:registerScriptHandler (function (keyCode, event), int kind): kinds 38 and 39
+// lua-form kt.EventListenerMouse:registerScriptHandler (function (event), int kind): kinds 48 to 51
 template <class C>
 int registerScriptHandler(lua_State* L) {
   const char* type = ListenerClass<C>::type;
@@ -167,6 +175,10 @@ void cloneHandler(const C* source, C* target, int kind) {
   setSlot(target, kind);
 }
 
+// lua-form kt.EventListenerTouchOneByOne:clone () → kt.EventListenerTouchOneByOne, with the same functions
+// lua-form kt.EventListenerTouchAllAtOnce:clone () → kt.EventListenerTouchAllAtOnce, with the same functions
+// lua-form kt.EventListenerKeyboard:clone () → kt.EventListenerKeyboard, with the same functions
+// lua-form kt.EventListenerMouse:clone () → kt.EventListenerMouse, with the same functions
 template <class C>
 int clone(lua_State* L) {
   const char* type = ListenerClass<C>::type;
@@ -191,6 +203,7 @@ void addListenerEntries(lua_State* L) {
 
 // ---- accelerometer and custom listeners ----
 
+// lua-form kt.EventListenerAcceleration:create (function (event, x, y, z, timestamp)) → kt.EventListenerAcceleration
 int accelerationCreate(lua_State* L) {
   const int argc = lua_gettop(L) - 1;
   if (argc != 1) return luaWrongCount(L, KT_LUA_COUNT_NL, "kt.EventListenerAcceleration:create", argc, 1);
@@ -215,6 +228,7 @@ std::string textAt(lua_State* L, int lo) {
   return s ? s : "";
 }
 
+// lua-form kt.EventListenerCustom:create (string eventName, function (event)) → kt.EventListenerCustom
 int customCreate(lua_State* L) {
   const int argc = lua_gettop(L) - 1;
   if (argc != 2) return luaWrongCount(L, KT_LUA_COUNT_NL, "kt.EventListenerCustom:create", argc, 2);
@@ -224,6 +238,7 @@ int customCreate(lua_State* L) {
 
 // A custom listener that calls the Lua function, added with the fixed
 // priority 1 the engine's own addCustomEventListener uses.
+// lua-form kt.EventDispatcher:addCustomEventListener (string eventName, function (event)) → kt.EventListenerCustom
 int addCustomEventListener(lua_State* L) {
   auto* dispatcher =
       luaHookSelf<EventDispatcher>(L, "kt.EventDispatcher", "lua_kite_EventDispatcher_addCustomEventListener");

@@ -46,6 +46,7 @@ std::string textArg(lua_State* L, int lo) {
 
 // ---- kt.Menu ----
 
+// lua-form kt.Menu:create () → kt.Menu · (kt.MenuItem, ...) → kt.Menu · (array of kt.MenuItem) → kt.Menu
 int menuCreate(lua_State* L) {
   const int argc = luaMethodArgCount(L);
   if (argc < 0) return luaL_error(L, "create wrong number of arguments: %d, was expecting %d\n", argc, 0);
@@ -71,12 +72,14 @@ int menuAlign(lua_State* L, const char* function, const char* format) {
   return 0;
 }
 
+// lua-form kt.Menu:alignItemsInRows (int count, ...): the number of items in each column, left to right
 int alignItemsInRows(lua_State* L) {
   return menuAlign<&Menu::alignItemsInRowsWithArray>(
       L, "tolua_kite_Menu_alignItemsInRows",
       "'alignItemsInRows' has wrong number of arguments in tolua_kite_Menu_alignItemsInRows: %d, was expecting %d\n");
 }
 
+// lua-form kt.Menu:alignItemsInColumns (int count, ...): the number of items in each row, top to bottom
 int alignItemsInColumns(lua_State* L) {
   return menuAlign<&Menu::alignItemsInColumnsWithArray>(
       L, "tolua_kite_Menu_alignItemsInColumns",
@@ -86,6 +89,7 @@ int alignItemsInColumns(lua_State* L) {
 
 // ---- item create functions ----
 
+// lua-form kt.MenuItemToggle:create (kt.MenuItem, ...) → kt.MenuItemToggle · (array of kt.MenuItem) → kt.MenuItemToggle: the first item is selected
 int toggleCreate(lua_State* L) {
   const int argc = luaMethodArgCount(L);
   if (argc < 1) return luaWrongCount(L, KT_LUA_COUNT_NL, "kt.MenuItemToggle:create", argc, 1);
@@ -99,6 +103,7 @@ int toggleCreate(lua_State* L) {
   return 1;
 }
 
+// lua-form kt.MenuItemSprite:create (kt.Node normal, kt.Node selected, [kt.Node disabled]) → kt.MenuItemSprite
 int spriteItemCreate(lua_State* L) {
   const int argc = luaMethodArgCount(L);
   if (argc != 2 && argc != 3) return luaWrongCount(L, KT_LUA_COUNT_NL, "kt.MenuItemSprite:create", argc, 3);
@@ -111,6 +116,7 @@ int spriteItemCreate(lua_State* L) {
   return 1;
 }
 
+// lua-form kt.MenuItemFont:create (string text) → kt.MenuItemFont
 int fontItemCreate(lua_State* L) {
   const int argc = luaMethodArgCount(L);
   if (argc != 1) return luaWrongCount(L, KT_LUA_COUNT_NL, "kt.MenuItemFont:create", argc, 1);
@@ -118,6 +124,7 @@ int fontItemCreate(lua_State* L) {
   return 1;
 }
 
+// lua-form kt.MenuItemLabel:create (kt.Node label) → kt.MenuItemLabel
 int labelItemCreate(lua_State* L) {
   const int argc = luaMethodArgCount(L);
   if (argc != 1) return luaWrongCount(L, KT_LUA_COUNT_NL, "kt.MenuItemLabel:create", argc, 1);
@@ -128,6 +135,7 @@ int labelItemCreate(lua_State* L) {
   return 1;
 }
 
+// lua-form kt.MenuItemImage:create () → kt.MenuItemImage · (string normalImage, string selectedImage, [string disabledImage]) → kt.MenuItemImage
 int imageItemCreate(lua_State* L) {
   const int argc = luaMethodArgCount(L);
   MenuItemImage* item = nullptr;
@@ -141,6 +149,7 @@ int imageItemCreate(lua_State* L) {
 
 // ---- tap handlers ----
 
+// lua-form kt.MenuItem:registerScriptTapHandler (function (tag, item))
 int registerTapHandler(lua_State* L) {
   auto* item = luaHookSelf<MenuItem>(L, "kt.MenuItem", "tolua_kite_MenuItem_registerScriptTapHandler");
   const int argc = luaMethodArgCount(L);
@@ -150,6 +159,7 @@ int registerTapHandler(lua_State* L) {
   return 0;
 }
 
+// lua-form kt.MenuItem:unregisterScriptTapHandler ()
 int unregisterTapHandler(lua_State* L) {
   auto* item = luaHookSelf<MenuItem>(L, "kt.MenuItem", "tolua_kite_MenuItem_unregisterScriptTapHandler");
   const int argc = luaMethodArgCount(L);

@@ -18,6 +18,7 @@ constexpr const char* kNode = "kt.Node";
 
 Node* nodeSelf(lua_State* L, const char* function) { return luaHookSelf<Node>(L, kNode, function); }
 
+// lua-form kt.Node:registerScriptHandler (function (event)): event is "enter", "exit", "enterTransitionFinish", "exitTransitionStart" or "cleanup"
 int registerScriptHandler(lua_State* L) {
   Node* node = nodeSelf(L, "tolua_kite_Node_registerScriptHandler");
   const int argc = luaMethodArgCount(L);
@@ -27,6 +28,7 @@ int registerScriptHandler(lua_State* L) {
   return 0;
 }
 
+// lua-form kt.Node:unregisterScriptHandler ()
 int unregisterScriptHandler(lua_State* L) {
   Node* node = nodeSelf(L, "tolua_kite_Node_unregisterScriptHandler");
   const int argc = luaMethodArgCount(L);
@@ -35,6 +37,7 @@ int unregisterScriptHandler(lua_State* L) {
   return 0;
 }
 
+// lua-form kt.Node:scheduleUpdateWithPriorityLua (function (dt), int priority): called every frame
 int scheduleUpdateWithPriorityLua(lua_State* L) {
   Node* node = nodeSelf(L, "tolua_Kite_Node_scheduleUpdateWithPriorityLua");
   const int argc = luaMethodArgCount(L);
@@ -50,6 +53,7 @@ int scheduleUpdateWithPriorityLua(lua_State* L) {
   return 0;
 }
 
+// lua-form kt.Node:unscheduleUpdate ()
 int unscheduleUpdate(lua_State* L) {
   Node* node = nodeSelf(L, "tolua_kite_Node_unscheduleUpdate");
   const int argc = luaMethodArgCount(L);
@@ -58,6 +62,7 @@ int unscheduleUpdate(lua_State* L) {
   return 0;
 }
 
+// lua-form kt.Node:getPosition () → number x, number y (two results, not a Vec2)
 int getPosition(lua_State* L) {
   Node* node = nodeSelf(L, "tolua_kite_Node_getPosition");
   const int argc = luaMethodArgCount(L);
@@ -95,15 +100,18 @@ int setPair(lua_State* L, const char* function, const char* name) {
   return luaWrongCount(L, KT_LUA_COUNT_SP, name, argc, 1);
 }
 
+// lua-form kt.Node:setContentSize (number width, number height) → the node · (Size) → the node
 int setContentSize(lua_State* L) {
   return setPair<Size, luaval_to_size, &Node::setContentSize>(L, "tolua_kite_Node_setContentSize",
                                                               "kt.Node:setContentSize");
 }
+// lua-form kt.Node:setAnchorPoint (number x, number y) → the node · (Vec2) → the node
 int setAnchorPoint(lua_State* L) {
   return setPair<Vec2, luaval_to_vec2, &Node::setAnchorPoint>(L, "tolua_kite_Node_setAnchorPoint",
                                                               "kt.Node:setAnchorPoint");
 }
 
+// lua-form kt.Node:enumerateChildren (string name, function (child)) → the node: true from the function stops the walk
 int enumerateChildren(lua_State* L) {
   Node* node = nodeSelf(L, "lua_kite_Node_enumerateChildren");
   const int argc = luaMethodArgCount(L);
@@ -126,6 +134,7 @@ int enumerateChildren(lua_State* L) {
   return 1;
 }
 
+// lua-form kt.Node:setAdditionalTransform (AffineTransform) → the node · (Mat4) → the node
 int setAdditionalTransform(lua_State* L) {
   Node* node = nodeSelf(L, "lua_kite_Node_setAdditionalTransform");
   const int argc = luaMethodArgCount(L);
@@ -146,6 +155,7 @@ int setAdditionalTransform(lua_State* L) {
   return luaWrongCount(L, KT_LUA_COUNT_SP, "kt.Node:setAdditionalTransform", argc, 1);
 }
 
+// lua-form kt.Node:setRotationQuat (Quaternion) → the node
 int setRotationQuat(lua_State* L) {
   Node* node = nodeSelf(L, "lua_kite_Node_setRotationQuat");
   const int argc = luaMethodArgCount(L);
@@ -158,6 +168,7 @@ int setRotationQuat(lua_State* L) {
   return luaWrongCount(L, KT_LUA_COUNT_SP, "kt.Node:setRotationQuat", argc, 1);
 }
 
+// lua-form kt.Node:removeFromPhysicsWorld () → the node
 int removeFromPhysicsWorld(lua_State* L) {
   Node* node = nodeSelf(L, "lua_kite_Node_removeFromPhysicsWorld");
   const int argc = luaMethodArgCount(L);
@@ -170,6 +181,7 @@ int removeFromPhysicsWorld(lua_State* L) {
 // The 2D physics world is no reference-counted object: a plain userdata
 // under its registered type; nil when the scene has none or the physics
 // module is not registered.
+// lua-form kt.Scene:getPhysicsWorld () → kt.PhysicsWorld, nil for a scene made without physics
 int getPhysicsWorld(lua_State* L) {
   auto* scene = luaHookSelf<Scene>(L, "kt.Scene", "lua_kite_Scene_getPhysicsWorld");
   const int argc = luaMethodArgCount(L);
@@ -184,6 +196,7 @@ int getPhysicsWorld(lua_State* L) {
 }
 
 // nil takes the node's body away.
+// lua-form kt.Node:setPhysicsBody (kt.PhysicsBody) → the node · (nil) → the node: nil removes the body
 int setPhysicsBody(lua_State* L) {
   Node* node = nodeSelf(L, "lua_kite_Node_setPhysicsBody");
   const int argc = luaMethodArgCount(L);
@@ -196,6 +209,7 @@ int setPhysicsBody(lua_State* L) {
   return 1;
 }
 
+// lua-form kt.Node:getPhysicsBody () → kt.PhysicsBody or nil
 int getPhysicsBody(lua_State* L) {
   Node* node = nodeSelf(L, "lua_kite_Node_getPhysicsBody");
   const int argc = luaMethodArgCount(L);
@@ -204,6 +218,7 @@ int getPhysicsBody(lua_State* L) {
   return 1;
 }
 
+// lua-form kt.Scene:createWithPhysics () → kt.Scene (with a physics world)
 int createWithPhysics(lua_State* L) {
   const int argc = lua_gettop(L) - 1;
   if (argc != 0)

@@ -48,11 +48,14 @@ int applicationIs64Bit(lua_State* L, const char* name) {
                          platform == ApplicationProtocol::Platform::OS_IPAD);
   return 1;
 }
+// lua-form kt.Application:isIOS64bit () → boolean
 int applicationIsIOS64bit(lua_State* L) { return applicationIs64Bit(L, "kt.Application:isIOS64bit"); }
+// lua-form kt.Application:is64BitIOSDevice () → boolean
 int applicationIs64BitIOSDevice(lua_State* L) { return applicationIs64Bit(L, "kt.Application:is64BitIOSDevice"); }
 
 // ---- kt.GLView ----
 
+// lua-form kt.GLView:getAllTouches () → array of kt.Touch
 int glViewGetAllTouches(lua_State* L) {
   auto* view = luaHookSelf<GLView>(L, "kt.GLView", "lua_kite_GLView_getAllTouches");
   const int argc = luaMethodArgCount(L);
@@ -69,6 +72,7 @@ int glViewGetAllTouches(lua_State* L) {
 
 // ---- kt.Properties ----
 
+// lua-form kt.Properties:createNonRefCounted (string url) → kt.Properties owned by Lua, or nil
 int propertiesCreateNonRefCounted(lua_State* L) {
   const int argc = luaMethodArgCount(L);
   if (argc != 1)
@@ -88,6 +92,7 @@ int propertiesCreateNonRefCounted(lua_State* L) {
 
 // ---- kt.Console ----
 
+// lua-form kt.Console:wait (int seconds)
 int consoleWait(lua_State* L) {
   luaHookSelf<Console>(L, "kt.Console", "lua_kite_Console_wait");
   const int argc = luaMethodArgCount(L);
@@ -130,6 +135,7 @@ bool isConsoleClient(Console* console, int fd) {
 }
 
 // Writes only to a client of this console; any other descriptor is refused.
+// lua-form kt.Console:send (int clientFd, string text): only to a client of this console
 int consoleSend(lua_State* L) {
   auto* console = luaHookSelf<Console>(L, "kt.Console", "lua_kite_Console_send");
   const int argc = luaMethodArgCount(L);
@@ -147,6 +153,7 @@ int consoleSend(lua_State* L) {
 
 // The command runs its Lua function on the main thread, for loopback
 // clients only; the function gets the client's descriptor and the argument text.
+// lua-form kt.Console:addCommand ({name, help}, function (clientFd, args)): loopback clients only
 int consoleAddCommand(lua_State* L) {
   auto* console = luaHookSelf<Console>(L, "kt.Console", "lua_kite_Console_addCommand");
   const int argc = luaMethodArgCount(L);

@@ -17,6 +17,7 @@ namespace {
 constexpr const char* kPolygonType = "kt.PolygonInfo";
 
 // generatePolygon(file [, rect [, epsilon [, threshold]]]).
+// lua-form kt.AutoPolygon:generatePolygon (string file, [Rect], [number epsilon], [number threshold]) → kt.PolygonInfo
 int generatePolygon(lua_State* L) {
   constexpr const char* name = "kt.AutoPolygon:generatePolygon";
   const int argc = lua_gettop(L) - 1;
@@ -39,6 +40,8 @@ int generatePolygon(lua_State* L) {
 
 // Sprite:initWithPolygon(info) and Sprite:setPolygonInfo(info); nil is refused
 // (the sprite copies the polygon, which must exist).
+// lua-form kt.Sprite:initWithPolygon (kt.PolygonInfo) → boolean
+// lua-form kt.Sprite:setPolygonInfo (kt.PolygonInfo) → the sprite
 template <bool Init>
 int spritePolygon(lua_State* L) {
   constexpr const char* fn = Init ? "lua_kite_Sprite_initWithPolygon" : "lua_kite_Sprite_setPolygonInfo";

@@ -31,6 +31,7 @@ namespace {
 
 // ---- kt.GLProgram ----
 
+// lua-form kt.GLProgram:create (string vertexFile, string fragmentFile) → kt.GLProgram or nil
 int programCreate(lua_State* L) {
   if (!L) return 0;
   const int argc = luaMethodArgCount(L);
@@ -54,6 +55,7 @@ int programCreate(lua_State* L) {
   return 1;
 }
 
+// lua-form kt.GLProgram:getProgram () → integer, the GL program name
 int programGetProgram(lua_State* L) {
   if (!L) return 0;
   auto* program = luaHookSelf<GLProgram>(L, "kt.GLProgram", "tolua_kite_GLProgram_getProgram");
@@ -63,6 +65,7 @@ int programGetProgram(lua_State* L) {
   return 1;
 }
 
+// lua-form kt.GLProgram:setUniformLocationF32 (int location, number, [number], [number], [number])
 int programSetUniformF32(lua_State* L) {
   if (!L) return 0;
   auto* program = luaHookSelf<GLProgram>(L, "kt.GLProgram", "tolua_kite_GLProgram_setUniformLocationF32");
@@ -94,10 +97,12 @@ int programQuery(lua_State* L, const char* name, const char* function) {
   return 1;
 }
 
+// lua-form kt.GLProgram:getUniform (string name) → {location, size, type, name} or nil
 int programGetUniform(lua_State* L) {
   return programQuery<Uniform, &GLProgram::getUniform, uniform_to_luaval>(
       L, "kt.GLProgram:getUniform:getUniform", "lua_kite_GLProgram_getUniform");
 }
+// lua-form kt.GLProgram:getVertexAttrib (string name) → {index, size, type, name} or nil
 int programGetVertexAttrib(lua_State* L) {
   return programQuery<VertexAttrib, &GLProgram::getVertexAttrib, vertexattrib_to_luaval>(
       L, "kt.GLProgram:getVertexAttrib", "lua_kite_GLProgram_getVertexAttrib");
@@ -136,27 +141,34 @@ int programSetArray(lua_State* L, const char* setter) {
   return 1;
 }
 
+// lua-form kt.GLProgram:setUniformLocationWithMatrix2fv (int location, array of numbers, int count)
 int setMatrix2fv(lua_State* L) {
   return programSetArray<float, 4, &GLProgram::setUniformLocationWithMatrix2fv>(L, "setUniformLocationWithMatrix2fv");
 }
+// lua-form kt.GLProgram:setUniformLocationWithMatrix3fv (int location, array of numbers, int count)
 int setMatrix3fv(lua_State* L) {
   return programSetArray<float, 9, &GLProgram::setUniformLocationWithMatrix3fv>(L, "setUniformLocationWithMatrix3fv");
 }
+// lua-form kt.GLProgram:setUniformLocationWithMatrix4fv (int location, array of numbers, int count)
 int setMatrix4fv(lua_State* L) {
   return programSetArray<float, 16, &GLProgram::setUniformLocationWithMatrix4fv>(L, "setUniformLocationWithMatrix4fv");
 }
+// lua-form kt.GLProgram:setUniformLocationWith2iv (int location, array of integers, int count)
 int set2iv(lua_State* L) {
   return programSetArray<int32_t, 2, &GLProgram::setUniformLocationWith2iv>(L, "setUniformLocationWith2iv");
 }
+// lua-form kt.GLProgram:setUniformLocationWith3iv (int location, array of integers, int count)
 int set3iv(lua_State* L) {
   return programSetArray<int32_t, 3, &GLProgram::setUniformLocationWith3iv>(L, "setUniformLocationWith3iv");
 }
+// lua-form kt.GLProgram:setUniformLocationWith4iv (int location, array of integers, int count)
 int set4iv(lua_State* L) {
   return programSetArray<int32_t, 4, &GLProgram::setUniformLocationWith4iv>(L, "setUniformLocationWith4iv");
 }
 
 // ---- kt.Texture2D ----
 
+// lua-form kt.Texture2D:setTexParameters (int minFilter, int magFilter, int wrapS, int wrapT): GL constants
 int textureSetTexParameters(lua_State* L) {
   if (!L) return 0;
   auto* texture = luaHookSelf<Texture2D>(L, "kt.Texture2D", "tolua_kite_Texture2D_setTexParameters");
@@ -175,6 +187,7 @@ int textureSetTexParameters(lua_State* L) {
 
 // ---- kt.TextureCache ----
 
+// lua-form kt.TextureCache:addImageAsync (string file, function (texture)): called once, on the main thread, with the kt.Texture2D or nil
 int textureCacheAddImageAsync(lua_State* L) {
   if (!L) return 0;
   auto* cache = luaHookSelf<TextureCache>(L, "kt.TextureCache", "lua_kite_TextureCache_addImageAsync");
@@ -199,6 +212,7 @@ int textureCacheAddImageAsync(lua_State* L) {
 
 // The offset is a byte offset into the bound vertex buffer; with no buffer
 // bound GL would read it as a client address, so the call is refused.
+// lua-form kt.GLProgramState:setVertexAttribPointer (string name, int size, int type, boolean normalized, int stride, int offset): a byte offset into the bound vertex buffer
 int programStateSetVertexAttribPointer(lua_State* L) {
   auto* state = luaHookSelf<GLProgramState>(L, "kt.GLProgramState", "lua_kite_GLProgramState_setVertexAttribPointer");
   const int argc = luaMethodArgCount(L);
@@ -255,6 +269,7 @@ int techniquePassByIndex(lua_State* L) {
 
 // ---- kt.Camera ----
 
+// lua-form kt.Camera:unproject (Vec3 screenPoint) → Vec3 · (Size viewport, Vec3 source, Vec3 destination) → Vec3
 int cameraUnproject(lua_State* L) {
   auto* camera = luaHookSelf<Camera>(L, "kt.Camera", "lua_kite_Camera_unproject");
   const int argc = luaMethodArgCount(L);
@@ -280,6 +295,7 @@ int cameraUnproject(lua_State* L) {
 
 // Three results: radius, zenith and azimuth of the action's camera (the
 // three arguments only count).
+// lua-form kt.OrbitCamera:sphericalRadius (any, any, any) → number radius, number zenith, number azimuth (three results)
 int orbitCameraSphericalRadius(lua_State* L) {
   auto* orbit = luaHookSelf<OrbitCamera>(L, "kt.OrbitCamera", "lua_kite_OrbitCamera_sphericalRadius");
   const int argc = luaMethodArgCount(L);

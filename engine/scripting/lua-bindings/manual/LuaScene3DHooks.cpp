@@ -33,6 +33,7 @@ int pushOrNil(lua_State* L, const char* type, T* obj) {
   return 1;
 }
 
+// lua-form kt.Scene:getPhysics3DWorld () → kt.Physics3DWorld or nil
 int getPhysics3DWorld(lua_State* L) {
   Scene* scene = sceneSelf(L, "lua_kite_Scene_getPhysics3DWorld");
   const int argc = luaMethodArgCount(L);
@@ -40,6 +41,7 @@ int getPhysics3DWorld(lua_State* L) {
   return pushOrNil(L, "kt.Physics3DWorld", scene->getPhysics3DWorld());
 }
 
+// lua-form kt.Scene:getNavMesh () → kt.NavMesh or nil
 int getNavMesh(lua_State* L) {
   Scene* scene = sceneSelf(L, "lua_kite_Scene_getNavMesh");
   const int argc = luaMethodArgCount(L);
@@ -62,16 +64,19 @@ int setObject(lua_State* L, const char* type, const char* luaName, const char* f
   return 1;
 }
 
+// lua-form kt.Scene:setPhysics3DDebugCamera (kt.Camera or nil)
 int setPhysics3DDebugCamera(lua_State* L) {
   return setObject<Camera, &Scene::setPhysics3DDebugCamera>(L, "kt.Camera", "kt.Scene:setPhysics3DDebugCamera",
                                                             "lua_kite_Scene_setPhysics3DDebugCamera", false);
 }
 
+// lua-form kt.Scene:setNavMeshDebugCamera (kt.Camera or nil) → the scene
 int setNavMeshDebugCamera(lua_State* L) {
   return setObject<Camera, &Scene::setNavMeshDebugCamera>(L, "kt.Camera", "kt.Scene:setNavMeshDebugCamera",
                                                           "lua_kite_Scene_setNavMeshDebugCamera", true);
 }
 
+// lua-form kt.Scene:setNavMesh (kt.NavMesh or nil) → the scene
 int setNavMesh(lua_State* L) {
   return setObject<NavMesh, &Scene::setNavMesh>(L, "kt.NavMesh", "kt.Scene:setNavMesh", "lua_kite_Scene_setNavMesh",
                                                 true);

@@ -21,6 +21,8 @@ constexpr char kLayerType[] = "kt.TMXLayer";
 // getTileGIDAt(pos [, flags]): the GID, then the flags as a signed 32-bit
 // number (0 without the second argument). Where Outside is set, a position
 // off the layer gives nothing.
+// lua-form kt.TMXLayer:getTileGIDAt (Vec2 tile, [int]) → integer gid, integer flags
+// lua-form ktexp.TMXLayer:getTileGIDAt (Vec2 tile, [int]) → integer gid, integer flags; nothing off the layer
 template <class Layer, const char* Type, const char* Message, const char* Function, bool Outside>
 int getTileGIDAt(lua_State* L) {
   auto* layer = luaHookSelf<Layer>(L, Type, Function);
@@ -49,6 +51,7 @@ constexpr char kFastGIDFunction[] = "lua_kite_experimental_TMXLayer_getTileGIDAt
 
 // setTiles(table): a fresh array of the layer's cells from the table's
 // elements (missing ones 0, extra ones ignored).
+// lua-form kt.TMXLayer:setTiles (array of integer gids, row by row)
 int setTiles(lua_State* L) {
   auto* layer = luaHookSelf<TMXLayer>(L, kLayerType, "lua_kite_TMXLayer_setTiles");
   const int argc = luaMethodArgCount(L);
@@ -77,6 +80,7 @@ int setTiles(lua_State* L) {
   return 1;
 }
 
+// lua-form kt.TMXTiledMap:getPropertiesForGID (int gid) → table, nil for a gid without properties
 int getPropertiesForGID(lua_State* L) {
   auto* map = luaHookSelf<TMXTiledMap>(L, "kt.TMXTiledMap", "lua_kite_TMXTiledMap_getPropertiesForGID");
   const int argc = luaMethodArgCount(L);

@@ -12,6 +12,7 @@ namespace {
 
 constexpr const char* kEaseFunction = "lua_kite_TransitionEaseScene_easeActionWithAction";
 
+// lua-form kt.TransitionEaseScene:easeActionWithAction (kt.ActionInterval) → kt.ActionInterval
 int easeActionWithAction(lua_State* L) {
   Ref* ref = luaHookObject<Ref>(L, 1, "kt.Ref");
   auto* ease = dynamic_cast<TransitionEaseScene*>(ref);

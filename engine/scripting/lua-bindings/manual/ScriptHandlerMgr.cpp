@@ -6,6 +6,7 @@
 #include <string>
 
 #include "foundation/Ref.h"
+#include "scripting/lua-bindings/manual/LuaConversions.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"
 #include "scripting/lua-bindings/manual/tolua_fix.h"
 
@@ -126,7 +127,7 @@ int luaMgrRegisterHandler(lua_State* L) {
   if (!mgr) return 0;
   void* object = tolua_tousertype(L, 2, nullptr);
   const int handler = toluafix_ref_function(L, 3, 0);
-  const int type = luaval_number_to_int32(L, 4);
+  const int type = kite::luaval_number_to_int32(L, 4);
   mgr->addObjectHandler(object, handler, static_cast<ScriptHandlerMgr::HandlerType>(type));
   return 0;
 }
@@ -142,7 +143,7 @@ int luaMgrUnregisterHandler(lua_State* L) {
   auto* mgr = mgrReceiver(L, "unregisterScriptHandler");
   if (!mgr) return 0;
   void* object = tolua_tousertype(L, 2, nullptr);
-  const int type = luaval_number_to_int32(L, 3);
+  const int type = kite::luaval_number_to_int32(L, 3);
   mgr->removeObjectHandler(object, static_cast<ScriptHandlerMgr::HandlerType>(type));
   return 0;
 }

@@ -32,6 +32,7 @@ void pushObject(lua_State* L, T* obj, const char* type) {
 
 // ---- kt.Sprite:create -------------------------------------------------
 
+// lua-form kt.Sprite:create () → kt.Sprite · (string file) → kt.Sprite or nil · (kt.PolygonInfo) → kt.Sprite · (string file, Rect) → kt.Sprite or nil
 int spriteCreate(lua_State* L) {
   const int argc = lua_gettop(L) - 1;
   std::string file;
@@ -110,6 +111,7 @@ bool polygonArguments(lua_State* L, const char* message, const char* format, int
   return readPoints(L, 2, count, points);
 }
 
+// lua-form kt.DrawNode:drawPolygon (array of Vec2, int count, Color4F fill, number borderWidth, Color4F border)
 int drawPolygon(lua_State* L) {
   DrawNode* self = nullptr;
   std::vector<Vec2> points;
@@ -124,6 +126,7 @@ int drawPolygon(lua_State* L) {
   return 0;
 }
 
+// lua-form kt.DrawNode:drawSolidPoly (array of Vec2, int count, Color4F)
 int drawSolidPoly(lua_State* L) {
   DrawNode* self = nullptr;
   std::vector<Vec2> points;
@@ -136,6 +139,7 @@ int drawSolidPoly(lua_State* L) {
   return 0;
 }
 
+// lua-form kt.DrawNode:drawPoly (array of Vec2, int count, boolean closed, Color4F)
 int drawPoly(lua_State* L) {
   DrawNode* self = nullptr;
   std::vector<Vec2> points;
@@ -149,6 +153,7 @@ int drawPoly(lua_State* L) {
   return 0;
 }
 
+// lua-form kt.DrawNode:drawPoints (array of Vec2, int count, Color4F) · (array of Vec2, int count, number pointSize, Color4F)
 int drawPoints(lua_State* L) {
   DrawNode* self = nullptr;
   std::vector<Vec2> points;
@@ -179,6 +184,7 @@ PointArray* controlPoints(lua_State* L) {
   return array;
 }
 
+// lua-form kt.DrawNode:drawCardinalSpline (array of Vec2, number tension, int segments, Color4F)
 int drawCardinalSpline(lua_State* L) {
   const int argc = lua_gettop(L) - 1;
   DrawNode* self = luaHookSelf<DrawNode>(L, "kt.DrawNode", "tolua_kite_DrawNode_drawCardinalSpline");
@@ -193,6 +199,7 @@ int drawCardinalSpline(lua_State* L) {
   return 0;
 }
 
+// lua-form kt.DrawNode:drawCatmullRom (array of Vec2, int segments, Color4F)
 int drawCatmullRom(lua_State* L) {
   const int argc = lua_gettop(L) - 1;
   DrawNode* self = luaHookSelf<DrawNode>(L, "kt.DrawNode", "tolua_kite_DrawNode_drawCatmullRom");
@@ -207,6 +214,7 @@ int drawCatmullRom(lua_State* L) {
 // ---- kt.LayerMultiplex:create(layer, ...) -------------------------------
 
 // Every userdata argument must be a layer; other values are skipped.
+// lua-form kt.LayerMultiplex:create (kt.Layer, ...) → kt.LayerMultiplex
 int layerMultiplexCreate(lua_State* L) {
   const int argc = lua_gettop(L) - 1;
   if (argc < 1) return luaL_error(L, KT_LUA_COUNT_NL, "kt.LayerMultiplex:create", argc, 1);

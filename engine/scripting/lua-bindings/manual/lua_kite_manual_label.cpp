@@ -48,6 +48,7 @@ int labelCreateWithTTF00(lua_State* L) {
 // createWithTTF(text, fontFile, fontSize, [dimensions], [hAlignment = 0],
 // [vAlignment = 0]) called on kt.Label; every other call is the
 // configuration form's.
+// lua-form kt.Label:createWithTTF (string text, string fontFile, number fontSize, [Size dimensions], [int hAlignment], [int vAlignment]) → kt.Label · ({fontFilePath, fontSize, glyphs, customGlyphs, distanceFieldEnabled, outlineSize}, string text, [int hAlignment], [int maxLineWidth]) → kt.Label
 int labelCreateWithTTF01(lua_State* L) {
   if (!L) return 0;
   const int argc = lua_gettop(L) - 1;

@@ -89,6 +89,7 @@ int destroyInstanceOf(lua_State* L) {
 }
 
 // registerScriptHandler with a Lua function, kept under a new handler id.
+// lua-form HttpMsgService:registerScriptHandler (function (ok)): the upload ended; ok is true when it succeeded
 template <class T>
 int registerFunctionHandler(lua_State* L) {
   if (T* self = selfFor<T>(L, "f", "registerScriptHandler")) self->registerScriptHandler(toluafix_ref_function(L, 2, 0));
@@ -103,6 +104,7 @@ int requestDownloadFileOf(lua_State* L) {
   return 0;
 }
 
+// lua-form UtilityTools:registerRevMessageScriptHandler (function (message)): each message the socket service receives
 int utilityRegisterRevMessage(lua_State* L) {
   if (UtilityTools* self = selfFor<UtilityTools>(L, "f", "registerRevMessageScriptHandler"))
     self->registerRevMessageScriptHandler(toluafix_ref_function(L, 2, 0));

@@ -32,6 +32,8 @@ std::unordered_set<Bundle3D*>& lua3DOwnedBundles() {
 
 // new of a class that is not reference counted: owned by Lua, freed by the
 // class's collector.
+// lua-form kt.Bundle3D:new () → kt.Bundle3D owned by Lua
+// lua-form kt.Sprite3DCache:new () → kt.Sprite3DCache owned by Lua
 template <class C, const char* Type, const char* Name>
 int lua3DNewPlain(lua_State* L) {
   const int argc = luaMethodArgCount(L);
@@ -75,6 +77,7 @@ constexpr char kSpriteType[] = "kt.Sprite3D";
 constexpr char kSpriteBlend[] = "lua_kite_3d_Sprite3D_setBlendFunc";
 
 // The sprite's own box: no collector; emptied when the sprite is destroyed.
+// lua-form kt.Sprite3D:getAABB () → kt.AABB, the sprite's own box
 int spriteGetAABB(lua_State* L) {
   auto* sprite = luaHookSelf<Sprite3D>(L, kSpriteType, "lua_kite_3d_Sprite3D_getAABB");
   const int argc = luaMethodArgCount(L);
@@ -86,6 +89,7 @@ int spriteGetAABB(lua_State* L) {
 // The handler is called once with the sprite (nil when loading failed);
 // when the model is cached, that happens inside this call, and the call
 // then gives nil.
+// lua-form kt.Sprite3D:createAsync (string model, function (sprite)) · (string model, string texture, function (sprite)): sprite nil when loading failed
 int spriteCreateAsync(lua_State* L) {
   const int argc = luaMethodArgCount(L);
   std::string model, texture;
@@ -176,6 +180,7 @@ namespace {
 
 // The detail map has no Lua form: with two arguments always the
 // invalid-arguments error.
+// lua-form kt.Terrain:setDetailMap (int index, any): the detail map has no Lua form, so the call is always refused
 int terrainSetDetailMap(lua_State* L) {
   luaHookSelf<Terrain>(L, "kt.Terrain", "lua_kite_3d_Terrain_setDetailMap");
   const int argc = luaMethodArgCount(L);
@@ -183,6 +188,7 @@ int terrainSetDetailMap(lua_State* L) {
   return luaInvalidArguments(L, "lua_kite_3d_Terrain_setDetailMap");
 }
 
+// lua-form kt.Terrain:create (terrain data table, [int crackFixedType]) → kt.Terrain
 int terrainCreate(lua_State* L) {
   const int argc = luaMethodArgCount(L);
   if (argc != 1 && argc != 2) return luaWrongCount(L, kLua3DStaticCount, "kt.Terrain:create", argc, 1);
@@ -197,6 +203,7 @@ int terrainCreate(lua_State* L) {
 
 // getHeight(point), (point, nil), (x, z) or (x, z, normal table): the height,
 // and the surface normal when a normal table was given.
+// lua-form kt.Terrain:getHeight (Vec2) → number · (number x, number z) → number · (number x, number z, Vec3 normal) → number height, Vec3 normal
 int terrainGetHeight(lua_State* L) {
   auto* terrain = luaHookSelf<Terrain>(L, "kt.Terrain", "lua_kite_3d_Terrain_getHeight");
   const int argc = luaMethodArgCount(L);
@@ -228,6 +235,7 @@ int terrainGetHeight(lua_State* L) {
 
 // ---- kt.Bundle3D -----------------------------------------------------------------
 
+// lua-form kt.Bundle3D:getTrianglesList (string path) → array of Vec3
 int bundleGetTrianglesList(lua_State* L) {
   const int argc = luaMethodArgCount(L);
   if (argc != 1) return luaWrongCount(L, kLua3DStaticCount, "kt.Bundle3D:getTrianglesList", argc, 1);
@@ -242,6 +250,7 @@ int bundleGetTrianglesList(lua_State* L) {
 // getCorners(array): the eight corners written over the array's first eight
 // places (a shorter array is worked on as eight); a new array of the
 // argument's length.
+// lua-form kt.OBB:getCorners (array) → array of eight Vec3
 int obbGetCorners(lua_State* L) {
   auto* obb = luaHookSelf<OBB>(L, "kt.OBB", "lua_kite_3d_OBB_getCorners");
   const int argc = luaMethodArgCount(L);
@@ -264,6 +273,7 @@ int obbGetCorners(lua_State* L) {
 }
 
 // intersects(obb): a boolean; nothing for a value that is no box.
+// lua-form kt.Ray:intersects (kt.OBB) → boolean
 int rayIntersects(lua_State* L) {
   auto* ray = luaHookSelf<Ray>(L, "kt.Ray", "lua_kite_3d_Ray_intersects");
   const int argc = luaMethodArgCount(L);

@@ -34,12 +34,14 @@ T* objectOrNil(lua_State* L, int lo, const char* luaType, const char* function) 
 // A string or number argument's text, else null.
 const char* cStringArg(lua_State* L, int lo) { return lua_isstring(L, lo) ? lua_tostring(L, lo) : nullptr; }
 
+// lua-form kt.KTBProxy:create () → kt.KTBProxy
 int proxyCreate(lua_State* L) {
   const int argc = luaMethodArgCount(L);
   if (argc != 0) return luaWrongCount(L, kProxyCount, "kt.KTBProxy:create", argc, 0);
   return object_to_luaval(L, "kt.KTBProxy", KTBProxy::create()) ? 1 : 0;
 }
 
+// lua-form kt.KTBProxy:createKTBReader () → kt.KTBReader
 int proxyCreateReader(lua_State* L) {
   auto* proxy = luaHookSelf<KTBProxy>(L, "kt.KTBProxy", "tolua_kite_KTBProxy_createKTBReader");
   const int argc = luaMethodArgCount(L);
@@ -47,6 +49,7 @@ int proxyCreateReader(lua_State* L) {
   return object_to_luaval(L, "kt.KTBReader", proxy->createKTBReader()) ? 1 : 0;
 }
 
+// lua-form kt.KTBProxy:readKTBFromFile (string file, kt.KTBReader or nil, [boolean setOwner]) → kt.Node
 int proxyReadFile(lua_State* L) {
   static const char* const function = "tolua_kite_KTBProxy_readKTBFromFile";
   auto* proxy = luaHookSelf<KTBProxy>(L, "kt.KTBProxy", function);
@@ -58,6 +61,7 @@ int proxyReadFile(lua_State* L) {
   return object_to_luaval(L, "kt.Node", proxy->readKTBFromFile(file, reader, setOwner)) ? 1 : 0;
 }
 
+// lua-form kt.KTBProxy:getNodeTypeName (kt.Node or nil) → string
 int proxyNodeTypeName(lua_State* L) {
   static const char* const function = "tolua_kite_KTBProxy_getNodeTypeName";
   auto* proxy = luaHookSelf<KTBProxy>(L, "kt.KTBProxy", function);
@@ -67,6 +71,7 @@ int proxyNodeTypeName(lua_State* L) {
   return 1;
 }
 
+// lua-form kt.KTBProxy:setCallback (kt.Node or nil, function, [int controlEvents])
 int proxySetCallback(lua_State* L) {
   static const char* const function = "tolua_kite_KTBProxy_setCallback";
   auto* proxy = luaHookSelf<KTBProxy>(L, "kt.KTBProxy", function);
@@ -80,6 +85,7 @@ int proxySetCallback(lua_State* L) {
   return 0;
 }
 
+// lua-form kt.KTBReader:load (string file, [kt.Ref owner], [Size]) → kt.Node
 int readerLoad(lua_State* L) {
   static const char* const function = "tolua_kite_KTBReader_load";
   auto* reader = luaHookSelf<KTBReader>(L, "kt.KTBReader", function);
@@ -105,6 +111,7 @@ int readerLoad(lua_State* L) {
   return object_to_luaval(L, "kt.Node", root) ? 1 : 0;
 }
 
+// lua-form kt.KTBAnimationManager:setCallFuncForLuaCallbackNamed (kt.CallFunc, string name)
 int managerSetCallFunc(lua_State* L) {
   static const char* const function = "tolua_kite_KTBAnimationManager_setCallFuncForLuaCallbackNamed";
   auto* manager = luaHookSelf<KTBAnimationManager>(L, "kt.KTBAnimationManager", function);

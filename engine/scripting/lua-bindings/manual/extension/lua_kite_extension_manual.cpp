@@ -232,6 +232,7 @@ void LuaScriptDelegateKeeper::onRemove() {
 
 // ---- kt.Control ----
 
+// lua-form kt.Control:registerControlEventHandler (function (control, mask), int mask): one kind per bit set, see Control events
 int extControlRegisterHandler(lua_State* L) {
   auto* control =
       luaHookSelf<extension::Control>(L, "kt.Control", "tolua_kite_extension_Control_registerControlEventHandler");
@@ -249,6 +250,7 @@ int extControlRegisterHandler(lua_State* L) {
   return 0;
 }
 
+// lua-form kt.Control:unregisterControlEventHandler (int mask): only the lowest bit set is unregistered
 int extControlUnregisterHandler(lua_State* L) {
   auto* control =
       luaHookSelf<extension::Control>(L, "kt.Control", "tolua_kite_extension_Control_unregisterControlEventHandler");
@@ -292,6 +294,8 @@ const ExtViewHandlerTexts kExtViewHandlerTexts[] = {
 
 // Kinds are the Lua value plus 21, saturated, with no further range test.
 template <int I>
+// lua-form kt.ScrollView:registerScriptHandler (function (view), int n): n = kind − 21, see Socket, HTTP and updater hooks
+// lua-form kt.TableView:registerScriptHandler (function (view, ...), int n): n = kind − 21; the cell kinds return the size, the cell or the count
 int extViewRegisterHandler(lua_State* L) {
   const ExtViewHandlerTexts& t = kExtViewHandlerTexts[I];
   auto* view = luaHookSelf<extension::ScrollView>(L, t.luaType, t.registerFunction);
@@ -305,6 +309,8 @@ int extViewRegisterHandler(lua_State* L) {
 }
 
 template <int I>
+// lua-form kt.ScrollView:unregisterScriptHandler (int n)
+// lua-form kt.TableView:unregisterScriptHandler (int n)
 int extViewUnregisterHandler(lua_State* L) {
   const ExtViewHandlerTexts& t = kExtViewHandlerTexts[I];
   auto* view = luaHookSelf<extension::ScrollView>(L, t.luaType, t.unregisterFunction);
@@ -318,6 +324,7 @@ int extViewUnregisterHandler(lua_State* L) {
 
 // ---- kt.ScrollView ----
 
+// lua-form kt.ScrollView:setDelegate (): the view then calls its registered scroll and zoom functions
 int extScrollSetDelegate(lua_State* L) {
   auto* view = luaHookSelf<extension::ScrollView>(L, "kt.ScrollView", "tolua_kite_extension_ScrollView_setDelegate");
   const int argc = luaMethodArgCount(L);
@@ -364,6 +371,7 @@ bool extTableKeep(lua_State* L, extension::TableView* view, const char* key, Ref
   return true;
 }
 
+// lua-form kt.TableView:setDelegate (): the view then calls its registered cell functions
 int extTableSetDelegate(lua_State* L) {
   auto* view = luaHookSelf<extension::TableView>(L, "kt.TableView", "tolua_kite_extension_TableView_setDelegate");
   const int argc = luaMethodArgCount(L);
@@ -379,6 +387,7 @@ int extTableSetDelegate(lua_State* L) {
   return 0;
 }
 
+// lua-form kt.TableView:setDataSource (): the view then asks its registered size, cell and count functions
 int extTableSetDataSource(lua_State* L) {
   auto* view = luaHookSelf<extension::TableView>(L, "kt.TableView", "tolua_kite_extension_TableView_setDataSource");
   const int argc = luaMethodArgCount(L);
@@ -397,6 +406,7 @@ int extTableSetDataSource(lua_State* L) {
 
 // kt.TableView:create(size[, container]): a view over a script data source,
 // reloaded once (it has no handlers yet, so no cells).
+// lua-form kt.TableView:create (Size, [kt.Node container]) → kt.TableView
 int extTableCreate(lua_State* L) {
   const int argc = luaMethodArgCount(L);
   if (argc != 1 && argc != 2)
@@ -421,6 +431,7 @@ int extTableCreate(lua_State* L) {
 
 // ---- kt.AssetsManager ----
 
+// lua-form kt.AssetsManager:setDelegate (function ([code]), int n): n 0 progress (percent), 1 success, 2 error (see Updater error codes)
 int extUpdaterSetDelegate(lua_State* L) {
   auto* updater =
       luaHookSelf<extension::AssetsManager>(L, "kt.AssetsManager", "tolua_kite_extension_AssetsManager_setDelegate");
@@ -449,6 +460,7 @@ int extUpdaterSetDelegate(lua_State* L) {
 // ---- kt.EventListenerAssetsManagerEx ----
 
 // create(manager, fn): the function is kept for the listener and released with it.
+// lua-form kt.EventListenerAssetsManagerEx:create (kt.AssetsManagerEx, function (event)) → kt.EventListenerAssetsManagerEx: see Downloader events
 int extUpdaterListenerCreate(lua_State* L) {
   const int argc = luaMethodArgCount(L);
   if (argc != 2) return luaWrongCount(L, KT_LUA_COUNT_SP, "create", argc, 2);
@@ -480,6 +492,7 @@ int extUpdaterListenerCreate(lua_State* L) {
 
 // The pool belongs to its system: its values read as no object once the
 // system is gone.
+// lua-form kt.ParticleSystem3D:getParticlePool () → kt.ParticlePool
 int extParticleGetPool(lua_State* L) {
   auto* system = luaHookSelf<ParticleSystem3D>(L, "kt.ParticleSystem3D",
                                                "lua_kite_extension_ParticleSystem3D_getParticlePool");
@@ -489,6 +502,7 @@ int extParticleGetPool(lua_State* L) {
   return 1;
 }
 
+// lua-form kt.ParticlePool:getActiveDataList () → array of kt.Particle3D
 int extPoolGetActiveDataList(lua_State* L) {
   auto* pool = luaHookSelf<ParticlePool>(L, "kt.ParticlePool", "lua_kite_extension_ParticlePool_getActiveDataList");
   const int argc = luaMethodArgCount(L);

@@ -83,6 +83,7 @@ int pushNewSocket(lua_State* L, const std::string& url, const std::vector<std::s
   return 1;
 }
 
+// lua-form kt.WebSocket:create (string url) → kt.WebSocket
 int wsCreate(lua_State* L) {
   tolua_Error err;
   if (!tolua_isusertable(L, 1, kSocketType, 0, &err) || !tolua_isstring(L, 2, 0, &err) ||
@@ -91,6 +92,7 @@ int wsCreate(lua_State* L) {
   return pushNewSocket(L, tolua_tostring(L, 2, ""), nullptr);
 }
 
+// lua-form kt.WebSocket:createByAProtocol (string url, string protocol) → kt.WebSocket
 int wsCreateByAProtocol(lua_State* L) {
   tolua_Error err;
   if (!tolua_isusertable(L, 1, kSocketType, 0, &err) || !tolua_isstring(L, 2, 0, &err) ||
@@ -101,6 +103,7 @@ int wsCreateByAProtocol(lua_State* L) {
 }
 
 // The array's string elements, in order, as the protocol list.
+// lua-form kt.WebSocket:createByProtocolArray (string url, KTArray of strings) → kt.WebSocket
 int wsCreateByProtocolArray(lua_State* L) {
   tolua_Error err;
   if (!tolua_isusertable(L, 1, kSocketType, 0, &err) || !tolua_isstring(L, 2, 0, &err) ||
@@ -114,6 +117,7 @@ int wsCreateByProtocolArray(lua_State* L) {
   return pushNewSocket(L, tolua_tostring(L, 2, ""), protocols.empty() ? nullptr : &protocols);
 }
 
+// lua-form kt.WebSocket:getReadyState () → integer: see Web socket states; -1 for a socket that is gone
 int wsGetReadyState(lua_State* L) {
   tolua_Error err;
   if (!tolua_isusertype(L, 1, kSocketType, 0, &err) || !tolua_isnoobj(L, 2, &err))
@@ -123,6 +127,7 @@ int wsGetReadyState(lua_State* L) {
   return 1;
 }
 
+// lua-form kt.WebSocket:close ()
 int wsClose(lua_State* L) {
   tolua_Error err;
   if (!tolua_isusertype(L, 1, kSocketType, 0, &err) || !tolua_isnoobj(L, 2, &err)) return wsFail(L, "close", &err);
@@ -131,6 +136,7 @@ int wsClose(lua_State* L) {
 }
 
 // Well-formed UTF-8 without a zero byte goes as text; anything else as binary.
+// lua-form kt.WebSocket:sendString (string): UTF-8 text goes as a text frame, other bytes as binary
 int wsSendString(lua_State* L) {
   tolua_Error err;
   if (!tolua_isusertype(L, 1, kSocketType, 0, &err) || !tolua_isstring(L, 2, 0, &err) ||
@@ -147,6 +153,7 @@ int wsSendString(lua_State* L) {
   return 0;
 }
 
+// lua-form kt.WebSocket:registerScriptHandler (function (message), int n): n 0 open, 1 message, 2 close, 3 error
 int wsRegisterScriptHandler(lua_State* L) {
   tolua_Error err;
   if (!tolua_isusertype(L, 1, kSocketType, 0, &err) || !toluafix_isfunction(L, 2, "LUA_FUNCTION", 0, &err) ||
@@ -159,6 +166,7 @@ int wsRegisterScriptHandler(lua_State* L) {
   return 0;
 }
 
+// lua-form kt.WebSocket:unregisterScriptHandler (int n)
 int wsUnregisterScriptHandler(lua_State* L) {
   tolua_Error err;
   if (!tolua_isusertype(L, 1, kSocketType, 0, &err) || !tolua_isnumber(L, 2, 0, &err) ||

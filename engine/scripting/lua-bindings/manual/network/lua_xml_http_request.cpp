@@ -195,6 +195,7 @@ std::string xhrStringArg(lua_State* L, int lo) {
   return s ? std::string(s, len) : std::string();
 }
 
+// lua-form kt.XMLHttpRequest:new () → kt.XMLHttpRequest
 int xhrNew(lua_State* L) {
   const int argc = lua_gettop(L) - 1;
   if (argc != 0) return luaWrongCount(L, KT_LUA_COUNT_SP, "XMLHttpRequest", argc, 0);
@@ -204,6 +205,7 @@ int xhrNew(lua_State* L) {
   return 1;
 }
 
+// lua-form kt.XMLHttpRequest:open (string method, string url)
 int xhrOpen(lua_State* L) {
   auto* xhr = xhrSelf(L, "lua_kite_XMLHttpRequest_open");
   const int argc = lua_gettop(L) - 1;
@@ -212,6 +214,7 @@ int xhrOpen(lua_State* L) {
   return 0;
 }
 
+// lua-form kt.XMLHttpRequest:send ([string body]): once per request; a second send raises an error
 int xhrSend(lua_State* L) {
   auto* xhr = xhrSelf(L, "lua_kite_XMLHttpRequest_send");
   if (xhr->hasSent()) return luaL_error(L, "XMLHttpRequest: send was called already");
@@ -226,12 +229,14 @@ int xhrSend(lua_State* L) {
   return 0;
 }
 
+// lua-form kt.XMLHttpRequest:abort (): the response of the request in flight is dropped
 int xhrAbort(lua_State* L) {
   auto* xhr = xhrSelf(L, "lua_kite_XMLHttpRequest_abort");
   if (lua_gettop(L) == 1) xhr->abort();
   return 0;
 }
 
+// lua-form kt.XMLHttpRequest:setRequestHeader (string name, string value)
 int xhrSetRequestHeader(lua_State* L) {
   auto* xhr = xhrSelf(L, "lua_kite_XMLHttpRequest_setRequestHeader");
   const int argc = lua_gettop(L) - 1;
@@ -246,6 +251,7 @@ int xhrSetRequestHeader(lua_State* L) {
   return 0;
 }
 
+// lua-form kt.XMLHttpRequest:getAllResponseHeaders () → string, one "name: value" line a header
 int xhrGetAllResponseHeaders(lua_State* L) {
   auto* xhr = xhrSelf(L, "lua_kite_XMLHttpRequest_getAllResponseHeaders");
   const int argc = lua_gettop(L) - 1;
@@ -255,6 +261,7 @@ int xhrGetAllResponseHeaders(lua_State* L) {
   return 1;
 }
 
+// lua-form kt.XMLHttpRequest:getResponseHeader (string name) → string, nothing when the response has no such header
 int xhrGetResponseHeader(lua_State* L) {
   auto* xhr = xhrSelf(L, "lua_kite_XMLHttpRequest_getResponseHeader");
   const int argc = lua_gettop(L) - 1;
@@ -265,6 +272,7 @@ int xhrGetResponseHeader(lua_State* L) {
   return 1;
 }
 
+// lua-form kt.XMLHttpRequest:registerScriptHandler (function ()): the request completed or failed; read status and response
 int xhrRegisterScriptHandler(lua_State* L) {
   auto* xhr = xhrSelf(L, "lua_kite_XMLHttpRequest_registerScriptHandler");
   const int argc = lua_gettop(L) - 1;
@@ -274,6 +282,7 @@ int xhrRegisterScriptHandler(lua_State* L) {
   return 0;
 }
 
+// lua-form kt.XMLHttpRequest:unregisterScriptHandler ()
 int xhrUnregisterScriptHandler(lua_State* L) {
   auto* xhr = xhrSelf(L, "lua_kite_XMLHttpRequest_unregisterScriptHandler");
   const int argc = lua_gettop(L) - 1;

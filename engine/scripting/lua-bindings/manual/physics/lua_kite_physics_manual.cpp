@@ -113,31 +113,37 @@ PhysicsShapeEdgeChain* shapeEdgeChain(const Vec2* p, int n, const PhysicsMateria
   return PhysicsShapeEdgeChain::create(p, n, m, b);
 }
 
+// lua-form kt.PhysicsBody:createPolygon (array of Vec2, [physics material], [Vec2 offset]) → kt.PhysicsBody
 int bodyCreatePolygon(lua_State* L) {
   return luaPhysicsCreateFromPoints<PhysicsBody, Vec2, bodyPolygon>(
       L, PHYSICSBODY_MATERIAL_DEFAULT, Vec2::ZERO, "kt.PhysicsBody", "kt.PhysicsBody:createPolygon",
       "lua_kite_physics_PhysicsBody_createPolygon", __LINE__);
 }
+// lua-form kt.PhysicsBody:createEdgePolygon (array of Vec2, [physics material], [number border]) → kt.PhysicsBody
 int bodyCreateEdgePolygon(lua_State* L) {
   return luaPhysicsCreateFromPoints<PhysicsBody, float, bodyEdgePolygon>(
       L, PHYSICSBODY_MATERIAL_DEFAULT, 1.0f, "kt.PhysicsBody", "kt.PhysicsBody:createEdgePolygon",
       "lua_kite_physics_PhysicsBody_createEdgePolygon", __LINE__);
 }
+// lua-form kt.PhysicsBody:createEdgeChain (array of Vec2, [physics material], [number border]) → kt.PhysicsBody
 int bodyCreateEdgeChain(lua_State* L) {
   return luaPhysicsCreateFromPoints<PhysicsBody, float, bodyEdgeChain>(
       L, PHYSICSBODY_MATERIAL_DEFAULT, 1.0f, "kt.PhysicsBody", "kt.PhysicsBody:createEdgeChain",
       "lua_kite_physics_PhysicsBody_createEdgeChain", __LINE__);
 }
+// lua-form kt.PhysicsShapePolygon:create (array of Vec2, [physics material], [Vec2 offset]) → kt.PhysicsShapePolygon
 int polygonCreate(lua_State* L) {
   return luaPhysicsCreateFromPoints<PhysicsShapePolygon, Vec2, shapePolygon>(
       L, PHYSICSSHAPE_MATERIAL_DEFAULT, Vec2::ZERO, "kt.PhysicsShapePolygon", "kt.PhysicsShapePolygon:create",
       "lua_kite_physics_PhysicsShapePolygon_create", __LINE__);
 }
+// lua-form kt.PhysicsShapeEdgePolygon:create (array of Vec2, [physics material], [number border]) → kt.PhysicsShapeEdgePolygon
 int edgePolygonCreate(lua_State* L) {
   return luaPhysicsCreateFromPoints<PhysicsShapeEdgePolygon, float, shapeEdgePolygon>(
       L, PHYSICSSHAPE_MATERIAL_DEFAULT, 1.0f, "kt.PhysicsShapeEdgePolygon", "kt.PhysicsShapeEdgePolygon:create",
       "lua_kite_physics_PhysicsShapeEdgePolygon_create", __LINE__);
 }
+// lua-form kt.PhysicsShapeEdgeChain:create (array of Vec2, [physics material], [number border]) → kt.PhysicsShapeEdgeChain
 int edgeChainCreate(lua_State* L) {
   return luaPhysicsCreateFromPoints<PhysicsShapeEdgeChain, float, shapeEdgeChain>(
       L, PHYSICSSHAPE_MATERIAL_DEFAULT, 1.0f, "kt.PhysicsShapeEdgeChain", "kt.PhysicsShapeEdgeChain:create",
@@ -146,6 +152,7 @@ int edgeChainCreate(lua_State* L) {
 
 // ---- point-list helpers ------------------------------------------------
 
+// lua-form kt.PhysicsShape:recenterPoints (array of Vec2, [Vec2 center]) → array of Vec2
 int shapeRecenterPoints(lua_State* L) {
   const int argc = lua_gettop(L) - 1;
   const char* message = "kt.PhysicsShape:recenterPoints";
@@ -176,17 +183,20 @@ int luaPhysicsOfPoints(lua_State* L, const char* luaName, const char* messageNam
 void luaPhysicsPushVec2(lua_State* L, Vec2 v) { vec2_to_luaval(L, v); }
 void luaPhysicsPushFloat(lua_State* L, float v) { lua_pushnumber(L, v); }
 
+// lua-form kt.PhysicsShape:getPolyonCenter (array of Vec2) → Vec2
 int shapeGetPolyonCenter(lua_State* L) {
   return luaPhysicsOfPoints<Vec2, &PhysicsShape::getPolyonCenter, luaPhysicsPushVec2>(
       L, "getPolyonCenter", "kt.PhysicsShape:getPolyonCenter", "lua_kite_physics_PhysicsShape_getPolyonCenter");
 }
 
+// lua-form kt.PhysicsShapePolygon:calculateArea (array of Vec2) → number
 int polygonCalculateArea(lua_State* L) {
   return luaPhysicsOfPoints<float, &PhysicsShapePolygon::calculateArea, luaPhysicsPushFloat>(
       L, "calculateArea", "kt.PhysicsShapePolygon:calculateArea", "lua_kite_physics_PhysicsShapePolygon_calculateArea");
 }
 
 // The mass must be a number.
+// lua-form kt.PhysicsShapePolygon:calculateMoment (number mass, array of Vec2) → number
 int polygonCalculateMoment(lua_State* L) {
   const int argc = lua_gettop(L) - 1;
   if (argc != 2)
@@ -213,21 +223,26 @@ int luaPhysicsGetPoints(lua_State* L, const char* luaType, const char* function)
   vec2_array_to_luaval(L, points.get(), count);
   return 1;
 }
+// lua-form kt.PhysicsShapeBox:getPoints () → array of Vec2
 int boxGetPoints(lua_State* L) {
   return luaPhysicsGetPoints<PhysicsShapePolygon>(L, "kt.PhysicsShapeBox", "lua_kite_physics_PhysicsShapeBox_getPoints");
 }
+// lua-form kt.PhysicsShapePolygon:getPoints () → array of Vec2
 int polygonGetPoints(lua_State* L) {
   return luaPhysicsGetPoints<PhysicsShapePolygon>(L, "kt.PhysicsShapePolygon",
                                                   "lua_kite_physics_PhysicsShapePolygon_getPoints");
 }
+// lua-form kt.PhysicsShapeEdgeBox:getPoints () → array of Vec2
 int edgeBoxGetPoints(lua_State* L) {
   return luaPhysicsGetPoints<PhysicsShapeEdgePolygon>(L, "kt.PhysicsShapeEdgeBox",
                                                       "lua_kite_physics_PhysicsShapeEdgeBox_getPoints");
 }
+// lua-form kt.PhysicsShapeEdgePolygon:getPoints () → array of Vec2
 int edgePolygonGetPoints(lua_State* L) {
   return luaPhysicsGetPoints<PhysicsShapeEdgePolygon>(L, "kt.PhysicsShapeEdgePolygon",
                                                       "lua_kite_physics_PhysicsShapeEdgePolygon_getPoints");
 }
+// lua-form kt.PhysicsShapeEdgeChain:getPoints () → array of Vec2
 int edgeChainGetPoints(lua_State* L) {
   return luaPhysicsGetPoints<PhysicsShapeEdgeChain>(L, "kt.PhysicsShapeEdgeChain",
                                                     "lua_kite_physics_PhysicsShapeEdgeChain_getPoints");
@@ -235,6 +250,7 @@ int edgeChainGetPoints(lua_State* L) {
 
 // ---- a body's joints, the world's scene and queries ----------------------
 
+// lua-form kt.PhysicsBody:getJoints () → array of kt.PhysicsJoint
 int bodyGetJoints(lua_State* L) {
   auto* body = luaPhysicsSelf<PhysicsBody>(L, "kt.PhysicsBody", "lua_kite_physics_PhysicsBody_getJoints");
   const int argc = lua_gettop(L) - 1;
@@ -248,6 +264,7 @@ int bodyGetJoints(lua_State* L) {
   return 1;
 }
 
+// lua-form kt.PhysicsWorld:getScene () → kt.Scene
 int worldGetScene(lua_State* L) {
   auto* world = luaPhysicsSelf<PhysicsWorld>(L, "kt.PhysicsWorld", "lua_kite_physics_PhysicsWorld_getScene");
   const int argc = lua_gettop(L) - 1;
@@ -285,6 +302,7 @@ class LuaPhysicsQueryHandler {
   mutable const char* _worldType = nullptr;
 };
 
+// lua-form kt.PhysicsWorld:rayCast (function (world, info), Vec2 from, Vec2 to) → the world: info {shape, start, ended, contact, normal, fraction}; true goes on
 int worldRayCast(lua_State* L) {
   auto* world = luaPhysicsSelf<PhysicsWorld>(L, "kt.PhysicsWorld", "lua_kite_physics_PhysicsWorld_rayCast");
   const int argc = lua_gettop(L) - 1;
@@ -307,6 +325,7 @@ int pushShapeTo(lua_State* L, PhysicsShape& shape) {
   return 1;
 }
 
+// lua-form kt.PhysicsWorld:queryRect (function (world, shape), Rect) → the world: true goes on to the next shape
 int worldQueryRect(lua_State* L) {
   auto* world = luaPhysicsSelf<PhysicsWorld>(L, "kt.PhysicsWorld", "lua_kite_physics_PhysicsWorld_queryRect");
   const int argc = lua_gettop(L) - 1;
@@ -323,6 +342,7 @@ int worldQueryRect(lua_State* L) {
   return 1;
 }
 
+// lua-form kt.PhysicsWorld:queryPoint (function (world, shape), Vec2) → the world: true goes on to the next shape
 int worldQueryPoint(lua_State* L) {
   auto* world = luaPhysicsSelf<PhysicsWorld>(L, "kt.PhysicsWorld", "lua_kite_physics_PhysicsWorld_queryPoint");
   const int argc = lua_gettop(L) - 1;
@@ -364,6 +384,7 @@ int luaPhysicsContactCall(EventListenerPhysicsContact* listener, HandlerType kin
   return ret;
 }
 
+// lua-form kt.EventListenerPhysicsContact:registerScriptHandler (function (contact, [solve]), int kind): kinds 53 to 56; begin and pre-solve return true to let the bodies collide
 int listenerRegisterScriptHandler(lua_State* L) {
   auto* listener = luaPhysicsSelf<EventListenerPhysicsContact>(
       L, "kt.EventListenerPhysicsContact", "lua_kite_physics_EventListenerPhysicsContact_registerScriptHandler");

@@ -115,6 +115,7 @@ spine::SkeletonAnimation* nodeAt(lua_State* L) {
 
 int invalidSelf(lua_State* L, const char* fn) { return luaL_error(L, "invalid 'self' in function '%s'", fn); }
 
+// lua-form sp.SkeletonAnimation:create (string jsonFile, string atlasFile, [number scale]) → sp.SkeletonAnimation
 int createWithFile(lua_State* L) {
   const int argc = lua_gettop(L) - 1;
   if (argc != 2 && argc != 3)
@@ -134,6 +135,7 @@ int createWithFile(lua_State* L) {
   return 1;
 }
 
+// lua-form sp.SkeletonAnimation:registerSpineEventHandler (function (event), int n): n 0 start, 1 end, 2 complete, 3 event; see the skeleton kinds
 int registerSpineEventHandler(lua_State* L) {
   tolua_Error err;
   if (!tolua_isusertype(L, 1, kType, 0, &err) || !toluafix_isfunction(L, 2, "LUA_FUNCTION", 0, &err) ||
@@ -181,6 +183,7 @@ int registerSpineEventHandler(lua_State* L) {
   return 0;
 }
 
+// lua-form sp.SkeletonAnimation:unregisterSpineEventHandler (int n)
 int unregisterSpineEventHandler(lua_State* L) {
   tolua_Error err;
   if (!tolua_isusertype(L, 1, kType, 0, &err) || !tolua_isnumber(L, 2, 0, &err) || !tolua_isnoobj(L, 3, &err)) {
@@ -197,6 +200,7 @@ int unregisterSpineEventHandler(lua_State* L) {
 }
 
 // Two numbers set the factors; any other call goes to the renderer's entry.
+// lua-form sp.SkeletonAnimation:setBlendFunc (int src, int dst) · (BlendFunc) as sp.SkeletonRenderer takes it
 int setBlendFunc(lua_State* L) {
   if (lua_gettop(L) != 3) {
     luaL_getmetatable(L, "sp.SkeletonRenderer");
@@ -219,6 +223,7 @@ int setBlendFunc(lua_State* L) {
   return 0;
 }
 
+// lua-form sp.SkeletonAnimation:addAnimation (int track, string name, boolean loop, [number delay]) → the skeleton
 int addAnimation(lua_State* L) {
   spine::SkeletonAnimation* node = nodeAt(L);
   if (!node) return invalidSelf(L, "lua_kite_spine_SkeletonAnimation_addAnimation");
@@ -239,6 +244,7 @@ int addAnimation(lua_State* L) {
   return 1;
 }
 
+// lua-form sp.SkeletonAnimation:setAnimation (int track, string name, boolean loop) → the skeleton
 int setAnimation(lua_State* L) {
   spine::SkeletonAnimation* node = nodeAt(L);
   if (!node) return invalidSelf(L, "lua_kite_spine_SkeletonAnimation_setAnimation");

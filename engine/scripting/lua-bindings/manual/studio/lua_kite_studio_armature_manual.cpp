@@ -104,12 +104,14 @@ int setArmatureAnimationCallback(lua_State* L, const char* function, const char*
   return 0;
 }
 
+// lua-form kts.ArmatureAnimation:setMovementEventCallFunc (function (armature, movementType, movementId))
 int lua_kite_ArmatureAnimation_setMovementEventCallFunc(lua_State* L) {
   return setArmatureAnimationCallback(L, "lua_kite_ArmatureAnimation_setMovementEventCallFunc",
                               "'setMovementEventCallFunc' function of ArmatureAnimation",
                               &ks::ArmatureAnimation::setMovementEventCallFunc, &kite::luaArmatureMovementListener);
 }
 
+// lua-form kts.ArmatureAnimation:setFrameEventCallFunc (function (bone, eventName, originFrameIndex, currentFrameIndex))
 int lua_kite_ArmatureAnimation_setFrameEventCallFunc(lua_State* L) {
   return setArmatureAnimationCallback(L, "lua_kite_ArmatureAnimation_setFrameEventCallFunc",
                               "'setFrameEventCallFunc' function of ArmatureAnimation",
@@ -119,6 +121,7 @@ int lua_kite_ArmatureAnimation_setFrameEventCallFunc(lua_State* L) {
 // (file, function) or (image, sheet, file, function); the files are strings
 // or numbers. The function gets the load's progress, at once when the file
 // was asked for before, else on the main thread once its data is in.
+// lua-form kts.ArmatureDataManager:addArmatureFileInfoAsync (string file, function (progress)) · (string image, string plist, string file, function (progress))
 int lua_kite_ArmatureDataManager_addArmatureFileInfoAsyncCallFunc(lua_State* L) {
   auto* self = luaHookSelf<ks::ArmatureDataManager>(L, "kts.ArmatureDataManager",
                                                     "lua_kite_ArmatureDataManager_addArmatureFileInfoAsyncCallFunc");
@@ -143,6 +146,7 @@ int lua_kite_ArmatureDataManager_addArmatureFileInfoAsyncCallFunc(lua_State* L) 
   return 0;
 }
 
+// lua-form kts.Bone:setIgnoreMovementBoneData (boolean)
 int lua_kite_extension_Bone_setIgnoreMovementBoneData(lua_State* L) {
   auto* self = luaHookSelf<ks::Bone>(L, "kts.Bone", "lua_kite_extension_Bone_setIgnoreMovementBoneData");
   const int argc = luaMethodArgCount(L);
@@ -151,6 +155,7 @@ int lua_kite_extension_Bone_setIgnoreMovementBoneData(lua_State* L) {
   return 0;
 }
 
+// lua-form kts.Bone:getIgnoreMovementBoneData () → boolean
 int lua_kite_extension_Bone_getIgnoreMovementBoneData(lua_State* L) {
   auto* self = luaHookSelf<ks::Bone>(L, "kts.Bone", "lua_kite_extension_Bone_getIgnoreMovementBoneData");
   const int argc = luaMethodArgCount(L);

@@ -12,6 +12,7 @@ namespace {
 
 // create(className, createFn, setPropsFn): a class name that does not read
 // counts as a wrong count; a value that is no function gives no handler.
+// lua-form kts.CustomGUIReader:create (string className, function createFn, function setPropsFn) → kts.CustomGUIReader
 int customReaderCreate(lua_State* L) {
   static const char* const call = "kts.CustomGUIReader:create";
   const int argc = luaMethodArgCount(L);

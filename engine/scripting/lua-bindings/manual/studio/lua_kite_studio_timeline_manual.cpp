@@ -15,6 +15,7 @@ namespace kst = kitestudio::timeline;
 
 // A plain user object of the one shared cache (not reference counted: its
 // values are emptied when destroyInstance deletes it).
+// lua-form kts.ActionTimelineCache:getInstance () → kts.ActionTimelineCache
 int timelineCacheGetInstance(lua_State* L) {
   const int argc = lua_gettop(L) - 1;
   if (argc != 0)
@@ -27,6 +28,7 @@ int timelineCacheGetInstance(lua_State* L) {
 // The action owns the function: it is released when the callback is replaced
 // or cleared, or the action goes. Each event frame reaches it under its own
 // type; the call keeps the caller's stack (events fire inside bindings too).
+// lua-form kts.ActionTimeline:setFrameEventCallFunc (function (frame)): each event frame, as a kts.Frame (or its own class)
 int actionTimelineSetFrameEventCallFunc(lua_State* L) {
   auto* action =
       luaHookSelf<kst::ActionTimeline>(L, "kts.ActionTimeline", "lua_kite_ActionTimeline_setFrameEventCallFunc");

@@ -12,6 +12,7 @@
 namespace kite {
 namespace {
 
+// lua-form kt.StudioLoader:createTimeline (string file) → kts.ActionTimeline
 int studioLoaderCreateTimeline(lua_State* L) {
   const int argc = luaMethodArgCount(L);
   if (argc != 1)
@@ -32,6 +33,7 @@ StudioLoader::Callback nodeCallback(lua_State* L, int handler) {
   };
 }
 
+// lua-form kt.StudioLoader:createNode (string file) → kt.Node · (string file, function (object)) → kt.Node: the function sees each object the loader builds
 int studioLoaderCreateNode(lua_State* L) {
   const int argc = luaMethodArgCount(L);
   std::string file;

@@ -45,15 +45,18 @@ struct WebViewHookRow {
 
 // The load goes on only for true or a non-zero number.
 const WebViewHookRow kWebViewHooks[] = {
+    // lua-form ktexp.WebView:setOnShouldStartLoading (function (view, url)): true or a non-zero number lets the load go on
     {"setOnShouldStartLoading", "tolua_kite_experimental_webview_WebView_setOnShouldStartLoading",
      [](WebView* view, int h) {
        view->setOnShouldStartLoading(
            [h](WebView* sender, const std::string& url) { return webViewCall(h, sender, url) != 0; });
      }},
+    // lua-form ktexp.WebView:setOnDidFinishLoading (function (view, url))
     {"setOnDidFinishLoading", "tolua_kite_experimental_webview_WebView_setOnDidFinishLoading",
      [](WebView* view, int h) {
        view->setOnDidFinishLoading([h](WebView* sender, const std::string& url) { webViewCall(h, sender, url); });
      }},
+    // lua-form ktexp.WebView:setOnDidFailLoading (function (view, url))
     {"setOnDidFailLoading", "tolua_kite_experimental_webview_WebView_setOnDidFailLoading",
      [](WebView* view, int h) {
        view->setOnDidFailLoading([h](WebView* sender, const std::string& url) { webViewCall(h, sender, url); });
@@ -78,6 +81,7 @@ int webViewSetHook(lua_State* L) {
 
 // The listener owns its handler: released when the listener is replaced or
 // the player (with every clone sharing the listener) is gone.
+// lua-form ktexp.VideoPlayer:addEventListener (function (player, eventType)): see Video player events
 int videoAddEventListener(lua_State* L) {
   auto* player =
       luaHookSelf<VideoPlayer>(L, "ktexp.VideoPlayer", "tolua_kite_experimental_video_VideoPlayer_addEventListener");

@@ -62,24 +62,29 @@ W* as(Ref* self) {
 }
 
 const ListenerRow kListeners[] = {
+    // lua-form ktui.Widget:addTouchEventListener (function (widget, touchType)): touchType 0 began, 1 moved, 2 ended, 3 cancelled
     {"ktui.Widget", "addTouchEventListener", "Widget", "tolua_kite_ui_Widget_addTouchEventListener",
      [](Ref* self, int h) {
        as<ui::Widget>(self)->addTouchEventListener(
            [h](Ref* s, ui::Widget::TouchEventType e) { handleUIEvent(h, s, {static_cast<int>(e)}); });
      }},
+    // lua-form ktui.Widget:addClickEventListener (function (widget)): a tap that ended inside the widget
     {"ktui.Widget", "addClickEventListener", "Widget", "tolua_kite_ui_Widget_addClickEventListener",
      [](Ref* self, int h) { as<ui::Widget>(self)->addClickEventListener([h](Ref* s) { handleUIEvent(h, s, {}); }); }},
+    // lua-form ktui.CheckBox:addEventListener (function (checkBox, eventType)): 0 selected, 1 unselected
     {"ktui.CheckBox", "addEventListener", "CheckBox", "tolua_kite_ui_CheckBox_addEventListener",
      [](Ref* self, int h) {
        as<ui::CheckBox>(self)->addEventListener(
            [h](Ref* s, ui::CheckBox::EventType e) { handleUIEvent(h, s, {static_cast<int>(e)}); });
      }},
+    // lua-form ktui.RadioButton:addEventListener (function (button, eventType)): 0 selected, 1 unselected
     {"ktui.RadioButton", "addEventListener", "RadioButton", "tolua_kite_ui_RadioButton_addEventListener",
      [](Ref* self, int h) {
        as<ui::RadioButton>(self)->addEventListener([h](ui::RadioButton* s, ui::RadioButton::EventType e) {
          handleUIEvent(h, s, {static_cast<int>(e)}, "ktui.RadioButton");
        });
      }},
+    // lua-form ktui.RadioButtonGroup:addEventListener (function (button, index, eventType)): 0 the selection changed
     {"ktui.RadioButtonGroup", "addEventListener", "RadioButtonGroup",
      "tolua_kite_ui_RadioButtonGroup_addEventListener",
      [](Ref* self, int h) {
@@ -88,32 +93,38 @@ const ListenerRow kListeners[] = {
              handleUIEvent(h, s, {index, static_cast<int>(e)}, "ktui.RadioButton");
            });
      }},
+    // lua-form ktui.Slider:addEventListener (function (slider, eventType)): see Slider events
     {"ktui.Slider", "addEventListener", "Slider", "tolua_kite_ui_Slider_addEventListener",
      [](Ref* self, int h) {
        as<ui::Slider>(self)->addEventListener(
            [h](Ref* s, ui::Slider::EventType e) { handleUIEvent(h, s, {static_cast<int>(e)}); });
      }},
+    // lua-form ktui.TextField:addEventListener (function (field, eventType)): see Text field events
     {"ktui.TextField", "addEventListener", "TextField", "tolua_kite_ui_TextField_addEventListener",
      [](Ref* self, int h) {
        as<ui::TextField>(self)->addEventListener(
            [h](Ref* s, ui::TextField::EventType e) { handleUIEvent(h, s, {static_cast<int>(e)}); });
      }},
+    // lua-form ktui.PageView:addEventListener (function (view, eventType)): see Page view events
     {"ktui.PageView", "addEventListener", "PageView", "tolua_kite_ui_PageView_addEventListener",
      [](Ref* self, int h) {
        as<ui::PageView>(self)->addEventListener(
            [h](Ref* s, ui::PageView::EventType e) { handleUIEvent(h, s, {static_cast<int>(e)}); });
      }},
+    // lua-form ktui.ScrollView:addEventListener (function (view, eventType)): see Scroll view events
     {"ktui.ScrollView", "addEventListener", "ScrollView", "tolua_kite_ui_ScrollView_addEventListener",
      [](Ref* self, int h) {
        as<ui::ScrollView>(self)->addEventListener(
            [h](Ref* s, ui::ScrollView::EventType e) { handleUIEvent(h, s, {static_cast<int>(e)}); });
      }},
+    // lua-form ktui.ListView:addEventListener (function (view, eventType)): see List view events
     {"ktui.ListView", "addEventListener", "ListView", "tolua_kite_ui_ListView_addEventListener",
      [](Ref* self, int h) {
        as<ui::ListView>(self)->addEventListener(
            [h](Ref* s, ui::ListView::EventType e) { handleUIEvent(h, s, {static_cast<int>(e)}); });
      }},
     // The scroll events of a list view, through the scroll view's own setter.
+    // lua-form ktui.ListView:addScrollViewEventListener (function (view, eventType)): see Scroll view events
     {"ktui.ListView", "addScrollViewEventListener", "ListView", "tolua_kite_ui_ListView_addScrollViewEventListener",
      [](Ref* self, int h) {
        static_cast<ui::ScrollView*>(as<ui::ListView>(self))
@@ -140,6 +151,7 @@ int addListener(lua_State* L) {
 
 constexpr const char* kMarginKeys[] = {"left", "top", "right", "bottom"};
 
+// lua-form ktui.LayoutParameter:setMargin ({left, top, right, bottom}): missing sides are 0
 int setMargin(lua_State* L) {
   auto* param = luaHookSelf<ui::LayoutParameter>(L, "ktui.LayoutParameter", "tolua_kite_ui_LayoutParameter_setMargin");
   const int argc = luaMethodArgCount(L);
@@ -157,6 +169,7 @@ int setMargin(lua_State* L) {
   return 0;
 }
 
+// lua-form ktui.LayoutParameter:getMargin () → {left, top, right, bottom}
 int getMargin(lua_State* L) {
   auto* param = luaHookSelf<ui::LayoutParameter>(L, "ktui.LayoutParameter", "tolua_kite_ui_LayoutParameter_getMargin");
   const int argc = luaMethodArgCount(L);
@@ -216,12 +229,14 @@ int pushFocusListener(lua_State* L, EventListenerFocus* listener) {
   return 1;
 }
 
+// lua-form kt.EventListenerFocus:create () → kt.EventListenerFocus
 int focusCreate(lua_State* L) {
   const int argc = luaMethodArgCount(L);
   if (argc != 0) return luaL_error(L, KT_FOCUS_COUNT, "kt.EventListenerFocus:create", argc, 0);
   return pushFocusListener(L, EventListenerFocus::create());
 }
 
+// lua-form kt.EventListenerFocus:registerScriptHandler (function (lost, got)): the widgets losing and getting focus, or nil
 int focusRegisterScriptHandler(lua_State* L) {
   auto* listener = luaHookSelf<EventListenerFocus>(L, "kt.EventListenerFocus",
                                                    "tolua_kite_EventListenerFocus_registerScriptHandler");
@@ -234,6 +249,7 @@ int focusRegisterScriptHandler(lua_State* L) {
 }
 
 // The clone holds its own id of the same function, so it outlives its source.
+// lua-form kt.EventListenerFocus:clone () → kt.EventListenerFocus, with the same function
 int focusClone(lua_State* L) {
   auto* listener = luaHookSelf<EventListenerFocus>(L, "kt.EventListenerFocus", "tolua_kite_EventListenerFocus_clone");
   const int argc = luaMethodArgCount(L);
