@@ -19,6 +19,10 @@ local click = t.writeWav("click.wav", 400)
 local id = AE:play2d(music, true)
 t.check(id >= 0, "the music plays")
 
+-- Fixed-step frames of a fast client pass in far less real time than they
+-- count, and the output plays in real time: each look waits a little.
+local socket = require("socket")
+
 local scheduler = kt.Director:getInstance():getScheduler()
 local frames, entry, seen, distinct = 0, nil, {}, 0
 entry = scheduler:scheduleScriptFunc(function()
@@ -30,6 +34,7 @@ entry = scheduler:scheduleScriptFunc(function()
         scheduler:unscheduleScriptEntry(entry)
         return
     end
+    socket.sleep(0.005)
     local now = AE:getCurrentTime(id)
     if not seen[now] then seen[now], distinct = true, distinct + 1 end
     if frames < 600 then return end
