@@ -1,9 +1,13 @@
 # Shared compile settings and the helpers every area uses.
 
 add_library(kite_options INTERFACE)
+# No contraction of a * b + c into one fused operation: clang contracts by
+# default and folds such constants fused, so an optimised clang build gave
+# results a bit apart from the same arithmetic at run time (and from GCC's).
 target_compile_options(kite_options INTERFACE
   $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra>
-  $<$<COMPILE_LANGUAGE:C>:-Wall>)
+  $<$<COMPILE_LANGUAGE:C>:-Wall>
+  -ffp-contract=off)
 target_include_directories(kite_options INTERFACE ${PROJECT_SOURCE_DIR}/engine)
 if(KITE_SANITIZE STREQUAL "thread")
   set(KITE_THREAD_TESTS ON)
