@@ -2,15 +2,22 @@
 # Prints what a build cost, from its .ninja_log: seconds per area (engine
 # area, class tables, each test binary, benchmarks, fuzz targets, links),
 # the ten slowest steps and the total. A step's time is its wall time, which
-# is its CPU time when the build ran no more jobs than there are cores.
+# is its CPU time when the build ran no more jobs than there are cores;
+# steps of outputs the build no longer makes are left out.
 #   scripts/build-cost.sh [BUILD_DIR]     (default build/test)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 dir=${1:-$root/build/test}
 log=$dir/.ninja_log
 [[ -f $log ]] || { echo "build-cost: no $log" >&2; exit 1; }
-exec python3 - "$log" "$root" <<'PY'
-import glob, re, sys
+# Only outputs the build still makes count: the log keeps the steps of
+# outputs a reconfigured build dropped (renamed batches, say).
+current=$(mktemp)
+trap 'rm -f "$current"' EXIT
+ninja -C "$dir" -t targets all 2>/dev/null | sed 's/: [^:]*$//' > "$current" || true
+python3 - "$log" "$root" "$current" <<'PY'
+import glob, os, re, sys
+live = set(l.rstrip('\n') for l in open(sys.argv[3]))
 steps = {}
 for line in open(sys.argv[1]):
     if line.startswith('#'):
@@ -19,6 +26,8 @@ for line in open(sys.argv[1]):
     if len(f) < 4:
         continue
     start, end, out = int(f[0]), int(f[1]), f[3]
+    if live and out not in live:
+        continue
     steps[out] = (end - start) / 1000.0   # the last run of each output counts
 
 def area(out):
