@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/FontDefinition.h"
@@ -192,4 +194,116 @@ TEST(DeviceText, Failures) {
     EXPECT_EQ(height, -7);
     EXPECT_FALSE(premultiplied);
   }
+}
+
+namespace {
+
+// A text drawn by the system font: its box width (centred in it), stroke and colour.
+struct TextCase {
+  const char* text;
+  float boxWidth;
+  float stroke;
+  Color3B fill;
+};
+
+std::vector<TextCase> glyphCases() {
+  std::vector<TextCase> cases;
+  // Centred in boxes one pixel apart, the glyphs land half a pixel apart.
+  for (const char* text : {"A", "Ag", "AV", "Wo", "gA"})
+    for (float box : {0.0f, 41.0f, 42.0f})
+      for (float stroke : {0.0f, 1.5f, 2.0f})
+        for (const Color3B& fill : {Color3B(255, 0, 0), Color3B(40, 200, 90)}) cases.push_back({text, box, stroke, fill});
+  return cases;
+}
+
+Bitmap renderCase(const TextCase& c) {
+  FontDefinition def = definition(c.boxWidth, 0);
+  def._fontFillColor = c.fill;
+  if (c.stroke > 0) {
+    def._stroke._strokeEnabled = true;
+    def._stroke._strokeSize = c.stroke;
+    def._stroke._strokeColor = Color3B(0, 0, 255);
+  }
+  return render(c.text, def, Device::TextAlign::TOP);
+}
+
+}  // namespace
+
+// A face draws a text from the glyphs it kept as a face opened for that text
+// alone draws it: each glyph kept for its offset within the pixel and its
+// stroke, whatever was drawn before.
+TEST(DeviceText, KeptGlyphsDrawAsNewOnes) {
+  const std::vector<TextCase> cases = glyphCases();
+  std::vector<Bitmap> alone;
+  for (const TextCase& c : cases) {
+    host::SystemFont::forgetCachedFonts();
+    alone.push_back(renderCase(c));
+    ASSERT_FALSE(alone.back().data.isNull()) << c.text;
+  }
+  host::SystemFont::forgetCachedFonts();
+  for (int pass = 0; pass < 2; ++pass) {
+    for (size_t n = 0; n < cases.size(); ++n) {
+      const size_t i = pass ? cases.size() - 1 - n : n;
+      const Bitmap b = renderCase(cases[i]);
+      SCOPED_TRACE(std::string(cases[i].text) + " box " + std::to_string(cases[i].boxWidth) + " stroke " +
+                   std::to_string(cases[i].stroke));
+      ASSERT_EQ(b.data.getSize(), alone[i].data.getSize());
+      EXPECT_EQ(0, memcmp(b.data.getBytes(), alone[i].data.getBytes(), b.data.getSize()));
+    }
+  }
+}
+
+// A text of more characters than the face keeps advances for, and of more
+// glyph pixels than it keeps rendered, draws as it did with the face new.
+TEST(DeviceText, KeptGlyphsAreBounded) {
+  std::string text;
+  for (unsigned int ch = 0xA0; ch < 0xA0 + 5000; ++ch) {
+    if (ch < 0x800) {
+      text += static_cast<char>(0xC0 | (ch >> 6));
+    } else {
+      text += static_cast<char>(0xE0 | (ch >> 12));
+      text += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+    }
+    text += static_cast<char>(0x80 | (ch & 0x3F));
+    if ((ch & 63) == 63) text += '\n';
+  }
+  text += "\nKite";
+  host::SystemFont::forgetCachedFonts();
+  const Bitmap first = render(text.c_str(), definition());
+  ASSERT_FALSE(first.data.isNull());
+  const Bitmap again = render(text.c_str(), definition());
+  ASSERT_EQ(again.data.getSize(), first.data.getSize());
+  EXPECT_EQ(0, memcmp(again.data.getBytes(), first.data.getBytes(), first.data.getSize()));
+}
+
+// Fonts of one face measure and draw on two threads at once, each as it
+// would alone.
+TEST(DeviceText, SharedFaceAcrossThreads) {
+  host::SystemFont::forgetCachedFonts();
+  const char* const texts[2] = {"Kite threads", "AV Wo gA 0123"};
+  Bitmap alone[2];
+  for (int i = 0; i < 2; ++i) alone[i] = render(texts[i], definition(0, 0));
+  std::atomic<int> mismatches{0};
+  auto work = [&](int which) {
+    host::SystemFont font;
+    if (!font.open("DejaVu Sans", 20)) {
+      ++mismatches;
+      return;
+    }
+    for (int n = 0; n < 150; ++n) {
+      const Size size = font.measure(texts[which], Size());
+      if (size.width != alone[which].width || size.height != alone[which].height) ++mismatches;
+      std::vector<unsigned char> rgba(static_cast<size_t>(alone[which].width) * alone[which].height * 4, 0);
+      const float red[4] = {1, 0, 0, 1};
+      font.draw(rgba.data(), alone[which].width, alone[which].height, texts[which],
+                Rect(0, 0, size.width, size.height), host::TextAlignment::LEFT, red, 0);
+      if (memcmp(rgba.data(), alone[which].data.getBytes(), rgba.size()) != 0) ++mismatches;
+      // A face made and dropped beside them.
+      if (n % 16 == 0) host::SystemFont::forgetCachedFonts();
+    }
+  };
+  std::thread a(work, 0), b(work, 1);
+  a.join();
+  b.join();
+  EXPECT_EQ(mismatches.load(), 0);
 }
