@@ -209,7 +209,7 @@ struct TextCase {
 std::vector<TextCase> glyphCases() {
   std::vector<TextCase> cases;
   // Centred in boxes one pixel apart, the glyphs land half a pixel apart.
-  for (const char* text : {"A", "Ag", "AV", "Wo", "gA"})
+  for (const char* text : {"A", "Ag", "AV", "LV", "Wo", "To", "gA"})
     for (float box : {0.0f, 41.0f, 42.0f})
       for (float stroke : {0.0f, 1.5f, 2.0f})
         for (const Color3B& fill : {Color3B(255, 0, 0), Color3B(40, 200, 90)}) cases.push_back({text, box, stroke, fill});
@@ -306,4 +306,56 @@ TEST(DeviceText, SharedFaceAcrossThreads) {
   a.join();
   b.join();
   EXPECT_EQ(mismatches.load(), 0);
+}
+
+namespace {
+
+// Source-over of a colour at a coverage onto a premultiplied pixel, one
+// channel at a time in floats.
+void sourceOver(unsigned char* pixel, const float color[4], unsigned char coverage) {
+  const float alpha = color[3] * (coverage / 255.0f);
+  if (alpha <= 0.0f) return;
+  const float source[4] = {color[0] * alpha, color[1] * alpha, color[2] * alpha, alpha};
+  for (int c = 0; c < 4; ++c) {
+    const float value = source[c] * 255.0f + pixel[c] * (1.0f - alpha);
+    pixel[c] = static_cast<unsigned char>(std::min(255.0f, value + 0.5f));
+  }
+}
+
+}  // namespace
+
+// A glyph's pixels are blended source-over onto what the target holds, empty
+// pixels and others, each as that pixel's own source-over gives.
+TEST(DeviceText, GlyphPixelsBlendSourceOver) {
+  host::SystemFont font;
+  ASSERT_TRUE(font.open("DejaVu Sans", 40));
+  const Size size = font.measure("W", Size());
+  const int width = static_cast<int>(size.width), height = static_cast<int>(size.height);
+  const size_t pixels = static_cast<size_t>(width) * height;
+  // White over nothing leaves the coverage in every channel.
+  std::vector<unsigned char> coverage(pixels * 4, 0);
+  const float white[4] = {1, 1, 1, 1};
+  font.draw(coverage.data(), width, height, "W", Rect(0, 0, size.width, size.height), host::TextAlignment::LEFT, white,
+            0);
+  int partial = 0;
+  for (size_t i = 0; i < pixels; ++i) partial += coverage[i * 4 + 3] > 0 && coverage[i * 4 + 3] < 255;
+  ASSERT_GT(partial, 20);
+  for (const float alpha : {1.0f, 0.8f, 0.0f}) {
+    SCOPED_TRACE(alpha);
+    const float color[4] = {0.3f, 0.6f, 0.9f, alpha};
+    // Every other pixel empty, the others premultiplied colours of all sorts.
+    std::vector<unsigned char> target(pixels * 4, 0);
+    for (size_t i = 0; i < pixels; i += 2) {
+      const unsigned char a = static_cast<unsigned char>(40 + (i * 53) % 216);
+      target[i * 4 + 0] = static_cast<unsigned char>((i * 31) % (a + 1));
+      target[i * 4 + 1] = static_cast<unsigned char>((i * 17) % (a + 1));
+      target[i * 4 + 2] = static_cast<unsigned char>(a / 2);
+      target[i * 4 + 3] = a;
+    }
+    std::vector<unsigned char> expected = target;
+    for (size_t i = 0; i < pixels; ++i) sourceOver(&expected[i * 4], color, coverage[i * 4 + 3]);
+    font.draw(target.data(), width, height, "W", Rect(0, 0, size.width, size.height), host::TextAlignment::LEFT,
+              color, 0);
+    EXPECT_TRUE(target == expected);
+  }
 }

@@ -10,6 +10,8 @@
 #include <cctype>
 #include <climits>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <list>
 #include <mutex>
 #include <unordered_map>
@@ -31,16 +33,59 @@ bool sameFamily(const std::string& a, const std::string& b) {
   return true;
 }
 
-// Source-over of one colour at the given coverage onto a premultiplied pixel.
-void blendPixel(unsigned char* pixel, const float color[4], unsigned char coverage) {
-  const float alpha = color[3] * (coverage / 255.0f);
-  if (alpha <= 0.0f) return;
-  const float source[4] = {color[0] * alpha, color[1] * alpha, color[2] * alpha, alpha};
-  for (int c = 0; c < 4; ++c) {
-    const float value = source[c] * 255.0f + pixel[c] * (1.0f - alpha);
-    pixel[c] = static_cast<unsigned char>(std::min(255.0f, value + 0.5f));
+// Source-over of one colour at a coverage onto premultiplied pixels. What a
+// coverage gives is worked out once, at its first pixel, with the same
+// arithmetic a pixel would use, so each pixel comes out as it would alone.
+class Blender {
+ public:
+  explicit Blender(const float color[4]) : _color{color[0], color[1], color[2], color[3]} {}
+
+  void blend(unsigned char* pixel, unsigned char coverage) {
+    Entry& e = _entries[coverage];
+    if (!_ready[coverage]) {
+      prepare(e, coverage);
+      _ready[coverage] = true;
+    }
+    if (e.skip) return;
+    uint32_t bytes;
+    std::memcpy(&bytes, pixel, 4);
+    if (bytes == 0) {
+      // Over nothing the result is the source alone.
+      std::memcpy(pixel, e.overNothing, 4);
+      return;
+    }
+    for (int c = 0; c < 4; ++c) {
+      const float value = e.source255[c] + pixel[c] * e.remaining;
+      pixel[c] = static_cast<unsigned char>(std::min(255.0f, value + 0.5f));
+    }
   }
-}
+
+ private:
+  // Set at a coverage's first pixel.
+  struct Entry {
+    bool skip;
+    float remaining;  // 1 - alpha
+    float source255[4];
+    unsigned char overNothing[4];
+  };
+
+  void prepare(Entry& e, unsigned char coverage) const {
+    const float alpha = _color[3] * (coverage / 255.0f);
+    e.skip = alpha <= 0.0f;
+    if (e.skip) return;
+    const float source[4] = {_color[0] * alpha, _color[1] * alpha, _color[2] * alpha, alpha};
+    e.remaining = 1.0f - alpha;
+    for (int c = 0; c < 4; ++c) {
+      e.source255[c] = source[c] * 255.0f;
+      const float value = e.source255[c] + 0 * e.remaining;
+      e.overNothing[c] = static_cast<unsigned char>(std::min(255.0f, value + 0.5f));
+    }
+  }
+
+  float _color[4];
+  bool _ready[256] = {};
+  Entry _entries[256];
+};
 
 }  // namespace
 
@@ -150,7 +195,8 @@ struct SystemFont::Face {
     unsigned int rows = 0;
     std::vector<unsigned char> coverage;  // rows x width, empty unless grey
   };
-  // Characters whose metrics are kept; all are dropped when it is reached.
+  // Characters whose metrics are kept, and pairs whose kerning is; all are
+  // dropped when it is reached.
   static constexpr size_t kMaxMetrics = 4096;
   // Bytes of rendered glyphs kept, the least recently drawn dropped first.
   static constexpr size_t kMaxBitmapBytes = 256 * 1024;
@@ -159,6 +205,7 @@ struct SystemFont::Face {
   FT_Face face = nullptr;
   std::mutex mutex;
   std::unordered_map<char32_t, Metrics> metrics;
+  std::unordered_map<uint64_t, FT_Pos> kernings;  // the pair's characters, high one first
   std::list<std::pair<BitmapKey, Bitmap>> bitmaps;  // most recently drawn first
   std::unordered_map<BitmapKey, decltype(bitmaps)::iterator, BitmapKeyHash> bitmapIndex;
   size_t bitmapBytes = 0;
@@ -179,6 +226,20 @@ struct SystemFont::Face {
     if (made.loaded) made.advance = face->glyph->advance.x;
     metrics.emplace(ch, made);
     return made;
+  }
+
+  // The kerning (26.6) of a pair; 0 when FreeType gives none.
+  FT_Pos kerningOf(char32_t previous, char32_t ch) {
+    const uint64_t pair = (static_cast<uint64_t>(previous) << 32) | ch;
+    const auto found = kernings.find(pair);
+    if (found != kernings.end()) return found->second;
+    if (kernings.size() >= kMaxMetrics) kernings.clear();
+    FT_Vector kerning;
+    if (FT_Get_Kerning(face, FT_Get_Char_Index(face, previous), FT_Get_Char_Index(face, ch), FT_KERNING_DEFAULT,
+                       &kerning) != 0)
+      kerning.x = 0;
+    kernings.emplace(pair, kerning.x);
+    return kerning.x;
   }
 
   // Valid until the next call; null when a stroker is needed and cannot be made.
@@ -336,13 +397,8 @@ int SystemFont::lineHeight() const {
 }
 
 float SystemFont::kerningOf(char32_t previous, char32_t ch) const {
-  FT_Face face = _face->face;
-  if (!previous || !FT_HAS_KERNING(face)) return 0.0f;
-  FT_Vector kerning;
-  if (FT_Get_Kerning(face, FT_Get_Char_Index(face, previous), FT_Get_Char_Index(face, ch), FT_KERNING_DEFAULT,
-                     &kerning) != 0)
-    return 0.0f;
-  return kerning.x / 64.0f;
+  if (!previous || !FT_HAS_KERNING(_face->face)) return 0.0f;
+  return _face->kerningOf(previous, ch) / 64.0f;
 }
 
 float SystemFont::advanceOf(char32_t previous, char32_t ch) const {
@@ -418,6 +474,7 @@ void SystemFont::draw(unsigned char* rgba, int width, int height, const std::str
   if (strokeWidth > 0.0f) stroker = std::make_unique<LazyStroker>(_face->library->library, strokeWidth);
   const int ascender = static_cast<int>((face->size->metrics.ascender + 63) >> 6);
   const auto lines = layout(utf32, rect.size.width > 0 ? rect.size.width : static_cast<float>(INT_MAX));
+  Blender blender(color);
   float top = rect.origin.y;
   for (const auto& line : lines) {
     if (top >= rect.origin.y + rect.size.height) break;
@@ -444,8 +501,8 @@ void SystemFont::draw(unsigned char* rgba, int width, int height, const std::str
         for (unsigned int x = 0; x < bitmap->width; ++x) {
           const int column = left + static_cast<int>(x);
           if (column < 0 || column >= width) continue;
-          blendPixel(rgba + (static_cast<size_t>(row) * width + column) * 4, color,
-                     bitmap->coverage[static_cast<size_t>(y) * bitmap->width + x]);
+          blender.blend(rgba + (static_cast<size_t>(row) * width + column) * 4,
+                        bitmap->coverage[static_cast<size_t>(y) * bitmap->width + x]);
         }
       }
       penX += advance;

@@ -35,8 +35,9 @@ class SystemFont {
 
   // Opens the family at a size in pixels; false when fontconfig does not know it.
   // The face of each family and size is opened once and shared (the last 16
-  // are kept), with the glyphs' advances it has loaded; a font is used on one
-  // thread at a time, and fonts sharing a face take turns with it.
+  // are kept), with the advances, kernings and rendered glyphs it has used
+  // (bounded); a font is used on one thread at a time, and fonts sharing a
+  // face take turns with it.
   bool open(const std::string& family, float size);
 
   // Size of the text wrapped at word boundaries within the box, sides rounded up.
