@@ -340,12 +340,15 @@ TEST(DeviceText, GlyphPixelsBlendSourceOver) {
   int partial = 0;
   for (size_t i = 0; i < pixels; ++i) partial += coverage[i * 4 + 3] > 0 && coverage[i * 4 + 3] < 255;
   ASSERT_GT(partial, 20);
-  for (const float alpha : {1.0f, 0.8f, 0.0f}) {
-    SCOPED_TRACE(alpha);
+  // Each colour twice, more colours than a face keeps the blends of.
+  const float alphas[] = {1.0f, 0.8f, 0.0f, 0.5f, 0.25f, 0.8f, 1.0f, 0.8f, 0.0f, 0.5f, 0.25f, 0.8f};
+  for (size_t round = 0; round < sizeof(alphas) / sizeof(alphas[0]); ++round) {
+    const float alpha = alphas[round];
+    SCOPED_TRACE(round);
     const float color[4] = {0.3f, 0.6f, 0.9f, alpha};
     // Every other pixel empty, the others premultiplied colours of all sorts.
     std::vector<unsigned char> target(pixels * 4, 0);
-    for (size_t i = 0; i < pixels; i += 2) {
+    for (size_t i = round % 2; i < pixels; i += 2) {
       const unsigned char a = static_cast<unsigned char>(40 + (i * 53) % 216);
       target[i * 4 + 0] = static_cast<unsigned char>((i * 31) % (a + 1));
       target[i * 4 + 1] = static_cast<unsigned char>((i * 17) % (a + 1));

@@ -33,12 +33,15 @@ bool sameFamily(const std::string& a, const std::string& b) {
   return true;
 }
 
+}  // namespace
+
 // Source-over of one colour at a coverage onto premultiplied pixels. What a
 // coverage gives is worked out once, at its first pixel, with the same
 // arithmetic a pixel would use, so each pixel comes out as it would alone.
 class Blender {
  public:
-  explicit Blender(const float color[4]) : _color{color[0], color[1], color[2], color[3]} {}
+  explicit Blender(const float color[4]) { std::memcpy(_color, color, sizeof(_color)); }
+  bool blends(const float color[4]) const { return std::memcmp(_color, color, sizeof(_color)) == 0; }
 
   void blend(unsigned char* pixel, unsigned char coverage) {
     Entry& e = _entries[coverage];
@@ -86,8 +89,6 @@ class Blender {
   bool _ready[256] = {};
   Entry _entries[256];
 };
-
-}  // namespace
 
 namespace {
 
@@ -209,6 +210,9 @@ struct SystemFont::Face {
   std::list<std::pair<BitmapKey, Bitmap>> bitmaps;  // most recently drawn first
   std::unordered_map<BitmapKey, decltype(bitmaps)::iterator, BitmapKeyHash> bitmapIndex;
   size_t bitmapBytes = 0;
+  // The blends of the last colours drawn (a text, its outline, its shadow).
+  std::unique_ptr<Blender> blenders[4];
+  size_t nextBlender = 0;
 
   ~Face() {
     if (!face) return;
@@ -226,6 +230,15 @@ struct SystemFont::Face {
     if (made.loaded) made.advance = face->glyph->advance.x;
     metrics.emplace(ch, made);
     return made;
+  }
+
+  Blender& blenderFor(const float color[4]) {
+    for (auto& blender : blenders)
+      if (blender && blender->blends(color)) return *blender;
+    std::unique_ptr<Blender>& slot = blenders[nextBlender];
+    nextBlender = (nextBlender + 1) % 4;
+    slot = std::make_unique<Blender>(color);
+    return *slot;
   }
 
   // The kerning (26.6) of a pair; 0 when FreeType gives none.
@@ -474,7 +487,7 @@ void SystemFont::draw(unsigned char* rgba, int width, int height, const std::str
   if (strokeWidth > 0.0f) stroker = std::make_unique<LazyStroker>(_face->library->library, strokeWidth);
   const int ascender = static_cast<int>((face->size->metrics.ascender + 63) >> 6);
   const auto lines = layout(utf32, rect.size.width > 0 ? rect.size.width : static_cast<float>(INT_MAX));
-  Blender blender(color);
+  Blender& blender = _face->blenderFor(color);
   float top = rect.origin.y;
   for (const auto& line : lines) {
     if (top >= rect.origin.y + rect.size.height) break;
