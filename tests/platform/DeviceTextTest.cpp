@@ -277,19 +277,18 @@ TEST(DeviceText, KeptGlyphsAreBounded) {
 }
 
 // Fonts of one face measure and draw on two threads at once, each as it
-// would alone.
+// would alone, while faces of other sizes are made and dropped beside them.
 TEST(DeviceText, SharedFaceAcrossThreads) {
   host::SystemFont::forgetCachedFonts();
   const char* const texts[2] = {"Kite threads", "AV Wo gA 0123"};
   Bitmap alone[2];
   for (int i = 0; i < 2; ++i) alone[i] = render(texts[i], definition(0, 0));
+  // Opened here, the two share the face the renders above used.
+  host::SystemFont fonts[2];
+  for (auto& font : fonts) ASSERT_TRUE(font.open("DejaVu Sans", 20));
   std::atomic<int> mismatches{0};
   auto work = [&](int which) {
-    host::SystemFont font;
-    if (!font.open("DejaVu Sans", 20)) {
-      ++mismatches;
-      return;
-    }
+    host::SystemFont& font = fonts[which];
     for (int n = 0; n < 150; ++n) {
       const Size size = font.measure(texts[which], Size());
       if (size.width != alone[which].width || size.height != alone[which].height) ++mismatches;
@@ -298,8 +297,11 @@ TEST(DeviceText, SharedFaceAcrossThreads) {
       font.draw(rgba.data(), alone[which].width, alone[which].height, texts[which],
                 Rect(0, 0, size.width, size.height), host::TextAlignment::LEFT, red, 0);
       if (memcmp(rgba.data(), alone[which].data.getBytes(), rgba.size()) != 0) ++mismatches;
-      // A face made and dropped beside them.
-      if (n % 16 == 0) host::SystemFont::forgetCachedFonts();
+      if (n % 16 == 0) {
+        host::SystemFont other;
+        if (!other.open("DejaVu Sans", static_cast<float>(21 + which + n / 16))) ++mismatches;
+        if (n % 32 == 0) host::SystemFont::forgetCachedFonts();
+      }
     }
   };
   std::thread a(work, 0), b(work, 1);
