@@ -13,6 +13,7 @@
 #include <string>
 
 #include "app/Director.h"
+#include "foundation/AutoreleasePool.h"
 #include "foundation/StringUtils.h"
 #include "platform/GL.h"
 #include "platform/GLDraw.h"
@@ -180,9 +181,10 @@ void BM_NewAtlasFor10k(benchmark::State& state) {
 BENCHMARK(BM_NewAtlasFor10k)->Unit(benchmark::kMillisecond);
 
 // A short label's text changed and measured: argument 0 a TrueType label,
-// 1 a system-font label (its text drawn into a new texture each change), 2
+// 1 a system-font label (its text drawn into its texture each change), 2
 // the same with the font caches dropped before each change (every change
-// matches the family and opens the face again).
+// matches the family and opens the face again). Each iteration ends as a
+// frame does, with the autorelease pool cleared.
 void BM_ShortLabelChange(benchmark::State& state) {
   if (!ready(state)) return;
   const bool system = state.range(0) >= 1;
@@ -190,15 +192,47 @@ void BM_ShortLabelChange(benchmark::State& state) {
   Label* label = system ? Label::createWithSystemFont("Score 0", "DejaVu Sans", kFontSize)
                         : Label::createWithTTF("Score 0", fontFile(), kFontSize);
   label->retain();
+  AutoreleasePool* pool = PoolManager::getInstance()->getCurrentPool();
+  pool->clear();
+  const long loadsBefore = g_glyphLoads.load();
   int64_t iterations = 0;
   for (auto _ : state) {
     if (cold) host::SystemFont::forgetCachedFonts();
     label->setString("Score " + std::to_string(iterations++ % 1000));
     benchmark::DoNotOptimize(label->getContentSize());
+    pool->clear();
   }
+  state.counters["glyph_loads_per_change"] =
+      iterations ? static_cast<double>(g_glyphLoads.load() - loadsBefore) / static_cast<double>(iterations) : 0.0;
   state.SetLabel(!system ? "TrueType" : cold ? "system font, caches dropped" : "system font");
   label->release();
 }
 BENCHMARK(BM_ShortLabelChange)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+// The same change followed by the label drawn into the target, the frame
+// finished (glFinish): argument 0 TrueType, 1 system font. What a change
+// costs with the draw that shows it, a texture drawn before being updated.
+void BM_ShortLabelChangeDrawn(benchmark::State& state) {
+  if (!ready(state)) return;
+  const bool system = state.range(0) == 1;
+  Label* label = system ? Label::createWithSystemFont("Score 0", "DejaVu Sans", kFontSize)
+                        : Label::createWithTTF("Score 0", fontFile(), kFontSize);
+  label->retain();
+  label->setAnchorPoint(Vec2::ANCHOR_BOTTOM_LEFT);
+  Renderer* renderer = Director::getInstance()->getRenderer();
+  AutoreleasePool* pool = PoolManager::getInstance()->getCurrentPool();
+  pool->clear();
+  int64_t iterations = 0;
+  for (auto _ : state) {
+    label->setString("Score " + std::to_string(iterations++ % 1000));
+    label->visit(renderer, Mat4::IDENTITY, Node::FLAGS_TRANSFORM_DIRTY);
+    renderer->render();
+    glFinish();
+    pool->clear();
+  }
+  state.SetLabel(system ? "system font" : "TrueType");
+  label->release();
+}
+BENCHMARK(BM_ShortLabelChangeDrawn)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

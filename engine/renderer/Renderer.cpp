@@ -350,6 +350,7 @@ void Renderer::clean() {
   _lastMaterialID = 0;
   _lastBatchedMeshCommand = nullptr;
   _vertsWritten = _indicesWritten = _quadVertsWritten = false;
+  ++_queueGeneration;
 }
 
 void Renderer::clear() {

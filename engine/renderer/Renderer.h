@@ -113,6 +113,10 @@ class Renderer {
   // frame is drawn (what a queued command points into stays alive); does
   // nothing otherwise. Nodes leaving their parent come through here.
   void keepUntilDrawn(Ref* ref);
+  // Grows each time the queues are emptied (each render() empties them): what
+  // a command queued while it read N points at is no longer read once it
+  // reads more.
+  uint64_t getQueueGeneration() const { return _queueGeneration; }
   GroupCommandManager* getGroupCommandManager() const { return _groupCommandManager; }
 
   // Whether a node of the size under the transform can be seen.
@@ -198,6 +202,7 @@ class Renderer {
   bool _isRendering = false;
   // Whether a command was added since the last render.
   bool _commandsQueued = false;
+  uint64_t _queueGeneration = 0;
   std::vector<Ref*> _kept;
   bool _isDepthTestFor2D = false;
   bool _useVAO = false;

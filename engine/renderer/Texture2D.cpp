@@ -319,7 +319,12 @@ bool Texture2D::initWithString(const char* text, const std::string& fontName, fl
 }
 
 bool Texture2D::initWithString(const char* text, const FontDefinition& textDefinition) {
-  if (!text || !*text) return false;
+  StringPixels pixels;
+  return drawString(text, textDefinition, &pixels) && initWithStringPixels(pixels);
+}
+
+bool Texture2D::drawString(const char* text, const FontDefinition& textDefinition, StringPixels* out) {
+  if (!text || !*text || !out) return false;
   // Alignment code: high nibble vertical (1 top, 3 centre, 2 bottom), low
   // nibble horizontal (1 left, 3 centre, 2 right).
   int vertical;
@@ -351,18 +356,48 @@ bool Texture2D::initWithString(const char* text, const FontDefinition& textDefin
   if (bitmap.isNull()) return false;
 
   const PixelFormat target = s_defaultAlphaPixelFormat;
-  unsigned char* converted = bitmap.getBytes();
-  ssize_t convertedLen = static_cast<ssize_t>(bitmap.getSize());
-  PixelFormat uploadFormat = PixelFormat::RGBA8888;
+  out->format = PixelFormat::RGBA8888;
   if (target != PixelFormat::AUTO && target != PixelFormat::RGBA8888) {
-    uploadFormat = convertDataToFormat(bitmap.getBytes(), convertedLen, PixelFormat::RGBA8888, target,
-                                       &converted, &convertedLen);
+    unsigned char* converted = nullptr;
+    ssize_t convertedLen = 0;
+    out->format = convertDataToFormat(bitmap.getBytes(), static_cast<ssize_t>(bitmap.getSize()),
+                                      PixelFormat::RGBA8888, target, &converted, &convertedLen);
+    if (converted != bitmap.getBytes()) {
+      bitmap.clear();
+      bitmap.fastSet(converted, convertedLen);
+    }
   }
-  const bool ok = initWithData(converted, convertedLen, uploadFormat, width, height,
-                               Size(static_cast<float>(width), static_cast<float>(height)));
-  if (converted != bitmap.getBytes()) free(converted);
-  if (ok) _hasPremultipliedAlpha = premultiplied;
+  out->data = std::move(bitmap);
+  out->width = width;
+  out->height = height;
+  out->premultiplied = premultiplied;
+  return true;
+}
+
+bool Texture2D::initWithStringPixels(const StringPixels& pixels) {
+  const bool ok = initWithData(pixels.data.getBytes(), static_cast<ssize_t>(pixels.data.getSize()), pixels.format,
+                               pixels.width, pixels.height,
+                               Size(static_cast<float>(pixels.width), static_cast<float>(pixels.height)));
+  if (ok) _hasPremultipliedAlpha = pixels.premultiplied;
   return ok;
+}
+
+bool Texture2D::replaceWithStringPixels(const StringPixels& pixels) {
+  if (!_name || _hasMipmaps || pixels.data.isNull() || pixels.format != _pixelFormat ||
+      pixels.width != _pixelsWide || pixels.height != _pixelsHigh || pixels.premultiplied != _hasPremultipliedAlpha ||
+      _maxS != 1.0f || _maxT != 1.0f) {
+    return false;
+  }
+  const auto found = getPixelFormatInfoMap().find(_pixelFormat);
+  if (found == getPixelFormatInfoMap().end() || found->second.compressed) return false;
+  const int64_t needed = uncompressedLevelBytes(pixels.width, pixels.height, found->second.bpp,
+                                                unpackAlignmentFor(static_cast<unsigned int>(pixels.width) *
+                                                                   found->second.bpp / 8));
+  if (pixels.data.getSize() < needed) return false;
+  if (!updateWithData(pixels.data.getBytes(), 0, 0, pixels.width, pixels.height)) return false;
+  // The whole level is new: so is whether it is opaque.
+  GL::setTextureOpaque(_name, texelsOpaque(_pixelFormat, pixels.data.getBytes(), pixels.width, pixels.height));
+  return true;
 }
 
 Texture2D::PixelFormat Texture2D::convertDataToFormat(const unsigned char* data, ssize_t dataLen,

@@ -9,6 +9,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "foundation/Data.h"
 #include "foundation/Geometry.h"
 #include "foundation/PixelFormat.h"
 #include "foundation/Ref.h"
@@ -62,6 +63,22 @@ class Texture2D : public Ref {
                       TextHAlignment hAlignment = TextHAlignment::CENTER,
                       TextVAlignment vAlignment = TextVAlignment::TOP);
   bool initWithString(const char* text, const FontDefinition& textDefinition);
+
+  // System-font text drawn as initWithString uploads it.
+  struct StringPixels {
+    Data data;
+    PixelFormat format = PixelFormat::NONE;
+    int width = 0;
+    int height = 0;
+    bool premultiplied = false;
+  };
+  // Draws the text; false where initWithString fails before its upload.
+  static bool drawString(const char* text, const FontDefinition& textDefinition, StringPixels* out);
+  bool initWithStringPixels(const StringPixels& pixels);
+  // Replaces the texels with pixels of the texture's own size and format (a
+  // texture without mipmaps, showing all of level 0), as initWithStringPixels
+  // would have made them; false, changing nothing, for any other texture.
+  bool replaceWithStringPixels(const StringPixels& pixels);
 
   // Replaces a rectangle of level 0 in the texture's own format.
   bool updateWithData(const void* data, int offsetX, int offsetY, int width, int height);

@@ -13,6 +13,7 @@
 #include "nodes/SpriteBatchNode.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
+#include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
 #include "text/Font.h"
 #include "text/FontAtlas.h"
@@ -164,8 +165,9 @@ Label::~Label() {
 }
 
 void Label::reset() {
-  KT_SAFE_RELEASE_NULL(_textSprite);
-  KT_SAFE_RELEASE_NULL(_shadowNode);
+  dropSystemFontSprite(_textSprite);
+  dropSystemFontSprite(_shadowNode);
+  _spritesQueuedBy = nullptr;
   KT_SAFE_RELEASE_NULL(_reusedLetter);
   Node::removeAllChildrenWithCleanup(true);
   _letters.clear();
@@ -465,17 +467,15 @@ void Label::updateContent() {
     _purgedAtlas = nullptr;
     _systemFontDirty = false;
   }
-  KT_SAFE_RELEASE_NULL(_textSprite);
-  KT_SAFE_RELEASE_NULL(_shadowNode);
   if (_fontAtlas) {
+    dropSystemFontSprite(_textSprite);
+    dropSystemFontSprite(_shadowNode);
     std::u16string utf16;
     if (StringUtils::UTF8ToUTF16(_utf8Text, utf16)) _utf16Text = utf16;
     computeHorizontalKernings(_utf16Text);
     alignText();
   } else {
-    const FontDefinition definition = systemFontDefinition();
-    createSpriteForSystemFont(definition);
-    if (_shadowEnabled) createShadowSpriteForSystemFont(definition);
+    updateSystemFontSprites(systemFontDefinition());
   }
   _contentDirty = false;
 }
@@ -507,14 +507,40 @@ FontDefinition Label::systemFontDefinition() const {
 
 namespace {
 
-// A sprite of the text rendered with the definition, or null.
-Sprite* textSprite(const std::string& text, const FontDefinition& definition) {
+// A sprite showing the whole texture, held by its maker alone.
+Sprite* spriteOfTexture(Texture2D* texture) {
+  auto* sprite = new (std::nothrow) Sprite();
+  if (sprite && !sprite->initWithTexture(texture)) KT_SAFE_RELEASE_NULL(sprite);
+  return sprite;
+}
+
+// A sprite of a new texture of the pixels, or null.
+Sprite* spriteOfPixels(const Texture2D::StringPixels& pixels) {
   auto* texture = new (std::nothrow) Texture2D();
   if (!texture) return nullptr;
-  Sprite* sprite = nullptr;
-  if (texture->initWithString(text.c_str(), definition)) sprite = Sprite::createWithTexture(texture);
+  Sprite* sprite = texture->initWithStringPixels(pixels) ? spriteOfTexture(texture) : nullptr;
   texture->release();
   return sprite;
+}
+
+// The sprite shows all of its texture again (its size in points follows the
+// content scale factor).
+void fitToTexture(Sprite* sprite) {
+  const Rect whole(Vec2::ZERO, sprite->getTexture()->getContentSize());
+  if (!sprite->getTextureRect().equals(whole) || !sprite->getContentSize().equals(whole.size))
+    sprite->setTextureRect(whole);
+}
+
+// Redraws the sprite's texture with the pixels in place when nobody but the
+// label can see it: the label alone holds the sprite, and the texture is held
+// by `holders` sprites the label alone holds. False, changing nothing, when
+// that is not so or the pixels do not fit the texture.
+bool redrawInPlace(Sprite* sprite, unsigned int holders, const Texture2D::StringPixels& pixels) {
+  if (!sprite || sprite->getReferenceCount() != 1) return false;
+  Texture2D* texture = sprite->getTexture();
+  if (!texture || texture->getReferenceCount() != holders || !texture->replaceWithStringPixels(pixels)) return false;
+  fitToTexture(sprite);
+  return true;
 }
 
 }  // namespace
@@ -524,35 +550,81 @@ void Label::adoptSystemFontSprite(Sprite* sprite) {
   sprite->setCameraMask(getCameraMask());
   sprite->setGlobalZOrder(_globalZOrder);
   sprite->setAnchorPoint(Vec2::ANCHOR_BOTTOM_LEFT);
-  sprite->retain();
   sprite->updateDisplayedColor(_displayedColor);
   sprite->updateDisplayedOpacity(_displayedOpacity);
 }
 
-void Label::createSpriteForSystemFont(const FontDefinition& fontDef) {
+void Label::dropSystemFontSprite(Sprite*& sprite) {
+  if (!sprite) return;
+  // A queued draw may still point into it (a label visited twice in a frame).
+  if (Renderer* renderer = _director ? _director->getRenderer() : nullptr) renderer->keepUntilDrawn(sprite);
+  sprite->release();
+  sprite = nullptr;
+}
+
+bool Label::systemFontSpritesQueued() const {
+  if (!_spritesQueuedBy) return false;
+  Renderer* renderer = _director ? _director->getRenderer() : nullptr;
+  return _spritesQueuedBy != renderer || renderer->getQueueGeneration() == _spritesQueuedIn;
+}
+
+void Label::updateSystemFontSprites(const FontDefinition& fontDef) {
   _currentLabelType = LabelType::STRING_TEXTURE;
-  _textSprite = textSprite(_utf8Text, fontDef);
-  if (!_textSprite) {
+  // A draw already queued shows the sprites as they are: then they are kept
+  // for it and new ones made.
+  const bool inPlace = !systemFontSpritesQueued();
+  _spritesQueuedBy = nullptr;
+  Texture2D::StringPixels pixels;
+  if (!Texture2D::drawString(_utf8Text.c_str(), fontDef, &pixels)) {
     // Nothing to show (an empty text): the label has no size.
+    dropSystemFontSprite(_textSprite);
+    dropSystemFontSprite(_shadowNode);
     setContentSize(Size::ZERO);
     return;
   }
-  adoptSystemFontSprite(_textSprite);
+  Texture2D* texture = _textSprite ? _textSprite->getTexture() : nullptr;
+  const bool sharedShadow = _shadowNode && _shadowNode->getTexture() == texture && _shadowNode->getReferenceCount() == 1;
+  if (!inPlace || !redrawInPlace(_textSprite, sharedShadow ? 2 : 1, pixels)) {
+    dropSystemFontSprite(_textSprite);
+    _textSprite = spriteOfPixels(pixels);
+    if (!_textSprite) {
+      dropSystemFontSprite(_shadowNode);
+      setContentSize(Size::ZERO);
+      return;
+    }
+    adoptSystemFontSprite(_textSprite);
+  }
   setContentSize(_textSprite->getContentSize());
+  updateShadowSprite(fontDef, inPlace);
 }
 
-void Label::createShadowSpriteForSystemFont(const FontDefinition& fontDef) {
-  if (!_textSprite) return;
+void Label::updateShadowSprite(const FontDefinition& fontDef, bool inPlace) {
+  if (!_shadowEnabled || !_textSprite) {
+    dropSystemFontSprite(_shadowNode);
+    return;
+  }
+  Texture2D* text = _textSprite->getTexture();
   if (!fontDef._stroke._strokeEnabled && fontDef._fontFillColor == _shadowColor3B &&
       fontDef._fontAlpha == _shadowOpacity) {
-    _shadowNode = Sprite::createWithTexture(_textSprite->getTexture());
+    // The shadow shows the text's own texture.
+    if (inPlace && _shadowNode && _shadowNode->getTexture() == text && _shadowNode->getReferenceCount() == 1) {
+      fitToTexture(_shadowNode);
+      return;
+    }
+    dropSystemFontSprite(_shadowNode);
+    _shadowNode = spriteOfTexture(text);
   } else {
     FontDefinition shadowDef = fontDef;
     shadowDef._fontFillColor = _shadowColor3B;
     shadowDef._fontAlpha = _shadowOpacity;
     shadowDef._stroke._strokeColor = _shadowColor3B;
     shadowDef._stroke._strokeAlpha = _shadowOpacity;
-    _shadowNode = textSprite(_utf8Text, shadowDef);
+    Texture2D::StringPixels pixels;
+    const bool drawn = Texture2D::drawString(_utf8Text.c_str(), shadowDef, &pixels);
+    if (drawn && inPlace && _shadowNode && _shadowNode->getTexture() != text && redrawInPlace(_shadowNode, 1, pixels))
+      return;
+    dropSystemFontSprite(_shadowNode);
+    if (drawn) _shadowNode = spriteOfPixels(pixels);
   }
   if (!_shadowNode) return;
   adoptSystemFontSprite(_shadowNode);
@@ -650,16 +722,11 @@ void Label::enableShadow(const Color4B& shadowColor, const Size& offset, int /*b
   _shadowOpacity = shadowColor.a;
 
   if (!_systemFontDirty && !_contentDirty && _textSprite) {
-    const FontDefinition definition = systemFontDefinition();
-    if (_shadowNode) {
-      if (!(previous == _shadowColor3B) || previousOpacity != _shadowOpacity) {
-        KT_SAFE_RELEASE_NULL(_shadowNode);
-        createShadowSpriteForSystemFont(definition);
-      } else {
-        _shadowNode->setPosition(Vec2(_shadowOffset.width, _shadowOffset.height));
-      }
+    if (_shadowNode && previous == _shadowColor3B && previousOpacity == _shadowOpacity) {
+      _shadowNode->setPosition(Vec2(_shadowOffset.width, _shadowOffset.height));
     } else {
-      createShadowSpriteForSystemFont(definition);
+      updateShadowSprite(systemFontDefinition(), !systemFontSpritesQueued());
+      if (_shadowNode) _shadowNode->setPosition(Vec2(_shadowOffset.width, _shadowOffset.height));
     }
   }
   _shadowColor4F = toFloats(shadowColor);
@@ -722,7 +789,7 @@ void Label::disableEffect(LabelEffect effect) {
     case LabelEffect::SHADOW:
       if (_shadowEnabled) {
         _shadowEnabled = false;
-        KT_SAFE_RELEASE_NULL(_shadowNode);
+        dropSystemFontSprite(_shadowNode);
       }
       break;
     case LabelEffect::GLOW:

@@ -200,8 +200,14 @@ class Label : public Node, public LabelProtocol, public BlendProtocol {
 
   void computeHorizontalKernings(const std::u16string& stringToRender);
   FontDefinition systemFontDefinition() const;
-  void createSpriteForSystemFont(const FontDefinition& fontDef);
-  void createShadowSpriteForSystemFont(const FontDefinition& fontDef);
+  // The text sprite (and shadow sprite) of the definition: the texture
+  // redrawn in place where nothing else sees it, else new sprites.
+  void updateSystemFontSprites(const FontDefinition& fontDef);
+  void updateShadowSprite(const FontDefinition& fontDef, bool inPlace);
+  // Releases the sprite, kept alive until a draw queued with it is done.
+  void dropSystemFontSprite(Sprite*& sprite);
+  // Whether a draw queued and not yet done shows the system-font sprites.
+  bool systemFontSpritesQueued() const;
   // Gives the atlas back to the cache, dropping the batch nodes first.
   void releaseAtlas();
   void clearBatchNodes();
@@ -240,6 +246,10 @@ class Label : public Node, public LabelProtocol, public BlendProtocol {
   float _systemFontSize = 12.0f;
   Sprite* _textSprite = nullptr;
   Sprite* _shadowNode = nullptr;
+  // The renderer and its queue generation when the sprites were last queued
+  // (null: not queued since they last changed).
+  const Renderer* _spritesQueuedBy = nullptr;
+  uint64_t _spritesQueuedIn = 0;
   FontAtlas* _fontAtlas = nullptr;
   // A purged atlas's address, until its reset event arrives.
   FontAtlas* _purgedAtlas = nullptr;

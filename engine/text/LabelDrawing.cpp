@@ -280,6 +280,8 @@ void Label::drawSelf(bool visibleByCamera, Renderer* renderer, uint32_t flags) {
   if (_textSprite) {
     if (_shadowNode) _shadowNode->visit(renderer, _modelViewTransform, flags);
     _textSprite->visit(renderer, _modelViewTransform, flags);
+    _spritesQueuedBy = renderer;
+    if (renderer) _spritesQueuedIn = renderer->getQueueGeneration();
   } else if (visibleByCamera && !_utf8Text.empty()) {
     draw(renderer, _modelViewTransform, flags);
   }

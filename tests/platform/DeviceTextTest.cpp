@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/FontDefinition.h"
@@ -191,5 +193,174 @@ TEST(DeviceText, Failures) {
     EXPECT_EQ(width, -7);
     EXPECT_EQ(height, -7);
     EXPECT_FALSE(premultiplied);
+  }
+}
+
+namespace {
+
+// A text drawn by the system font: its box width (centred in it), stroke and colour.
+struct TextCase {
+  const char* text;
+  float boxWidth;
+  float stroke;
+  Color3B fill;
+};
+
+std::vector<TextCase> glyphCases() {
+  std::vector<TextCase> cases;
+  // Centred in boxes one pixel apart, the glyphs land half a pixel apart.
+  for (const char* text : {"A", "Ag", "AV", "LV", "Wo", "To", "gA"})
+    for (float box : {0.0f, 41.0f, 42.0f})
+      for (float stroke : {0.0f, 1.5f, 2.0f})
+        for (const Color3B& fill : {Color3B(255, 0, 0), Color3B(40, 200, 90)}) cases.push_back({text, box, stroke, fill});
+  return cases;
+}
+
+Bitmap renderCase(const TextCase& c) {
+  FontDefinition def = definition(c.boxWidth, 0);
+  def._fontFillColor = c.fill;
+  if (c.stroke > 0) {
+    def._stroke._strokeEnabled = true;
+    def._stroke._strokeSize = c.stroke;
+    def._stroke._strokeColor = Color3B(0, 0, 255);
+  }
+  return render(c.text, def, Device::TextAlign::TOP);
+}
+
+}  // namespace
+
+// A face draws a text from the glyphs it kept as a face opened for that text
+// alone draws it: each glyph kept for its offset within the pixel and its
+// stroke, whatever was drawn before.
+TEST(DeviceText, KeptGlyphsDrawAsNewOnes) {
+  const std::vector<TextCase> cases = glyphCases();
+  std::vector<Bitmap> alone;
+  for (const TextCase& c : cases) {
+    host::SystemFont::forgetCachedFonts();
+    alone.push_back(renderCase(c));
+    ASSERT_FALSE(alone.back().data.isNull()) << c.text;
+  }
+  host::SystemFont::forgetCachedFonts();
+  for (int pass = 0; pass < 2; ++pass) {
+    for (size_t n = 0; n < cases.size(); ++n) {
+      const size_t i = pass ? cases.size() - 1 - n : n;
+      const Bitmap b = renderCase(cases[i]);
+      SCOPED_TRACE(std::string(cases[i].text) + " box " + std::to_string(cases[i].boxWidth) + " stroke " +
+                   std::to_string(cases[i].stroke));
+      ASSERT_EQ(b.data.getSize(), alone[i].data.getSize());
+      EXPECT_EQ(0, memcmp(b.data.getBytes(), alone[i].data.getBytes(), b.data.getSize()));
+    }
+  }
+}
+
+// A text of more characters than the face keeps advances for, and of more
+// glyph pixels than it keeps rendered, draws as it did with the face new.
+TEST(DeviceText, KeptGlyphsAreBounded) {
+  std::string text;
+  for (unsigned int ch = 0xA0; ch < 0xA0 + 5000; ++ch) {
+    if (ch < 0x800) {
+      text += static_cast<char>(0xC0 | (ch >> 6));
+    } else {
+      text += static_cast<char>(0xE0 | (ch >> 12));
+      text += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+    }
+    text += static_cast<char>(0x80 | (ch & 0x3F));
+    if ((ch & 63) == 63) text += '\n';
+  }
+  text += "\nKite";
+  host::SystemFont::forgetCachedFonts();
+  const Bitmap first = render(text.c_str(), definition());
+  ASSERT_FALSE(first.data.isNull());
+  const Bitmap again = render(text.c_str(), definition());
+  ASSERT_EQ(again.data.getSize(), first.data.getSize());
+  EXPECT_EQ(0, memcmp(again.data.getBytes(), first.data.getBytes(), first.data.getSize()));
+}
+
+// Fonts of one face measure and draw on two threads at once, each as it
+// would alone, while faces of other sizes are made and dropped beside them.
+TEST(DeviceText, SharedFaceAcrossThreads) {
+  host::SystemFont::forgetCachedFonts();
+  const char* const texts[2] = {"Kite threads", "AV Wo gA 0123"};
+  Bitmap alone[2];
+  for (int i = 0; i < 2; ++i) alone[i] = render(texts[i], definition(0, 0));
+  // Opened here, the two share the face the renders above used.
+  host::SystemFont fonts[2];
+  for (auto& font : fonts) ASSERT_TRUE(font.open("DejaVu Sans", 20));
+  std::atomic<int> mismatches{0};
+  auto work = [&](int which) {
+    host::SystemFont& font = fonts[which];
+    for (int n = 0; n < 150; ++n) {
+      const Size size = font.measure(texts[which], Size());
+      if (size.width != alone[which].width || size.height != alone[which].height) ++mismatches;
+      std::vector<unsigned char> rgba(static_cast<size_t>(alone[which].width) * alone[which].height * 4, 0);
+      const float red[4] = {1, 0, 0, 1};
+      font.draw(rgba.data(), alone[which].width, alone[which].height, texts[which],
+                Rect(0, 0, size.width, size.height), host::TextAlignment::LEFT, red, 0);
+      if (memcmp(rgba.data(), alone[which].data.getBytes(), rgba.size()) != 0) ++mismatches;
+      if (n % 16 == 0) {
+        host::SystemFont other;
+        if (!other.open("DejaVu Sans", static_cast<float>(21 + which + n / 16))) ++mismatches;
+        if (n % 32 == 0) host::SystemFont::forgetCachedFonts();
+      }
+    }
+  };
+  std::thread a(work, 0), b(work, 1);
+  a.join();
+  b.join();
+  EXPECT_EQ(mismatches.load(), 0);
+}
+
+namespace {
+
+// Source-over of a colour at a coverage onto a premultiplied pixel, one
+// channel at a time in floats.
+void sourceOver(unsigned char* pixel, const float color[4], unsigned char coverage) {
+  const float alpha = color[3] * (coverage / 255.0f);
+  if (alpha <= 0.0f) return;
+  const float source[4] = {color[0] * alpha, color[1] * alpha, color[2] * alpha, alpha};
+  for (int c = 0; c < 4; ++c) {
+    const float value = source[c] * 255.0f + pixel[c] * (1.0f - alpha);
+    pixel[c] = static_cast<unsigned char>(std::min(255.0f, value + 0.5f));
+  }
+}
+
+}  // namespace
+
+// A glyph's pixels are blended source-over onto what the target holds, empty
+// pixels and others, each as that pixel's own source-over gives.
+TEST(DeviceText, GlyphPixelsBlendSourceOver) {
+  host::SystemFont font;
+  ASSERT_TRUE(font.open("DejaVu Sans", 40));
+  const Size size = font.measure("W", Size());
+  const int width = static_cast<int>(size.width), height = static_cast<int>(size.height);
+  const size_t pixels = static_cast<size_t>(width) * height;
+  // White over nothing leaves the coverage in every channel.
+  std::vector<unsigned char> coverage(pixels * 4, 0);
+  const float white[4] = {1, 1, 1, 1};
+  font.draw(coverage.data(), width, height, "W", Rect(0, 0, size.width, size.height), host::TextAlignment::LEFT, white,
+            0);
+  int partial = 0;
+  for (size_t i = 0; i < pixels; ++i) partial += coverage[i * 4 + 3] > 0 && coverage[i * 4 + 3] < 255;
+  ASSERT_GT(partial, 20);
+  // Each colour twice, more colours than a face keeps the blends of.
+  const float alphas[] = {1.0f, 0.8f, 0.0f, 0.5f, 0.25f, 0.8f, 1.0f, 0.8f, 0.0f, 0.5f, 0.25f, 0.8f};
+  for (size_t round = 0; round < sizeof(alphas) / sizeof(alphas[0]); ++round) {
+    const float alpha = alphas[round];
+    SCOPED_TRACE(round);
+    const float color[4] = {0.3f, 0.6f, 0.9f, alpha};
+    // Every other pixel empty, the others premultiplied colours of all sorts.
+    std::vector<unsigned char> target(pixels * 4, 0);
+    for (size_t i = round % 2; i < pixels; i += 2) {
+      const unsigned char a = static_cast<unsigned char>(40 + (i * 53) % 216);
+      target[i * 4 + 0] = static_cast<unsigned char>((i * 31) % (a + 1));
+      target[i * 4 + 1] = static_cast<unsigned char>((i * 17) % (a + 1));
+      target[i * 4 + 2] = static_cast<unsigned char>(a / 2);
+      target[i * 4 + 3] = a;
+    }
+    std::vector<unsigned char> expected = target;
+    for (size_t i = 0; i < pixels; ++i) sourceOver(&expected[i * 4], color, coverage[i * 4 + 3]);
+    font.draw(target.data(), width, height, "W", Rect(0, 0, size.width, size.height), host::TextAlignment::LEFT,
+              color, 0);
+    EXPECT_TRUE(target == expected);
   }
 }

@@ -10,8 +10,11 @@
 #include <cctype>
 #include <climits>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <list>
 #include <mutex>
+#include <unordered_map>
 #include <utility>
 
 #include "foundation/StringUtils.h"
@@ -30,18 +33,62 @@ bool sameFamily(const std::string& a, const std::string& b) {
   return true;
 }
 
-// Source-over of one colour at the given coverage onto a premultiplied pixel.
-void blendPixel(unsigned char* pixel, const float color[4], unsigned char coverage) {
-  const float alpha = color[3] * (coverage / 255.0f);
-  if (alpha <= 0.0f) return;
-  const float source[4] = {color[0] * alpha, color[1] * alpha, color[2] * alpha, alpha};
-  for (int c = 0; c < 4; ++c) {
-    const float value = source[c] * 255.0f + pixel[c] * (1.0f - alpha);
-    pixel[c] = static_cast<unsigned char>(std::min(255.0f, value + 0.5f));
-  }
-}
-
 }  // namespace
+
+// Source-over of one colour at a coverage onto premultiplied pixels. What a
+// coverage gives is worked out once, at its first pixel, with the same
+// arithmetic a pixel would use, so each pixel comes out as it would alone.
+class Blender {
+ public:
+  explicit Blender(const float color[4]) { std::memcpy(_color, color, sizeof(_color)); }
+  bool blends(const float color[4]) const { return std::memcmp(_color, color, sizeof(_color)) == 0; }
+
+  void blend(unsigned char* pixel, unsigned char coverage) {
+    Entry& e = _entries[coverage];
+    if (!_ready[coverage]) {
+      prepare(e, coverage);
+      _ready[coverage] = true;
+    }
+    if (e.skip) return;
+    uint32_t bytes;
+    std::memcpy(&bytes, pixel, 4);
+    if (bytes == 0) {
+      // Over nothing the result is the source alone.
+      std::memcpy(pixel, e.overNothing, 4);
+      return;
+    }
+    for (int c = 0; c < 4; ++c) {
+      const float value = e.source255[c] + pixel[c] * e.remaining;
+      pixel[c] = static_cast<unsigned char>(std::min(255.0f, value + 0.5f));
+    }
+  }
+
+ private:
+  // Set at a coverage's first pixel.
+  struct Entry {
+    bool skip;
+    float remaining;  // 1 - alpha
+    float source255[4];
+    unsigned char overNothing[4];
+  };
+
+  void prepare(Entry& e, unsigned char coverage) const {
+    const float alpha = _color[3] * (coverage / 255.0f);
+    e.skip = alpha <= 0.0f;
+    if (e.skip) return;
+    const float source[4] = {_color[0] * alpha, _color[1] * alpha, _color[2] * alpha, alpha};
+    e.remaining = 1.0f - alpha;
+    for (int c = 0; c < 4; ++c) {
+      e.source255[c] = source[c] * 255.0f;
+      const float value = e.source255[c] + 0 * e.remaining;
+      e.overNothing[c] = static_cast<unsigned char>(std::min(255.0f, value + 0.5f));
+    }
+  }
+
+  float _color[4];
+  bool _ready[256] = {};
+  Entry _entries[256];
+};
 
 namespace {
 
@@ -70,22 +117,196 @@ std::string matchFontFile(const std::string& family) {
   return path;
 }
 
-// FreeType's library, freed after the last face made with it.
+}  // namespace
+
+// FreeType's library, freed after the last face made with it. Faces are made
+// and dropped one at a time (FreeType's rule for a library shared by threads).
 struct SharedLibrary {
   FT_Library library = nullptr;
+  std::mutex faces;
   ~SharedLibrary() {
     if (library) FT_Done_FreeType(library);
   }
 };
 
-// One opened face at one size, shared by the fonts that use it.
-struct SharedFace {
+// A stroker made when a glyph first needs it, for one draw.
+class LazyStroker {
+ public:
+  LazyStroker(FT_Library library, float width) : _library(library), _radius(static_cast<FT_Fixed>(width * 32)) {}
+  ~LazyStroker() {
+    if (_stroker) FT_Stroker_Done(_stroker);
+  }
+  LazyStroker(const LazyStroker&) = delete;
+  LazyStroker& operator=(const LazyStroker&) = delete;
+  FT_Fixed radius() const { return _radius; }
+  // Null when FreeType cannot make one.
+  FT_Stroker get() {
+    if (!_stroker && !_failed) {
+      _failed = FT_Stroker_New(_library, &_stroker) != 0;
+      if (_failed) {
+        _stroker = nullptr;
+      } else {
+        FT_Stroker_Set(_stroker, _radius, FT_STROKER_LINECAP_ROUND, FT_STROKER_LINEJOIN_ROUND, 0);
+      }
+    }
+    return _stroker;
+  }
+
+ private:
+  FT_Library _library;
+  FT_Fixed _radius;
+  FT_Stroker _stroker = nullptr;
+  bool _failed = false;
+};
+
+// One opened face at one size, shared by the fonts that use it, with what
+// its glyphs' loads and renderings gave. `mutex` is held while a font uses
+// the face.
+struct SystemFont::Face {
+  // What loading a character gave: whether it loaded, its advance (26.6).
+  struct Metrics {
+    bool loaded = false;
+    FT_Pos advance = 0;
+  };
+  // A character's glyph rendered at a horizontal offset (26.6, within the
+  // pixel) with a stroke radius (16.16, -1 without a stroke).
+  struct BitmapKey {
+    char32_t ch;
+    FT_Pos originX;
+    FT_Fixed stroke;
+    bool operator==(const BitmapKey& other) const {
+      return ch == other.ch && originX == other.originX && stroke == other.stroke;
+    }
+  };
+  struct BitmapKeyHash {
+    size_t operator()(const BitmapKey& key) const {
+      size_t hash = std::hash<char32_t>()(key.ch);
+      hash = hash * 131 + static_cast<size_t>(key.originX);
+      return hash * 131 + std::hash<FT_Fixed>()(key.stroke);
+    }
+  };
+  struct Bitmap {
+    // NO_GLYPH: FreeType gave no glyph to render (the pen stays); NO_BITMAP:
+    // it rendered none (nothing drawn, the pen advances).
+    enum class State : uint8_t { NO_GLYPH, NO_BITMAP, DRAWN };
+    State state = State::NO_GLYPH;
+    int left = 0;
+    int top = 0;
+    unsigned int width = 0;
+    unsigned int rows = 0;
+    std::vector<unsigned char> coverage;  // rows x width, empty unless grey
+  };
+  // Characters whose metrics are kept, and pairs whose kerning is; all are
+  // dropped when it is reached.
+  static constexpr size_t kMaxMetrics = 4096;
+  // Bytes of rendered glyphs kept, the least recently drawn dropped first.
+  static constexpr size_t kMaxBitmapBytes = 256 * 1024;
+
   std::shared_ptr<SharedLibrary> library;
   FT_Face face = nullptr;
-  ~SharedFace() {
-    if (face) FT_Done_Face(face);
+  std::mutex mutex;
+  std::unordered_map<char32_t, Metrics> metrics;
+  std::unordered_map<uint64_t, FT_Pos> kernings;  // the pair's characters, high one first
+  std::list<std::pair<BitmapKey, Bitmap>> bitmaps;  // most recently drawn first
+  std::unordered_map<BitmapKey, decltype(bitmaps)::iterator, BitmapKeyHash> bitmapIndex;
+  size_t bitmapBytes = 0;
+  // The blends of the last colours drawn (a text, its outline, its shadow).
+  std::unique_ptr<Blender> blenders[4];
+  size_t nextBlender = 0;
+
+  ~Face() {
+    if (!face) return;
+    std::lock_guard<std::mutex> lock(library->faces);
+    FT_Done_Face(face);
+  }
+
+  // The calls below need the mutex held.
+  Metrics metricsOf(char32_t ch) {
+    const auto found = metrics.find(ch);
+    if (found != metrics.end()) return found->second;
+    if (metrics.size() >= kMaxMetrics) metrics.clear();
+    Metrics made;
+    made.loaded = FT_Load_Char(face, ch, FT_LOAD_DEFAULT) == 0;
+    if (made.loaded) made.advance = face->glyph->advance.x;
+    metrics.emplace(ch, made);
+    return made;
+  }
+
+  Blender& blenderFor(const float color[4]) {
+    for (auto& blender : blenders)
+      if (blender && blender->blends(color)) return *blender;
+    std::unique_ptr<Blender>& slot = blenders[nextBlender];
+    nextBlender = (nextBlender + 1) % 4;
+    slot = std::make_unique<Blender>(color);
+    return *slot;
+  }
+
+  // The kerning (26.6) of a pair; 0 when FreeType gives none.
+  FT_Pos kerningOf(char32_t previous, char32_t ch) {
+    const uint64_t pair = (static_cast<uint64_t>(previous) << 32) | ch;
+    const auto found = kernings.find(pair);
+    if (found != kernings.end()) return found->second;
+    if (kernings.size() >= kMaxMetrics) kernings.clear();
+    FT_Vector kerning;
+    if (FT_Get_Kerning(face, FT_Get_Char_Index(face, previous), FT_Get_Char_Index(face, ch), FT_KERNING_DEFAULT,
+                       &kerning) != 0)
+      kerning.x = 0;
+    kernings.emplace(pair, kerning.x);
+    return kerning.x;
+  }
+
+  // Valid until the next call; null when a stroker is needed and cannot be made.
+  const Bitmap* bitmapOf(char32_t ch, FT_Pos originX, LazyStroker* stroker) {
+    const BitmapKey key{ch, originX, stroker ? stroker->radius() : -1};
+    const auto found = bitmapIndex.find(key);
+    if (found != bitmapIndex.end()) {
+      bitmaps.splice(bitmaps.begin(), bitmaps, found->second);
+      return &found->second->second;
+    }
+    FT_Stroker made = nullptr;
+    if (stroker && !(made = stroker->get())) return nullptr;
+    bitmaps.emplace_front(key, render(ch, originX, made));
+    bitmapIndex.emplace(key, bitmaps.begin());
+    bitmapBytes += entryBytes(bitmaps.front().second);
+    while (bitmapBytes > kMaxBitmapBytes && bitmaps.size() > 1) {
+      bitmapBytes -= entryBytes(bitmaps.back().second);
+      bitmapIndex.erase(bitmaps.back().first);
+      bitmaps.pop_back();
+    }
+    return &bitmaps.front().second;
+  }
+
+ private:
+  static size_t entryBytes(const Bitmap& bitmap) { return bitmap.coverage.size() + 96; }
+
+  Bitmap render(char32_t ch, FT_Pos originX, FT_Stroker stroker) {
+    Bitmap made;
+    FT_Glyph glyph = nullptr;
+    if (FT_Load_Char(face, ch, FT_LOAD_DEFAULT) != 0 || FT_Get_Glyph(face->glyph, &glyph) != 0) return made;
+    made.state = Bitmap::State::NO_BITMAP;
+    if (stroker) FT_Glyph_Stroke(&glyph, stroker, 1);
+    const FT_Vector origin = {originX, 0};
+    if (FT_Glyph_To_Bitmap(&glyph, FT_RENDER_MODE_NORMAL, &origin, 1) == 0) {
+      auto bitmapGlyph = reinterpret_cast<FT_BitmapGlyph>(glyph);
+      const FT_Bitmap& bitmap = bitmapGlyph->bitmap;
+      made.state = Bitmap::State::DRAWN;
+      made.left = bitmapGlyph->left;
+      made.top = bitmapGlyph->top;
+      if (bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) {
+        made.width = bitmap.width;
+        made.rows = bitmap.rows;
+        made.coverage.resize(static_cast<size_t>(bitmap.width) * bitmap.rows);
+        for (unsigned int y = 0; y < bitmap.rows; ++y)
+          for (unsigned int x = 0; x < bitmap.width; ++x)
+            made.coverage[static_cast<size_t>(y) * bitmap.width + x] = bitmap.buffer[y * bitmap.pitch + x];
+      }
+    }
+    FT_Done_Glyph(glyph);
+    return made;
   }
 };
+
+namespace {
 
 // The matches and faces of the recent families and sizes, most recent first,
 // bounded; guarded by one mutex (FreeType's library is not thread-safe while
@@ -100,12 +321,11 @@ class FontCache {
     return fontFileLocked(family);
   }
 
-  std::shared_ptr<SharedFace> face(const std::string& family, float size, FT_Library* library) {
+  std::shared_ptr<SystemFont::Face> face(const std::string& family, float size) {
     std::lock_guard<std::mutex> lock(_mutex);
     for (auto it = _faces.begin(); it != _faces.end(); ++it) {
       if (it->family != family || it->size != size) continue;
       _faces.splice(_faces.begin(), _faces, it);
-      *library = _library->library;
       return _faces.front().face;
     }
     const std::string path = fontFileLocked(family);
@@ -118,18 +338,20 @@ class FontCache {
       }
       _library = std::move(made);
     }
-    auto shared = std::make_shared<SharedFace>();
+    auto shared = std::make_shared<SystemFont::Face>();
     shared->library = _library;
-    // FreeType reads the file as it needs it.
-    if (FT_New_Face(_library->library, path.c_str(), 0, &shared->face) != 0) {
-      shared->face = nullptr;
-      return nullptr;
+    {
+      std::lock_guard<std::mutex> faces(_library->faces);
+      // FreeType reads the file as it needs it.
+      if (FT_New_Face(_library->library, path.c_str(), 0, &shared->face) != 0) {
+        shared->face = nullptr;
+        return nullptr;
+      }
     }
     const FT_F26Dot6 size26 = static_cast<FT_F26Dot6>(size * 64);
     if (FT_Set_Char_Size(shared->face, size26, size26, 72, 72) != 0) return nullptr;
     _faces.push_front({family, size, shared});
     if (_faces.size() > kMaxFaces) _faces.pop_back();
-    *library = _library->library;
     return shared;
   }
 
@@ -154,7 +376,7 @@ class FontCache {
   struct Entry {
     std::string family;
     float size;
-    std::shared_ptr<SharedFace> face;
+    std::shared_ptr<SystemFont::Face> face;
   };
   std::mutex _mutex;
   std::shared_ptr<SharedLibrary> _library;
@@ -177,34 +399,25 @@ SystemFont::~SystemFont() = default;
 
 bool SystemFont::open(const std::string& family, float size) {
   if (!(size > 0.0f)) return false;
-  FT_Library library = nullptr;
-  std::shared_ptr<SharedFace> shared = fontCache().face(family, size, &library);
+  std::shared_ptr<Face> shared = fontCache().face(family, size);
   if (!shared) return false;
-  _face = shared->face;
-  _library = library;
-  _held = std::move(shared);
+  _face = std::move(shared);
   return true;
 }
 
 int SystemFont::lineHeight() const {
-  FT_Face face = static_cast<FT_Face>(_face);
-  return static_cast<int>((face->size->metrics.height + 63) >> 6);
+  return static_cast<int>((_face->face->size->metrics.height + 63) >> 6);
 }
 
 float SystemFont::kerningOf(char32_t previous, char32_t ch) const {
-  FT_Face face = static_cast<FT_Face>(_face);
-  if (!previous || !FT_HAS_KERNING(face)) return 0.0f;
-  FT_Vector kerning;
-  if (FT_Get_Kerning(face, FT_Get_Char_Index(face, previous), FT_Get_Char_Index(face, ch), FT_KERNING_DEFAULT,
-                     &kerning) != 0)
-    return 0.0f;
-  return kerning.x / 64.0f;
+  if (!previous || !FT_HAS_KERNING(_face->face)) return 0.0f;
+  return _face->kerningOf(previous, ch) / 64.0f;
 }
 
 float SystemFont::advanceOf(char32_t previous, char32_t ch) const {
-  FT_Face face = static_cast<FT_Face>(_face);
   float advance = kerningOf(previous, ch);
-  if (FT_Load_Char(face, ch, FT_LOAD_DEFAULT) == 0) advance += face->glyph->advance.x / 64.0f;
+  const Face::Metrics metrics = _face->metricsOf(ch);
+  if (metrics.loaded) advance += metrics.advance / 64.0f;
   return advance;
 }
 
@@ -254,6 +467,7 @@ std::vector<SystemFont::Line> SystemFont::layout(const std::u32string& text, flo
 Size SystemFont::measure(const std::string& text, const Size& box) const {
   std::u32string utf32;
   if (!_face || !StringUtils::UTF8ToUTF32(text, utf32) || utf32.empty()) return Size();
+  std::lock_guard<std::mutex> lock(_face->mutex);
   const float boxWidth = box.width > 0 ? box.width : static_cast<float>(INT_MAX);
   const float boxHeight = box.height > 0 ? box.height : static_cast<float>(INT_MAX);
   float width = 0.0f;
@@ -267,15 +481,13 @@ void SystemFont::draw(unsigned char* rgba, int width, int height, const std::str
                       TextAlignment alignment, const float color[4], float strokeWidth) const {
   std::u32string utf32;
   if (!_face || !rgba || !StringUtils::UTF8ToUTF32(text, utf32)) return;
-  FT_Face face = static_cast<FT_Face>(_face);
-  FT_Stroker stroker = nullptr;
-  if (strokeWidth > 0.0f) {
-    if (FT_Stroker_New(static_cast<FT_Library>(_library), &stroker) != 0) return;
-    FT_Stroker_Set(stroker, static_cast<FT_Fixed>(strokeWidth * 32), FT_STROKER_LINECAP_ROUND,
-                   FT_STROKER_LINEJOIN_ROUND, 0);
-  }
+  std::lock_guard<std::mutex> lock(_face->mutex);
+  FT_Face face = _face->face;
+  std::unique_ptr<LazyStroker> stroker;
+  if (strokeWidth > 0.0f) stroker = std::make_unique<LazyStroker>(_face->library->library, strokeWidth);
   const int ascender = static_cast<int>((face->size->metrics.ascender + 63) >> 6);
   const auto lines = layout(utf32, rect.size.width > 0 ? rect.size.width : static_cast<float>(INT_MAX));
+  Blender& blender = _face->blenderFor(color);
   float top = rect.origin.y;
   for (const auto& line : lines) {
     if (top >= rect.origin.y + rect.size.height) break;
@@ -287,34 +499,29 @@ void SystemFont::draw(unsigned char* rgba, int width, int height, const std::str
     for (char32_t ch : line.text) {
       penX += kerningOf(previous, ch);
       previous = ch;
-      if (FT_Load_Char(face, ch, FT_LOAD_DEFAULT) != 0) continue;
-      const float advance = face->glyph->advance.x / 64.0f;
-      FT_Glyph glyph = nullptr;
-      if (FT_Get_Glyph(face->glyph, &glyph) != 0) continue;
-      if (stroker) FT_Glyph_Stroke(&glyph, stroker, 1);
-      const FT_Vector origin = {static_cast<FT_Pos>((penX - std::floor(penX)) * 64), 0};
-      if (FT_Glyph_To_Bitmap(&glyph, FT_RENDER_MODE_NORMAL, &origin, 1) == 0) {
-        auto bitmapGlyph = reinterpret_cast<FT_BitmapGlyph>(glyph);
-        const FT_Bitmap& bitmap = bitmapGlyph->bitmap;
-        const int left = static_cast<int>(std::floor(penX)) + bitmapGlyph->left;
-        const int glyphTop = baseline - bitmapGlyph->top;
-        for (unsigned int y = 0; y < bitmap.rows && bitmap.pixel_mode == FT_PIXEL_MODE_GRAY; ++y) {
-          const int row = glyphTop + static_cast<int>(y);
-          if (row < 0 || row >= height) continue;
-          for (unsigned int x = 0; x < bitmap.width; ++x) {
-            const int column = left + static_cast<int>(x);
-            if (column < 0 || column >= width) continue;
-            blendPixel(rgba + (static_cast<size_t>(row) * width + column) * 4, color,
-                       bitmap.buffer[y * bitmap.pitch + x]);
-          }
+      const Face::Metrics metrics = _face->metricsOf(ch);
+      if (!metrics.loaded) continue;
+      const float advance = metrics.advance / 64.0f;
+      const Face::Bitmap* bitmap =
+          _face->bitmapOf(ch, static_cast<FT_Pos>((penX - std::floor(penX)) * 64), stroker.get());
+      if (!bitmap) return;  // no stroker: nothing more can be drawn
+      if (bitmap->state == Face::Bitmap::State::NO_GLYPH) continue;
+      const int left = static_cast<int>(std::floor(penX)) + bitmap->left;
+      const int glyphTop = baseline - bitmap->top;
+      for (unsigned int y = 0; y < bitmap->rows; ++y) {
+        const int row = glyphTop + static_cast<int>(y);
+        if (row < 0 || row >= height) continue;
+        for (unsigned int x = 0; x < bitmap->width; ++x) {
+          const int column = left + static_cast<int>(x);
+          if (column < 0 || column >= width) continue;
+          blender.blend(rgba + (static_cast<size_t>(row) * width + column) * 4,
+                        bitmap->coverage[static_cast<size_t>(y) * bitmap->width + x]);
         }
       }
-      FT_Done_Glyph(glyph);
       penX += advance;
     }
     top += lineHeight();
   }
-  if (stroker) FT_Stroker_Done(stroker);
 }
 
 }  // namespace kite::host

@@ -24,6 +24,10 @@ class SystemFont {
   // Drops the kept matches and faces (tests; a font installed while running).
   static void forgetCachedFonts();
 
+  // An opened face at one size with its glyph caches, shared by the fonts
+  // of that family and size (SystemFont.cpp).
+  struct Face;
+
   SystemFont() = default;
   ~SystemFont();
   SystemFont(const SystemFont&) = delete;
@@ -31,7 +35,9 @@ class SystemFont {
 
   // Opens the family at a size in pixels; false when fontconfig does not know it.
   // The face of each family and size is opened once and shared (the last 16
-  // are kept); a font is used on one thread at a time.
+  // are kept), with the advances, kernings and rendered glyphs it has used
+  // (bounded); a font is used on one thread at a time, and fonts sharing a
+  // face take turns with it.
   bool open(const std::string& family, float size);
 
   // Size of the text wrapped at word boundaries within the box, sides rounded up.
@@ -54,9 +60,7 @@ class SystemFont {
   float widthOf(const std::u32string& text) const;
   int lineHeight() const;
 
-  std::shared_ptr<const void> _held;  // keeps the shared face open
-  void* _library = nullptr;           // FT_Library
-  void* _face = nullptr;              // FT_Face
+  std::shared_ptr<Face> _face;
 };
 
 }  // namespace kite::host
