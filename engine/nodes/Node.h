@@ -48,7 +48,9 @@ bool nodeComparisonLess(Node* n1, Node* n2);
 bool isScreenPointInRect(const Vec2& pt, const Camera* camera, const Mat4& worldToLocal, const Rect& rect,
                          Vec3* p);
 
-class Node : public Ref {
+// A node starts on a cache line, so that its first fields (below) take the
+// lines they are laid out for.
+class alignas(64) Node : public Ref {
  public:
   // Traversal flags passed from parent to child.
   enum { FLAGS_TRANSFORM_DIRTY = (1 << 0), FLAGS_CONTENT_SIZE_DIRTY = (1 << 1), FLAGS_DIRTY_MASK = 3 };
@@ -353,16 +355,11 @@ class Node : public Ref {
   void raisePhysicsRefresh();
   void addPhysicsBodyCount(int delta);
 
-  // What a frame reads of every node (the visit, the transform, the setters
-  // of position and rotation) comes first, in as few cache lines as it fits.
-  Vector<Node*> _children;
-  Node* _parent = nullptr;  // not retained
-  Director* _director = nullptr;
-  PhysicsBody* _physicsBody = nullptr;
+  // What a frame reads of every node comes first, in as few cache lines as
+  // it fits: the setters of position and rotation (a script's or an
+  // action's) touch the first two lines, the visit the first six.
   PhysicsWorld* _physicsWorld = nullptr;  // not retained
-  int _localZOrder = 0;
-  float _globalZOrder = 0.0f;
-  unsigned short _cameraMask = 1;
+  Node* _parent = nullptr;                // not retained
   bool _visible = true;
   bool _running = false;
   bool _transformUpdated = true;
@@ -375,12 +372,19 @@ class Node : public Ref {
   bool _ignoreAnchorPointForPosition = false;
   bool _useAdditionalTransform = false;
   bool _reorderChildDirty = false;
+  unsigned short _cameraMask = 1;
   Vec2 _position;
   float _positionZ = 0.0f;
   float _rotationZ_X = 0.0f;
   float _rotationZ_Y = 0.0f;
   float _rotationX = 0.0f;
   float _rotationY = 0.0f;
+  Quaternion _rotationQuat;
+  int _localZOrder = 0;
+  Vector<Node*> _children;
+  Director* _director = nullptr;
+  PhysicsBody* _physicsBody = nullptr;
+  float _globalZOrder = 0.0f;
   float _scaleX = 1.0f;
   float _scaleY = 1.0f;
   float _scaleZ = 1.0f;
@@ -388,7 +392,6 @@ class Node : public Ref {
   float _skewY = 0.0f;
   Vec2 _anchorPointInPoints;
   GLProgramState* _glProgramState = nullptr;
-  Quaternion _rotationQuat;
   Size _contentSize;
   mutable Mat4 _transform;
   Mat4 _modelViewTransform;
