@@ -276,7 +276,9 @@ void Renderer::addCommand(RenderCommand* command, int renderQueue) {
     log("Renderer: commands cannot be added while rendering");
     return;
   }
-  if (renderQueue < 0 || static_cast<size_t>(renderQueue) >= _renderGroups.size()) {
+  // The main queue always exists: only another is looked for.
+  if (renderQueue != DEFAULT_RENDER_QUEUE &&
+      (renderQueue < 0 || static_cast<size_t>(renderQueue) >= _renderGroups.size())) {
     log("Renderer: no render queue %d", renderQueue);
     return;
   }
