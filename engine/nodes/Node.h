@@ -48,9 +48,7 @@ bool nodeComparisonLess(Node* n1, Node* n2);
 bool isScreenPointInRect(const Vec2& pt, const Camera* camera, const Mat4& worldToLocal, const Rect& rect,
                          Vec3* p);
 
-// A node starts on a cache line, so that its first fields (below) take the
-// lines they are laid out for.
-class alignas(64) Node : public Ref {
+class Node : public Ref {
  public:
   // Traversal flags passed from parent to child.
   enum { FLAGS_TRANSFORM_DIRTY = (1 << 0), FLAGS_CONTENT_SIZE_DIRTY = (1 << 1), FLAGS_DIRTY_MASK = 3 };
@@ -356,8 +354,8 @@ class alignas(64) Node : public Ref {
   void addPhysicsBodyCount(int delta);
 
   // What a frame reads of every node comes first, in as few cache lines as
-  // it fits: the setters of position and rotation (a script's or an
-  // action's) touch the first two lines, the visit the first six.
+  // it fits: what the setters of position and rotation (a script's or an
+  // action's) touch, then the rest of what the visit reads.
   PhysicsWorld* _physicsWorld = nullptr;  // not retained
   Node* _parent = nullptr;                // not retained
   bool _visible = true;
