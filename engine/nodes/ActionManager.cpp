@@ -10,14 +10,15 @@
 
 namespace kite {
 
+// A target's record; the list is held in it, so a step reads one block less.
 struct _hashElement {
-  std::vector<Action*>* actions = nullptr;
-  Node* target = nullptr;
-  ssize_t actionIndex = 0;
+  std::vector<Action*> actions;
   Action* currentAction = nullptr;
+  ssize_t actionIndex = 0;
   bool currentActionSalvaged = false;
   bool paused = false;
   UT_hash_handle hh;
+  Node* target = nullptr;
 };
 
 namespace {
@@ -48,10 +49,7 @@ _hashElement* ActionManager::findElement(const Node* target) const {
 }
 
 void ActionManager::deleteHashElement(_hashElement* element) {
-  if (element->actions) {
-    releaseAll(*element->actions);
-    delete element->actions;
-  }
+  releaseAll(element->actions);
   HASH_DEL(_targets, element);
   Node* target = element->target;
   delete element;
@@ -59,16 +57,16 @@ void ActionManager::deleteHashElement(_hashElement* element) {
 }
 
 void ActionManager::actionAllocWithHashElement(_hashElement* element) {
-  if (!element->actions) {
-    element->actions = new std::vector<Action*>();
-    element->actions->reserve(4);
-  } else if (element->actions->size() == element->actions->capacity()) {
-    element->actions->reserve(element->actions->capacity() * 2);
+  std::vector<Action*>& list = element->actions;
+  if (list.capacity() == 0) {
+    list.reserve(4);
+  } else if (list.size() == list.capacity()) {
+    list.reserve(list.capacity() * 2);
   }
 }
 
 void ActionManager::removeActionAtIndex(ssize_t index, _hashElement* element) {
-  std::vector<Action*>& list = *element->actions;
+  std::vector<Action*>& list = element->actions;
   Action* action = list[static_cast<size_t>(index)];
   if (action == element->currentAction && !element->currentActionSalvaged) {
     element->currentAction->retain();
@@ -127,7 +125,7 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
   }
   actionAllocWithHashElement(element);
   action->retain();
-  element->actions->push_back(action);
+  element->actions.push_back(action);
   action->startWithTarget(target);
 }
 
@@ -148,12 +146,12 @@ void ActionManager::removeAllActionsFromTarget(Node* target) {
   if (!target) return;
   _hashElement* element = findElement(target);
   if (!element) return;
-  if (element->actions && element->currentAction && !element->currentActionSalvaged &&
-      indexOf(*element->actions, element->currentAction) >= 0) {
+  if (element->currentAction && !element->currentActionSalvaged &&
+      indexOf(element->actions, element->currentAction) >= 0) {
     element->currentAction->retain();
     element->currentActionSalvaged = true;
   }
-  if (element->actions) releaseAll(*element->actions);
+  releaseAll(element->actions);
   if (_currentTarget == element) {
     _currentTargetSalvaged = true;
   } else {
@@ -164,17 +162,17 @@ void ActionManager::removeAllActionsFromTarget(Node* target) {
 void ActionManager::removeAction(Action* action) {
   if (!action) return;
   _hashElement* element = findElement(action->getOriginalTarget());
-  if (!element || !element->actions) return;
-  ssize_t i = indexOf(*element->actions, action);
+  if (!element) return;
+  ssize_t i = indexOf(element->actions, action);
   if (i >= 0) removeActionAtIndex(i, element);
 }
 
 void ActionManager::removeActionByTag(int tag, Node* target) {
   _hashElement* element = findElement(target);
-  if (!element || !element->actions) return;
-  ssize_t limit = static_cast<ssize_t>(element->actions->size());
+  if (!element) return;
+  ssize_t limit = static_cast<ssize_t>(element->actions.size());
   for (ssize_t i = 0; i < limit; ++i) {
-    Action* action = (*element->actions)[static_cast<size_t>(i)];
+    Action* action = element->actions[static_cast<size_t>(i)];
     if (action->getTag() == tag && action->getOriginalTarget() == target) {
       removeActionAtIndex(i, element);
       break;
@@ -184,10 +182,10 @@ void ActionManager::removeActionByTag(int tag, Node* target) {
 
 void ActionManager::removeAllActionsByTag(int tag, Node* target) {
   _hashElement* element = findElement(target);
-  if (!element || !element->actions) return;
-  ssize_t limit = static_cast<ssize_t>(element->actions->size());
+  if (!element) return;
+  ssize_t limit = static_cast<ssize_t>(element->actions.size());
   for (ssize_t i = 0; i < limit;) {
-    Action* action = (*element->actions)[static_cast<size_t>(i)];
+    Action* action = element->actions[static_cast<size_t>(i)];
     if (action->getTag() == tag && action->getOriginalTarget() == target) {
       removeActionAtIndex(i, element);
       --limit;
@@ -200,10 +198,10 @@ void ActionManager::removeAllActionsByTag(int tag, Node* target) {
 void ActionManager::removeActionsByFlags(unsigned int flags, Node* target) {
   if (flags == 0) return;
   _hashElement* element = findElement(target);
-  if (!element || !element->actions) return;
-  ssize_t limit = static_cast<ssize_t>(element->actions->size());
+  if (!element) return;
+  ssize_t limit = static_cast<ssize_t>(element->actions.size());
   for (ssize_t i = 0; i < limit;) {
-    Action* action = (*element->actions)[static_cast<size_t>(i)];
+    Action* action = element->actions[static_cast<size_t>(i)];
     if ((action->getFlags() & flags) != 0 && action->getOriginalTarget() == target) {
       removeActionAtIndex(i, element);
       --limit;
@@ -215,8 +213,8 @@ void ActionManager::removeActionsByFlags(unsigned int flags, Node* target) {
 
 Action* ActionManager::getActionByTag(int tag, const Node* target) const {
   _hashElement* element = findElement(target);
-  if (!element || !element->actions) return nullptr;
-  for (Action* action : *element->actions) {
+  if (!element) return nullptr;
+  for (Action* action : element->actions) {
     if (action->getTag() == tag) return action;
   }
   return nullptr;
@@ -224,7 +222,7 @@ Action* ActionManager::getActionByTag(int tag, const Node* target) const {
 
 ssize_t ActionManager::getNumberOfRunningActionsInTarget(const Node* target) const {
   _hashElement* element = findElement(target);
-  return element && element->actions ? static_cast<ssize_t>(element->actions->size()) : 0;
+  return element ? static_cast<ssize_t>(element->actions.size()) : 0;
 }
 
 void ActionManager::update(float dt) {
@@ -242,16 +240,16 @@ void ActionManager::updateTargets(float dt) {
     // The records and their lists lie apart on the heap: the next one is
     // fetched while this one's actions step.
     if (auto* ahead = static_cast<const _hashElement*>(element->hh.next)) __builtin_prefetch(ahead);
-    if (element->actions) __builtin_prefetch(element->actions->data());
+    __builtin_prefetch(element->actions.data());
     _currentTarget = element;
     _currentTargetSalvaged = false;
 
-    if (!element->paused && element->actions) {
+    if (!element->paused) {
       // The list may change during a step: its length is read each time.
       for (element->actionIndex = 0;
-           element->actionIndex < static_cast<ssize_t>(element->actions->size());
+           element->actionIndex < static_cast<ssize_t>(element->actions.size());
            element->actionIndex++) {
-        element->currentAction = (*element->actions)[static_cast<size_t>(element->actionIndex)];
+        element->currentAction = element->actions[static_cast<size_t>(element->actionIndex)];
         if (!element->currentAction) continue;
 
         element->currentActionSalvaged = false;
@@ -272,7 +270,7 @@ void ActionManager::updateTargets(float dt) {
 
     // Taken only now: a step may have deleted other records.
     auto* next = static_cast<_hashElement*>(element->hh.next);
-    if (_currentTargetSalvaged && (!element->actions || element->actions->empty())) {
+    if (_currentTargetSalvaged && element->actions.empty()) {
       deleteHashElement(element);
     }
     element = next;

@@ -353,64 +353,69 @@ class Node : public Ref {
   void raisePhysicsRefresh();
   void addPhysicsBodyCount(int delta);
 
-  Rect _messageRect;
-  float _rotationX = 0.0f;
-  float _rotationY = 0.0f;
+  // What a frame reads of every node comes first, in as few cache lines as
+  // it fits: what the setters of position and rotation (a script's or an
+  // action's) touch, then the rest of what the visit reads.
+  PhysicsWorld* _physicsWorld = nullptr;  // not retained
+  Node* _parent = nullptr;                // not retained
+  bool _visible = true;
+  bool _running = false;
+  bool _transformUpdated = true;
+  mutable bool _transformDirty = true;
+  mutable bool _inverseDirty = true;
+  bool _contentSizeDirty = true;
+  bool _usingNormalizedPosition = false;
+  bool _normalizedPositionDirty = false;
+  bool _updateTransformFromPhysics = true;
+  bool _ignoreAnchorPointForPosition = false;
+  bool _useAdditionalTransform = false;
+  bool _reorderChildDirty = false;
+  unsigned short _cameraMask = 1;
+  Vec2 _position;
+  float _positionZ = 0.0f;
   float _rotationZ_X = 0.0f;
   float _rotationZ_Y = 0.0f;
+  float _rotationX = 0.0f;
+  float _rotationY = 0.0f;
   Quaternion _rotationQuat;
+  int _localZOrder = 0;
+  Vector<Node*> _children;
+  Director* _director = nullptr;
+  PhysicsBody* _physicsBody = nullptr;
+  float _globalZOrder = 0.0f;
   float _scaleX = 1.0f;
   float _scaleY = 1.0f;
   float _scaleZ = 1.0f;
-  Vec2 _position;
-  float _positionZ = 0.0f;
-  Vec2 _normalizedPosition;
-  bool _usingNormalizedPosition = false;
-  bool _normalizedPositionDirty = false;
   float _skewX = 0.0f;
   float _skewY = 0.0f;
   Vec2 _anchorPointInPoints;
-  Vec2 _anchorPoint;
+  GLProgramState* _glProgramState = nullptr;
   Size _contentSize;
-  bool _contentSizeDirty = true;
-  Mat4 _modelViewTransform;
   mutable Mat4 _transform;
-  mutable bool _transformDirty = true;
+  Mat4 _modelViewTransform;
+
+  Rect _messageRect;
+  Vec2 _normalizedPosition;
+  Vec2 _anchorPoint;
   mutable Mat4 _inverse;
-  mutable bool _inverseDirty = true;
   Mat4 _additionalTransform;
-  bool _useAdditionalTransform = false;
-  bool _transformUpdated = true;
-  int _localZOrder = 0;
-  float _globalZOrder = 0.0f;
-  Vector<Node*> _children;
-  Node* _parent = nullptr;  // not retained
-  Director* _director = nullptr;
   int _tag = INVALID_TAG;
   std::string _name;
   size_t _hashOfName = 0;
   void* _userData = nullptr;
   Ref* _userObject = nullptr;
-  GLProgramState* _glProgramState = nullptr;
   int _orderOfArrival = 0;
   Scheduler* _scheduler = nullptr;
   ActionManager* _actionManager = nullptr;
   EventDispatcher* _eventDispatcher = nullptr;
-  bool _running = false;
-  bool _visible = true;
-  bool _ignoreAnchorPointForPosition = false;
-  bool _reorderChildDirty = false;
   bool _isTransitionFinished = false;
   int _updateScriptHandler = 0;
   int _scriptType = 0;
   ComponentContainer* _componentContainer = nullptr;
-  PhysicsBody* _physicsBody = nullptr;
   float _physicsScaleStartX = 1.0f;
   float _physicsScaleStartY = 1.0f;
   float _physicsRotation = 0.0f;
   bool _physicsTransformDirty = true;
-  bool _updateTransformFromPhysics = true;
-  PhysicsWorld* _physicsWorld = nullptr;  // not retained
   int _physicsBodyAssociatedWith = 0;
   float _physicsRotationOffset = 0.0f;
   float _offsetX = 0.0f;
@@ -421,7 +426,6 @@ class Node : public Ref {
   Color3B _realColor = Color3B::WHITE;
   bool _cascadeColorEnabled = false;
   bool _cascadeOpacityEnabled = false;
-  unsigned short _cameraMask = 1;
   std::function<void()> _onEnterCallback;
   std::function<void()> _onExitCallback;
   std::function<void()> _onEnterTransitionDidFinishCallback;

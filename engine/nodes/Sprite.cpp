@@ -370,10 +370,11 @@ void Sprite::updateColor() {
 
 void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
   if (!renderer || !_texture) return;
+  // Tested again after a move, and every frame for a camera other than the
+  // scene's default one or one whose view changed.
   Camera* visiting = Camera::getVisitingCamera();
-  if (visiting && visiting != Camera::getDefaultCamera()) {
-    _insideBounds = renderer->checkVisibility(transform, _contentSize);
-  } else if ((flags & FLAGS_TRANSFORM_DIRTY) || (visiting && visiting->isViewProjectionUpdated())) {
+  if ((flags & FLAGS_TRANSFORM_DIRTY) ||
+      (visiting && (visiting->isViewProjectionUpdated() || visiting != Camera::getDefaultCamera()))) {
     _insideBounds = renderer->checkVisibility(transform, _contentSize);
   }
   if (!_insideBounds) return;

@@ -154,28 +154,30 @@ class Sprite : public Node, public TextureProtocol {
   void markSubtreeDirty();
   bool adoptInBatch(Node* child);
 
+  // What a frame's draw reads first, together: the command it fills and the
+  // quad it points at.
+  Texture2D* _texture = nullptr;
+  BlendFunc _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
+  bool _dirty = false;
+  bool _recursiveDirty = false;
+  bool _insideBounds = true;
+  TrianglesCommand _trianglesCommand;
+  V3F_C4B_T2F_Quad _quad;
+  PolygonInfo _polyInfo;
+
   WeakRef<TextureAtlas> _textureAtlas;       // the batch's, not retained
   ssize_t _atlasIndex = -1;
   WeakRef<SpriteBatchNode> _batchNode;       // not retained
-  bool _recursiveDirty = false;
   bool _shouldBeHidden = false;
   Mat4 _transformToBatch;
-
-  bool _dirty = false;
-  BlendFunc _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
-  Texture2D* _texture = nullptr;
   SpriteFrame* _spriteFrame = nullptr;
-  TrianglesCommand _trianglesCommand;
   Rect _rect;
   bool _rectRotated = false;
   Vec2 _offsetPosition;
   Vec2 _unflippedOffsetPositionFromCenter;
-  V3F_C4B_T2F_Quad _quad;
-  PolygonInfo _polyInfo;
   bool _opacityModifyRGB = false;
   bool _flippedX = false;
   bool _flippedY = false;
-  bool _insideBounds = true;
 };
 
 }  // namespace kite

@@ -276,7 +276,9 @@ void Renderer::addCommand(RenderCommand* command, int renderQueue) {
     log("Renderer: commands cannot be added while rendering");
     return;
   }
-  if (renderQueue < 0 || static_cast<size_t>(renderQueue) >= _renderGroups.size()) {
+  // The main queue always exists: only another is looked for.
+  if (renderQueue != DEFAULT_RENDER_QUEUE &&
+      (renderQueue < 0 || static_cast<size_t>(renderQueue) >= _renderGroups.size())) {
     log("Renderer: no render queue %d", renderQueue);
     return;
   }
@@ -343,6 +345,7 @@ void Renderer::clean() {
   _batchedCommands.clear();
   _batchQuadCommands.clear();
   _batchedTints.clear();
+  _commandVertex.clear();
   _quadTints.clear();
   _filledVertex = 0;
   _filledIndex = 0;
@@ -562,6 +565,7 @@ void Renderer::fillQuads(const QuadCommand* command) {
 }
 
 void Renderer::fillVerticesAndIndices(const TrianglesCommand* command) {
+  _commandVertex.push_back(_filledVertex);
   _batchedTints.push_back(transformInto(_verts + _filledVertex, command->getVertices(),
                                        command->getVertexCount(), command->getModelView()));
   const unsigned short* indices = command->getIndices();
@@ -774,6 +778,7 @@ void Renderer::drawBatchedTriangles() {
     // Commands with vertices but no indices draw nothing and must not linger.
     _batchedCommands.clear();
     _batchedTints.clear();
+    _commandVertex.clear();
     _filledVertex = 0;
     _filledIndex = 0;
     return;
@@ -796,6 +801,7 @@ void Renderer::drawBatchedTriangles() {
   }
   _batchedCommands.clear();
   _batchedTints.clear();
+  _commandVertex.clear();
   _filledVertex = 0;
   _filledIndex = 0;
 }
@@ -823,14 +829,8 @@ void Renderer::hideCoveredQuads() {
   const Mat4& p = Director::getInstance()->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
   const float width = static_cast<float>(viewport[2]), height = static_cast<float>(viewport[3]);
 
-  const size_t n = _batchedCommands.size();
-  _commandVertex.resize(n);
+  const size_t n = std::min(_batchedCommands.size(), _commandVertex.size());
   _hidden.assign(n, 0);
-  int vertex = 0;
-  for (size_t i = 0; i < n; ++i) {
-    _commandVertex[i] = vertex;
-    vertex += static_cast<int>(_batchedCommands[i]->getVertexCount());
-  }
   _coverage.reset(viewport[2], viewport[3]);
   bool hid = false;
   for (size_t r = _runs.size(); r-- > 0;) {
@@ -841,9 +841,10 @@ void Renderer::hideCoveredQuads() {
     for (size_t i = run.end; i-- > run.first;) {
       Vec2 q[4];
       bool unclipped = false;
-      // The size test first: it reads the batch, not the command's own vertices.
+      // The size tests first: they read the batch, not the command.
+      const int vertices = (i + 1 < n ? _commandVertex[i + 1] : _filledVertex) - _commandVertex[i];
       const TrianglesCommand* cmd = _batchedCommands[i];
-      const bool quad = cmd->getVertexCount() == 4 &&
+      const bool quad = vertices == 4 &&
                         quadInViewport(_verts + _commandVertex[i], p, width, height, q, &unclipped) &&
                         isPlainQuad(cmd);
       if (quad && (kept || i != run.first) && _coverage.covers(q)) {

@@ -173,6 +173,7 @@ class Renderer {
     Size window;
     Rect visible;
   } _culling;
+  // Where each batched command's vertices start in the batch.
   std::vector<int> _commandVertex;
   std::vector<uint8_t> _hidden;
   MeshCommand* _lastBatchedMeshCommand = nullptr;

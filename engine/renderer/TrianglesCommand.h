@@ -37,11 +37,12 @@ class TrianglesCommand : public RenderCommand {
  protected:
   void generateMaterialID();
 
+  // What batching reads of every command first.
+  Triangles _triangles;
   uint32_t _materialID = 0;
   uint32_t _textureID = 0;
   GLProgramState* _programState = nullptr;
   BlendFunc _blendType = BlendFunc::DISABLE;
-  Triangles _triangles;
   Mat4 _mv;
 };
 

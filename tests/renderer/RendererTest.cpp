@@ -617,6 +617,38 @@ TEST_F(RendererTest, HiddenQuadsKeepThePixels) {
   EXPECT_EQ(differ, 0u) << "pixels that differ";
 }
 
+// A batch that mixes a triangle with quads: the pass finds each command's
+// own vertices, hides the quads a later one covers and keeps the triangle.
+TEST_F(RendererTest, HiddenQuadsBesideATriangle) {
+  const uint8_t white[4] = {255, 255, 255, 255};
+  Texture2D texture;
+  ASSERT_TRUE(texture.initWithData(white, 4, Texture2D::PixelFormat::RGBA8888, 1, 1, Size(1, 1)));
+  test::OffscreenTarget target(16, 16);
+  const Color4B red(255, 0, 0, 255), green(0, 255, 0, 255), blue(0, 0, 255, 255);
+  V3F_C4B_T2F_Quad under[2] = {quad(-1, -0.5f, red), quad(-0.75f, -0.25f, red)};
+  V3F_C4B_T2F_Quad cover = quad(-1, 0, green);
+  V3F_C4B_T2F triangle[3] = {{{0.25f, -1, 0}, blue, {}}, {{1, -1, 0}, blue, {}}, {{1, 1, 0}, blue, {}}};
+  static unsigned short triangleIndices[3] = {0, 1, 2};
+  TrianglesCommand commands[4];
+  initSprite(&commands[0], texture, &under[0]);
+  commands[1].init(0, texture.getName(), commands[0].getGLProgramState(), BlendFunc::ALPHA_PREMULTIPLIED,
+                   TrianglesCommand::Triangles{triangle, triangleIndices, 3, 3}, Mat4::IDENTITY, 0);
+  initSprite(&commands[2], texture, &under[1]);
+  initSprite(&commands[3], texture, &cover);
+  renderer->clearDrawStats();
+  for (TrianglesCommand& command : commands) renderer->addCommand(&command);
+  renderer->render();
+  EXPECT_EQ(renderer->getDrawnBatches(), 1);
+  EXPECT_EQ(renderer->getHiddenVertices(), 12);
+  EXPECT_EQ(renderer->getDrawnVertices(), 9);
+  for (int x : {1, 5, 7}) {
+    const auto p = target.pixel(x, 8);
+    EXPECT_EQ((std::vector<int>{p[0], p[1], p[2]}), (std::vector<int>{0, 255, 0})) << "x " << x;
+  }
+  const auto t = target.pixel(14, 4);
+  EXPECT_EQ((std::vector<int>{t[0], t[1], t[2]}), (std::vector<int>{0, 0, 255}));
+}
+
 // A run that later quads hide wholly still makes its draw call, with one of
 // its commands.
 TEST_F(RendererTest, HiddenRunKeepsItsCall) {

@@ -127,8 +127,12 @@ void getIndexed(lua_State* L, int lo, int i) {
 }
 
 bool readNumber(lua_State* L, int lo, double* out) {
-  if (!L || !out || !lua_isnumber(L, lo)) return false;
-  *out = lua_tonumber(L, lo);
+  if (!L || !out) return false;
+  // One look-up: a number, or a string that reads as one.
+  int isNumber = 0;
+  const double d = lua_tonumberx(L, lo, &isNumber);
+  if (!isNumber) return false;
+  *out = d;
   return true;
 }
 
