@@ -35,6 +35,58 @@ bool sameFamily(const std::string& a, const std::string& b) {
 
 }  // namespace
 
+// The most recently used values of a bounded cache, by key: an entry found
+// or put moves to the front; past the bound on the entries' summed costs the
+// least recently used go (the newest always stays).
+template <typename Key, typename Value, typename Hash = std::hash<Key>>
+class RecentCache {
+ public:
+  explicit RecentCache(size_t bound) : _bound(bound) {}
+
+  // Null when the key has no entry.
+  Value* find(const Key& key) {
+    const auto found = _index.find(key);
+    if (found == _index.end()) return nullptr;
+    _entries.splice(_entries.begin(), _entries, found->second);
+    return &found->second->value;
+  }
+
+  Value& put(const Key& key, Value value, size_t cost = 1) {
+    const auto old = _index.find(key);
+    if (old != _index.end()) {
+      _total -= old->second->cost;
+      _entries.erase(old->second);
+      _index.erase(old);
+    }
+    _entries.push_front({key, std::move(value), cost});
+    _index.emplace(key, _entries.begin());
+    _total += cost;
+    while (_total > _bound && _entries.size() > 1) {
+      _total -= _entries.back().cost;
+      _index.erase(_entries.back().key);
+      _entries.pop_back();
+    }
+    return _entries.front().value;
+  }
+
+  void clear() {
+    _index.clear();
+    _entries.clear();
+    _total = 0;
+  }
+
+ private:
+  struct Entry {
+    Key key;
+    Value value;
+    size_t cost;
+  };
+  size_t _bound;
+  size_t _total = 0;
+  std::list<Entry> _entries;  // most recently used first
+  std::unordered_map<Key, typename std::list<Entry>::iterator, Hash> _index;
+};
+
 // Source-over of one colour at a coverage onto premultiplied pixels. What a
 // coverage gives is worked out once, at its first pixel, with the same
 // arithmetic a pixel would use, so each pixel comes out as it would alone.
@@ -207,9 +259,7 @@ struct SystemFont::Face {
   std::mutex mutex;
   std::unordered_map<char32_t, Metrics> metrics;
   std::unordered_map<uint64_t, FT_Pos> kernings;  // the pair's characters, high one first
-  std::list<std::pair<BitmapKey, Bitmap>> bitmaps;  // most recently drawn first
-  std::unordered_map<BitmapKey, decltype(bitmaps)::iterator, BitmapKeyHash> bitmapIndex;
-  size_t bitmapBytes = 0;
+  RecentCache<BitmapKey, Bitmap, BitmapKeyHash> bitmaps{kMaxBitmapBytes};
   // The blends of the last colours drawn (a text, its outline, its shadow).
   std::unique_ptr<Blender> blenders[4];
   size_t nextBlender = 0;
@@ -258,22 +308,12 @@ struct SystemFont::Face {
   // Valid until the next call; null when a stroker is needed and cannot be made.
   const Bitmap* bitmapOf(char32_t ch, FT_Pos originX, LazyStroker* stroker) {
     const BitmapKey key{ch, originX, stroker ? stroker->radius() : -1};
-    const auto found = bitmapIndex.find(key);
-    if (found != bitmapIndex.end()) {
-      bitmaps.splice(bitmaps.begin(), bitmaps, found->second);
-      return &found->second->second;
-    }
+    if (const Bitmap* kept = bitmaps.find(key)) return kept;
     FT_Stroker made = nullptr;
     if (stroker && !(made = stroker->get())) return nullptr;
-    bitmaps.emplace_front(key, render(ch, originX, made));
-    bitmapIndex.emplace(key, bitmaps.begin());
-    bitmapBytes += entryBytes(bitmaps.front().second);
-    while (bitmapBytes > kMaxBitmapBytes && bitmaps.size() > 1) {
-      bitmapBytes -= entryBytes(bitmaps.back().second);
-      bitmapIndex.erase(bitmaps.back().first);
-      bitmaps.pop_back();
-    }
-    return &bitmaps.front().second;
+    Bitmap rendered = render(ch, originX, made);
+    const size_t bytes = entryBytes(rendered);
+    return &bitmaps.put(key, std::move(rendered), bytes);
   }
 
  private:
@@ -323,11 +363,8 @@ class FontCache {
 
   std::shared_ptr<SystemFont::Face> face(const std::string& family, float size) {
     std::lock_guard<std::mutex> lock(_mutex);
-    for (auto it = _faces.begin(); it != _faces.end(); ++it) {
-      if (it->family != family || it->size != size) continue;
-      _faces.splice(_faces.begin(), _faces, it);
-      return _faces.front().face;
-    }
+    const FaceKey key{family, size};
+    if (auto* kept = _faces.find(key)) return *kept;
     const std::string path = fontFileLocked(family);
     if (path.empty()) return nullptr;
     if (!_library) {
@@ -350,8 +387,7 @@ class FontCache {
     }
     const FT_F26Dot6 size26 = static_cast<FT_F26Dot6>(size * 64);
     if (FT_Set_Char_Size(shared->face, size26, size26, 72, 72) != 0) return nullptr;
-    _faces.push_front({family, size, shared});
-    if (_faces.size() > kMaxFaces) _faces.pop_back();
+    _faces.put(key, shared);
     return shared;
   }
 
@@ -363,25 +399,24 @@ class FontCache {
 
  private:
   std::string fontFileLocked(const std::string& family) {
-    for (auto it = _matches.begin(); it != _matches.end(); ++it) {
-      if (it->first != family) continue;
-      _matches.splice(_matches.begin(), _matches, it);
-      return _matches.front().second;
-    }
-    _matches.emplace_front(family, matchFontFile(family));
-    if (_matches.size() > kMaxMatches) _matches.pop_back();
-    return _matches.front().second;
+    if (const std::string* kept = _matches.find(family)) return *kept;
+    return _matches.put(family, matchFontFile(family));
   }
 
-  struct Entry {
+  struct FaceKey {
     std::string family;
     float size;
-    std::shared_ptr<SystemFont::Face> face;
+    bool operator==(const FaceKey& other) const { return family == other.family && size == other.size; }
+  };
+  struct FaceKeyHash {
+    size_t operator()(const FaceKey& key) const {
+      return std::hash<std::string>()(key.family) * 131 + std::hash<float>()(key.size);
+    }
   };
   std::mutex _mutex;
   std::shared_ptr<SharedLibrary> _library;
-  std::list<std::pair<std::string, std::string>> _matches;
-  std::list<Entry> _faces;
+  RecentCache<std::string, std::string> _matches{kMaxMatches};
+  RecentCache<FaceKey, std::shared_ptr<SystemFont::Face>, FaceKeyHash> _faces{kMaxFaces};
 };
 
 FontCache& fontCache() {
