@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,7 +26,8 @@ inline void headlessContext() {
   }();
 }
 
-// A folder of its own under /tmp, removed with its files when destroyed.
+// A folder of its own under /tmp, removed with everything in it when
+// destroyed (a static one at exit).
 class FuzzFolder {
  public:
   explicit FuzzFolder(const std::string& prefix) {
@@ -35,19 +37,17 @@ class FuzzFolder {
     if (const char* made = mkdtemp(name.data())) _dir = made;
   }
   ~FuzzFolder() {
-    for (const std::string& file : _files) std::remove(file.c_str());
-    if (!_dir.empty()) rmdir(_dir.c_str());
+    std::error_code ignored;
+    if (!_dir.empty()) std::filesystem::remove_all(_dir, ignored);
   }
   FuzzFolder(const FuzzFolder&) = delete;
   FuzzFolder& operator=(const FuzzFolder&) = delete;
 
   // The folder's path; /tmp where none could be made.
   std::string dir() const { return _dir.empty() ? std::string("/tmp") : _dir; }
-  // The path of `name` in the folder, removed with it; "" without a folder.
-  std::string file(const std::string& name) {
-    if (_dir.empty()) return std::string();
-    _files.push_back(_dir + "/" + name);
-    return _files.back();
+  // The path of `name` in the folder; "" without a folder.
+  std::string file(const std::string& name) const {
+    return _dir.empty() ? std::string() : _dir + "/" + name;
   }
   // The input as that file; false when it could not be written.
   static bool write(const std::string& path, const uint8_t* data, size_t size) {
@@ -60,7 +60,6 @@ class FuzzFolder {
 
  private:
   std::string _dir;
-  std::vector<std::string> _files;
 };
 
 }  // namespace kite::fuzz

@@ -1,35 +1,22 @@
 // The start-up configuration of untrusted bytes: written to a file in a temp
 // folder and read as config.json would be.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "FuzzSupport.h"
 #include "foundation/FileUtils.h"
 #include "foundation/Log.h"
 #include "runtime/ConfigParser.h"
 
 namespace {
 
-std::string s_scratchDir;
-
-void removeScratch() {
-  remove((s_scratchDir + "/config.json").c_str());
-  rmdir(s_scratchDir.c_str());
-}
-
 const std::string& scratchFile() {
-  static std::string path = [] {
-    char folder[] = "/tmp/kite_config_fuzz_XXXXXX";
-    const char* made = mkdtemp(folder);
-    if (!made) abort();
-    std::string dir = made;
-    s_scratchDir = dir;
-    atexit(removeScratch);
-    kite::FileUtils::getInstance()->setWritablePath(dir + "/");
-    return dir + "/config.json";
+  static kite::fuzz::FuzzFolder scratch("kite-config-fuzz");
+  static const std::string path = [] {
+    kite::FileUtils::getInstance()->setWritablePath(scratch.dir() + "/");
+    return scratch.file("config.json");
   }();
   return path;
 }

@@ -8,16 +8,13 @@
 #include <string>
 
 #include "3d/Bundle3D.h"
+#include "FuzzSupport.h"
 
 namespace kite::fuzz {
 
 inline std::string modelFile(const uint8_t* data, size_t size, const char* name) {
-  static const std::string dir = [] {
-    char tmpl[] = "/tmp/kite-model-fuzz-XXXXXX";
-    const char* made = mkdtemp(tmpl);
-    return std::string(made ? made : "/tmp") + "/";
-  }();
-  const std::string path = dir + name;
+  static FuzzFolder scratch("kite-model-fuzz");
+  const std::string path = scratch.dir() + "/" + name;
   if (FILE* f = fopen(path.c_str(), "wb")) {
     fwrite(data, 1, size, f);
     fclose(f);

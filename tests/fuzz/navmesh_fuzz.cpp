@@ -6,16 +6,14 @@
 #include <string>
 
 #include "3d/navmesh/NavMesh.h"
+#include "FuzzSupport.h"
 #include "foundation/AutoreleasePool.h"
 
 namespace {
 
 const std::string& navMeshFuzzFile() {
-  static std::string path = [] {
-    char name[] = "/tmp/kite-navmesh-fuzz-XXXXXX";
-    const char* made = mkdtemp(name);
-    return std::string(made ? made : "/tmp") + "/input";
-  }();
+  static kite::fuzz::FuzzFolder scratch("kite-navmesh-fuzz");
+  static const std::string path = scratch.dir() + "/input";
   return path;
 }
 

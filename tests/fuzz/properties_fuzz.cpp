@@ -1,11 +1,10 @@
 // Properties reader: load a file of the input, then walk the tree and read
 // every property in each of its typed forms.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <string>
 
+#include "FuzzSupport.h"
 #include "foundation/Mat4.h"
 #include "foundation/Properties.h"
 #include "foundation/Quaternion.h"
@@ -44,7 +43,8 @@ void walk(kite::Properties* p, int depth) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string path = "/tmp/kite-fuzz-properties-" + std::to_string(getpid());
+  static kite::fuzz::FuzzFolder scratch("kite-properties-fuzz");
+  static const std::string path = scratch.file("input");
   FILE* f = fopen(path.c_str(), "wb");
   if (!f) return 0;
   fwrite(data, 1, size, f);
@@ -54,6 +54,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     walk(p, 0);
     delete p;
   }
-  unlink(path.c_str());
   return 0;
 }

@@ -7,19 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "FuzzSupport.h"
 #include "foundation/AutoreleasePool.h"
 #include "particles-tilemaps/TMXMapInfo.h"
 #include "particles-tilemaps/TMXObjectGroup.h"
 
 namespace {
 
-const std::string& folder() {
-  static std::string dir = [] {
-    char name[] = "/tmp/kite-tmx-fuzz-XXXXXX";
-    const char* made = mkdtemp(name);
-    return std::string(made ? made : "/tmp");
-  }();
-  return dir;
+std::string folder() {
+  static kite::fuzz::FuzzFolder scratch("kite-tmx-fuzz");
+  return scratch.dir();
 }
 
 }  // namespace

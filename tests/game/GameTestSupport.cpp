@@ -6,10 +6,11 @@
 namespace gametest {
 
 const std::string& writableFolder() {
-  static kite::test::TempDir* folder = new kite::test::TempDir();
+  // Removed at exit.
+  static const kite::test::TempDir folder;
   // Set on every call: a director purge ends the file utilities with their setting.
-  kite::FileUtils::getInstance()->setWritablePath(folder->path());
-  return folder->path();
+  kite::FileUtils::getInstance()->setWritablePath(folder.path());
+  return folder.path();
 }
 
 std::string hex(const std::string& bytes) {

@@ -2,6 +2,8 @@
 // writable folder, the device identifier's keychain item, notifications.
 #include <sys/stat.h>
 
+#include <filesystem>
+
 #include "classes/LuaTools.h"
 #include "classes/services/Apns.h"
 #include "classes/services/PlatformBridge.h"
@@ -96,10 +98,17 @@ TEST_F(UtilityToolsTest, DeviceIdentifierIsKept) {
   PlatformBridge::destroyInstance();
 }
 
-// exitApp ends the process with status 0.
+// exitApp ends the process with status 0. The exiting child set up a
+// fixture of its own, whose folder no destructor removes.
 TEST_F(UtilityToolsTest, ExitAppEndsWithStatusZero) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(PlatformBridge::getInstance()->exitApp(), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(
+      {
+        std::error_code ignored;
+        std::filesystem::remove_all(dir.path(), ignored);
+        PlatformBridge::getInstance()->exitApp();
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 // Cancelling matches value under key; a value no notification carries
