@@ -10,6 +10,11 @@
 #   head+P     Kite's window over its headless frame plus LOVE's own present
 #              cost (LOVE's one-sprite frame): at most 1.1 on every row
 #   actions    Kite headless, action-driven, over LOVE (rows marked a)
+#   spread     the slowest of Kite's window and of its headless tries over the
+#              fastest (how much the host moved during the line)
+# Each line runs every program KITE_COMPARE_TRIES times (default 5) by turns
+# and gives each one's fastest try: a host that slows a run now and then (a
+# shared machine) moves single runs by up to half, and only ever slows them.
 # Row targets: one sprite, win/LOVE at most 1; translucent or tinted rows,
 # win/LOVE at most 0.67, or win/floor at most 1.1 where the floor is above
 # 0.67 x LOVE; 2 x 2 rows, win/LOVE at most 0.5; opaque 32 x 32 rows,
@@ -17,13 +22,15 @@
 # Installs love and xvfb when missing, builds the release client and the floor.
 #   compare.sh [FRAMES]   frames per run, default 120
 # KITE_COMPARE_CPUS picks the CPU set (taskset list, default the last four);
-# KITE_COMPARE_RUNS the runs of each row (default 2).
+# KITE_COMPARE_RUNS the lines of each row (default 1).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 frames=${1:-120}
-runs=${KITE_COMPARE_RUNS:-2}
-if ! [[ "$frames" =~ ^[1-9][0-9]*$ ]] || ((frames < 2)) || ! [[ "$runs" =~ ^[1-9][0-9]*$ ]]; then
-  echo "usage: compare.sh [FRAMES]   (FRAMES at least 2; KITE_COMPARE_RUNS at least 1)" >&2
+runs=${KITE_COMPARE_RUNS:-1}
+tries=${KITE_COMPARE_TRIES:-5}
+if ! [[ "$frames" =~ ^[1-9][0-9]*$ ]] || ((frames < 2)) || ! [[ "$runs" =~ ^[1-9][0-9]*$ ]] ||
+   ! [[ "$tries" =~ ^[1-9][0-9]*$ ]]; then
+  echo "usage: compare.sh [FRAMES]   (FRAMES at least 2; KITE_COMPARE_RUNS and KITE_COMPARE_TRIES at least 1)" >&2
   exit 2
 fi
 
@@ -99,6 +106,9 @@ floor_run() {
 }
 
 ratio() { awk -v x="$1" -v y="$2" 'BEGIN { printf "%.2f", (y > 0 ? x / y : 0) }'; }
+# least A B: the smaller number, B where A is empty; most: the larger.
+least() { awk -v a="$1" -v b="$2" 'BEGIN { print (a == "" || b + 0 < a + 0) ? b : a }'; }
+most() { awk -v a="$1" -v b="$2" 'BEGIN { print (a == "" || b + 0 > a + 0) ? b : a }'; }
 quads() { (($1 == 4 * $2 || $1 == 6 * $2)); }
 within() { awk -v r="$1" -v t="$2" 'BEGIN { exit !(r <= t) }'; }
 
@@ -117,14 +127,14 @@ rows=(
   "50k-32-opaque 32 1 0 50000 opaque a"
 )
 
-echo "compare.sh: CPUs $cpus ($threads llvmpipe threads), $frames frames per run, fixed step 1/60 s, X server $DISPLAY"
+echo "compare.sh: CPUs $cpus ($threads llvmpipe threads), $frames frames per run, the fastest of $tries tries a line, fixed step 1/60 s, X server $DISPLAY"
 # The host: figures of one host do not carry to another, so each run names
 # its CPU, its load when it starts and the floor of the CPU-bound rows.
 lscpu_field() { lscpu | sed -n "s/^$1:[[:space:]]*//p" | head -n 1; }
 echo "compare.sh: CPU $(lscpu_field 'Model name') (family $(lscpu_field 'CPU family'), model $(lscpu_field 'Model')), $(nproc --all) CPUs, $(lscpu_field 'Thread(s) per core') thread(s) per core, kernel $(uname -r), load average $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "compare.sh: floor (bench/floor/sprite_floor.c) of 10,000 2 x 2 sprites: $(floor_run 2 1 0 10000) ms a frame"
-header='%-17s %3s %8s %8s %8s %8s %9s %9s %8s %8s %-5s\n'
-printf "$header" row run "LOVE ms" "win ms" "head ms" "floor ms" "win/LOVE" "win/floor" "head+P" actions targets
+header='%-17s %3s %8s %8s %8s %8s %9s %9s %8s %8s %-9s %-5s\n'
+printf "$header" row run "LOVE ms" "win ms" "head ms" "floor ms" "win/LOVE" "win/floor" "head+P" actions spread targets
 met=0 total=0 present=""
 # check NAME RATIO TARGET: counts one target and adds "NAME ok|over" to verdicts.
 check() {
@@ -136,16 +146,31 @@ check() {
 for row in "${rows[@]}"; do
   read -r name side alpha tint n kind actions <<<"$row"
   for run in $(seq "$runs"); do
-    love_out=$(love_run "$side" "$alpha" "$tint" "$n") || exit 1
-    win_out=$(kite "$side" "$alpha" "$tint" "$n" lua --window) || exit 1
-    head_out=$(kite "$side" "$alpha" "$tint" "$n" lua --headless) || exit 1
-    floor_ms=$(floor_run "$side" "$alpha" "$tint" "$n") || exit 1
-    read -r love_ms love_sprites love_calls love_renderer <<<"$love_out"
-    read -r win_ms win_verts <<<"$win_out"
-    read -r head_ms head_verts <<<"$head_out"
-    if ((love_sprites != n)) || ! quads "$win_verts" "$n" || ! quads "$head_verts" "$n"; then
-      fail "sprites drawn differ: LOVE $love_sprites, Kite $win_verts and $head_verts vertices, asked $n" ""
-    fi
+    love_ms="" win_ms="" head_ms="" floor_ms="" act_ms="" win_top="" head_top=""
+    for _ in $(seq "$tries"); do
+      love_out=$(love_run "$side" "$alpha" "$tint" "$n") || exit 1
+      win_out=$(kite "$side" "$alpha" "$tint" "$n" lua --window) || exit 1
+      head_out=$(kite "$side" "$alpha" "$tint" "$n" lua --headless) || exit 1
+      floor_out=$(floor_run "$side" "$alpha" "$tint" "$n") || exit 1
+      read -r love_try love_sprites love_calls love_renderer <<<"$love_out"
+      read -r win_try win_verts <<<"$win_out"
+      read -r head_try head_verts <<<"$head_out"
+      if ((love_sprites != n)) || ! quads "$win_verts" "$n" || ! quads "$head_verts" "$n"; then
+        fail "sprites drawn differ: LOVE $love_sprites, Kite $win_verts and $head_verts vertices, asked $n" ""
+      fi
+      if [[ "$actions" == a ]]; then
+        act_out=$(kite "$side" "$alpha" "$tint" "$n" actions --headless) || exit 1
+        read -r act_try act_verts <<<"$act_out"
+        quads "$act_verts" "$n" || fail "sprites drawn differ: Kite actions $act_verts vertices, asked $n" ""
+        act_ms=$(least "$act_ms" "$act_try")
+      fi
+      love_ms=$(least "$love_ms" "$love_try")
+      win_ms=$(least "$win_ms" "$win_try")
+      head_ms=$(least "$head_ms" "$head_try")
+      floor_ms=$(least "$floor_ms" "$floor_out")
+      win_top=$(most "$win_top" "$win_try")
+      head_top=$(most "$head_top" "$head_try")
+    done
     if [[ "$kind" == one && -z "$present" ]]; then
       present=$love_ms
       echo "compare.sh: LOVE renders with $love_renderer; its one-sprite frame, $present ms, is its present cost P" >&2
@@ -169,14 +194,12 @@ for row in "${rows[@]}"; do
     esac
     act_r=-
     if [[ "$actions" == a ]]; then
-      act_out=$(kite "$side" "$alpha" "$tint" "$n" actions --headless) || exit 1
-      read -r act_ms act_verts <<<"$act_out"
-      quads "$act_verts" "$n" || fail "sprites drawn differ: Kite actions $act_verts vertices, asked $n" ""
       act_r=$(ratio "$act_ms" "$love_ms")
       check actions "$act_r" 0.4
     fi
+    spread="$(ratio "$win_top" "$win_ms")/$(ratio "$head_top" "$head_ms")"
     printf "$header" "$name" "$run" "$love_ms" "$win_ms" "$head_ms" "$floor_ms" "$win_love" \
-           "$win_floor" "$head_p" "$act_r" "$verdicts"
+           "$win_floor" "$head_p" "$act_r" "$spread" "$verdicts"
   done
 done
 echo "compare.sh: $met of $total ratios at or under their targets"
