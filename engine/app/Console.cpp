@@ -882,7 +882,7 @@ void Console::commandResolution(int, const std::string& args) {
   for (int& value : values) {
     std::string word;
     stream >> word;
-    value = atoi(word.c_str());
+    value = utils::textToInt32(word.c_str());
   }
   const int width = values[0], height = values[1], policy = values[2];
   answerOnMainThread([width, height, policy]() -> std::string {

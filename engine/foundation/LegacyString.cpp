@@ -57,7 +57,7 @@ bool __String::initWithFormatAndValist(const char* format, va_list args) {
   return true;
 }
 
-int __String::intValue() const { return _string.empty() ? 0 : atoi(_string.c_str()); }
+int __String::intValue() const { return utils::textToInt32(_string.c_str()); }
 
 unsigned int __String::uintValue() const { return static_cast<unsigned int>(intValue()); }
 

@@ -43,6 +43,14 @@ double atof(const char* text) {
 
 int32_t truncateToInt32(double value) { return truncateTo<int32_t>(value); }
 
+int32_t textToInt32(const char* text) {
+  if (!text) return 0;
+  // strtoll saturates at its own range; errno is not needed for that.
+  const long long value = std::strtoll(text, nullptr, 10);
+  return static_cast<int32_t>(std::clamp<long long>(value, std::numeric_limits<int32_t>::min(),
+                                                    std::numeric_limits<int32_t>::max()));
+}
+
 uint32_t truncateToUInt32(double value) { return truncateTo<uint32_t>(value); }
 
 int32_t truncateToRange(double value, int32_t lo, int32_t hi) {

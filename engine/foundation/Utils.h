@@ -36,6 +36,9 @@ I truncateTo(double value) {
   return static_cast<I>(value);
 }
 int32_t truncateToInt32(double value);
+// atoi's reading of text (leading blanks, a sign, decimal digits up to the
+// first other character; 0 without any), saturated at the ends of int32.
+int32_t textToInt32(const char* text);
 uint32_t truncateToUInt32(double value);
 // Within [lo, hi] (lo <= hi), e.g. a colour byte: truncateToRange(c * 255, 0, 255).
 int32_t truncateToRange(double value, int32_t lo, int32_t hi);

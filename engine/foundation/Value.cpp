@@ -210,7 +210,7 @@ unsigned char Value::asByte() const {
     case Type::FLOAT: return static_cast<unsigned char>(utils::truncateToInt32(_field.floatVal));
     case Type::DOUBLE: return static_cast<unsigned char>(utils::truncateToInt32(_field.doubleVal));
     case Type::BOOLEAN: return _field.boolVal ? 1 : 0;
-    case Type::STRING: return static_cast<unsigned char>(atoi(_field.strVal->c_str()));
+    case Type::STRING: return static_cast<unsigned char>(utils::textToInt32(_field.strVal->c_str()));
     default: return 0;
   }
 }
@@ -222,7 +222,7 @@ int Value::asInt() const {
     case Type::FLOAT: return utils::truncateToInt32(_field.floatVal);
     case Type::DOUBLE: return utils::truncateToInt32(_field.doubleVal);
     case Type::BOOLEAN: return _field.boolVal ? 1 : 0;
-    case Type::STRING: return atoi(_field.strVal->c_str());
+    case Type::STRING: return utils::textToInt32(_field.strVal->c_str());
     default: return 0;
   }
 }

@@ -11,6 +11,7 @@
 #include "foundation/Log.h"
 #include "foundation/Ref.h"
 #include "foundation/Scheduler.h"
+#include "foundation/Utils.h"
 #include "network/ServerTrust.h"
 
 namespace kite::network {
@@ -161,7 +162,7 @@ WebSocket::Address WebSocket::parseUrl(const std::string& url) {
     a.host = authority.substr(0, portColon);
   }
   if (portColon != std::string::npos)
-    a.port = std::atoi(authority.c_str() + portColon + 1);
+    a.port = utils::textToInt32(authority.c_str() + portColon + 1);
   else
     a.port = a.secure ? 443 : 80;
   return a;

@@ -24,6 +24,17 @@ TEST(Utils, AtofKeepsSevenDecimals) {
   EXPECT_GT(utils::atof(longText.c_str()), 1e200);
 }
 
+// Text read as atoi reads it, saturated at the ends of int32.
+TEST(Utils, TextToInt32ReadsAsAtoiAndSaturates) {
+  struct Case { const char* text; int32_t expected; } cases[] = {
+      {"42", 42}, {"  -7", -7}, {"+8", 8}, {"12abc", 12}, {"abc", 0}, {"", 0}, {"0x10", 0},
+      {"2147483647", 2147483647}, {"2147483648", 2147483647}, {"99999999999", 2147483647},
+      {"-2147483649", -2147483647 - 1}, {"-99999999999999999999999", -2147483647 - 1},
+      {"4294967297", 2147483647}};
+  for (const auto& c : cases) EXPECT_EQ(utils::textToInt32(c.text), c.expected) << c.text;
+  EXPECT_EQ(utils::textToInt32(nullptr), 0);
+}
+
 // Powers of two, refusing inputs whose result would not fit.
 TEST(Utils, CheckedConversionsTruncateAndSaturate) {
   const double inf = std::numeric_limits<double>::infinity();

@@ -70,10 +70,13 @@ TEST(Value, TextToNumberCutsAfterSevenDecimals) {
   EXPECT_DOUBLE_EQ(utils::atof(longText.c_str()), std::atof(longText.substr(0, 256).c_str()));
 }
 
-// Floats outside the 32-bit range saturate instead of overflowing the cast.
+// Floats and numeric text outside the 32-bit range saturate instead of
+// overflowing the cast (text as atoi read it used to wrap or be undefined).
 TEST(Value, OutOfRangeFloatsSaturate) {
   EXPECT_EQ(Value(1e20f).asInt(), 2147483647);
   EXPECT_EQ(Value(-1e300).asInt(), -2147483647 - 1);
+  EXPECT_EQ(Value("99999999999").asInt(), 2147483647);
+  EXPECT_EQ(Value("-99999999999").asInt(), -2147483647 - 1);
   EXPECT_EQ(Value(static_cast<double>(NAN)).asInt(), 0);
   EXPECT_TRUE(Value(static_cast<float>(NAN)).asBool());
 }

@@ -461,7 +461,7 @@ struct BinNode {
     return text ? text : "";
   }
   float number() const { return static_cast<float>(kite::utils::atof(value())); }
-  int integer() const { return std::atoi(value()); }
+  int integer() const { return kite::utils::textToInt32(value()); }
   bool boolean() const { return std::strcmp(value(), "1") == 0; }
 };
 

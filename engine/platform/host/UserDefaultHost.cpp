@@ -12,6 +12,7 @@
 #include "foundation/Log.h"
 #include "foundation/ScriptSupport.h"
 #include "foundation/UserDefault.h"
+#include "foundation/Utils.h"
 #include "platform/host/PropertyList.h"
 #include "platform/host/UserDefaultsStore.h"
 
@@ -164,7 +165,7 @@ bool UserDefault::getBoolForKey(const char* key, bool defaultValue) {
 
 int UserDefault::getIntegerForKey(const char* key, int defaultValue) {
   int value = 0;
-  if (migrate(key, value, [](const char* t, int& v) { v = atoi(t); return true; },
+  if (migrate(key, value, [](const char* t, int& v) { v = utils::textToInt32(t); return true; },
               [&](int v) { setIntegerForKey(key, v); }))
     return value;
   if (!validKey(key) || !store()->intForKey(key, value)) return defaultValue;
