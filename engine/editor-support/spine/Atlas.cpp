@@ -10,6 +10,7 @@
 #include "editor-support/spine/Extension.h"
 #include "foundation/FileUtils.h"
 #include "foundation/Log.h"
+#include "foundation/Utils.h"
 
 namespace {
 
@@ -103,11 +104,7 @@ int32_t toInt(const Str& str) {
   if (length >= sizeof(buffer)) length = sizeof(buffer) - 1;
   std::memcpy(buffer, str.begin, length);
   buffer[length] = 0;
-  errno = 0;
-  const long value = std::strtol(buffer, nullptr, 10);
-  if (value > INT32_MAX) return INT32_MAX;
-  if (value < INT32_MIN) return INT32_MIN;
-  return static_cast<int32_t>(value);
+  return kite::utils::textToInt32(buffer);
 }
 
 const char* kFormatNames[] = {"Alpha", "Intensity", "LuminanceAlpha", "RGB565", "RGBA4444", "RGB888", "RGBA8888"};

@@ -120,7 +120,7 @@ void ActionNode::initWithBinary(KiteLoader* loader, stExpKiteNode* node, kite::R
     stExpKiteNode* child = binaryChild(loader, node, i);
     const std::string key = binaryName(loader, child);
     if (key == "ActionTag") {
-      _actionTag = textToInt(binaryValue(loader, child));
+      _actionTag = kite::utils::textToInt32(binaryValue(loader, child));
       continue;
     }
     if (key != "actionframelist") continue;
@@ -136,9 +136,9 @@ void ActionNode::initWithBinary(KiteLoader* loader, stExpKiteNode* node, kite::R
         const std::string name = binaryName(loader, field);
         const char* text = binaryValue(loader, field);
         if (name == "frameid") {
-          frameIndex = textToInt(text);
+          frameIndex = kite::utils::textToInt32(text);
         } else if (name == "tweenType") {
-          easingType = textToInt(text);
+          easingType = kite::utils::textToInt32(text);
         } else if (name == "tweenParameter") {
           const int n = binaryChildCount(loader, field);
           for (int j = 0; j < n; ++j) parameters.push_back(textToFloat(binaryValue(loader, binaryChild(loader, field, j))));
@@ -161,15 +161,15 @@ void ActionNode::initWithBinary(KiteLoader* loader, stExpKiteNode* node, kite::R
           insertFrame(frame);
         } else if (name == "opacity") {
           auto* frame = newFrame<ActionFadeFrame>(frameIndex, easingType, parameters);
-          frame->setOpacity(textToInt(text));
+          frame->setOpacity(kite::utils::textToInt32(text));
           insertFrame(frame);
         } else if (name == "colorb") {
-          colorB = textToInt(text);
+          colorB = kite::utils::textToInt32(text);
         } else if (name == "colorg") {
-          colorG = textToInt(text);
+          colorG = kite::utils::textToInt32(text);
         } else if (name == "colorr") {
           auto* frame = newFrame<ActionTintFrame>(frameIndex, easingType, parameters);
-          frame->setColor(kite::Color3B(static_cast<uint8_t>(textToInt(text)), static_cast<uint8_t>(colorG),
+          frame->setColor(kite::Color3B(static_cast<uint8_t>(kite::utils::textToInt32(text)), static_cast<uint8_t>(colorG),
                                         static_cast<uint8_t>(colorB)));
           insertFrame(frame);
         }

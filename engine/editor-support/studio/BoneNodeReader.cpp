@@ -21,8 +21,8 @@ flatbuffers::Offset<flatbuffers::Table> BoneNodeReader::createOptionsWithFlatBuf
   if (const char* value = objectData->Attribute("Length")) length = kitestudio::textToFloat(value);
   int src = 1, dst = 771;  // one, one minus source alpha
   if (const tinyxml2::XMLElement* blend = objectData->FirstChildElement("BlendFunc")) {
-    if (const char* v = blend->Attribute("Src")) src = kitestudio::textToInt(v);
-    if (const char* v = blend->Attribute("Dst")) dst = kitestudio::textToInt(v);
+    if (const char* v = blend->Attribute("Src")) src = kite::utils::textToInt32(v);
+    if (const char* v = blend->Attribute("Dst")) dst = kite::utils::textToInt32(v);
   }
   const sc::BlendFunc blendFunc(src, dst);
   auto options = sc::CreateBoneNodeOptions(*builder, flatbuffers::Offset<sc::WidgetOptions>(nodeOptions.o), length,

@@ -34,7 +34,7 @@ void buttonReaderFontSize(kite::ui::Button* button, double size) {
 
 bool buttonReaderIsTrue(const char* value) { return value && std::strcmp(value, "True") == 0; }
 
-uint8_t buttonReaderByte(const char* value) { return static_cast<uint8_t>(textToInt(value)); }
+uint8_t buttonReaderByte(const char* value) { return static_cast<uint8_t>(kite::utils::textToInt32(value)); }
 
 schema::Color buttonReaderColor(const tinyxml2::XMLElement* e, const schema::Color& start, bool withAlpha) {
   uint8_t a = start.a(), r = start.r(), g = start.g(), b = start.b();
@@ -150,15 +150,15 @@ flatbuffers::Offset<flatbuffers::Table> ButtonReader::createOptionsWithFlatBuffe
     const char* value = a->Value();
     if (nineSlice.readAttribute(a->Name(), value)) continue;
     if (name == "ButtonText") text = value;
-    else if (name == "FontSize") fontSize = textToInt(value);
+    else if (name == "FontSize") fontSize = kite::utils::textToInt32(value);
     else if (name == "FontName") fontName = value;
     else if (name == "DisplayState") displayState = buttonReaderIsTrue(value);
     else if (name == "OutlineEnabled") outline = buttonReaderIsTrue(value);
-    else if (name == "OutlineSize") outlineSize = textToInt(value);
+    else if (name == "OutlineSize") outlineSize = kite::utils::textToInt32(value);
     else if (name == "ShadowEnabled") shadow = buttonReaderIsTrue(value);
     else if (name == "ShadowOffsetX") shadowX = toFloat(std::atof(value));
     else if (name == "ShadowOffsetY") shadowY = toFloat(std::atof(value));
-    else if (name == "ShadowBlurRadius") shadowBlur = textToInt(value);
+    else if (name == "ShadowBlurRadius") shadowBlur = kite::utils::textToInt32(value);
   }
   for (const tinyxml2::XMLElement* e = objectData->FirstChildElement(); e; e = e->NextSiblingElement()) {
     const std::string name = e->Name();

@@ -30,7 +30,7 @@ static_assert(TINYXML2_MAX_ELEMENT_DEPTH <= KT_MAX_TREE_DEPTH, "editor XML walks
 
 constexpr size_t KT_CONVERT_BUILDER_SIZE = 1024;
 
-int32_t convertInt(const char* text, int32_t fallback = 0) { return text ? textToInt(text) : fallback; }
+int32_t convertInt(const char* text, int32_t fallback = 0) { return text ? kite::utils::textToInt32(text) : fallback; }
 
 float convertFloat(const char* text) { return text ? toFloat(std::atof(text)) : 0.0f; }
 

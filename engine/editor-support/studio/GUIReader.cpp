@@ -59,7 +59,7 @@ int GUIReader::getVersionInteger(const char* version) {
     if (start > text.size()) break;
     const size_t dot = text.find('.', start);
     const size_t end = dot == std::string::npos ? text.size() : dot;
-    component = textToInt(text.substr(start, end - start).c_str());
+    component = kite::utils::textToInt32(text.substr(start, end - start).c_str());
     start = end + 1;
   }
   const int64_t sum = components[0] * 1000 + components[1] * 100 + components[2] * 10 + components[3];

@@ -57,7 +57,7 @@ flatbuffers::Offset<flatbuffers::Table> GameNode3DReader::createOptionsWithFlatB
     if (std::strcmp(attribute, "Name") == 0) name = a->Value();
     else if (std::strcmp(attribute, "SkyBoxEnabled") == 0) enabled = std::strcmp(a->Value(), "True") == 0;
     else if (std::strcmp(attribute, "SkyBoxValid") == 0) valid = std::strcmp(a->Value(), "True") == 0;
-    else if (std::strcmp(attribute, "skyBoxMask") == 0) skyBoxMask = textToInt(a->Value());
+    else if (std::strcmp(attribute, "skyBoxMask") == 0) skyBoxMask = kite::utils::textToInt32(a->Value());
     else if (std::strcmp(attribute, "UserData") == 0) customProperty = a->Value();
     else if (std::strcmp(attribute, "FrameEvent") == 0) frameEvent = a->Value();
   }

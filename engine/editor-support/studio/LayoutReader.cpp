@@ -160,8 +160,8 @@ LayoutReader::PanelFields LayoutReader::writePanelFields(const tinyxml2::XMLElem
     const std::string name = a->Name();
     const char* value = a->Value();
     if (name == "ClipAble") f.clipEnabled = std::strcmp(value, "True") == 0;
-    else if (name == "ComboBoxIndex") f.colorType = textToInt(value);
-    else if (name == "BackColorAlpha") f.colorOpacity = static_cast<uint8_t>(textToInt(value));
+    else if (name == "ComboBoxIndex") f.colorType = kite::utils::textToInt32(value);
+    else if (name == "BackColorAlpha") f.colorOpacity = static_cast<uint8_t>(kite::utils::textToInt32(value));
     else if (name == "Scale9Enable") f.scale9Enabled = f.scale9Enabled || std::strcmp(value, "True") == 0;
     else if (name == "Scale9OriginX") insetX = textToFloat(value);
     else if (name == "Scale9OriginY") insetY = textToFloat(value);
@@ -175,7 +175,7 @@ LayoutReader::PanelFields LayoutReader::writePanelFields(const tinyxml2::XMLElem
   const auto rgb = [](const tinyxml2::XMLElement* e) {
     const auto byte = [e](const char* key) {
       const char* v = e->Attribute(key);
-      return static_cast<uint8_t>(v ? textToInt(v) : 0);
+      return static_cast<uint8_t>(v ? kite::utils::textToInt32(v) : 0);
     };
     return schema::Color(255, byte("R"), byte("G"), byte("B"));
   };

@@ -70,7 +70,7 @@ flatbuffers::Offset<flatbuffers::Table> ListViewReader::createOptionsWithFlatBuf
     else if (name == "HorizontalType") horizontalType = value;
     else if (name == "VerticalType") verticalType = value;
     else if (name == "IsBounceEnabled") bounce = std::string(value) == "True";
-    else if (name == "ItemMargin") itemMargin = textToInt(value);
+    else if (name == "ItemMargin") itemMargin = kite::utils::textToInt32(value);
   }
   const schema::FlatSize inner = innerSizeOf(objectData);
   auto direction = builder->CreateString(directionType);

@@ -78,7 +78,7 @@ flatbuffers::Offset<flatbuffers::Table> LoadingBarReader::createOptionsWithFlatB
   if (const char* value = objectData->Attribute("ProgressType")) {
     direction = std::strcmp(value, "Left_To_Right") == 0 ? 0 : 1;
   }
-  if (const char* value = objectData->Attribute("ProgressInfo")) percent = textToInt(value);
+  if (const char* value = objectData->Attribute("ProgressInfo")) percent = kite::utils::textToInt32(value);
   WidgetImage image;
   readXmlImage(objectData->FirstChildElement("ImageFileData"), image);
   auto textureData = writeXmlImage(builder, image);

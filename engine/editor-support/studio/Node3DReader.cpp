@@ -15,7 +15,7 @@ namespace kitestudio {
 
 namespace {
 
-uint8_t node3DByte(const char* text) { return static_cast<uint8_t>(textToInt(text)); }
+uint8_t node3DByte(const char* text) { return static_cast<uint8_t>(kite::utils::textToInt32(text)); }
 
 }  // namespace
 
@@ -44,10 +44,10 @@ flatbuffers::Offset<flatbuffers::Table> Node3DReader::createOptionsWithFlatBuffe
   for (const tinyxml2::XMLAttribute* a = objectData->FirstAttribute(); a; a = a->Next()) {
     const char* attribute = a->Name();
     if (std::strcmp(attribute, "Name") == 0) name = a->Value();
-    else if (std::strcmp(attribute, "ActionTag") == 0) actionTag = textToInt(a->Value());
+    else if (std::strcmp(attribute, "ActionTag") == 0) actionTag = kite::utils::textToInt32(a->Value());
     else if (std::strcmp(attribute, "VisibleForFrame") == 0) visible = std::strcmp(a->Value(), "True") == 0;
     else if (std::strcmp(attribute, "Alpha") == 0) alpha = node3DByte(a->Value());
-    else if (std::strcmp(attribute, "Tag") == 0) tag = textToInt(a->Value());
+    else if (std::strcmp(attribute, "Tag") == 0) tag = kite::utils::textToInt32(a->Value());
     else if (std::strcmp(attribute, "UserData") == 0) customProperty = a->Value();
     else if (std::strcmp(attribute, "FrameEvent") == 0) frameEvent = a->Value();
   }
@@ -86,7 +86,7 @@ flatbuffers::Offset<flatbuffers::Table> Node3DReader::createOptionsWithFlatBuffe
 flatbuffers::Offset<flatbuffers::Table> Node3DReader::createOptionsWithFlatBuffers(
     const tinyxml2::XMLElement* objectData, flatbuffers::FlatBufferBuilder* builder) {
   auto nodeOptions = createOptionsWithFlatBuffersForNode(objectData, builder);
-  const int cameraMask = textToInt(objectData->Attribute("CameraFlagMode"));
+  const int cameraMask = kite::utils::textToInt32(objectData->Attribute("CameraFlagMode"));
   kite::Vec3 position(0, 0, 0), rotation(0, 0, 0), scale(0, 0, 0);
   for (const tinyxml2::XMLElement* child = objectData->FirstChildElement(); child;
        child = child->NextSiblingElement()) {

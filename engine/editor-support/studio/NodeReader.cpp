@@ -73,15 +73,15 @@ flatbuffers::Offset<flatbuffers::Table> NodeReader::writeWidgetOptions(const tin
     const std::string attribute = a->Name();
     const char* value = a->Value();
     if (attribute == "Name") name = value;
-    else if (attribute == "ActionTag") actionTag = textToInt(value);
+    else if (attribute == "ActionTag") actionTag = kite::utils::textToInt32(value);
     else if (attribute == "RotationSkewX") rotationSkewX = toFloat(std::atof(value));
     else if (attribute == "RotationSkewY") rotationSkewY = toFloat(std::atof(value));
     else if (attribute == "FlipX") flipX = nodeReaderFlag(value);
     else if (attribute == "FlipY") flipY = nodeReaderFlag(value);
-    else if (attribute == "ZOrder") zOrder = textToInt(value);
+    else if (attribute == "ZOrder") zOrder = kite::utils::textToInt32(value);
     else if (attribute == "VisibleForFrame") visible = nodeReaderFlag(value);
-    else if (attribute == "Alpha") alpha = static_cast<uint8_t>(textToInt(value));
-    else if (attribute == "Tag") tag = textToInt(value);
+    else if (attribute == "Alpha") alpha = static_cast<uint8_t>(kite::utils::textToInt32(value));
+    else if (attribute == "Tag") tag = kite::utils::textToInt32(value);
     else if (attribute == "TouchEnable") touchEnabled = nodeReaderFlag(value);
     else if (attribute == "UserData") customProperty = value;
     else if (attribute == "FrameEvent") frameEvent = value;
@@ -130,7 +130,7 @@ flatbuffers::Offset<flatbuffers::Table> NodeReader::writeWidgetOptions(const tin
     } else if (element == "CColor") {
       auto byte = [child](const char* key) {
         const char* v = child->Attribute(key);
-        return static_cast<uint8_t>(v ? textToInt(v) : 255);
+        return static_cast<uint8_t>(v ? kite::utils::textToInt32(v) : 255);
       };
       color = schema::Color(byte("A"), byte("R"), byte("G"), byte("B"));
     } else if (element == "Size") {

@@ -51,16 +51,10 @@ std::string binaryImagePath(KiteLoader* loader, stExpKiteNode* imageNode) {
 
 int binaryImageType(KiteLoader* loader, stExpKiteNode* imageNode) {
   stExpKiteNode* type = binaryChild(loader, imageNode, 2);
-  return type ? textToInt(binaryValue(loader, type)) : 0;
+  return type ? kite::utils::textToInt32(binaryValue(loader, type)) : 0;
 }
 
-int32_t textToInt(const char* text) {
-  if (!text) return 0;
-  // strtoll saturates at its own range instead of overflowing.
-  return kite::utils::truncateToInt32(static_cast<double>(std::strtoll(text, nullptr, 10)));
-}
-
-bool textToBool(const char* text) { return textToInt(text) == 1; }
+bool textToBool(const char* text) { return kite::utils::textToInt32(text) == 1; }
 
 float toFloat(double value) {
   if (std::isnan(value)) return 0.0f;

@@ -9,6 +9,8 @@
 
 #include <rapidjson/document.h>
 
+#include "foundation/Utils.h"
+
 namespace kitestudio {
 
 class KiteLoader;
@@ -50,10 +52,7 @@ const char* binaryName(KiteLoader* loader, stExpKiteNode* node);
 std::string binaryImagePath(KiteLoader* loader, stExpKiteNode* imageNode);
 int binaryImageType(KiteLoader* loader, stExpKiteNode* imageNode);
 
-// Leading decimal digits as atoi reads them, saturated to 32 bits; null or
-// no digits give 0.
-int32_t textToInt(const char* text);
-// True only when textToInt gives 1.
+// True only when kite::utils::textToInt32 gives 1.
 bool textToBool(const char* text);
 // kite::utils::atof narrowed to float; values past the float range saturate,
 // NaN gives 0.

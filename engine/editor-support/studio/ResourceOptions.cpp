@@ -31,8 +31,8 @@ EditorResource readEditorResource(const tinyxml2::XMLElement* objectData, flatbu
     if (std::strcmp(name, "FileData") == 0) {
       readResourceElement(child, builder, spriteTypes, &resource);
     } else if (std::strcmp(name, "BlendFunc") == 0) {
-      if (const char* v = child->Attribute("Src")) resource.src = textToInt(v);
-      if (const char* v = child->Attribute("Dst")) resource.dst = textToInt(v);
+      if (const char* v = child->Attribute("Src")) resource.src = kite::utils::textToInt32(v);
+      if (const char* v = child->Attribute("Dst")) resource.dst = kite::utils::textToInt32(v);
     }
   }
   return resource;

@@ -40,14 +40,14 @@ void readBinaryEntry(KiteLoader* loader, stExpKiteNode* object, int fileDataPosi
   text(object, 2, entry.name);
   text(object, 6, entry.movement);
   std::string loop;
-  if (text(object, 5, loop)) entry.loop = textToInt(loop.c_str());
+  if (text(object, 5, loop)) entry.loop = kite::utils::textToInt32(loop.c_str());
   stExpKiteNode* fileData = binaryChild(loader, object, fileDataPosition);
   entry.hasFileData = fileData && fileData->GetType(loader) == 3;
   if (!entry.hasFileData) return;
   entry.hasPath = text(fileData, 0, entry.path);
   entry.hasPlist = text(fileData, 1, entry.plistFile);
   std::string type;
-  if (text(fileData, 2, type)) entry.resourceType = textToInt(type.c_str());
+  if (text(fileData, 2, type)) entry.resourceType = kite::utils::textToInt32(type.c_str());
 }
 
 }  // namespace

@@ -273,11 +273,11 @@ void SceneReader::setPropertyFromJsonDict(KiteLoader* loader, stExpKiteNode* obj
     } else if (key == "y") {
       node->setPositionY(textToFloat(value));
     } else if (key == "visible") {
-      node->setVisible(textToInt(value) != 0);
+      node->setVisible(kite::utils::textToInt32(value) != 0);
     } else if (key == "objecttag") {
-      node->setTag(textToInt(value));
+      node->setTag(kite::utils::textToInt32(value));
     } else if (key == "zorder") {
-      node->setLocalZOrder(textToInt(value));
+      node->setLocalZOrder(kite::utils::textToInt32(value));
     } else if (key == "scalex") {
       node->setScaleX(textToFloat(value));
     } else if (key == "scaley") {

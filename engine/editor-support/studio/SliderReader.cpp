@@ -84,7 +84,7 @@ flatbuffers::Offset<flatbuffers::Table> SliderReader::createOptionsWithFlatBuffe
   if (!objectData || !builder) return widgetOptions;
   int percent = 0;
   bool displayState = true;
-  if (const char* value = objectData->Attribute("PercentInfo")) percent = textToInt(value);
+  if (const char* value = objectData->Attribute("PercentInfo")) percent = kite::utils::textToInt32(value);
   if (const char* value = objectData->Attribute("DisplayState")) displayState = std::strcmp(value, "True") == 0;
   const auto data = writeXmlImages(objectData, builder, sliderReaderImages);
   // A percent of 0 differs from the table default (50), so it is written.

@@ -96,8 +96,8 @@ flatbuffers::Offset<flatbuffers::Table> TextAtlasReader::createOptionsWithFlatBu
   std::string text = "0123456789", startCharMap;
   int itemWidth = 0, itemHeight = 0;
   if (const char* value = objectData->Attribute("LabelText")) text = value;
-  if (const char* value = objectData->Attribute("CharWidth")) itemWidth = textToInt(value);
-  if (const char* value = objectData->Attribute("CharHeight")) itemHeight = textToInt(value);
+  if (const char* value = objectData->Attribute("CharWidth")) itemWidth = kite::utils::textToInt32(value);
+  if (const char* value = objectData->Attribute("CharHeight")) itemHeight = kite::utils::textToInt32(value);
   if (const char* value = objectData->Attribute("StartChar")) startCharMap = value;
   // The character map is always a plain file: its "Type" is not read.
   WidgetImage charMap;

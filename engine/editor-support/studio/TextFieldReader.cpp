@@ -100,8 +100,8 @@ flatbuffers::Offset<flatbuffers::Table> TextFieldReader::createOptionsWithFlatBu
     else if (name == "LabelText") text = value;
     else if (name == "FontName") fontName = value;
     else if (name == "PasswordStyleText") passwordStyleText = value;
-    else if (name == "FontSize") fontSize = textToInt(value);
-    else if (name == "MaxLengthText") maxLength = textToInt(value);
+    else if (name == "FontSize") fontSize = kite::utils::textToInt32(value);
+    else if (name == "MaxLengthText") maxLength = kite::utils::textToInt32(value);
     else if (name == "MaxLengthEnable") maxLengthEnabled = isTrue(value);
     else if (name == "PasswordEnable") passwordEnabled = isTrue(value);
     else if (name == "IsCustomSize") isCustomSize = isTrue(value);

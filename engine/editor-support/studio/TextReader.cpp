@@ -112,10 +112,10 @@ flatbuffers::Offset<flatbuffers::Table> TextReader::createOptionsWithFlatBuffers
     const char* value = a->Value();
     if (name == "TouchScaleChangeAble") touchScaleEnabled = isTrue(value);
     else if (name == "LabelText") text = value;
-    else if (name == "FontSize") fontSize = textToInt(value);
+    else if (name == "FontSize") fontSize = kite::utils::textToInt32(value);
     else if (name == "FontName") fontName = value;
-    else if (name == "AreaWidth") areaWidth = textToInt(value);
-    else if (name == "AreaHeight") areaHeight = textToInt(value);
+    else if (name == "AreaWidth") areaWidth = kite::utils::textToInt32(value);
+    else if (name == "AreaHeight") areaHeight = kite::utils::textToInt32(value);
     else if (name == "HorizontalAlignmentType") {
       if (std::strcmp(value, "HT_Left") == 0) hAlignment = 0;
       else if (std::strcmp(value, "HT_Center") == 0) hAlignment = 1;
@@ -126,11 +126,11 @@ flatbuffers::Offset<flatbuffers::Table> TextReader::createOptionsWithFlatBuffers
       else if (std::strcmp(value, "VT_Bottom") == 0) vAlignment = 2;
     } else if (name == "IsCustomSize") isCustomSize = isTrue(value);
     else if (name == "OutlineEnabled") outlineEnabled = isTrue(value);
-    else if (name == "OutlineSize") outlineSize = textToInt(value);
+    else if (name == "OutlineSize") outlineSize = kite::utils::textToInt32(value);
     else if (name == "ShadowEnabled") shadowEnabled = isTrue(value);
     else if (name == "ShadowOffsetX") shadowOffsetX = textToFloat(value);
     else if (name == "ShadowOffsetY") shadowOffsetY = textToFloat(value);
-    else if (name == "ShadowBlurRadius") shadowBlurRadius = textToInt(value);
+    else if (name == "ShadowBlurRadius") shadowBlurRadius = kite::utils::textToInt32(value);
   }
 
   schema::Color outlineColor(255, 0, 0, 0), shadowColor(255, 0, 0, 0);
@@ -145,7 +145,7 @@ flatbuffers::Offset<flatbuffers::Table> TextReader::createOptionsWithFlatBuffers
       uint8_t a = color.a(), r = color.r(), g = color.g(), b = color.b();
       for (const tinyxml2::XMLAttribute* at = child->FirstAttribute(); at; at = at->Next()) {
         const std::string channel = at->Name();
-        const auto byte = static_cast<uint8_t>(textToInt(at->Value()));
+        const auto byte = static_cast<uint8_t>(kite::utils::textToInt32(at->Value()));
         if (channel == "A") a = byte;
         else if (channel == "R") r = byte;
         else if (channel == "G") g = byte;

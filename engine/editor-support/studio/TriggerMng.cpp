@@ -52,7 +52,7 @@ class VisitBudget {
 rapidjson::Value itemValue(KiteLoader* loader, stExpKiteNode* member, rapidjson::Document::AllocatorType& alloc) {
   const char* text = binaryValue(loader, member);
   if (member->GetType(loader) == 5) return rapidjson::Value(text, alloc);
-  const int asInt = textToInt(text);
+  const int asInt = kite::utils::textToInt32(text);
   const double asDouble = kite::utils::atof(text);
   if (std::fabs(asInt - asDouble) < 1e-7) return rapidjson::Value(asInt);
   return rapidjson::Value(static_cast<double>(toFloat(asDouble)));
@@ -170,7 +170,7 @@ void TriggerMng::buildJson(rapidjson::Document& document, KiteLoader* loader, st
       const std::string key = binaryName(loader, member);
       const char* value = binaryValue(loader, member);
       if (key == "id" && *value) {
-        out.AddMember("id", textToInt(value), alloc);
+        out.AddMember("id", kite::utils::textToInt32(value), alloc);
       } else if (key == "conditions" || key == "actions") {
         rapidjson::Value parts(rapidjson::kArrayType);
         budget.eachChild(loader, member,
@@ -183,7 +183,7 @@ void TriggerMng::buildJson(rapidjson::Document& document, KiteLoader* loader, st
           const char* text = binaryValue(loader, id);
           if (!id || std::string(binaryName(loader, id)) != "id" || !*text) return;
           rapidjson::Value event(rapidjson::kObjectType);
-          event.AddMember("id", textToInt(text), alloc);
+          event.AddMember("id", kite::utils::textToInt32(text), alloc);
           events.PushBack(event, alloc);
         });
         out.AddMember("events", events, alloc);

@@ -115,7 +115,7 @@ void TriggerObj::serialize(KiteLoader* loader, stExpKiteNode* trigger) {
     const std::string key = binaryName(loader, member);
     if (key == "id") {
       const char* value = binaryValue(loader, member);
-      if (*value) _id = static_cast<unsigned int>(textToInt(value));
+      if (*value) _id = static_cast<unsigned int>(kite::utils::textToInt32(value));
     } else if (key == "conditions" || key == "actions") {
       const bool conditions = key[0] == 'c';
       for (int j = 0; j < binaryChildCount(loader, member); ++j) {
@@ -129,7 +129,7 @@ void TriggerObj::serialize(KiteLoader* loader, stExpKiteNode* trigger) {
     } else if (key == "events") {
       for (int j = 0; j < binaryChildCount(loader, member); ++j) {
         const char* value = binaryValue(loader, binaryChild(loader, binaryChild(loader, member, j), 0));
-        if (*value) listen(textToInt(value));
+        if (*value) listen(kite::utils::textToInt32(value));
       }
     }
   }

@@ -55,7 +55,7 @@ flatbuffers::Offset<flatbuffers::Table> UserCameraReader::createOptionsWithFlatB
     } else if (std::strcmp(attribute, "UserCameraFlagMode") == 0) {
       if (flag == 0) flag = userCameraFlagByName(a->Value());
     } else if (std::strcmp(attribute, "CameraFlagData") == 0) {
-      if (const int value = textToInt(a->Value())) flag = value;
+      if (const int value = kite::utils::textToInt32(a->Value())) flag = value;
     } else if (std::strcmp(attribute, "SkyBoxEnabled") == 0) {
       enabled = std::strcmp(a->Value(), "True") == 0;
     } else if (std::strcmp(attribute, "SkyBoxValid") == 0) {

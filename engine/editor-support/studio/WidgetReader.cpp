@@ -39,7 +39,7 @@ using kite::ui::RelativeLayoutParameter;
 kite::ObjectFactory::TInfo WidgetReader::__Type("WidgetReader", &WidgetReader::createInstance);
 
 WidgetReader::WidgetReader()
-    : valueToInt([](const char* text) { return static_cast<int>(textToInt(text)); }),
+    : valueToInt([](const char* text) { return static_cast<int>(kite::utils::textToInt32(text)); }),
       valueToBool([](const char* text) { return textToBool(text); }),
       valueToFloat([](const char* text) { return textToFloat(text); }) {}
 

@@ -20,14 +20,6 @@ UserDefaultsStore* s_standard = nullptr;
 // string-to-number readings do.
 double stringToDouble(const std::string& s) { return strtod(s.c_str(), nullptr); }
 
-int stringToInt(const std::string& s) {
-  errno = 0;
-  long long v = strtoll(s.c_str(), nullptr, 10);
-  if (v > INT_MAX) return INT_MAX;
-  if (v < INT_MIN) return INT_MIN;
-  return static_cast<int>(v);
-}
-
 // True on "Y", "y", "T", "t" or a digit 1-9 after white space, a sign and zeros.
 bool stringToBool(const std::string& s) {
   size_t i = 0;
@@ -132,7 +124,7 @@ bool UserDefaultsStore::intForKey(const std::string& key, int& out) const {
       out = static_cast<int>(static_cast<uint32_t>(static_cast<uint64_t>(o->integer)));
       return true;
     case PlistObject::Kind::REAL: out = utils::truncateToInt32(o->real); return true;
-    case PlistObject::Kind::STRING: out = stringToInt(o->text); return true;
+    case PlistObject::Kind::STRING: out = utils::textToInt32(o->text.c_str()); return true;
     default: return false;
   }
 }

@@ -71,7 +71,7 @@ TEST(ReadingRulesTest, NumberTexts) {
               {"1.9", 1},         {"1e3", 1},        {"abc", 0},
               {"", 0},            {nullptr, 0},      {"99999999999", INT32_MAX},
               {"-99999999999", INT32_MIN}, {"2147483647", INT32_MAX}, {"0x10", 0}};
-  for (const IntCase& c : ints) EXPECT_EQ(textToInt(c.text), c.value) << (c.text ? c.text : "null");
+  for (const IntCase& c : ints) EXPECT_EQ(kite::utils::textToInt32(c.text), c.value) << (c.text ? c.text : "null");
 
   struct BoolCase {
     const char* text;

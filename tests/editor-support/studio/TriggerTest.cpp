@@ -47,7 +47,7 @@ class TestCondition : public BaseTriggerCondition {
       const std::string key = binaryValue(loader, binaryChild(loader, item, 0));
       const char* value = binaryValue(loader, binaryChild(loader, item, 1));
       if (key == "name") name = value;
-      if (key == "holds") holds = textToInt(value) != 0;
+      if (key == "holds") holds = kite::utils::textToInt32(value) != 0;
     }
   }
   bool detect() override {

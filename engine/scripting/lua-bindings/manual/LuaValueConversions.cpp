@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "foundation/Utils.h"
 #include "scripting/lua-bindings/manual/LuaConversions.h"
 
 namespace kite {
@@ -13,13 +14,7 @@ bool readVector(lua_State* L, int lo, ValueVector* ret, int depth);
 template <class MapT, class KeyOf>
 bool readMap(lua_State* L, int lo, MapT* ret, int depth, KeyOf keyOf);
 
-// atoi, saturating instead of overflowing.
-int intKey(const std::string& text) {
-  long v = std::strtol(text.c_str(), nullptr, 10);
-  if (v > INT_MAX) return INT_MAX;
-  if (v < INT_MIN) return INT_MIN;
-  return static_cast<int>(v);
-}
+int intKey(const std::string& text) { return utils::textToInt32(text.c_str()); }
 
 std::string stringKey(const std::string& text) { return text; }
 
