@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "foundation/EventCustom.h"
+#include "foundation/KeepAlive.h"
 #include "foundation/EventListenerAcceleration.h"
 #include "foundation/EventListenerCustom.h"
 #include "foundation/EventListenerFocus.h"
@@ -26,21 +27,15 @@ const std::string kControllerListenerID = "__kt_controller";
 const size_t kListenerArrayCapacity = 100;
 const size_t kPendingListenerCapacity = 50;
 
-// Counts a dispatch under way and keeps the dispatcher alive through it, on
-// every way out.
-class DispatchGuard {
+// Counts a dispatch under way, on every way out.
+class DispatchCount {
  public:
-  DispatchGuard(Ref* owner, int& counter) : _owner(owner), _counter(counter) {
-    _owner->retain();
-    ++_counter;
-  }
-  ~DispatchGuard() {
-    --_counter;
-    _owner->release();
-  }
+  explicit DispatchCount(int& counter) : _counter(counter) { ++_counter; }
+  ~DispatchCount() { --_counter; }
+  DispatchCount(const DispatchCount&) = delete;
+  DispatchCount& operator=(const DispatchCount&) = delete;
 
  private:
-  Ref* _owner;
   int& _counter;
 };
 
@@ -489,7 +484,8 @@ void EventDispatcher::dispatchEvent(Event* event) {
   if (!_isEnabled || !event) return;
 
   updateDirtyFlagForSceneGraph();
-  DispatchGuard guard(this, _inDispatch);
+  KeepAlive hold(this);
+  DispatchCount count(_inDispatch);
 
   if (event->getType() == Event::Type::TOUCH) {
     if (auto* touchEvent = dynamic_cast<EventTouch*>(event))

@@ -7,6 +7,7 @@
 
 #include "app/Director.h"
 #include "foundation/EventDispatcher.h"
+#include "foundation/KeepAlive.h"
 #include "foundation/Log.h"
 #include "foundation/Scheduler.h"
 #include "foundation/ScriptSupport.h"
@@ -497,7 +498,7 @@ void Node::removeAllChildrenWithCleanup(bool cleanup) {
 }
 
 void Node::detachChild(Node* child, ssize_t index, bool doCleanup) {
-  child->retain();  // the exit calls may remove it from the list themselves
+  KeepAlive hold(child);  // the exit calls may remove it from the list themselves
   if (_running) {
     child->onExitTransitionDidStart();
     child->onExit();
@@ -509,7 +510,6 @@ void Node::detachChild(Node* child, ssize_t index, bool doCleanup) {
   if (index >= _children.size() || _children.at(index) != child) index = _children.getIndex(child);
   if (index >= 0) _children.erase(index);
   keepUntilDrawn(_director, child);
-  child->release();
 }
 
 void Node::reorderChild(Node* child, int localZOrder) {
@@ -588,15 +588,13 @@ bool Node::doEnumerate(std::string name, const std::function<bool(Node*)>& callb
   }
   // The callback may remove children or this node: both are held.
   const Vector<Node*> children(getChildren());
-  auto* self = const_cast<Node*>(this);
-  self->retain();
+  KeepAlive hold(const_cast<Node*>(this));
   bool stopped = false;
   for (auto* child : children) {
     if (!pattern.matches(child->_name)) continue;
     stopped = needRecursive ? child->doEnumerate(name, callback) : callback(child);
     if (stopped) break;
   }
-  self->release();
   return stopped;
 }
 
@@ -734,16 +732,14 @@ void Node::visitChildrenAndDraw(Renderer* renderer, uint32_t flags) {
     for (; i < _children.size(); ++i) {
       Node* child = _children.at(i);
       if (child->_localZOrder >= 0) break;
-      child->retain();
+      KeepAlive hold(child);
       child->visit(renderer, _modelViewTransform, flags);
-      child->release();
     }
     if (visibleByCamera) draw(renderer, _modelViewTransform, flags);
     for (; i < _children.size(); ++i) {
       Node* child = _children.at(i);
-      child->retain();
+      KeepAlive hold(child);
       child->visit(renderer, _modelViewTransform, flags);
-      child->release();
     }
   } else if (visibleByCamera) {
     draw(renderer, _modelViewTransform, flags);

@@ -173,7 +173,7 @@ void VideoPlayer::setVisible(bool visible) {
 }
 
 void VideoPlayer::onPlayEvent(int event) {
-  kite::ui::KeepAlive keep(this);
+  KeepAlive keep(this);
   _isPlaying = event == static_cast<int>(EventType::PLAYING);
   // A copy: the listener may be replaced while it runs.
   if (const ccVideoPlayerCallback callback = _videoEventCallback) callback(this, static_cast<EventType>(event));

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "foundation/Geometry.h"
+#include "foundation/KeepAlive.h"
 #include "foundation/Macros.h"
 #include "foundation/Ref.h"
 #include "ui/Widget.h"
@@ -20,18 +21,6 @@ class Sprite;
 namespace ui {
 
 class Scale9Sprite;
-
-// Holds a widget alive while its own callbacks may remove it.
-class KeepAlive {
- public:
-  explicit KeepAlive(Ref* ref) : _ref(ref) { _ref->retain(); }
-  ~KeepAlive() { _ref->release(); }
-  KeepAlive(const KeepAlive&) = delete;
-  KeepAlive& operator=(const KeepAlive&) = delete;
-
- private:
-  Ref* _ref;
-};
 
 // A widget's pointer to one of its renderers, held: the renderer stays valid
 // when a script removes it from the widget's protected children.

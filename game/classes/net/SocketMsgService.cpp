@@ -19,6 +19,7 @@
 #include "app/Director.h"
 #include "classes/LuaTools.h"
 #include "classes/net/BaseMessage.h"
+#include "foundation/KeepAlive.h"
 #include "foundation/Log.h"
 #include "foundation/Scheduler.h"
 
@@ -383,11 +384,7 @@ void SocketMsgService::brokenConnection(const char* why) {
 }
 
 void SocketMsgService::update(float dt) {
-  retain();  // a handler may destroy the service
-  struct Release {
-    SocketMsgService* s;
-    ~Release() { s->release(); }
-  } hold{this};
+  kite::KeepAlive hold(this);  // a handler may destroy the service
   auto connected = [this] { return getConnectState() == Connected && _socketFd >= 0; };
 
   if (getConnectState() == ConnectFailed) {
