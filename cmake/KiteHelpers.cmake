@@ -1,9 +1,9 @@
 # Shared compile settings and the helpers every area uses.
 
 add_library(kite_options INTERFACE)
-# No contraction of a * b + c into one fused operation: clang contracts by
-# default and folds such constants fused, so an optimised clang build gave
-# results a bit apart from the same arithmetic at run time (and from GCC's).
+# No fused multiply-add for a * b + c. clang fuses by default, also when it
+# folds constants, so its optimised build computed slightly other results than
+# the same code at run time, or GCC's build.
 target_compile_options(kite_options INTERFACE
   $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra>
   $<$<COMPILE_LANGUAGE:C>:-Wall>
@@ -36,10 +36,9 @@ elseif(KITE_SANITIZE)
     $<${kite_checked}:-fno-sanitize-recover=undefined,float-cast-overflow>)
   target_link_options(kite_options INTERFACE -fsanitize=address,undefined,float-cast-overflow)
   if(CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND NOT KITE_FUZZ)
-    # clang's runtime as a shared library: the malloc frame that starts every
-    # leak's stack then lies in a small library, so matching a suppression
-    # symbolises that library rather than the whole sanitized program (0.6 s
-    # of the symbolizer's at every exit that has a suppressed leak).
+    # clang's sanitizer runtime as a shared library. Every leak's stack starts
+    # in its malloc, so matching a suppression symbolises only that small
+    # library, not the whole program: 0.6 s less at each exit with a leak.
     execute_process(COMMAND ${CMAKE_CXX_COMPILER} --print-runtime-dir
                     OUTPUT_VARIABLE kite_sanitizer_dir OUTPUT_STRIP_TRAILING_WHITESPACE)
     target_link_options(kite_options INTERFACE -shared-libasan "-Wl,-rpath,${kite_sanitizer_dir}")

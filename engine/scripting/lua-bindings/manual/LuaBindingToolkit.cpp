@@ -295,10 +295,10 @@ const char* wrongCountFormat(const LuaEntry& e) {
   return "%s has wrong number of arguments: %d, was expecting %d";
 }
 
-// A binding closure's upvalue 1: its entry and, by address, the metatables
-// the receiver check accepts at once: the class's (upvalue 2 holds it) and
-// the last one of a derived class that passed (upvalue 3 holds it, so
-// neither address can come to be another table's while kept here).
+// Upvalue 1 of a binding closure: its entry and two metatable addresses the
+// receiver check accepts at once. One is the class's, the other the last
+// derived class's that passed. Upvalues 2 and 3 hold those tables, so neither
+// address can be reused while it is kept here.
 struct BindingBlock {
   const LuaEntry* entry;
   const void* classMetatable;

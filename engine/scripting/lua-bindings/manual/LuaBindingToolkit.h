@@ -76,9 +76,10 @@ struct LuaNamedBase {
   const char* luaType;
 };
 
-// Checks what a binding left: at most results values above what it was
-// given, results 0 to 2 (a hand-written query may give a value and a vector). Raises a Lua error naming the binding otherwise;
-// returns results.
+// Checks what a binding left on the stack and returns results. A binding may
+// leave at most `results` values above its arguments, and `results` is 0, 1
+// or 2 (a query may give a value and a vector). Else it raises a Lua error
+// naming the binding.
 int luaStackGuardCheck(lua_State* L, int before, int results, const char* name);
 
 // The stack guard around a hand-written binding (active in test builds).
