@@ -61,8 +61,10 @@ def add_forms(text, forms):
         if m and owner and (owner, m.group(1)) in forms:
             # A generated entry the binding replaces by hand afterwards.
             used.add((owner, m.group(1)))
+            # A static's or constructor's form is the call on the class table.
+            call = "" if m.group(2) == "member" else f"{owner}:{m.group(1)}"
             out.append(f"| `{m.group(1)}` | {m.group(2)} | " +
-                       " · ".join(f for f, _ in forms[(owner, m.group(1))]) + " |")
+                       " · ".join(call + f for f, _ in forms[(owner, m.group(1))]) + " |")
             continue
         m = HAND.match(line)
         if m and owner:
