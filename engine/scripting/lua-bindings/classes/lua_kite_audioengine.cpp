@@ -43,6 +43,7 @@ const LuaClass& luaClassAudioEngine() {
           // The callback of the two-argument form is never called.
           .staticOverloads("preload", B::of<void(const std::string&, std::function<void(bool)>)>(&E::preload),
                            B::of<void(const std::string&)>(&E::preload))
+          // lua-form ktexp.AudioEngine:play2d (string file, [boolean loop], [number volume], [ktexp.AudioProfile profile]) → integer: the audio id
           .statics("play2d", luaDefaults(&E::play2d, false, 1.0f, nullptr))
           .statics("getState", &E::getState)
           .statics("resume", &E::resume)

@@ -108,6 +108,7 @@ const LuaClass& luaClassTMXObjectGroup() {
                                     .member("setPositionOffset", &G::setPositionOffset)
                                     .member("getProperty", &G::getProperty)
                                     .member("getPositionOffset", &G::getPositionOffset)
+                                    // lua-form kt.TMXObjectGroup:getObject (string name) → table: the object's properties; an empty table, not nil, for an unknown name
                                     .member("getObject", &G::getObject)
                                     .member("getObjects", B::of<const ValueVector&() const>(&G::getObjects))
                                     .member("setGroupName", &G::setGroupName)

@@ -89,6 +89,7 @@ const LuaClass& luaClassUiListView() {
                                     .notNull(0)
                                     .member("getItems", &W::getItems)
                                     .member("removeItem", &W::removeItem)
+                                    // lua-form ktui.ListView:getCurSelectedIndex () → integer: the selected item's index counted from 0, -1 before any
                                     .member("getCurSelectedIndex", &W::getCurSelectedIndex)
                                     .member("insertDefaultItem", &W::insertDefaultItem)
                                     .member("requestRefreshView", &W::requestRefreshView)

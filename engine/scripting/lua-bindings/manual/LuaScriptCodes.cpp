@@ -4,6 +4,7 @@
 #include "extensions/AssetsManager.h"
 #include "extensions/Control.h"
 #include "extensions/EventAssetsManagerEx.h"
+#include "extensions/ScrollView.h"
 #include "foundation/EventKeyboard.h"
 #include "foundation/EventTouch.h"
 #include "network/WebSocket.h"
@@ -12,6 +13,7 @@
 #include "scripting/lua-bindings/manual/ScriptHandlerMgr.h"
 #include "scripting/lua-bindings/manual/network/lua_xml_http_request.h"
 #include "ui/CheckBox.h"
+#include "ui/Layout.h"
 #include "ui/ListView.h"
 #include "ui/PageView.h"
 #include "ui/RadioButton.h"
@@ -49,7 +51,7 @@ const std::vector<LuaCodeTable>& luaHandlerKindTables() {
                    "the item's tag (integer), the item (`kt.MenuItem`)", kIgnored),
            KT_KIND(CALLFUNC, "`kt.CallFunc:create(fn)`: the action runs",
                    "the action's target (`kt.Node`)", kIgnored),
-           KT_KIND(GL_NODE_DRAW, "`GLNode:registerScriptDrawHandler(fn)` (the global class `GLNode`): the node draws",
+           KT_KIND(GL_NODE_DRAW, "`kt.GLNode:registerScriptDrawHandler(fn)`: the node draws",
                    "the transform as an array of 16 numbers, the draw flags (integer)", kIgnored),
        }},
       {"Layer hooks",
@@ -231,13 +233,43 @@ const std::vector<LuaCodeTable>& luaScriptValueTables() {
     using Page = ui::PageView::EventType;
     t.push_back({"Page view events", "The second argument of a `ktui.PageView:addEventListener` function.",
                  {KT_VALUE(Page, TURNING, "the view turned to another page")}});
+    t.push_back({"Edit box events",
+                 "The first argument of a `ktui.EditBox:registerScriptEditBoxHandler` function; the second is "
+                 "the box.",
+                 {{"\"began\"", 0, "editing began", nullptr, nullptr},
+                  {"\"changed\"", 1, "the text changed", nullptr, nullptr},
+                  {"\"ended\"", 2, "editing ended", nullptr, nullptr},
+                  {"\"return\"", 3, "right after \"ended\", each time editing ends", nullptr, nullptr}}});
+    using Dir = ui::ScrollDirection;
+    t.push_back({"Scroll directions",
+                 "What `ktui.ScrollView:setDirection` takes and `getDirection` answers (list and page views "
+                 "too).",
+                 {KT_VALUE(Dir, NONE, "does not scroll"), KT_VALUE(Dir, VERTICAL, "up and down"),
+                  KT_VALUE(Dir, HORIZONTAL, "left and right"), KT_VALUE(Dir, BOTH, "both ways")}});
+    using ExtDir = extension::ScrollView::Direction;
+    t.push_back({"Extension scroll directions",
+                 "What `kt.ScrollView:setDirection` takes (the extension view, and `kt.TableView`): other "
+                 "numbers than `ktui.ScrollView`'s.",
+                 {KT_VALUE(ExtDir, NONE, "does not scroll"), KT_VALUE(ExtDir, HORIZONTAL, "left and right"),
+                  KT_VALUE(ExtDir, VERTICAL, "up and down"), KT_VALUE(ExtDir, BOTH, "both ways")}});
+    using LayoutType = ui::Layout::Type;
+    t.push_back({"Layout types", "What `ktui.Layout:setLayoutType` takes.",
+                 {KT_VALUE(LayoutType, ABSOLUTE, "children keep their positions"),
+                  KT_VALUE(LayoutType, VERTICAL, "children in a column, top down"),
+                  KT_VALUE(LayoutType, HORIZONTAL, "children in a row, left to right"),
+                  KT_VALUE(LayoutType, RELATIVE, "children placed by their relative layout parameters")}});
+    using Background = ui::Layout::BackGroundColorType;
+    t.push_back({"Layout background types", "What `ktui.Layout:setBackGroundColorType` takes.",
+                 {KT_VALUE(Background, NONE, "no background colour"),
+                  KT_VALUE(Background, SOLID, "one colour (`setBackGroundColor(Color3B)`)"),
+                  KT_VALUE(Background, GRADIENT, "a gradient (`setBackGroundColor(start, end)`)")}});
     using Video = experimental::ui::VideoPlayer::EventType;
     t.push_back({"Video player events", "The second argument of a `ktexp.VideoPlayer:addEventListener` function.",
                  {KT_VALUE(Video, PLAYING, "playing"), KT_VALUE(Video, PAUSED, "paused"),
                   KT_VALUE(Video, STOPPED, "stopped"), KT_VALUE(Video, FINISHED, "played to the end")}});
     using Audio = experimental::AudioEngine;
     t.push_back({"Audio states",
-                 "What `ktexp.AudioEngine.getState(id)` answers; `play2d` answers `INVALID_AUDIO_ID` when it "
+                 "What `ktexp.AudioEngine:getState(id)` answers; `play2d` answers `INVALID_AUDIO_ID` when it "
                  "cannot play.",
                  {{"INVALID_AUDIO_ID", Audio::INVALID_AUDIO_ID, "`play2d` failed: no id was made",
                    nullptr, nullptr},

@@ -192,6 +192,7 @@ int getMargin(lua_State* L) {
 // The box holds the handler itself and releases the one it held before.
 constexpr const char* KT_EDITBOX_COUNT = "%s function of EditBox  has wrong number of arguments: %d, was expecting %d\n";
 
+// lua-form ktui.EditBox:registerScriptEditBoxHandler (function (eventName, sender)): see Edit box events
 int editBoxRegisterHandler(lua_State* L) {
   auto* box = luaHookSelf<ui::EditBox>(L, "ktui.EditBox", "tolua_kite_ui_EditBox_registerScriptEditBoxHandler");
   const int argc = luaMethodArgCount(L);
