@@ -40,6 +40,7 @@ class EaseRateAction : public ActionEase {
 
  protected:
   EaseRateAction() = default;
+  float parameter() const { return _rate; }
 
   float _rate = 0.0f;
 };
@@ -52,12 +53,14 @@ class EaseElastic : public ActionEase {
   EaseElastic* clone() const override { return nullptr; }
   EaseElastic* reverse() const override { return nullptr; }
 
-  bool initWithAction(ActionInterval* action, float period = 0.3f);
+  static constexpr float kDefaultParameter = 0.3f;
+  bool initWithAction(ActionInterval* action, float period = kDefaultParameter);
 
  protected:
   EaseElastic() = default;
+  float parameter() const { return _period; }
 
-  float _period = 0.3f;
+  float _period = kDefaultParameter;
 };
 
 class EaseBounce : public ActionEase {
@@ -88,400 +91,149 @@ class EaseBezierAction : public ActionEase {
   float _p3 = 0.0f;
 };
 
-class EaseExponentialIn : public ActionEase {
- public:
-  static EaseExponentialIn* create(ActionInterval* action);
-
-  EaseExponentialIn* clone() const override;
-  ActionEase* reverse() const override;
-  void update(float t) override;
-
- protected:
-  EaseExponentialIn() = default;
+// The curves of the eases below, by name.
+enum class EaseCurve {
+  ExponentialIn,
+  ExponentialOut,
+  ExponentialInOut,
+  SineIn,
+  SineOut,
+  SineInOut,
+  BackIn,
+  BackOut,
+  BackInOut,
+  QuadraticIn,
+  QuadraticOut,
+  QuadraticInOut,
+  QuarticIn,
+  QuarticOut,
+  QuarticInOut,
+  QuinticIn,
+  QuinticOut,
+  QuinticInOut,
+  CircleIn,
+  CircleOut,
+  CircleInOut,
+  CubicIn,
+  CubicOut,
+  CubicInOut,
+  BounceIn,
+  BounceOut,
+  BounceInOut,
+  RateIn,
+  RateOut,
+  RateInOut,
+  ElasticIn,
+  ElasticOut,
+  ElasticInOut
 };
 
-class EaseExponentialOut : public ActionEase {
- public:
-  static EaseExponentialOut* create(ActionInterval* action);
+// The curve an ease's reverse uses: the opposite one for the exponential, sine,
+// back, bounce and elastic pairs, else its own.
+constexpr EaseCurve reversedCurve(EaseCurve curve) {
+  switch (curve) {
+    case EaseCurve::ExponentialIn: return EaseCurve::ExponentialOut;
+    case EaseCurve::ExponentialOut: return EaseCurve::ExponentialIn;
+    case EaseCurve::SineIn: return EaseCurve::SineOut;
+    case EaseCurve::SineOut: return EaseCurve::SineIn;
+    case EaseCurve::BackIn: return EaseCurve::BackOut;
+    case EaseCurve::BackOut: return EaseCurve::BackIn;
+    case EaseCurve::BounceIn: return EaseCurve::BounceOut;
+    case EaseCurve::BounceOut: return EaseCurve::BounceIn;
+    case EaseCurve::ElasticIn: return EaseCurve::ElasticOut;
+    case EaseCurve::ElasticOut: return EaseCurve::ElasticIn;
+    default: return curve;
+  }
+}
 
-  EaseExponentialOut* clone() const override;
-  ActionEase* reverse() const override;
-  void update(float t) override;
+// The time an ease of this curve hands its inner action at t; parameter is a
+// rate or period where the curve takes one.
+float easeTime(EaseCurve curve, float t, float parameter);
+
+// An ease whose only state is its curve; its reverse eases the reversed inner
+// action with the reversed curve.
+template <EaseCurve C, class Base = ActionEase>
+class CurveEase : public Base {
+ public:
+  static CurveEase* create(ActionInterval* action) {
+    auto* ease = new CurveEase();
+    return finishCreate(ease, ease->initWithAction(action));
+  }
+  CurveEase* clone() const override {
+    ActionInterval* inner = this->_inner ? this->_inner->clone() : nullptr;
+    return inner ? create(inner) : nullptr;
+  }
+  Base* reverse() const override {
+    ActionInterval* inner = this->_inner ? this->_inner->reverse() : nullptr;
+    return inner ? CurveEase<reversedCurve(C), Base>::create(inner) : nullptr;
+  }
+  void update(float t) override {
+    if (this->_inner) this->_inner->update(easeTime(C, t, 0));
+  }
 
  protected:
-  EaseExponentialOut() = default;
+  CurveEase() = default;
 };
 
-class EaseExponentialInOut : public ActionEase {
+// An ease with a rate or a period: the reverse of the rate's in and out eases
+// takes the inverse rate; the others keep theirs.
+template <EaseCurve C, class Base>
+class ParamEase : public Base {
  public:
-  static EaseExponentialInOut* create(ActionInterval* action);
-
-  EaseExponentialInOut* clone() const override;
-  ActionEase* reverse() const override;
-  void update(float t) override;
+  static ParamEase* create(ActionInterval* action, float parameter = Base::kDefaultParameter) {
+    auto* ease = new ParamEase();
+    return finishCreate(ease, ease->initWithAction(action, parameter));
+  }
+  ParamEase* clone() const override {
+    ActionInterval* inner = this->_inner ? this->_inner->clone() : nullptr;
+    return inner ? create(inner, this->parameter()) : nullptr;
+  }
+  Base* reverse() const override {
+    ActionInterval* inner = this->_inner ? this->_inner->reverse() : nullptr;
+    if (!inner) return nullptr;
+    constexpr bool inverse = C == EaseCurve::RateIn || C == EaseCurve::RateOut;
+    return ParamEase<reversedCurve(C), Base>::create(inner, inverse ? 1 / this->parameter() : this->parameter());
+  }
+  void update(float t) override {
+    if (this->_inner) this->_inner->update(easeTime(C, t, this->parameter()));
+  }
 
  protected:
-  EaseExponentialInOut() = default;
+  ParamEase() = default;
 };
 
-class EaseSineIn : public ActionEase {
- public:
-  static EaseSineIn* create(ActionInterval* action);
-
-  EaseSineIn* clone() const override;
-  ActionEase* reverse() const override;
-  void update(float t) override;
-
- protected:
-  EaseSineIn() = default;
-};
-
-class EaseSineOut : public ActionEase {
- public:
-  static EaseSineOut* create(ActionInterval* action);
-
-  EaseSineOut* clone() const override;
-  ActionEase* reverse() const override;
-  void update(float t) override;
-
- protected:
-  EaseSineOut() = default;
-};
-
-class EaseSineInOut : public ActionEase {
- public:
-  static EaseSineInOut* create(ActionInterval* action);
-
-  EaseSineInOut* clone() const override;
-  ActionEase* reverse() const override;
-  void update(float t) override;
-
- protected:
-  EaseSineInOut() = default;
-};
-
-class EaseBackIn : public ActionEase {
- public:
-  static EaseBackIn* create(ActionInterval* action);
-
-  EaseBackIn* clone() const override;
-  ActionEase* reverse() const override;
-  void update(float t) override;
-
- protected:
-  EaseBackIn() = default;
-};
-
-class EaseBackOut : public ActionEase {
- public:
-  static EaseBackOut* create(ActionInterval* action);
-
-  EaseBackOut* clone() const override;
-  ActionEase* reverse() const override;
-  void update(float t) override;
-
- protected:
-  EaseBackOut() = default;
-};
-
-class EaseBackInOut : public ActionEase {
- public:
-  static EaseBackInOut* create(ActionInterval* action);
-
-  EaseBackInOut* clone() const override;
-  ActionEase* reverse() const override;
-  void update(float t) override;
-
- protected:
-  EaseBackInOut() = default;
-};
-
-class EaseQuadraticActionIn : public ActionEase {
- public:
-  static EaseQuadraticActionIn* create(ActionInterval* action);
-
-  EaseQuadraticActionIn* clone() const override;
-  ActionEase* reverse() const override;
-  void update(float t) override;
-
- protected:
-  EaseQuadraticActionIn() = default;
-};
-
-class EaseQuadraticActionOut : public ActionEase {
- public:
-  static EaseQuadraticActionOut* create(ActionInterval* action);
-
-  EaseQuadraticActionOut* clone() const override;
-  ActionEase* reverse() const override;
-  void update(float t) override;
-
- protected:
-  EaseQuadraticActionOut() = default;
-};
-
-class EaseQuadraticActionInOut : public ActionEase {
- public:
-  static EaseQuadraticActionInOut* create(ActionInterval* action);
-
-  EaseQuadraticActionInOut* clone() const override;
-  ActionEase* reverse() const override;
-  void update(float t) override;
-
- protected:
-  EaseQuadraticActionInOut() = default;
-};
-
-class EaseQuarticActionIn : public ActionEase {
- public:
-  static EaseQuarticActionIn* create(ActionInterval* action);
-
-  EaseQuarticActionIn* clone() const override;
-  ActionEase* reverse() const override;
-  void update(float t) override;
-
- protected:
-  EaseQuarticActionIn() = default;
-};
-
-class EaseQuarticActionOut : public ActionEase {
- public:
-  static EaseQuarticActionOut* create(ActionInterval* action);
-
-  EaseQuarticActionOut* clone() const override;
-  ActionEase* reverse() const override;
-  void update(float t) override;
-
- protected:
-  EaseQuarticActionOut() = default;
-};
-
-class EaseQuarticActionInOut : public ActionEase {
- public:
-  static EaseQuarticActionInOut* create(ActionInterval* action);
-
-  EaseQuarticActionInOut* clone() const override;
-  ActionEase* reverse() const override;
-  void update(float t) override;
-
- protected:
-  EaseQuarticActionInOut() = default;
-};
-
-class EaseQuinticActionIn : public ActionEase {
- public:
-  static EaseQuinticActionIn* create(ActionInterval* action);
-
-  EaseQuinticActionIn* clone() const override;
-  ActionEase* reverse() const override;
-  void update(float t) override;
-
- protected:
-  EaseQuinticActionIn() = default;
-};
-
-class EaseQuinticActionOut : public ActionEase {
- public:
-  static EaseQuinticActionOut* create(ActionInterval* action);
-
-  EaseQuinticActionOut* clone() const override;
-  ActionEase* reverse() const override;
-  void update(float t) override;
-
- protected:
-  EaseQuinticActionOut() = default;
-};
-
-class EaseQuinticActionInOut : public ActionEase {
- public:
-  static EaseQuinticActionInOut* create(ActionInterval* action);
-
-  EaseQuinticActionInOut* clone() const override;
-  ActionEase* reverse() const override;
-  void update(float t) override;
-
- protected:
-  EaseQuinticActionInOut() = default;
-};
-
-class EaseCircleActionIn : public ActionEase {
- public:
-  static EaseCircleActionIn* create(ActionInterval* action);
-
-  EaseCircleActionIn* clone() const override;
-  ActionEase* reverse() const override;
-  void update(float t) override;
-
- protected:
-  EaseCircleActionIn() = default;
-};
-
-class EaseCircleActionOut : public ActionEase {
- public:
-  static EaseCircleActionOut* create(ActionInterval* action);
-
-  EaseCircleActionOut* clone() const override;
-  ActionEase* reverse() const override;
-  void update(float t) override;
-
- protected:
-  EaseCircleActionOut() = default;
-};
-
-class EaseCircleActionInOut : public ActionEase {
- public:
-  static EaseCircleActionInOut* create(ActionInterval* action);
-
-  EaseCircleActionInOut* clone() const override;
-  ActionEase* reverse() const override;
-  void update(float t) override;
-
- protected:
-  EaseCircleActionInOut() = default;
-};
-
-class EaseCubicActionIn : public ActionEase {
- public:
-  static EaseCubicActionIn* create(ActionInterval* action);
-
-  EaseCubicActionIn* clone() const override;
-  ActionEase* reverse() const override;
-  void update(float t) override;
-
- protected:
-  EaseCubicActionIn() = default;
-};
-
-class EaseCubicActionOut : public ActionEase {
- public:
-  static EaseCubicActionOut* create(ActionInterval* action);
-
-  EaseCubicActionOut* clone() const override;
-  ActionEase* reverse() const override;
-  void update(float t) override;
-
- protected:
-  EaseCubicActionOut() = default;
-};
-
-class EaseCubicActionInOut : public ActionEase {
- public:
-  static EaseCubicActionInOut* create(ActionInterval* action);
-
-  EaseCubicActionInOut* clone() const override;
-  ActionEase* reverse() const override;
-  void update(float t) override;
-
- protected:
-  EaseCubicActionInOut() = default;
-};
-
-class EaseBounceIn : public EaseBounce {
- public:
-  static EaseBounceIn* create(ActionInterval* action);
-
-  EaseBounceIn* clone() const override;
-  EaseBounce* reverse() const override;
-  void update(float t) override;
-
- protected:
-  EaseBounceIn() = default;
-};
-
-class EaseBounceOut : public EaseBounce {
- public:
-  static EaseBounceOut* create(ActionInterval* action);
-
-  EaseBounceOut* clone() const override;
-  EaseBounce* reverse() const override;
-  void update(float t) override;
-
- protected:
-  EaseBounceOut() = default;
-};
-
-class EaseBounceInOut : public EaseBounce {
- public:
-  static EaseBounceInOut* create(ActionInterval* action);
-
-  EaseBounceInOut* clone() const override;
-  EaseBounce* reverse() const override;
-  void update(float t) override;
-
- protected:
-  EaseBounceInOut() = default;
-};
-
-class EaseIn : public EaseRateAction {
- public:
-  static EaseIn* create(ActionInterval* action, float rate);
-
-  EaseIn* clone() const override;
-  EaseRateAction* reverse() const override;
-  void update(float t) override;
-
- protected:
-  EaseIn() = default;
-};
-
-class EaseOut : public EaseRateAction {
- public:
-  static EaseOut* create(ActionInterval* action, float rate);
-
-  EaseOut* clone() const override;
-  EaseRateAction* reverse() const override;
-  void update(float t) override;
-
- protected:
-  EaseOut() = default;
-};
-
-class EaseInOut : public EaseRateAction {
- public:
-  static EaseInOut* create(ActionInterval* action, float rate);
-
-  EaseInOut* clone() const override;
-  EaseRateAction* reverse() const override;
-  void update(float t) override;
-
- protected:
-  EaseInOut() = default;
-};
-
-class EaseElasticIn : public EaseElastic {
- public:
-  static EaseElasticIn* create(ActionInterval* action, float period = 0.3f);
-
-  EaseElasticIn* clone() const override;
-  EaseElastic* reverse() const override;
-  void update(float t) override;
-
- protected:
-  EaseElasticIn() = default;
-};
-
-class EaseElasticOut : public EaseElastic {
- public:
-  static EaseElasticOut* create(ActionInterval* action, float period = 0.3f);
-
-  EaseElasticOut* clone() const override;
-  EaseElastic* reverse() const override;
-  void update(float t) override;
-
- protected:
-  EaseElasticOut() = default;
-};
-
-class EaseElasticInOut : public EaseElastic {
- public:
-  static EaseElasticInOut* create(ActionInterval* action, float period = 0.3f);
-
-  EaseElasticInOut* clone() const override;
-  EaseElastic* reverse() const override;
-  void update(float t) override;
-
- protected:
-  EaseElasticInOut() = default;
-};
+using EaseExponentialIn = CurveEase<EaseCurve::ExponentialIn>;
+using EaseExponentialOut = CurveEase<EaseCurve::ExponentialOut>;
+using EaseExponentialInOut = CurveEase<EaseCurve::ExponentialInOut>;
+using EaseSineIn = CurveEase<EaseCurve::SineIn>;
+using EaseSineOut = CurveEase<EaseCurve::SineOut>;
+using EaseSineInOut = CurveEase<EaseCurve::SineInOut>;
+using EaseBackIn = CurveEase<EaseCurve::BackIn>;
+using EaseBackOut = CurveEase<EaseCurve::BackOut>;
+using EaseBackInOut = CurveEase<EaseCurve::BackInOut>;
+using EaseQuadraticActionIn = CurveEase<EaseCurve::QuadraticIn>;
+using EaseQuadraticActionOut = CurveEase<EaseCurve::QuadraticOut>;
+using EaseQuadraticActionInOut = CurveEase<EaseCurve::QuadraticInOut>;
+using EaseQuarticActionIn = CurveEase<EaseCurve::QuarticIn>;
+using EaseQuarticActionOut = CurveEase<EaseCurve::QuarticOut>;
+using EaseQuarticActionInOut = CurveEase<EaseCurve::QuarticInOut>;
+using EaseQuinticActionIn = CurveEase<EaseCurve::QuinticIn>;
+using EaseQuinticActionOut = CurveEase<EaseCurve::QuinticOut>;
+using EaseQuinticActionInOut = CurveEase<EaseCurve::QuinticInOut>;
+using EaseCircleActionIn = CurveEase<EaseCurve::CircleIn>;
+using EaseCircleActionOut = CurveEase<EaseCurve::CircleOut>;
+using EaseCircleActionInOut = CurveEase<EaseCurve::CircleInOut>;
+using EaseCubicActionIn = CurveEase<EaseCurve::CubicIn>;
+using EaseCubicActionOut = CurveEase<EaseCurve::CubicOut>;
+using EaseCubicActionInOut = CurveEase<EaseCurve::CubicInOut>;
+using EaseBounceIn = CurveEase<EaseCurve::BounceIn, EaseBounce>;
+using EaseBounceOut = CurveEase<EaseCurve::BounceOut, EaseBounce>;
+using EaseBounceInOut = CurveEase<EaseCurve::BounceInOut, EaseBounce>;
+using EaseIn = ParamEase<EaseCurve::RateIn, EaseRateAction>;
+using EaseOut = ParamEase<EaseCurve::RateOut, EaseRateAction>;
+using EaseInOut = ParamEase<EaseCurve::RateInOut, EaseRateAction>;
+using EaseElasticIn = ParamEase<EaseCurve::ElasticIn, EaseElastic>;
+using EaseElasticOut = ParamEase<EaseCurve::ElasticOut, EaseElastic>;
+using EaseElasticInOut = ParamEase<EaseCurve::ElasticInOut, EaseElastic>;
 
 }  // namespace kite
