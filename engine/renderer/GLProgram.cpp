@@ -457,100 +457,73 @@ bool GLProgram::updateUniformLocation(int32_t location, const void* data, unsign
   return true;
 }
 
+namespace {
+
+// One call of the uniform family: N values of T an element, sent through its GL
+// entry point only when they differ from what the program last sent there.
+template <class T, unsigned N, class Send>
+void sendWhenChanged(GLProgram* program, int32_t location, const T* values, unsigned count, Send send) {
+  if (program->updateUniformLocation(location, values, sizeof(T) * N * count))
+    send(location, static_cast<GLsizei>(count), values);
+}
+
+template <void (*Matrix)(GLint, GLsizei, GLboolean, const GLfloat*)>
+void sendMatrix(GLint location, GLsizei count, const GLfloat* values) {
+  Matrix(location, count, GL_FALSE, values);
+}
+
+}  // namespace
+
 void GLProgram::setUniformLocationWith1i(int32_t location, int32_t i1) {
-  if (updateUniformLocation(location, &i1, sizeof(i1))) glUniform1i(location, i1);
+  sendWhenChanged<int32_t, 1>(this, location, &i1, 1, [](GLint l, GLsizei, const int32_t* v) { glUniform1i(l, *v); });
 }
-
-void GLProgram::setUniformLocationWith2iv(int32_t location, const int32_t* ints,
-                                          unsigned int count) {
-  if (updateUniformLocation(location, ints, sizeof(int32_t) * 2 * count)) {
-    glUniform2iv(location, static_cast<GLsizei>(count), ints);
-  }
+void GLProgram::setUniformLocationWith2iv(int32_t location, const int32_t* ints, unsigned int count) {
+  sendWhenChanged<int32_t, 2>(this, location, ints, count, glUniform2iv);
 }
-
-void GLProgram::setUniformLocationWith3iv(int32_t location, const int32_t* ints,
-                                          unsigned int count) {
-  if (updateUniformLocation(location, ints, sizeof(int32_t) * 3 * count)) {
-    glUniform3iv(location, static_cast<GLsizei>(count), ints);
-  }
+void GLProgram::setUniformLocationWith3iv(int32_t location, const int32_t* ints, unsigned int count) {
+  sendWhenChanged<int32_t, 3>(this, location, ints, count, glUniform3iv);
 }
-
-void GLProgram::setUniformLocationWith4iv(int32_t location, const int32_t* ints,
-                                          unsigned int count) {
-  if (updateUniformLocation(location, ints, sizeof(int32_t) * 4 * count)) {
-    glUniform4iv(location, static_cast<GLsizei>(count), ints);
-  }
+void GLProgram::setUniformLocationWith4iv(int32_t location, const int32_t* ints, unsigned int count) {
+  sendWhenChanged<int32_t, 4>(this, location, ints, count, glUniform4iv);
 }
-
 void GLProgram::setUniformLocationWith1f(int32_t location, float f1) {
-  if (updateUniformLocation(location, &f1, sizeof(f1))) glUniform1f(location, f1);
+  sendWhenChanged<float, 1>(this, location, &f1, 1, [](GLint l, GLsizei, const float* v) { glUniform1f(l, v[0]); });
 }
-
 void GLProgram::setUniformLocationWith2f(int32_t location, float f1, float f2) {
   const float floats[2] = {f1, f2};
-  if (updateUniformLocation(location, floats, sizeof(floats))) glUniform2f(location, f1, f2);
+  sendWhenChanged<float, 2>(this, location, floats, 1,
+                            [](GLint l, GLsizei, const float* v) { glUniform2f(l, v[0], v[1]); });
 }
-
 void GLProgram::setUniformLocationWith3f(int32_t location, float f1, float f2, float f3) {
   const float floats[3] = {f1, f2, f3};
-  if (updateUniformLocation(location, floats, sizeof(floats))) glUniform3f(location, f1, f2, f3);
+  sendWhenChanged<float, 3>(this, location, floats, 1,
+                            [](GLint l, GLsizei, const float* v) { glUniform3f(l, v[0], v[1], v[2]); });
 }
-
-void GLProgram::setUniformLocationWith4f(int32_t location, float f1, float f2, float f3,
-                                         float f4) {
+void GLProgram::setUniformLocationWith4f(int32_t location, float f1, float f2, float f3, float f4) {
   const float floats[4] = {f1, f2, f3, f4};
-  if (updateUniformLocation(location, floats, sizeof(floats))) {
-    glUniform4f(location, f1, f2, f3, f4);
-  }
+  sendWhenChanged<float, 4>(this, location, floats, 1,
+                            [](GLint l, GLsizei, const float* v) { glUniform4f(l, v[0], v[1], v[2], v[3]); });
 }
-
-void GLProgram::setUniformLocationWith1fv(int32_t location, const float* floats,
-                                          unsigned int count) {
-  if (updateUniformLocation(location, floats, sizeof(float) * count)) {
-    glUniform1fv(location, static_cast<GLsizei>(count), floats);
-  }
+void GLProgram::setUniformLocationWith1fv(int32_t location, const float* floats, unsigned int count) {
+  sendWhenChanged<float, 1>(this, location, floats, count, glUniform1fv);
 }
-
-void GLProgram::setUniformLocationWith2fv(int32_t location, const float* floats,
-                                          unsigned int count) {
-  if (updateUniformLocation(location, floats, sizeof(float) * 2 * count)) {
-    glUniform2fv(location, static_cast<GLsizei>(count), floats);
-  }
+void GLProgram::setUniformLocationWith2fv(int32_t location, const float* floats, unsigned int count) {
+  sendWhenChanged<float, 2>(this, location, floats, count, glUniform2fv);
 }
-
-void GLProgram::setUniformLocationWith3fv(int32_t location, const float* floats,
-                                          unsigned int count) {
-  if (updateUniformLocation(location, floats, sizeof(float) * 3 * count)) {
-    glUniform3fv(location, static_cast<GLsizei>(count), floats);
-  }
+void GLProgram::setUniformLocationWith3fv(int32_t location, const float* floats, unsigned int count) {
+  sendWhenChanged<float, 3>(this, location, floats, count, glUniform3fv);
 }
-
-void GLProgram::setUniformLocationWith4fv(int32_t location, const float* floats,
-                                          unsigned int count) {
-  if (updateUniformLocation(location, floats, sizeof(float) * 4 * count)) {
-    glUniform4fv(location, static_cast<GLsizei>(count), floats);
-  }
+void GLProgram::setUniformLocationWith4fv(int32_t location, const float* floats, unsigned int count) {
+  sendWhenChanged<float, 4>(this, location, floats, count, glUniform4fv);
 }
-
-void GLProgram::setUniformLocationWithMatrix2fv(int32_t location, const float* matrices,
-                                                unsigned int count) {
-  if (updateUniformLocation(location, matrices, sizeof(float) * 4 * count)) {
-    glUniformMatrix2fv(location, static_cast<GLsizei>(count), GL_FALSE, matrices);
-  }
+void GLProgram::setUniformLocationWithMatrix2fv(int32_t location, const float* matrices, unsigned int count) {
+  sendWhenChanged<float, 4>(this, location, matrices, count, sendMatrix<glUniformMatrix2fv>);
 }
-
-void GLProgram::setUniformLocationWithMatrix3fv(int32_t location, const float* matrices,
-                                                unsigned int count) {
-  if (updateUniformLocation(location, matrices, sizeof(float) * 9 * count)) {
-    glUniformMatrix3fv(location, static_cast<GLsizei>(count), GL_FALSE, matrices);
-  }
+void GLProgram::setUniformLocationWithMatrix3fv(int32_t location, const float* matrices, unsigned int count) {
+  sendWhenChanged<float, 9>(this, location, matrices, count, sendMatrix<glUniformMatrix3fv>);
 }
-
-void GLProgram::setUniformLocationWithMatrix4fv(int32_t location, const float* matrices,
-                                                unsigned int count) {
-  if (updateUniformLocation(location, matrices, sizeof(float) * 16 * count)) {
-    glUniformMatrix4fv(location, static_cast<GLsizei>(count), GL_FALSE, matrices);
-  }
+void GLProgram::setUniformLocationWithMatrix4fv(int32_t location, const float* matrices, unsigned int count) {
+  sendWhenChanged<float, 16>(this, location, matrices, count, sendMatrix<glUniformMatrix4fv>);
 }
 
 Uniform* GLProgram::getUniform(const std::string& name) {
