@@ -13,6 +13,8 @@
 #include "app/Director.h"
 #include "foundation/AutoreleasePool.h"
 #include "nodes/Node.h"
+#include "scripting/lua-bindings/classes/lua_kite_action_eases.h"
+#include "scripting/lua-bindings/classes/lua_kite_actions.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"
 #include "support/LogCapture.h"
 
@@ -122,10 +124,32 @@ TEST_F(CoreTablesTest, ErrorTexts) {
   for (const auto& c : cases) EXPECT_EQ(luaErrorOf(L, "", c.call), c.message) << c.call;
 }
 
+// The curve eases of the action class list (on ActionEase, with only new and
+// create), as a Lua list `curveEases`.
+std::string curveEaseNames() {
+  std::string list = "local curveEases = {";
+  for (const kite::LuaClass* c : kite::luaActionClasses())
+    if (c->base == &kite::luaClassActionEase() && c->entries.size() == 2) list += "\"" + c->name + "\", ";
+  return list + "}\n";
+}
+
+// Every class of the action class list is in kt after registration, under its
+// own type.
+TEST_F(CoreTablesTest, EveryListedActionClassIsInLua) {
+  std::string names;
+  for (const kite::LuaClass* c : kite::luaActionClasses()) names += "\"" + c->name + "\", ";
+  EXPECT_EQ(run("local names = {" + names + R"(}
+    assert(#names >= 86, #names .. " action classes")
+    for _, n in ipairs(names) do
+      assert(type(kt[n]) == "table", n .. " is missing from kt")
+    end
+  )"), "");
+}
+
 // Each table's new gives an object typed as that table (not a base's new),
 // and an init entry (or the table's first use) works on it.
 TEST_F(CoreTablesTest, NewMakesBareObjectsThatInitFills) {
-  EXPECT_EQ(run(R"(
+  EXPECT_EQ(run(curveEaseNames() + R"(
     local function move() return kt.MoveBy:create(1, {x = 10, y = 0}) end
     local node = kt.Node:create()
     local function ease(o) return o:initWithAction(move()) and o:getInnerAction() ~= nil end
@@ -197,13 +221,8 @@ TEST_F(CoreTablesTest, NewMakesBareObjectsThatInitFills) {
       DirectionLight = function(o) return o:setEnabled(false):isEnabled() == false end,
       AmbientLight = function(o) return o:setIntensity(0.5):getIntensity() == 0.5 end,
     }
-    for _, n in ipairs({"EaseQuadraticActionInOut", "EaseBackOut", "EaseQuadraticActionOut", "EaseSineInOut",
-                        "EaseExponentialInOut", "EaseExponentialOut", "EaseCircleActionInOut",
-                        "EaseQuarticActionOut", "EaseCubicActionIn", "EaseCircleActionIn", "EaseSineIn",
-                        "EaseQuinticActionIn", "EaseBackInOut", "EaseQuinticActionInOut", "EaseQuarticActionInOut",
-                        "EaseCircleActionOut", "EaseCubicActionInOut", "EaseBackIn", "EaseQuarticActionIn",
-                        "EaseExponentialIn", "EaseQuinticActionOut", "EaseCubicActionOut", "EaseSineOut",
-                        "EaseQuadraticActionIn"}) do
+    assert(#curveEases >= 24, #curveEases .. " curve eases")
+    for _, n in ipairs(curveEases) do
       cases[n] = ease
     end
     local failed = {}

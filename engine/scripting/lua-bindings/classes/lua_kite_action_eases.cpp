@@ -1,8 +1,6 @@
 // Class tables of the ease, camera and spline actions.
 #include "scripting/lua-bindings/classes/lua_kite_action_eases.h"
 
-#include <cstring>
-
 #include "actions/ActionCamera.h"
 #include "actions/ActionCatmullRom.h"
 #include "actions/ActionEase.h"
@@ -11,8 +9,6 @@
 #include "scripting/lua-bindings/manual/LuaFreshObject.h"
 
 namespace kite {
-
-namespace {
 
 // ---- eases ----
 
@@ -52,29 +48,6 @@ const LuaClass& luaClassEaseRateAction() {
                                     .notNull(0)
                                     .build();
   return table;
-}
-
-// The shared shape of a concrete ease: a bare "new" (no inner action until
-// initWithAction), create from the inner action (and the rate for the rate
-// eases).
-template <class C>
-LuaClass easeTable(const char* name, const LuaClass* base) {
-  return LuaClassBuilder<C>(name, base)
-      .constructorFrom(&luaNewFresh<C>)
-      .statics("create", &C::create)
-      .notNull(0)
-      .build();
-}
-// The elastic eases: create with the period's default, or with a period.
-template <class C>
-LuaClass elasticTable(const char* name) {
-  using B = LuaClassBuilder<C>;
-  C* (*withDefault)(ActionInterval*) = [](ActionInterval* a) { return C::create(a); };
-  return B(name, &luaClassEaseElastic())
-      .constructorFrom(&luaNewFresh<C>)
-      .staticOverloads("create", withDefault, B::template of<C*(ActionInterval*, float)>(&C::create))
-      .notNull(0)
-      .build();
 }
 
 const LuaClass& luaClassEaseBezierAction() {
@@ -146,77 +119,6 @@ const LuaClass& luaClassCatmullRomBy() {
                                     .member("initWithDuration", &CatmullRomBy::initWithDuration)
                                     .build();
   return table;
-}
-
-template <class C>
-const LuaClass& ease(const char* name, const LuaClass& base) {
-  static const LuaClass table = easeTable<C>(name, &base);
-  return table;
-}
-template <class C>
-const LuaClass& elastic(const char* name) {
-  static const LuaClass table = elasticTable<C>(name);
-  return table;
-}
-
-struct NamedTable {
-  const char* name;
-  const LuaClass* table;
-};
-
-}  // namespace
-
-const LuaClass* luaActionEaseClass(const char* name) {
-  static const NamedTable tables[] = {
-      {"ActionEase", &luaClassActionEase()},
-      {"EaseElastic", &luaClassEaseElastic()},
-      {"EaseBounce", &luaClassEaseBounce()},
-      {"EaseRateAction", &luaClassEaseRateAction()},
-      {"EaseBezierAction", &luaClassEaseBezierAction()},
-      {"ActionCamera", &luaClassActionCamera()},
-      {"OrbitCamera", &luaClassOrbitCamera()},
-      {"CardinalSplineTo", &luaClassCardinalSplineTo()},
-      {"CatmullRomTo", &luaClassCatmullRomTo()},
-      {"CardinalSplineBy", &luaClassCardinalSplineBy()},
-      {"CatmullRomBy", &luaClassCatmullRomBy()},
-      {"EaseQuadraticActionInOut", &ease<EaseQuadraticActionInOut>("EaseQuadraticActionInOut", luaClassActionEase())},
-      {"EaseBackOut", &ease<EaseBackOut>("EaseBackOut", luaClassActionEase())},
-      {"EaseQuadraticActionOut", &ease<EaseQuadraticActionOut>("EaseQuadraticActionOut", luaClassActionEase())},
-      {"EaseSineInOut", &ease<EaseSineInOut>("EaseSineInOut", luaClassActionEase())},
-      {"EaseIn", &ease<EaseIn>("EaseIn", luaClassEaseRateAction())},
-      {"EaseExponentialInOut", &ease<EaseExponentialInOut>("EaseExponentialInOut", luaClassActionEase())},
-      {"EaseExponentialOut", &ease<EaseExponentialOut>("EaseExponentialOut", luaClassActionEase())},
-      {"EaseCircleActionInOut", &ease<EaseCircleActionInOut>("EaseCircleActionInOut", luaClassActionEase())},
-      {"EaseQuarticActionOut", &ease<EaseQuarticActionOut>("EaseQuarticActionOut", luaClassActionEase())},
-      {"EaseCubicActionIn", &ease<EaseCubicActionIn>("EaseCubicActionIn", luaClassActionEase())},
-      {"EaseBounceOut", &ease<EaseBounceOut>("EaseBounceOut", luaClassEaseBounce())},
-      {"EaseCircleActionIn", &ease<EaseCircleActionIn>("EaseCircleActionIn", luaClassActionEase())},
-      {"EaseSineIn", &ease<EaseSineIn>("EaseSineIn", luaClassActionEase())},
-      {"EaseBounceIn", &ease<EaseBounceIn>("EaseBounceIn", luaClassEaseBounce())},
-      {"EaseBounceInOut", &ease<EaseBounceInOut>("EaseBounceInOut", luaClassEaseBounce())},
-      {"EaseQuinticActionIn", &ease<EaseQuinticActionIn>("EaseQuinticActionIn", luaClassActionEase())},
-      {"EaseBackInOut", &ease<EaseBackInOut>("EaseBackInOut", luaClassActionEase())},
-      {"EaseQuinticActionInOut", &ease<EaseQuinticActionInOut>("EaseQuinticActionInOut", luaClassActionEase())},
-      {"EaseQuarticActionInOut", &ease<EaseQuarticActionInOut>("EaseQuarticActionInOut", luaClassActionEase())},
-      {"EaseCircleActionOut", &ease<EaseCircleActionOut>("EaseCircleActionOut", luaClassActionEase())},
-      {"EaseCubicActionInOut", &ease<EaseCubicActionInOut>("EaseCubicActionInOut", luaClassActionEase())},
-      {"EaseBackIn", &ease<EaseBackIn>("EaseBackIn", luaClassActionEase())},
-      {"EaseQuarticActionIn", &ease<EaseQuarticActionIn>("EaseQuarticActionIn", luaClassActionEase())},
-      {"EaseInOut", &ease<EaseInOut>("EaseInOut", luaClassEaseRateAction())},
-      {"EaseExponentialIn", &ease<EaseExponentialIn>("EaseExponentialIn", luaClassActionEase())},
-      {"EaseQuinticActionOut", &ease<EaseQuinticActionOut>("EaseQuinticActionOut", luaClassActionEase())},
-      {"EaseCubicActionOut", &ease<EaseCubicActionOut>("EaseCubicActionOut", luaClassActionEase())},
-      {"EaseOut", &ease<EaseOut>("EaseOut", luaClassEaseRateAction())},
-      {"EaseSineOut", &ease<EaseSineOut>("EaseSineOut", luaClassActionEase())},
-      {"EaseQuadraticActionIn", &ease<EaseQuadraticActionIn>("EaseQuadraticActionIn", luaClassActionEase())},
-      {"EaseElasticOut", &elastic<EaseElasticOut>("EaseElasticOut")},
-      {"EaseElasticInOut", &elastic<EaseElasticInOut>("EaseElasticInOut")},
-      {"EaseElasticIn", &elastic<EaseElasticIn>("EaseElasticIn")},
-  };
-  for (const NamedTable& t : tables) {
-    if (std::strcmp(t.name, name) == 0) return t.table;
-  }
-  return nullptr;
 }
 
 }  // namespace kite

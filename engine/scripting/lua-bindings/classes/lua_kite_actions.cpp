@@ -1,6 +1,5 @@
 #include "scripting/lua-bindings/classes/lua_kite_actions.h"
 
-#include "foundation/Log.h"
 #include "scripting/lua-bindings/classes/lua_kite_action_eases.h"
 
 #include "actions/ActionCatmullRom.h"
@@ -442,43 +441,104 @@ const LuaClass& luaClassRemoveSelf() {
 
 }  // namespace kite
 
-// In the order of the module's registration list.
-int lua_register_kite_actions(lua_State* L) {
-  using namespace kite;
-  auto eases = luaActionEaseClass;
-  const LuaClass* list[] = {
-      &luaClassAction(), &luaClassFiniteTimeAction(), &luaClassActionInstant(), &luaClassHide(),
-      &luaClassActionInterval(), eases("ActionCamera"), &luaClassProgressFromTo(), &luaClassMoveBy(), &luaClassMoveTo(), &luaClassJumpBy(),
-      eases("ActionEase"), eases("EaseElastic"), eases("EaseElasticOut"),
-      eases("EaseQuadraticActionInOut"), eases("EaseBackOut"),
-      &luaClassSkewTo(), &luaClassSkewBy(), eases("EaseQuadraticActionOut"),
-      &luaClassFadeTo(), &luaClassFadeIn(), eases("EaseSineInOut"),
-      eases("EaseElasticInOut"), eases("EaseBounce"), &luaClassShow(), &luaClassFadeOut(),
-      &luaClassCallFunc(), eases("EaseBezierAction"), eases("EaseRateAction"), eases("EaseIn"),
-      eases("EaseExponentialInOut"), eases("CardinalSplineTo"), eases("CatmullRomTo"),
-      eases("EaseExponentialOut"), &luaClassDelayTime(),
-      eases("EaseElasticIn"), eases("EaseCircleActionInOut"),
-      eases("EaseQuarticActionOut"), eases("EaseCubicActionIn"),
-      &luaClassFlipX(), &luaClassFlipY(), &luaClassRepeatForever(), &luaClassPlace(),
-      eases("EaseBounceOut"), &luaClassTintBy(), &luaClassActionFloat(),
-      eases("EaseCircleActionIn"), &luaClassBlink(), &luaClassJumpTo(),
-      eases("CardinalSplineBy"), eases("CatmullRomBy"), eases("EaseSineIn"),
-      eases("EaseBounceIn"), eases("EaseQuinticActionIn"),
-      &luaClassToggleVisibility(), &luaClassRepeat(), &luaClassTintTo(), eases("EaseBackInOut"),
-      &luaClassTargetedAction(), &luaClassRotateTo(), &luaClassScaleTo(), &luaClassBezierBy(), &luaClassBezierTo(),
-      eases("EaseQuinticActionInOut"), &luaClassSpawn(),
-      eases("EaseQuarticActionInOut"),
-      eases("EaseCircleActionOut"), eases("EaseCubicActionInOut"),
-      eases("EaseBackIn"), &luaClassFollow(), &luaClassAnimate(), eases("EaseQuarticActionIn"),
-      eases("EaseInOut"), &luaClassScaleBy(), eases("EaseExponentialIn"),
-      eases("EaseQuinticActionOut"), eases("OrbitCamera"),
-      eases("EaseCubicActionOut"), eases("EaseOut"),
-      eases("EaseSineOut"), &luaClassRemoveSelf(), &luaClassRotateBy(), &luaClassProgressTo(), &luaClassSequence(),
-      eases("EaseBounceInOut"), eases("EaseQuadraticActionIn"), &luaClassSpeed(),
+namespace kite {
+
+// The action classes in the order of the module's registration list.
+const std::vector<const LuaClass*>& luaActionClasses() {
+  static const std::vector<const LuaClass*> list = {
+      &luaClassAction(),
+      &luaClassFiniteTimeAction(),
+      &luaClassActionInstant(),
+      &luaClassHide(),
+      &luaClassActionInterval(),
+      &luaClassActionCamera(),
+      &luaClassProgressFromTo(),
+      &luaClassMoveBy(),
+      &luaClassMoveTo(),
+      &luaClassJumpBy(),
+      &luaClassActionEase(),
+      &luaClassEaseElastic(),
+      &luaClassElasticEase<EaseElasticOut>("EaseElasticOut"),
+      &luaClassCurveEase<EaseQuadraticActionInOut>("EaseQuadraticActionInOut", luaClassActionEase()),
+      &luaClassCurveEase<EaseBackOut>("EaseBackOut", luaClassActionEase()),
+      &luaClassSkewTo(),
+      &luaClassSkewBy(),
+      &luaClassCurveEase<EaseQuadraticActionOut>("EaseQuadraticActionOut", luaClassActionEase()),
+      &luaClassFadeTo(),
+      &luaClassFadeIn(),
+      &luaClassCurveEase<EaseSineInOut>("EaseSineInOut", luaClassActionEase()),
+      &luaClassElasticEase<EaseElasticInOut>("EaseElasticInOut"),
+      &luaClassEaseBounce(),
+      &luaClassShow(),
+      &luaClassFadeOut(),
+      &luaClassCallFunc(),
+      &luaClassEaseBezierAction(),
+      &luaClassEaseRateAction(),
+      &luaClassCurveEase<EaseIn>("EaseIn", luaClassEaseRateAction()),
+      &luaClassCurveEase<EaseExponentialInOut>("EaseExponentialInOut", luaClassActionEase()),
+      &luaClassCardinalSplineTo(),
+      &luaClassCatmullRomTo(),
+      &luaClassCurveEase<EaseExponentialOut>("EaseExponentialOut", luaClassActionEase()),
+      &luaClassDelayTime(),
+      &luaClassElasticEase<EaseElasticIn>("EaseElasticIn"),
+      &luaClassCurveEase<EaseCircleActionInOut>("EaseCircleActionInOut", luaClassActionEase()),
+      &luaClassCurveEase<EaseQuarticActionOut>("EaseQuarticActionOut", luaClassActionEase()),
+      &luaClassCurveEase<EaseCubicActionIn>("EaseCubicActionIn", luaClassActionEase()),
+      &luaClassFlipX(),
+      &luaClassFlipY(),
+      &luaClassRepeatForever(),
+      &luaClassPlace(),
+      &luaClassCurveEase<EaseBounceOut>("EaseBounceOut", luaClassEaseBounce()),
+      &luaClassTintBy(),
+      &luaClassActionFloat(),
+      &luaClassCurveEase<EaseCircleActionIn>("EaseCircleActionIn", luaClassActionEase()),
+      &luaClassBlink(),
+      &luaClassJumpTo(),
+      &luaClassCardinalSplineBy(),
+      &luaClassCatmullRomBy(),
+      &luaClassCurveEase<EaseSineIn>("EaseSineIn", luaClassActionEase()),
+      &luaClassCurveEase<EaseBounceIn>("EaseBounceIn", luaClassEaseBounce()),
+      &luaClassCurveEase<EaseQuinticActionIn>("EaseQuinticActionIn", luaClassActionEase()),
+      &luaClassToggleVisibility(),
+      &luaClassRepeat(),
+      &luaClassTintTo(),
+      &luaClassCurveEase<EaseBackInOut>("EaseBackInOut", luaClassActionEase()),
+      &luaClassTargetedAction(),
+      &luaClassRotateTo(),
+      &luaClassScaleTo(),
+      &luaClassBezierBy(),
+      &luaClassBezierTo(),
+      &luaClassCurveEase<EaseQuinticActionInOut>("EaseQuinticActionInOut", luaClassActionEase()),
+      &luaClassSpawn(),
+      &luaClassCurveEase<EaseQuarticActionInOut>("EaseQuarticActionInOut", luaClassActionEase()),
+      &luaClassCurveEase<EaseCircleActionOut>("EaseCircleActionOut", luaClassActionEase()),
+      &luaClassCurveEase<EaseCubicActionInOut>("EaseCubicActionInOut", luaClassActionEase()),
+      &luaClassCurveEase<EaseBackIn>("EaseBackIn", luaClassActionEase()),
+      &luaClassFollow(),
+      &luaClassAnimate(),
+      &luaClassCurveEase<EaseQuarticActionIn>("EaseQuarticActionIn", luaClassActionEase()),
+      &luaClassCurveEase<EaseInOut>("EaseInOut", luaClassEaseRateAction()),
+      &luaClassScaleBy(),
+      &luaClassCurveEase<EaseExponentialIn>("EaseExponentialIn", luaClassActionEase()),
+      &luaClassCurveEase<EaseQuinticActionOut>("EaseQuinticActionOut", luaClassActionEase()),
+      &luaClassOrbitCamera(),
+      &luaClassCurveEase<EaseCubicActionOut>("EaseCubicActionOut", luaClassActionEase()),
+      &luaClassCurveEase<EaseOut>("EaseOut", luaClassEaseRateAction()),
+      &luaClassCurveEase<EaseSineOut>("EaseSineOut", luaClassActionEase()),
+      &luaClassRemoveSelf(),
+      &luaClassRotateBy(),
+      &luaClassProgressTo(),
+      &luaClassSequence(),
+      &luaClassCurveEase<EaseBounceInOut>("EaseBounceInOut", luaClassEaseBounce()),
+      &luaClassCurveEase<EaseQuadraticActionIn>("EaseQuadraticActionIn", luaClassActionEase()),
+      &luaClassSpeed(),
   };
-  for (const LuaClass* c : list) {
-    if (c) luaRegisterClass(L, *c);
-    else log("lua_register_kite_actions: a listed action class has no table");
-  }
+  return list;
+}
+
+}  // namespace kite
+
+int lua_register_kite_actions(lua_State* L) {
+  for (const kite::LuaClass* c : kite::luaActionClasses()) kite::luaRegisterClass(L, *c);
   return 1;
 }
