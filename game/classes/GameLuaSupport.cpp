@@ -4,6 +4,7 @@
 #include <string>
 
 #include "scripting/lua-bindings/manual/LuaBindingToolkit.h"
+#include "scripting/lua-bindings/manual/LuaErrorTexts.h"
 #include "scripting/lua-bindings/manual/tolua_fix.h"
 
 const kite::LuaUnit GAME_LUA_UNIT = {nullptr, "", "lua_braskclasses_"};
@@ -28,14 +29,8 @@ bool argsMatch(lua_State* L, const char* type, bool classTable, const char* spec
 bool gameLuaCheckCall(lua_State* L, const char* type, bool classTable, const char* spec, const char* fn) {
   tolua_Error err;
   if (argsMatch(L, type, classTable, spec, &err)) return true;
-  char message[128];
-  snprintf(message, sizeof message, "#ferror in function '%s'.", fn);
-  tolua_error(L, message, &err);
+  kite::luaFunctionError(L, fn, &err);
   return false;
 }
 
-void gameLuaInvalidSelf(lua_State* L, const char* fn) {
-  char message[128];
-  snprintf(message, sizeof message, "invalid 'self' in function '%s'", fn);
-  tolua_error(L, message, nullptr);
-}
+void gameLuaInvalidSelf(lua_State* L, const char* fn) { kite::luaInvalidSelf(L, fn); }

@@ -72,7 +72,7 @@ int audioSetMinDelay(lua_State* L) {
 // lua-form ktexp.AudioEngine.setFinishCallback (integer audio id, function (id, path)): called once the sound ends
 int audioSetFinishCallback(lua_State* L) {
   const int argc = lua_gettop(L) - 1;
-  if (argc != 2) return luaL_error(L, "%s has wrong number of arguments: %d, was expecting %d\n ",
+  if (argc != 2) return luaWrongCount(L, KT_LUA_COUNT_NL_SP,
                                    "ktexp.AudioEngine:setFinishCallback", argc, 2);
   int audioID = 0;
   if (!luaval_to_int32(L, 2, &audioID, "lua_kite_audioengine_AudioEngine_setFinishCallback"))

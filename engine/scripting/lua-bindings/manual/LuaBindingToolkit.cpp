@@ -1,4 +1,5 @@
 #include "scripting/lua-bindings/manual/LuaBindingToolkit.h"
+#include "scripting/lua-bindings/manual/LuaErrorTexts.h"
 
 #include <algorithm>
 
@@ -290,9 +291,9 @@ namespace {
 enum class Outcome { Done, WrongCount, InvalidArguments, InvalidSelf };
 
 const char* wrongCountFormat(const LuaEntry& e) {
-  if (e.kind != LuaEntryKind::Static) return "%s has wrong number of arguments: %d, was expecting %d \n";
-  if (!e.overloaded) return "%s has wrong number of arguments: %d, was expecting %d\n ";
-  return "%s has wrong number of arguments: %d, was expecting %d";
+  if (e.kind != LuaEntryKind::Static) return KT_LUA_COUNT_SP;
+  if (!e.overloaded) return KT_LUA_COUNT_NL_SP;
+  return KT_LUA_COUNT_BARE;
 }
 
 // Upvalue 1 of a binding closure: its entry and two metatable addresses the
@@ -359,7 +360,7 @@ Outcome dispatch(lua_State* L, BindingBlock& b, int* argc) {
 }
 
 int invalidSelf(lua_State* L, const LuaEntry& e) {
-  return luaL_error(L, "invalid 'self' in function '%s'", e.functionName.c_str());
+  return luaInvalidSelf(L, e.functionName.c_str());
 }
 
 // Whether any value of the call is a function.
@@ -394,13 +395,13 @@ int call(lua_State* L) {
       if (ignoresFunction && firstIgnoredCallback(L, e))
         log("%s: the function given is not called; %s", e.messageName.c_str(), e.ignoredCallbackHook);
       return e.results;
-    case Outcome::WrongCount: return luaL_error(L, wrongCountFormat(e), e.messageName.c_str(), argc, e.expected);
+    case Outcome::WrongCount: return luaWrongCount(L, wrongCountFormat(e), e.messageName.c_str(), argc, e.expected);
     case Outcome::InvalidArguments:
       if (e.quiet) {
         lua_settop(L, 0);
         return 0;
       }
-      return luaL_error(L, "invalid arguments in function '%s'", e.functionName.c_str());
+      return luaInvalidArguments(L, e.functionName.c_str());
     case Outcome::InvalidSelf: return invalidSelf(L, e);
   }
   return 0;

@@ -26,7 +26,7 @@ constexpr const char* kGLNodeType = "kt.GLNode";
 constexpr ScriptHandlerMgr::HandlerType kDrawKind = ScriptHandlerMgr::HandlerType::GL_NODE_DRAW;
 
 int raiseArgs(lua_State* L, const char* function, tolua_Error* err) {
-  luaRaiseFunctionError(L, function, err);
+  luaFunctionError(L, function, err);
   return 0;
 }
 
@@ -228,8 +228,8 @@ void registerGLNodeClasses(lua_State* L) {
   tolua_usertype(L, kGLNodeType);
   tolua_cclass(L, "GLNode", kGLNodeType, "kt.Node", glNodeCollect);
   tolua_beginmodule(L, "GLNode");
-  tolua_function(L, "create", glNodeCreate);
-  tolua_function(L, "setShaderProgram", glNodeSetShaderProgram);
+  tolua_function(L, "create", kite::luaGuarded<glNodeCreate>);
+  tolua_function(L, "setShaderProgram", kite::luaGuarded<glNodeSetShaderProgram>);
   tolua_endmodule(L);
   luaRegisterRows(L, "DrawPrimitives", kDrawRows, drawDispatch);
 }

@@ -7,17 +7,6 @@
 
 namespace kite {
 
-const char* const KT_LUA_COUNT_NL = "%s has wrong number of arguments: %d, was expecting %d\n";
-const char* const KT_LUA_COUNT_SP = "%s has wrong number of arguments: %d, was expecting %d \n";
-
-int luaWrongCount(lua_State* L, const char* format, const char* name, int argc, int expected) {
-  return luaL_error(L, format, name, argc, expected);
-}
-
-int luaInvalidArguments(lua_State* L, const char* function) {
-  return luaL_error(L, "invalid arguments in function '%s'", function);
-}
-
 void luaAddEntries(lua_State* L, const char* luaType, std::initializer_list<luaL_Reg> entries) {
   lua_pushstring(L, luaType);
   lua_rawget(L, LUA_REGISTRYINDEX);

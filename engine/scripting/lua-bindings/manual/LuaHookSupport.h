@@ -1,4 +1,4 @@
-// What the hand-written bindings share: the wrong-count texts, adding
+// What the hand-written bindings share: the error texts (LuaErrorTexts), adding
 // entries to a registered class table, and checked receivers and object
 // arguments (a hook refuses a value that is not a live object of its type).
 #pragma once
@@ -8,6 +8,7 @@
 
 #include "foundation/Types.h"
 #include "scripting/lua-bindings/manual/LuaBindingToolkit.h"
+#include "scripting/lua-bindings/manual/LuaErrorTexts.h"
 
 extern "C" {
 #include "lauxlib.h"
@@ -15,17 +16,8 @@ extern "C" {
 
 namespace kite {
 
-// The wrong-count formats of the hand-written bindings.
-extern const char* const KT_LUA_COUNT_NL;  // "... was expecting %d\n"
-extern const char* const KT_LUA_COUNT_SP;  // "... was expecting %d \n"
-
 // The arguments of a method call, not counting its receiver.
 inline int luaMethodArgCount(lua_State* L) { return lua_gettop(L) - 1; }
-
-// Raises format with name, argc and expected (does not return).
-int luaWrongCount(lua_State* L, const char* format, const char* name, int argc, int expected);
-// Raises "invalid arguments in function '<function>'" (does not return).
-int luaInvalidArguments(lua_State* L, const char* function);
 
 // Sets the entries in the class table registered for luaType; a type that
 // is not registered is skipped silently.
@@ -45,7 +37,7 @@ T* luaHookObject(lua_State* L, int lo, const char* luaType) {
 template <class T>
 T* luaHookSelf(lua_State* L, const char* luaType, const char* function) {
   T* self = luaHookObject<T>(L, 1, luaType);
-  if (!self) luaL_error(L, "invalid 'self' in function '%s'", function);
+  if (!self) luaInvalidSelf(L, function);
   return self;
 }
 

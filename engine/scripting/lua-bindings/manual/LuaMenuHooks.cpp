@@ -63,10 +63,10 @@ int menuCreate(lua_State* L) {
 }
 
 template <void (Menu::*Align)(const ValueVector&)>
-int menuAlign(lua_State* L, const char* function, const char* format) {
+int menuAlign(lua_State* L, const char* function, const char* countName) {
   auto* menu = luaHookSelf<Menu>(L, "kt.Menu", function);
   const int argc = luaMethodArgCount(L);
-  if (argc < 1) return luaL_error(L, format, argc, 1);
+  if (argc < 1) return luaWrongCountIn(L, countName, function, argc, 1);
   ValueVector counts;
   if (luavals_variadic_to_ktvaluevector(L, argc, &counts)) (menu->*Align)(counts);
   return 0;
@@ -75,16 +75,13 @@ int menuAlign(lua_State* L, const char* function, const char* format) {
 // lua-form kt.Menu:alignItemsInRows (int count, ...): the number of items in each column, left to right
 int alignItemsInRows(lua_State* L) {
   return menuAlign<&Menu::alignItemsInRowsWithArray>(
-      L, "tolua_kite_Menu_alignItemsInRows",
-      "'alignItemsInRows' has wrong number of arguments in tolua_kite_Menu_alignItemsInRows: %d, was expecting %d\n");
+      L, "tolua_kite_Menu_alignItemsInRows", "'alignItemsInRows'");
 }
 
 // lua-form kt.Menu:alignItemsInColumns (int count, ...): the number of items in each row, top to bottom
 int alignItemsInColumns(lua_State* L) {
   return menuAlign<&Menu::alignItemsInColumnsWithArray>(
-      L, "tolua_kite_Menu_alignItemsInColumns",
-      "'alignItemsInColumns' has wrong number of arguments in tolua_kite_Menu_alignItemsInColumns: %d, was "
-      "expecting %d\n");
+      L, "tolua_kite_Menu_alignItemsInColumns", "'alignItemsInColumns'");
 }
 
 // ---- item create functions ----

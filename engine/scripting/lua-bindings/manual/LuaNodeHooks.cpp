@@ -67,8 +67,7 @@ int getPosition(lua_State* L) {
   Node* node = nodeSelf(L, "tolua_kite_Node_getPosition");
   const int argc = luaMethodArgCount(L);
   if (argc < 0 || argc > 2)
-    return luaWrongCount(L, "%s function in Node has wrong number of arguments: %d, was expecting %d\n",
-                         "kt.Node:getPosition", argc, 0);
+    return luaWrongCount(L, KT_LUA_COUNT_NL, "kt.Node:getPosition function in Node", argc, 0);
   float x = static_cast<float>(tolua_tonumber(L, 2, 0));
   float y = static_cast<float>(tolua_tonumber(L, 3, 0));
   node->getPosition(&x, &y);
@@ -222,7 +221,7 @@ int getPhysicsBody(lua_State* L) {
 int createWithPhysics(lua_State* L) {
   const int argc = lua_gettop(L) - 1;
   if (argc != 0)
-    return luaWrongCount(L, "%s has wrong number of arguments: %d, was expecting %d\n ", "kt.Scene:createWithPhysics",
+    return luaWrongCount(L, KT_LUA_COUNT_NL_SP, "kt.Scene:createWithPhysics",
                          argc, 0);
   if (!object_to_luaval(L, "kt.Scene", Scene::createWithPhysics())) lua_pushnil(L);
   return 1;

@@ -768,7 +768,7 @@ const GLRow kRows[] = {
 // clang-format on
 static_assert(sizeof(kRows) / sizeof(kRows[0]) == 128, "the gl table has 128 functions");
 
-void raise(lua_State* L, const GLRow& row, tolua_Error* err) { luaRaiseFunctionError(L, row.entryPoint, err); }
+void raise(lua_State* L, const GLRow& row, tolua_Error* err) { luaFunctionError(L, row.entryPoint, err); }
 
 std::unordered_set<GLuint> s_made[static_cast<int>(Kind::Count)];
 
@@ -863,12 +863,6 @@ bool luaCheckArgKinds(lua_State* L, const char* kinds, tolua_Error* err) {
     if (!ok) return false;
   }
   return tolua_isnoobj(L, lo, err);
-}
-
-void luaRaiseFunctionError(lua_State* L, const char* function, tolua_Error* err) {
-  char msg[128];
-  std::snprintf(msg, sizeof msg, "#ferror in function '%s'.", function);
-  tolua_error(L, msg, err);
 }
 
 }  // namespace kite

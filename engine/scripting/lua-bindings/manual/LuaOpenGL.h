@@ -21,8 +21,6 @@ void registerGLNodeClasses(lua_State* L);
 // may be left out, s string (not nil: GL never gets a null string); nothing
 // may follow. Fills err on the first mismatch.
 bool luaCheckArgKinds(lua_State* L, const char* kinds, tolua_Error* err);
-// Raises "#ferror in function '<function>'." for err (does not return).
-void luaRaiseFunctionError(lua_State* L, const char* function, tolua_Error* err);
 
 // Creates module in the open table and binds each row's luaName to
 // dispatch, which finds the row as its upvalue 1.

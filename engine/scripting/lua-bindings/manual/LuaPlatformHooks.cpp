@@ -76,7 +76,7 @@ int glViewGetAllTouches(lua_State* L) {
 int propertiesCreateNonRefCounted(lua_State* L) {
   const int argc = luaMethodArgCount(L);
   if (argc != 1)
-    return luaWrongCount(L, "%s has wrong number of arguments: %d, was expecting %d\n ",
+    return luaWrongCount(L, KT_LUA_COUNT_NL_SP,
                          "kt.Properties:createNonRefCounted", argc, 1);
   std::string url;
   if (!luaval_to_std_string(L, 2, &url)) return luaInvalidArguments(L, "lua_kite_Properties_createNonRefCounted");
@@ -96,7 +96,7 @@ int propertiesCreateNonRefCounted(lua_State* L) {
 int consoleWait(lua_State* L) {
   luaHookSelf<Console>(L, "kt.Console", "lua_kite_Console_wait");
   const int argc = luaMethodArgCount(L);
-  if (argc != 1) return luaWrongCount(L, "%s has wrong number of arguments: %d, was expecting %d", "kt.Console:wait", argc, 1);
+  if (argc != 1) return luaWrongCount(L, KT_LUA_COUNT_BARE, "kt.Console:wait", argc, 1);
   int seconds = 0;
   if (!luaval_to_int32(L, 2, &seconds)) return 0;
   const int32_t ms = static_cast<int32_t>(static_cast<uint32_t>(seconds) * 1000u);
@@ -139,7 +139,7 @@ bool isConsoleClient(Console* console, int fd) {
 int consoleSend(lua_State* L) {
   auto* console = luaHookSelf<Console>(L, "kt.Console", "lua_kite_Console_send");
   const int argc = luaMethodArgCount(L);
-  if (argc != 2) return luaWrongCount(L, "%s has wrong number of arguments: %d, was expecting %d", "kt.Console:send", argc, 2);
+  if (argc != 2) return luaWrongCount(L, KT_LUA_COUNT_BARE, "kt.Console:send", argc, 2);
   int fd = -1;
   std::string text;
   if (!luaval_to_int32(L, 2, &fd) || !luaval_to_std_string(L, 3, &text)) return 0;
@@ -158,7 +158,7 @@ int consoleAddCommand(lua_State* L) {
   auto* console = luaHookSelf<Console>(L, "kt.Console", "lua_kite_Console_addCommand");
   const int argc = luaMethodArgCount(L);
   if (argc != 2)
-    return luaWrongCount(L, "%s has wrong number of arguments: %d, was expecting %d", "kt.Console:addCommand", argc, 2);
+    return luaWrongCount(L, KT_LUA_COUNT_BARE, "kt.Console:addCommand", argc, 2);
   ValueMap definition;
   if (luaval_to_ktvaluemap(L, 2, &definition)) {
     auto text = [&definition](const char* key) {

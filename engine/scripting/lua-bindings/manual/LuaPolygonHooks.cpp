@@ -21,7 +21,7 @@ constexpr const char* kPolygonType = "kt.PolygonInfo";
 int generatePolygon(lua_State* L) {
   constexpr const char* name = "kt.AutoPolygon:generatePolygon";
   const int argc = lua_gettop(L) - 1;
-  if (argc < 1 || argc > 4) return luaL_error(L, "%s has wrong number of arguments: %d, was expecting %d\n ", name, argc, 1);
+  if (argc < 1 || argc > 4) return luaWrongCount(L, KT_LUA_COUNT_NL_SP, name, argc, 1);
   std::string file;
   Rect rect = Rect::ZERO;
   double epsilon = 2.0;

@@ -71,8 +71,7 @@ int programSetUniformF32(lua_State* L) {
   auto* program = luaHookSelf<GLProgram>(L, "kt.GLProgram", "tolua_kite_GLProgram_setUniformLocationF32");
   const int argc = luaMethodArgCount(L);
   if (argc < 2 || argc > 5)
-    return luaWrongCount(L, " %s has wrong number of arguments: %d, was expecting %d\n",
-                         "kt.GLProgram:setUniformLocationF32", argc, 2);
+    return luaWrongCount(L, KT_LUA_COUNT_NL, " kt.GLProgram:setUniformLocationF32", argc, 2);
   const auto location = luaval_number_to_int32(L, 2);
   float v[4];
   for (int i = 0; i < argc - 1; ++i) v[i] = static_cast<float>(tolua_tonumber(L, 3 + i, 0));
@@ -193,8 +192,7 @@ int textureCacheAddImageAsync(lua_State* L) {
   auto* cache = luaHookSelf<TextureCache>(L, "kt.TextureCache", "lua_kite_TextureCache_addImageAsync");
   const int argc = luaMethodArgCount(L);
   if (argc != 2)
-    return luaWrongCount(L, "%s function of TextureCache has wrong number of arguments: %d, was expecting %d\n",
-                         "kt.TextureCache:addImageAsync", argc, 2);
+    return luaWrongCount(L, KT_LUA_COUNT_NL, "kt.TextureCache:addImageAsync function of TextureCache", argc, 2);
   const char* path = tolua_tostring(L, 2, "");
   const std::string file = path ? path : "";
   auto handler = std::make_shared<LuaOneShotHandler>(L, toluafix_ref_function(L, 3, 0));

@@ -16,7 +16,7 @@ constexpr const char* kEaseFunction = "lua_kite_TransitionEaseScene_easeActionWi
 int easeActionWithAction(lua_State* L) {
   Ref* ref = luaHookObject<Ref>(L, 1, "kt.Ref");
   auto* ease = dynamic_cast<TransitionEaseScene*>(ref);
-  if (!ease) return luaL_error(L, "invalid 'self' in function '%s'", kEaseFunction);
+  if (!ease) return luaInvalidSelf(L, kEaseFunction);
   const int argc = luaMethodArgCount(L);
   if (argc != 1)
     return luaWrongCount(L, KT_LUA_COUNT_SP, "kt.TransitionEaseScene:easeActionWithAction", argc, 1);

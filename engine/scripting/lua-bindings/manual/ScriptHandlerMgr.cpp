@@ -6,7 +6,9 @@
 #include <string>
 
 #include "foundation/Ref.h"
+#include "scripting/lua-bindings/manual/LuaBindingToolkit.h"
 #include "scripting/lua-bindings/manual/LuaConversions.h"
+#include "scripting/lua-bindings/manual/LuaErrorTexts.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"
 #include "scripting/lua-bindings/manual/tolua_fix.h"
 
@@ -107,8 +109,7 @@ ScriptHandlerMgr* mgrReceiver(lua_State* L, const char* function) {
 int getInstance(lua_State* L) {
   tolua_Error err;
   if (!tolua_isusertable(L, 1, "ScriptHandlerMgr", 0, &err) || !tolua_isnoobj(L, 2, &err)) {
-    tolua_error(L, "#ferror in function 'getInstance'.", &err);
-    return 0;
+    return kite::luaFunctionError(L, "getInstance", &err);
   }
   tolua_pushusertype(L, ScriptHandlerMgr::getInstance(), "ScriptHandlerMgr");
   return 1;
@@ -120,8 +121,7 @@ int luaMgrRegisterHandler(lua_State* L) {
       !tolua_isusertype(L, 2, "kt.Ref", 0, &err) ||
       !toluafix_isfunction(L, 3, "LUA_FUNCTION", 0, &err) || !tolua_isnumber(L, 4, 0, &err) ||
       !tolua_isnoobj(L, 5, &err)) {
-    tolua_error(L, "#ferror in function 'registerScriptHandler'.", &err);
-    return 0;
+    return kite::luaFunctionError(L, "registerScriptHandler", &err);
   }
   auto* mgr = mgrReceiver(L, "registerScriptHandler");
   if (!mgr) return 0;
@@ -137,8 +137,7 @@ int luaMgrUnregisterHandler(lua_State* L) {
   if (!tolua_isusertype(L, 1, "ScriptHandlerMgr", 0, &err) ||
       !tolua_isusertype(L, 2, "kt.Ref", 0, &err) || !tolua_isnumber(L, 3, 0, &err) ||
       !tolua_isnoobj(L, 4, &err)) {
-    tolua_error(L, "#ferror in function 'unregisterScriptHandler'.", &err);
-    return 0;
+    return kite::luaFunctionError(L, "unregisterScriptHandler", &err);
   }
   auto* mgr = mgrReceiver(L, "unregisterScriptHandler");
   if (!mgr) return 0;
@@ -152,8 +151,7 @@ int removeObjectAllHandlers(lua_State* L) {
   tolua_Error err;
   if (!tolua_isusertype(L, 1, "ScriptHandlerMgr", 0, &err) ||
       !tolua_isusertype(L, 2, "kt.Ref", 0, &err) || !tolua_isnoobj(L, 3, &err)) {
-    tolua_error(L, "#ferror in function 'removeObjectAllHandlers'.", &err);
-    return 0;
+    return kite::luaFunctionError(L, "removeObjectAllHandlers", &err);
   }
   auto* mgr = mgrReceiver(L, "removeObjectAllHandlers");
   if (!mgr) return 0;
@@ -171,10 +169,10 @@ int tolua_script_handler_mgr_open(lua_State* L) {
   tolua_beginmodule(L, nullptr);
   tolua_cclass(L, "ScriptHandlerMgr", "ScriptHandlerMgr", "", nullptr);
   tolua_beginmodule(L, "ScriptHandlerMgr");
-  tolua_function(L, "getInstance", getInstance);
-  tolua_function(L, "registerScriptHandler", luaMgrRegisterHandler);
-  tolua_function(L, "unregisterScriptHandler", luaMgrUnregisterHandler);
-  tolua_function(L, "removeObjectAllHandlers", removeObjectAllHandlers);
+  tolua_function(L, "getInstance", kite::luaGuarded<getInstance>);
+  tolua_function(L, "registerScriptHandler", kite::luaGuarded<luaMgrRegisterHandler>);
+  tolua_function(L, "unregisterScriptHandler", kite::luaGuarded<luaMgrUnregisterHandler>);
+  tolua_function(L, "removeObjectAllHandlers", kite::luaGuarded<removeObjectAllHandlers>);
   tolua_endmodule(L);
   tolua_endmodule(L);
   return 1;

@@ -38,7 +38,7 @@ int newValue(lua_State* L, const char* type, const char* const (&fields)[N]) {
   tolua_Error err{};
   const bool full = isValueForm(L, type, static_cast<int>(N), &err);
   if (!full && !isValueForm(L, type, 0, &err)) {
-    luaRaiseFunctionError(L, "new", &err);
+    luaFunctionError(L, "new", &err);
     return 0;
   }
   lua_newtable(L);
@@ -63,17 +63,18 @@ int collectPoint(lua_State* L) {
   return 0;
 }
 
-void registerValueClass(lua_State* L, const char* type, lua_CFunction make, lua_CFunction collect) {
+template <lua_CFunction Make>
+void registerValueClass(lua_State* L, const char* type, lua_CFunction collect) {
   tolua_usertype(L, type);
   tolua_cclass(L, type, type, "", collect);
   tolua_beginmodule(L, type);
-  for (const char* name : {"new", "new_local", ".call"}) tolua_function(L, name, make);
+  for (const char* name : {"new", "new_local", ".call"}) tolua_function(L, name, luaGuarded<Make>);
   tolua_endmodule(L);
   // Calling the class table looks for ".call" in the table itself.
   lua_pushstring(L, type);
   lua_rawget(L, -2);
   lua_pushstring(L, ".call");
-  lua_pushcfunction(L, make);
+  lua_pushcfunction(L, luaGuarded<Make>);
   lua_rawset(L, -3);
   lua_pop(L, 1);
 }
@@ -81,7 +82,7 @@ void registerValueClass(lua_State* L, const char* type, lua_CFunction make, lua_
 int raiseIfBadArgs(lua_State* L, const char* kinds, const char* function) {
   tolua_Error err{};
   if (luaCheckArgKinds(L, kinds, &err)) return 0;
-  luaRaiseFunctionError(L, function, &err);
+  luaFunctionError(L, function, &err);
   return 1;
 }
 
@@ -111,7 +112,7 @@ int loadMatrix(lua_State* L) {
   const int n = static_cast<int>(lua_objlen(L, 1));
   tolua_Error err{1, 0, "table of at most 16 numbers"};
   if (n > 16) {
-    luaRaiseFunctionError(L, "kmGLLoadMatrix", &err);
+    luaFunctionError(L, "kmGLLoadMatrix", &err);
     return 0;
   }
   Mat4 mat;
@@ -119,7 +120,7 @@ int loadMatrix(lua_State* L) {
     lua_rawgeti(L, 1, i);
     if (!lua_isnumber(L, -1)) {
       lua_pop(L, 1);
-      luaRaiseFunctionError(L, "kmGLLoadMatrix", &err);
+      luaFunctionError(L, "kmGLLoadMatrix", &err);
       return 0;
     }
     mat.m[i - 1] = static_cast<float>(lua_tonumber(L, -1));
@@ -215,11 +216,11 @@ int legacyDispatch(lua_State* L) {
   const char* type = lua_tostring(L, lua_upvalueindex(2));
   tolua_Error err{};
   if (!checkLegacyArgs(L, type, row, &err)) {
-    luaRaiseFunctionError(L, row.luaName, &err);
+    luaFunctionError(L, row.luaName, &err);
     return 0;
   }
   void* self = row.onClass ? nullptr : tolua_tousertype(L, 1, nullptr);
-  if (!row.onClass && !self) return luaL_error(L, "invalid 'self' in function '%s'", row.luaName);
+  if (!row.onClass && !self) return luaInvalidSelf(L, row.luaName);
   return row.run(L, self);
 }
 
@@ -423,17 +424,17 @@ int register_all_kite_deprecated(lua_State* L) {
   tolua_open(L);
   tolua_module(L, nullptr, 0);
   tolua_beginmodule(L, nullptr);
-  kite::registerValueClass(L, "KTPoint", kite::newPoint, kite::collectPoint);
-  kite::registerValueClass(L, "KTRect", kite::newRect, nullptr);
-  kite::registerValueClass(L, "KTSize", kite::newSize, nullptr);
+  kite::registerValueClass<kite::newPoint>(L, "KTPoint", kite::collectPoint);
+  kite::registerValueClass<kite::newRect>(L, "KTRect", nullptr);
+  kite::registerValueClass<kite::newSize>(L, "KTSize", nullptr);
   kite::registerLegacyClass(L, "KTArray", kite::kArrayRows);
   kite::registerLegacyClass(L, "KTString", kite::kStringRows);
   lua_register_kite_LabelBMFont(L);
   lua_register_kite_LabelTTF(L);
-  tolua_function(L, "kmGLPushMatrix", kite::pushMatrix);
-  tolua_function(L, "kmGLTranslatef", kite::translate);
-  tolua_function(L, "kmGLPopMatrix", kite::popMatrix);
-  tolua_function(L, "kmGLLoadMatrix", kite::loadMatrix);
+  tolua_function(L, "kmGLPushMatrix", kite::luaGuarded<kite::pushMatrix>);
+  tolua_function(L, "kmGLTranslatef", kite::luaGuarded<kite::translate>);
+  tolua_function(L, "kmGLPopMatrix", kite::luaGuarded<kite::popMatrix>);
+  tolua_function(L, "kmGLLoadMatrix", kite::luaGuarded<kite::loadMatrix>);
   tolua_endmodule(L);
   return 0;
 }

@@ -23,7 +23,6 @@ namespace kite {
 namespace {
 
 // The bare wrong-count form, used by kt.Sprite:create only.
-constexpr const char* kCountBare = "%s has wrong number of arguments: %d, was expecting %d";
 
 template <class T>
 void pushObject(lua_State* L, T* obj, const char* type) {
@@ -55,7 +54,7 @@ int spriteCreate(lua_State* L) {
     pushObject(L, Sprite::create(file, rect), "kt.Sprite");
     return 1;
   }
-  return luaL_error(L, kCountBare, "kt.Sprite:create", argc, 2);
+  return luaWrongCount(L, KT_LUA_COUNT_BARE, "kt.Sprite:create", argc, 2);
 }
 
 // ---- setBlendFunc(src, dst) ---------------------------------------------

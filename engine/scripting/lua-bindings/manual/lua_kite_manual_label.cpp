@@ -13,7 +13,6 @@ namespace kite {
 namespace {
 
 // The plain static form of the fallback's wrong-count text.
-constexpr const char* kCountStatic = "%s has wrong number of arguments: %d, was expecting %d\n ";
 
 // The integer at lo, fallback when it is absent or no number.
 int intOr(lua_State* L, int lo, int fallback) {
@@ -35,7 +34,7 @@ bool isLabelTable(lua_State* L) {
 int labelCreateWithTTF00(lua_State* L) {
   if (!L) return 0;
   const int argc = lua_gettop(L) - 1;
-  if (argc < 2 || argc > 4) return luaL_error(L, kCountStatic, "kt.Label:createWithTTF", argc, 2);
+  if (argc < 2 || argc > 4) return luaWrongCount(L, KT_LUA_COUNT_NL_SP, "kt.Label:createWithTTF", argc, 2);
   TTFConfig config;
   std::string text;
   if (!luaval_to_ttfconfig(L, 2, &config) || !luaval_to_std_string(L, 3, &text)) return 0;

@@ -46,7 +46,6 @@ int lua3DNewPlain(lua_State* L) {
 }
 
 // The statics' wrong-count text.
-constexpr char kLua3DStaticCount[] = "%s has wrong number of arguments: %d, was expecting %d\n ";
 
 constexpr char kBundleType[] = "kt.Bundle3D";
 constexpr char kBundleNew[] = "kt.Bundle3D:Bundle3D";
@@ -97,7 +96,7 @@ int spriteCreateAsync(lua_State* L) {
   bool ok = (argc == 2 || argc == 3) && luaval_to_std_string(L, 2, &model);
   if (ok && withTexture) ok = luaval_to_std_string(L, 3, &texture);
   if (!ok)
-    return luaWrongCount(L, "%s has wrong number of arguments: %d, was expecting %d", "kt.Sprite3D:createAsync", argc,
+    return luaWrongCount(L, KT_LUA_COUNT_BARE, "kt.Sprite3D:createAsync", argc,
                          3);
   auto handler = std::make_shared<LuaOneShotHandler>(L, toluafix_ref_function(L, argc + 1, 0));
   auto ran = std::make_shared<bool>(false);
@@ -191,7 +190,7 @@ int terrainSetDetailMap(lua_State* L) {
 // lua-form kt.Terrain:create (terrain data table, [int crackFixedType]) → kt.Terrain
 int terrainCreate(lua_State* L) {
   const int argc = luaMethodArgCount(L);
-  if (argc != 1 && argc != 2) return luaWrongCount(L, kLua3DStaticCount, "kt.Terrain:create", argc, 1);
+  if (argc != 1 && argc != 2) return luaWrongCount(L, KT_LUA_COUNT_NL_SP, "kt.Terrain:create", argc, 1);
   Terrain::TerrainData data;
   int crack = 1;
   bool ok = luaval_to_terraindata(L, 2, &data, "kt.Terrain:create");
@@ -238,7 +237,7 @@ int terrainGetHeight(lua_State* L) {
 // lua-form kt.Bundle3D:getTrianglesList (string path) → array of Vec3
 int bundleGetTrianglesList(lua_State* L) {
   const int argc = luaMethodArgCount(L);
-  if (argc != 1) return luaWrongCount(L, kLua3DStaticCount, "kt.Bundle3D:getTrianglesList", argc, 1);
+  if (argc != 1) return luaWrongCount(L, KT_LUA_COUNT_NL_SP, "kt.Bundle3D:getTrianglesList", argc, 1);
   std::string path;
   if (!luaval_to_std_string(L, 2, &path)) return luaInvalidArguments(L, "lua_kite_3d_Bundle3D_getTrianglesList");
   std_vector_vec3_to_luaval(L, Bundle3D::getTrianglesList(path));

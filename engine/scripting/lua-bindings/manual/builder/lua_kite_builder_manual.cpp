@@ -16,10 +16,6 @@ namespace {
 using kitebuilder::KTBAnimationManager;
 using kitebuilder::KTBReader;
 
-// The wrong-count texts of the proxy's functions.
-const char* const kProxyCount = "%s function of KTBProxy has wrong number of arguments: %d, was expecting %d\n";
-const char* const kProxyCount2 = "%s function of KTBProxy  has wrong number of arguments: %d, was expecting %d\n";
-const char* const kProxyCountLead = " %s has wrong number of arguments: %d, was expecting %d\n";
 
 // An object argument of luaType or nil (null); any other value raises the
 // invalid-arguments error of function.
@@ -37,7 +33,7 @@ const char* cStringArg(lua_State* L, int lo) { return lua_isstring(L, lo) ? lua_
 // lua-form kt.KTBProxy:create () → kt.KTBProxy
 int proxyCreate(lua_State* L) {
   const int argc = luaMethodArgCount(L);
-  if (argc != 0) return luaWrongCount(L, kProxyCount, "kt.KTBProxy:create", argc, 0);
+  if (argc != 0) return luaWrongCount(L, KT_LUA_COUNT_NL, "kt.KTBProxy:create function of KTBProxy", argc, 0);
   return object_to_luaval(L, "kt.KTBProxy", KTBProxy::create()) ? 1 : 0;
 }
 
@@ -45,7 +41,7 @@ int proxyCreate(lua_State* L) {
 int proxyCreateReader(lua_State* L) {
   auto* proxy = luaHookSelf<KTBProxy>(L, "kt.KTBProxy", "tolua_kite_KTBProxy_createKTBReader");
   const int argc = luaMethodArgCount(L);
-  if (argc != 0) return luaWrongCount(L, kProxyCount2, "kt.KTBProxy:createKTBReader", argc, 0);
+  if (argc != 0) return luaWrongCount(L, KT_LUA_COUNT_NL, "kt.KTBProxy:createKTBReader function of KTBProxy ", argc, 0);
   return object_to_luaval(L, "kt.KTBReader", proxy->createKTBReader()) ? 1 : 0;
 }
 
@@ -54,7 +50,7 @@ int proxyReadFile(lua_State* L) {
   static const char* const function = "tolua_kite_KTBProxy_readKTBFromFile";
   auto* proxy = luaHookSelf<KTBProxy>(L, "kt.KTBProxy", function);
   const int argc = luaMethodArgCount(L);
-  if (argc != 2 && argc != 3) return luaWrongCount(L, kProxyCount2, "kt.KTBReader:readKTBFromFile", argc, 2);
+  if (argc != 2 && argc != 3) return luaWrongCount(L, KT_LUA_COUNT_NL, "kt.KTBReader:readKTBFromFile function of KTBProxy ", argc, 2);
   const char* file = cStringArg(L, 2);
   auto* reader = objectOrNil<KTBReader>(L, 3, "kt.KTBReader", function);
   const bool setOwner = argc == 3 ? lua_toboolean(L, 4) != 0 : true;
@@ -66,7 +62,7 @@ int proxyNodeTypeName(lua_State* L) {
   static const char* const function = "tolua_kite_KTBProxy_getNodeTypeName";
   auto* proxy = luaHookSelf<KTBProxy>(L, "kt.KTBProxy", function);
   const int argc = luaMethodArgCount(L);
-  if (argc != 1) return luaWrongCount(L, kProxyCountLead, "kt.KTBProxy:getNodeTypeName", argc, 1);
+  if (argc != 1) return luaWrongCount(L, KT_LUA_COUNT_NL, " kt.KTBProxy:getNodeTypeName", argc, 1);
   tolua_pushstring(L, proxy->getNodeTypeName(objectOrNil<Node>(L, 2, "kt.Node", function)));
   return 1;
 }
@@ -76,7 +72,7 @@ int proxySetCallback(lua_State* L) {
   static const char* const function = "tolua_kite_KTBProxy_setCallback";
   auto* proxy = luaHookSelf<KTBProxy>(L, "kt.KTBProxy", function);
   const int argc = luaMethodArgCount(L);
-  if (argc != 2 && argc != 3) return luaWrongCount(L, kProxyCountLead, "kt.KTBProxy:setCallback", argc, 2);
+  if (argc != 2 && argc != 3) return luaWrongCount(L, KT_LUA_COUNT_NL, " kt.KTBProxy:setCallback", argc, 2);
   Node* node = objectOrNil<Node>(L, 2, "kt.Node", function);
   const int events = argc == 3 ? luaval_number_to_int32(L, 4) : 1;
   const int handler = toluafix_ref_function(L, 3, 0);
@@ -91,7 +87,7 @@ int readerLoad(lua_State* L) {
   auto* reader = luaHookSelf<KTBReader>(L, "kt.KTBReader", function);
   const int argc = luaMethodArgCount(L);
   if (argc < 1 || argc > 3)
-    return luaWrongCount(L, "%s has wrong number of arguments: %d, was expecting %d\n", "kt.KTBReader:load", argc, 1);
+    return luaWrongCount(L, KT_LUA_COUNT_NL, "kt.KTBReader:load", argc, 1);
   std::string file;
   if (!luaval_to_std_string(L, 2, &file, "kt.KTBReader:load")) return 0;
   Node* root = nullptr;
@@ -117,7 +113,7 @@ int managerSetCallFunc(lua_State* L) {
   auto* manager = luaHookSelf<KTBAnimationManager>(L, "kt.KTBAnimationManager", function);
   const int argc = luaMethodArgCount(L);
   if (argc != 2)
-    return luaWrongCount(L, "%s has wrong number of arguments: %d, was expecting %d\n",
+    return luaWrongCount(L, KT_LUA_COUNT_NL,
                          "kt.KTBAnimationManager:setCallFuncForLuaCallbackNamed", argc, 2);
   auto* callFunc = luaHookObject<CallFunc>(L, 2, "kt.CallFunc");
   if (!callFunc) return luaInvalidArguments(L, function);

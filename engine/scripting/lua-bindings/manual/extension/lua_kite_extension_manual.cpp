@@ -238,8 +238,7 @@ int extControlRegisterHandler(lua_State* L) {
       luaHookSelf<extension::Control>(L, "kt.Control", "tolua_kite_extension_Control_registerControlEventHandler");
   const int argc = luaMethodArgCount(L);
   if (argc != 2)
-    return luaWrongCount(L, "%s function of Control has wrong number of arguments: %d, was expecting %d\n",
-                         "kt.Control:registerControlEventHandler", argc, 2);
+    return luaWrongCount(L, KT_LUA_COUNT_NL, "kt.Control:registerControlEventHandler function of Control", argc, 2);
   const int handler = toluafix_ref_function(L, 2, 0);
   const long long events = extensionInteger(L, 3);
   // One id under every selected kind; the registry keeps it while any names it.
@@ -256,8 +255,8 @@ int extControlUnregisterHandler(lua_State* L) {
       luaHookSelf<extension::Control>(L, "kt.Control", "tolua_kite_extension_Control_unregisterControlEventHandler");
   const int argc = luaMethodArgCount(L);
   if (argc != 1)
-    return luaWrongCount(L, "%s function of Control  has wrong number of arguments: %d, was expecting %d\n",
-                         "kt.Control:unregisterControlEventHandler", argc, 1);
+    return luaWrongCount(L, KT_LUA_COUNT_NL, "kt.Control:unregisterControlEventHandler function of Control ", argc,
+                         1);
   const long long events = extensionInteger(L, 2);
   // The lowest selected kind only.
   for (int i = 0; i < extension::Control::kEventCount; ++i) {
@@ -275,20 +274,21 @@ struct ExtViewHandlerTexts {
   const char* luaType;
   const char* registerName;    // "kt.ScrollView:registerScriptHandler"
   const char* unregisterName;  // "kt.ScrollView:unregisterScriptHandler"
-  const char* registerFormat;
-  const char* unregisterFormat;
+  const char* registerCountName;    // what a wrong count names
+  const char* unregisterCountName;
   const char* registerFunction;
   const char* unregisterFunction;
 };
 
 const ExtViewHandlerTexts kExtViewHandlerTexts[] = {
     {"kt.ScrollView", "kt.ScrollView:registerScriptHandler", "kt.ScrollView:unregisterScriptHandler",
-     "%s function of ScrollView has wrong number of arguments: %d, was expecting %d\n",
-     "%s function of ScrollView  has wrong number of arguments: %d, was expecting %d\n",
+     "kt.ScrollView:registerScriptHandler function of ScrollView",
+     "kt.ScrollView:unregisterScriptHandler function of ScrollView ",
      "tolua_kite_extension_ScrollView_registerScriptHandler",
      "tolua_kite_extension_ScrollView_unregisterScriptHandler"},
-    {"kt.TableView", "kt.TableView:registerScriptHandler", "kt.TableView:unregisterScriptHandler", KT_LUA_COUNT_NL,
-     KT_LUA_COUNT_NL, "tolua_kite_extension_TableView_registerScriptHandler",
+    {"kt.TableView", "kt.TableView:registerScriptHandler", "kt.TableView:unregisterScriptHandler",
+     "kt.TableView:registerScriptHandler", "kt.TableView:unregisterScriptHandler",
+     "tolua_kite_extension_TableView_registerScriptHandler",
      "tolua_kite_extension_TableView_unregisterScriptHandler"},
 };
 
@@ -300,7 +300,7 @@ int extViewRegisterHandler(lua_State* L) {
   const ExtViewHandlerTexts& t = kExtViewHandlerTexts[I];
   auto* view = luaHookSelf<extension::ScrollView>(L, t.luaType, t.registerFunction);
   const int argc = luaMethodArgCount(L);
-  if (argc != 2) return luaWrongCount(L, t.registerFormat, t.registerName, argc, 2);
+  if (argc != 2) return luaWrongCount(L, KT_LUA_COUNT_NL, t.registerCountName, argc, 2);
   const int handler = toluafix_ref_function(L, 2, 0);
   const long long kind = extensionInteger(L, 3);
   ScriptHandlerMgr::getInstance()->addObjectHandler(
@@ -315,7 +315,7 @@ int extViewUnregisterHandler(lua_State* L) {
   const ExtViewHandlerTexts& t = kExtViewHandlerTexts[I];
   auto* view = luaHookSelf<extension::ScrollView>(L, t.luaType, t.unregisterFunction);
   const int argc = luaMethodArgCount(L);
-  if (argc != 1) return luaWrongCount(L, t.unregisterFormat, t.unregisterName, argc, 1);
+  if (argc != 1) return luaWrongCount(L, KT_LUA_COUNT_NL, t.unregisterCountName, argc, 1);
   const long long kind = extensionInteger(L, 2);
   ScriptHandlerMgr::getInstance()->removeObjectHandler(
       view, extensionKind(ScriptHandlerMgr::HandlerType::SCROLLVIEW_SCROLL, kind));

@@ -67,12 +67,6 @@ WsHandler wsKind(lua_State* L, int lo) {
   return WsHandler(int(std::min<int64_t>(kind, std::numeric_limits<int>::max())));
 }
 
-int wsFail(lua_State* L, const char* function, tolua_Error* err) {
-  const std::string msg = std::string("#ferror in function '") + function + "'.";
-  tolua_error(L, msg.c_str(), err);
-  return 0;
-}
-
 // A new socket owned by its Lua value; it is returned whatever init says,
 // the outcome reaching the handlers.
 int pushNewSocket(lua_State* L, const std::string& url, const std::vector<std::string>* protocols) {
@@ -88,7 +82,7 @@ int wsCreate(lua_State* L) {
   tolua_Error err;
   if (!tolua_isusertable(L, 1, kSocketType, 0, &err) || !tolua_isstring(L, 2, 0, &err) ||
       !tolua_isnoobj(L, 3, &err))
-    return wsFail(L, "create", &err);
+    return luaFunctionError(L, "create", &err);
   return pushNewSocket(L, tolua_tostring(L, 2, ""), nullptr);
 }
 
@@ -97,7 +91,7 @@ int wsCreateByAProtocol(lua_State* L) {
   tolua_Error err;
   if (!tolua_isusertable(L, 1, kSocketType, 0, &err) || !tolua_isstring(L, 2, 0, &err) ||
       !tolua_isstring(L, 3, 0, &err) || !tolua_isnoobj(L, 4, &err))
-    return wsFail(L, "createByAProtocol", &err);
+    return luaFunctionError(L, "createByAProtocol", &err);
   const std::vector<std::string> protocols{tolua_tostring(L, 3, "")};
   return pushNewSocket(L, tolua_tostring(L, 2, ""), &protocols);
 }
@@ -108,7 +102,7 @@ int wsCreateByProtocolArray(lua_State* L) {
   tolua_Error err;
   if (!tolua_isusertable(L, 1, kSocketType, 0, &err) || !tolua_isstring(L, 2, 0, &err) ||
       !tolua_isusertype(L, 3, "KTArray", 0, &err) || !tolua_isnoobj(L, 4, &err))
-    return wsFail(L, "createByProtocolArray", &err);
+    return luaFunctionError(L, "createByProtocolArray", &err);
   std::vector<std::string> protocols;
   if (auto* array = static_cast<__Array*>(tolua_tousertype(L, 3, nullptr))) {
     for (ssize_t i = 0; i < array->count(); ++i)
@@ -121,7 +115,7 @@ int wsCreateByProtocolArray(lua_State* L) {
 int wsGetReadyState(lua_State* L) {
   tolua_Error err;
   if (!tolua_isusertype(L, 1, kSocketType, 0, &err) || !tolua_isnoobj(L, 2, &err))
-    return wsFail(L, "getReadyState", &err);
+    return luaFunctionError(L, "getReadyState", &err);
   auto* ws = static_cast<LuaWebSocket*>(tolua_tousertype(L, 1, nullptr));
   lua_pushinteger(L, ws ? int(ws->getReadyState()) : -1);
   return 1;
@@ -130,7 +124,7 @@ int wsGetReadyState(lua_State* L) {
 // lua-form kt.WebSocket:close ()
 int wsClose(lua_State* L) {
   tolua_Error err;
-  if (!tolua_isusertype(L, 1, kSocketType, 0, &err) || !tolua_isnoobj(L, 2, &err)) return wsFail(L, "close", &err);
+  if (!tolua_isusertype(L, 1, kSocketType, 0, &err) || !tolua_isnoobj(L, 2, &err)) return luaFunctionError(L, "close", &err);
   if (auto* ws = static_cast<LuaWebSocket*>(tolua_tousertype(L, 1, nullptr))) ws->close();
   return 0;
 }
@@ -141,7 +135,7 @@ int wsSendString(lua_State* L) {
   tolua_Error err;
   if (!tolua_isusertype(L, 1, kSocketType, 0, &err) || !tolua_isstring(L, 2, 0, &err) ||
       !tolua_isnoobj(L, 3, &err))
-    return wsFail(L, "sendString", &err);
+    return luaFunctionError(L, "sendString", &err);
   auto* ws = static_cast<LuaWebSocket*>(tolua_tousertype(L, 1, nullptr));
   if (!ws) return 0;
   size_t len = 0;
@@ -158,7 +152,7 @@ int wsRegisterScriptHandler(lua_State* L) {
   tolua_Error err;
   if (!tolua_isusertype(L, 1, kSocketType, 0, &err) || !toluafix_isfunction(L, 2, "LUA_FUNCTION", 0, &err) ||
       !tolua_isnumber(L, 3, 0, &err) || !tolua_isnoobj(L, 4, &err))
-    return wsFail(L, "registerScriptHandler", &err);
+    return luaFunctionError(L, "registerScriptHandler", &err);
   auto* ws = static_cast<LuaWebSocket*>(tolua_tousertype(L, 1, nullptr));
   if (!ws) return 0;
   const WsHandler kind = wsKind(L, 3);
@@ -171,7 +165,7 @@ int wsUnregisterScriptHandler(lua_State* L) {
   tolua_Error err;
   if (!tolua_isusertype(L, 1, kSocketType, 0, &err) || !tolua_isnumber(L, 2, 0, &err) ||
       !tolua_isnoobj(L, 3, &err))
-    return wsFail(L, "unregisterScriptHandler", &err);
+    return luaFunctionError(L, "unregisterScriptHandler", &err);
   auto* ws = static_cast<LuaWebSocket*>(tolua_tousertype(L, 1, nullptr));
   if (!ws) return 0;
   const WsHandler kind = wsKind(L, 2);

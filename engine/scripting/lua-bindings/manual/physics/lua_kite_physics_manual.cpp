@@ -75,7 +75,7 @@ int luaPhysicsCreateFromPoints(lua_State* L, const PhysicsMaterial& defaultMater
                                const char* luaType, const char* message, const char* function, int line) {
   const int argc = lua_gettop(L) - 1;
   if (argc < 1 || argc > 3)
-    return luaWrongCount(L, "%s has wrong number of arguments: %d, was expecting %d\n ", std::strchr(message, ':') + 1,
+    return luaWrongCount(L, KT_LUA_COUNT_NL_SP, std::strchr(message, ':') + 1,
                          argc, 2);
   LuaPhysicsPoints points;
   const bool listed = luaPhysicsReadPoints(L, 2, &points, message, function, line);
@@ -157,7 +157,7 @@ int shapeRecenterPoints(lua_State* L) {
   const int argc = lua_gettop(L) - 1;
   const char* message = "kt.PhysicsShape:recenterPoints";
   if (argc < 1 || argc > 2)
-    return luaWrongCount(L, "%s has wrong number of arguments: %d, was expecting %d\n ", "recenterPoints", argc, 2);
+    return luaWrongCount(L, KT_LUA_COUNT_NL_SP, "recenterPoints", argc, 2);
   LuaPhysicsPoints points;
   const bool listed = luaPhysicsReadPoints(L, 2, &points, message, "lua_kite_physics_PhysicsShape_recenterPoints",
                                            __LINE__);
@@ -173,7 +173,7 @@ int shapeRecenterPoints(lua_State* L) {
 template <class R, R (*Fn)(const Vec2*, int), void (*Push)(lua_State*, R)>
 int luaPhysicsOfPoints(lua_State* L, const char* luaName, const char* messageName, const char* function) {
   const int argc = lua_gettop(L) - 1;
-  if (argc != 1) return luaWrongCount(L, "%s has wrong number of arguments: %d, was expecting %d\n ", luaName, argc, 2);
+  if (argc != 1) return luaWrongCount(L, KT_LUA_COUNT_NL_SP, luaName, argc, 2);
   LuaPhysicsPoints points;
   if (!luaPhysicsReadPoints(L, 2, &points, messageName, function, __LINE__)) return 0;
   Push(L, Fn(points.points, points.count));
@@ -200,7 +200,7 @@ int polygonCalculateArea(lua_State* L) {
 int polygonCalculateMoment(lua_State* L) {
   const int argc = lua_gettop(L) - 1;
   if (argc != 2)
-    return luaWrongCount(L, "%s has wrong number of arguments: %d, was expecting %d\n ", "calculateMoment", argc, 3);
+    return luaWrongCount(L, KT_LUA_COUNT_NL_SP, "calculateMoment", argc, 3);
   if (!lua_isnumber(L, 2)) return luaInvalidArguments(L, "lua_kite_physics_PhysicsShapePolygon_calculateMoment");
   const auto mass = static_cast<float>(lua_tonumber(L, 2));
   LuaPhysicsPoints points;
@@ -390,7 +390,7 @@ int listenerRegisterScriptHandler(lua_State* L) {
       L, "kt.EventListenerPhysicsContact", "lua_kite_physics_EventListenerPhysicsContact_registerScriptHandler");
   const int argc = lua_gettop(L) - 1;
   if (argc != 2)
-    return luaL_error(L, "'registerScriptHandler' has wrong number of arguments: %d, was expecting %d\n", argc, 2);
+    return luaWrongCount(L, KT_LUA_COUNT_NL, "'registerScriptHandler'", argc, 2);
   const int kind = luaval_number_to_int32(L, 3);
   if (kind < static_cast<int>(HandlerType::EVENT_PHYSICS_CONTACT_BEGIN) ||
       kind > static_cast<int>(HandlerType::EVENT_PHYSICS_CONTACT_SEPARATE)) {

@@ -5,6 +5,7 @@
 #include "foundation/Log.h"
 #include "scripting/lua-bindings/manual/EmbeddedLua.h"
 #include "scripting/lua-bindings/manual/LuaBindingToolkit.h"
+#include "scripting/lua-bindings/manual/LuaErrorTexts.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"
 #include "scripting/lua-bindings/manual/LuaStack.h"
 #include "scripting/lua-bindings/manual/ScriptHandlerMgr.h"
@@ -113,22 +114,19 @@ spine::SkeletonAnimation* nodeAt(lua_State* L) {
   return static_cast<spine::SkeletonAnimation*>(static_cast<Ref*>(tolua_tousertype(L, 1, nullptr)));
 }
 
-int invalidSelf(lua_State* L, const char* fn) { return luaL_error(L, "invalid 'self' in function '%s'", fn); }
 
 // lua-form sp.SkeletonAnimation:create (string jsonFile, string atlasFile, [number scale]) → sp.SkeletonAnimation
 int createWithFile(lua_State* L) {
   const int argc = lua_gettop(L) - 1;
   if (argc != 2 && argc != 3)
-    return luaL_error(L, "'createWithFile' function of SkeletonAnimation has wrong number of arguments: %d, "
-                         "was expecting %d\n",
-                      argc, 2);
+    return luaWrongCount(L, KT_LUA_COUNT_NL, "'createWithFile' function of SkeletonAnimation", argc, 2);
   std::string json;
   std::string atlas;
   double scale = 1;
   bool ok = luaval_to_std_string(L, 2, &json, "sp.SkeletonAnimation:create");
   ok = luaval_to_std_string(L, 3, &atlas, "sp.SkeletonAnimation:create") && ok;
   if (argc == 3) ok = luaval_to_number(L, 4, &scale, "sp.SkeletonAnimation:create") && ok;
-  if (!ok) return luaL_error(L, "invalid arguments in function 'lua_kite_KTSkeletonAnimation_createWithFile'");
+  if (!ok) return luaInvalidArguments(L, "lua_kite_KTSkeletonAnimation_createWithFile");
   LuaSkeletonAnimation* node =
       LuaSkeletonAnimation::createWithFile(json.c_str(), atlas.c_str(), static_cast<float>(scale));
   object_to_luaval(L, kType, node);
@@ -140,8 +138,7 @@ int registerSpineEventHandler(lua_State* L) {
   tolua_Error err;
   if (!tolua_isusertype(L, 1, kType, 0, &err) || !toluafix_isfunction(L, 2, "LUA_FUNCTION", 0, &err) ||
       !tolua_isnumber(L, 3, 0, &err) || !tolua_isnoobj(L, 4, &err)) {
-    tolua_error(L, "#ferror in function 'registerSpineEventHandler'.", &err);
-    return 0;
+    return luaFunctionError(L, "registerSpineEventHandler", &err);
   }
   auto* node = static_cast<spine::SkeletonAnimation*>(static_cast<Ref*>(tolua_tousertype(L, 1, nullptr)));
   if (!node) return 0;
@@ -187,8 +184,7 @@ int registerSpineEventHandler(lua_State* L) {
 int unregisterSpineEventHandler(lua_State* L) {
   tolua_Error err;
   if (!tolua_isusertype(L, 1, kType, 0, &err) || !tolua_isnumber(L, 2, 0, &err) || !tolua_isnoobj(L, 3, &err)) {
-    tolua_error(L, "#ferror in function 'unregisterScriptHandler'.", &err);
-    return 0;
+    return luaFunctionError(L, "unregisterScriptHandler", &err);
   }
   auto* node = static_cast<spine::SkeletonAnimation*>(static_cast<Ref*>(tolua_tousertype(L, 1, nullptr)));
   if (!node) return 0;
@@ -208,13 +204,13 @@ int setBlendFunc(lua_State* L) {
       lua_getfield(L, -1, "setBlendFunc");
       lua_remove(L, -2);
     }
-    if (!lua_isfunction(L, -1)) return luaL_error(L, "invalid 'self' in function 'setBlendFunc'");
+    if (!lua_isfunction(L, -1)) return luaInvalidSelf(L, "setBlendFunc");
     lua_insert(L, 1);
     lua_call(L, lua_gettop(L) - 1, 1);
     return 1;
   }
   spine::SkeletonAnimation* node = nodeAt(L);
-  if (!node) return invalidSelf(L, "tolua_spine_SkeletoneAnimation_setBlendFunc");
+  if (!node) return luaInvalidSelf(L, "tolua_spine_SkeletoneAnimation_setBlendFunc");
   int src = 0;
   int dst = 0;
   bool ok = luaval_to_int32(L, 2, &src, "sp.SkeletonAnimation:setBlendFunc");
@@ -226,10 +222,10 @@ int setBlendFunc(lua_State* L) {
 // lua-form sp.SkeletonAnimation:addAnimation (int track, string name, boolean loop, [number delay]) → the skeleton
 int addAnimation(lua_State* L) {
   spine::SkeletonAnimation* node = nodeAt(L);
-  if (!node) return invalidSelf(L, "lua_kite_spine_SkeletonAnimation_addAnimation");
+  if (!node) return luaInvalidSelf(L, "lua_kite_spine_SkeletonAnimation_addAnimation");
   const int argc = lua_gettop(L) - 1;
   if (argc != 3 && argc != 4)
-    return luaL_error(L, "%s has wrong number of arguments: %d, was expecting %d \n", "addAnimation", argc, 3);
+    return luaWrongCount(L, KT_LUA_COUNT_SP, "addAnimation", argc, 3);
   int track = 0;
   std::string name;
   bool loop = false;
@@ -247,10 +243,10 @@ int addAnimation(lua_State* L) {
 // lua-form sp.SkeletonAnimation:setAnimation (int track, string name, boolean loop) → the skeleton
 int setAnimation(lua_State* L) {
   spine::SkeletonAnimation* node = nodeAt(L);
-  if (!node) return invalidSelf(L, "lua_kite_spine_SkeletonAnimation_setAnimation");
+  if (!node) return luaInvalidSelf(L, "lua_kite_spine_SkeletonAnimation_setAnimation");
   const int argc = lua_gettop(L) - 1;
   if (argc != 3)
-    return luaL_error(L, "%s has wrong number of arguments: %d, was expecting %d \n", "setAnimation", argc, 3);
+    return luaWrongCount(L, KT_LUA_COUNT_SP, "setAnimation", argc, 3);
   int track = 0;
   std::string name;
   bool loop = false;

@@ -18,7 +18,7 @@ int customReaderCreate(lua_State* L) {
   const int argc = luaMethodArgCount(L);
   std::string className;
   if (argc != 3 || !luaval_to_std_string(L, 2, &className, call))
-    return luaWrongCount(L, "%s has wrong number of arguments: %d, was expecting %d", call, argc, 3);
+    return luaWrongCount(L, KT_LUA_COUNT_BARE, call, argc, 3);
   const int createFunc = toluafix_ref_function(L, 3, 0);
   const int setPropsFunc = toluafix_ref_function(L, 4, 0);
   auto* reader = kitestudio::CustomGUIReader::create(className, createFunc, setPropsFunc);

@@ -19,7 +19,7 @@ namespace kst = kitestudio::timeline;
 int timelineCacheGetInstance(lua_State* L) {
   const int argc = lua_gettop(L) - 1;
   if (argc != 0)
-    return luaL_error(L, "%s has wrong number of arguments: %d, was expecting %d\n ",
+    return luaWrongCount(L, KT_LUA_COUNT_NL_SP,
                       "kts.ActionTimelineCache:getInstance", argc, 0);
   if (!object_to_luaval(L, "kts.ActionTimelineCache", kst::ActionTimelineCache::getInstance())) lua_pushnil(L);
   return 1;
@@ -34,10 +34,7 @@ int actionTimelineSetFrameEventCallFunc(lua_State* L) {
       luaHookSelf<kst::ActionTimeline>(L, "kts.ActionTimeline", "lua_kite_ActionTimeline_setFrameEventCallFunc");
   const int argc = luaMethodArgCount(L);
   if (argc != 1)
-    return luaL_error(L,
-                      "'setFrameEventCallFunc' function of ActionTimeline has wrong number of arguments: %d, "
-                      "was expecting %d\n",
-                      argc, 1);
+    return luaWrongCount(L, KT_LUA_COUNT_NL, "'setFrameEventCallFunc' function of ActionTimeline", argc, 1);
   auto held = std::make_shared<LuaHeldHandler>(L, toluafix_ref_function(L, 2, 0));
   action->setFrameEventCallFunc([held](kst::Frame* frame) {
     held->call([frame](lua_State* S) {

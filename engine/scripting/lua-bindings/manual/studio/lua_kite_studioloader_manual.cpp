@@ -16,7 +16,7 @@ namespace {
 int studioLoaderCreateTimeline(lua_State* L) {
   const int argc = luaMethodArgCount(L);
   if (argc != 1)
-    return luaWrongCount(L, "%s has wrong number of arguments: %d, was expecting %d\n ",
+    return luaWrongCount(L, KT_LUA_COUNT_NL_SP,
                          "kt.StudioLoader:createTimeline", argc, 1);
   std::string file;
   if (!luaval_to_std_string(L, 2, &file, "kt.StudioLoader:createTimeline")) return 0;
@@ -38,7 +38,7 @@ int studioLoaderCreateNode(lua_State* L) {
   const int argc = luaMethodArgCount(L);
   std::string file;
   if ((argc != 1 && argc != 2) || !luaval_to_std_string(L, 2, &file, "kt.StudioLoader:createNode"))
-    return luaWrongCount(L, "%s has wrong number of arguments: %d, was expecting %d", "kt.StudioLoader:createNode",
+    return luaWrongCount(L, KT_LUA_COUNT_BARE, "kt.StudioLoader:createNode",
                          argc, 1);
   Node* node = nullptr;
   if (argc == 1) {

@@ -19,7 +19,6 @@ namespace {
 using experimental::ui::VideoPlayer;
 using experimental::ui::WebView;
 
-constexpr const char* KT_VIEWS_COUNT = "%s has wrong number of arguments: %d, was expecting %d\n ";
 
 void viewsPushRef(lua_State* L, Ref* obj, const char* type) {
   if (obj) toluafix_pushusertype_ktobject(L, static_cast<int>(obj->_ID), &obj->_luaID, obj, type);
@@ -71,7 +70,7 @@ int webViewSetHook(lua_State* L) {
   const int argc = luaMethodArgCount(L);
   if (argc != 1) {
     const std::string name = std::string("ktexp.WebView:") + row.luaName;
-    return luaL_error(L, KT_VIEWS_COUNT, name.c_str(), argc, 1);
+    return luaWrongCount(L, KT_LUA_COUNT_NL_SP, name.c_str(), argc, 1);
   }
   const int handler = toluafix_ref_function(L, 2, 0);
   ScriptHandlerMgr::getInstance()->addCustomHandler(view, handler);
@@ -86,7 +85,7 @@ int videoAddEventListener(lua_State* L) {
   auto* player =
       luaHookSelf<VideoPlayer>(L, "ktexp.VideoPlayer", "tolua_kite_experimental_video_VideoPlayer_addEventListener");
   const int argc = luaMethodArgCount(L);
-  if (argc != 1) return luaL_error(L, KT_VIEWS_COUNT, "ktexp.VideoPlayer:addEventListener", argc, 1);
+  if (argc != 1) return luaWrongCount(L, KT_LUA_COUNT_NL_SP, "ktexp.VideoPlayer:addEventListener", argc, 1);
   auto held = std::make_shared<LuaHeldHandler>(L, toluafix_ref_function(L, 2, 0));
   player->addEventListener([held](Ref* sender, VideoPlayer::EventType event) {
     held->call([&](lua_State* S) {

@@ -139,9 +139,8 @@ int addListener(lua_State* L) {
   Ref* self = luaHookSelf<Ref>(L, row.luaType, row.function);
   const int argc = luaMethodArgCount(L);
   if (argc != 1) {
-    const std::string format = std::string("'") + row.luaName + "' function of " + row.className +
-                               " has wrong number of arguments: %d, was expecting %d\n";
-    return luaL_error(L, format.c_str(), argc, 1);
+    return luaWrongCount(L, KT_LUA_COUNT_NL, lua_pushfstring(L, "'%s' function of %s", row.luaName, row.className),
+                         argc, 1);
   }
   const int handler = toluafix_ref_function(L, 2, 0);
   row.install(self, handler);
@@ -156,8 +155,7 @@ int setMargin(lua_State* L) {
   auto* param = luaHookSelf<ui::LayoutParameter>(L, "ktui.LayoutParameter", "tolua_kite_ui_LayoutParameter_setMargin");
   const int argc = luaMethodArgCount(L);
   if (argc != 1)
-    return luaL_error(L, "'setMargin' function of LayoutParameter has wrong number of arguments: %d, was expecting %d\n",
-                      argc, 1);
+    return luaWrongCount(L, KT_LUA_COUNT_NL, "'setMargin' function of LayoutParameter", argc, 1);
   float sides[4] = {};
   for (int i = 0; i < 4; ++i) {
     lua_pushstring(L, kMarginKeys[i]);
@@ -174,8 +172,7 @@ int getMargin(lua_State* L) {
   auto* param = luaHookSelf<ui::LayoutParameter>(L, "ktui.LayoutParameter", "tolua_kite_ui_LayoutParameter_getMargin");
   const int argc = luaMethodArgCount(L);
   if (argc != 0)
-    return luaL_error(L, "'getMargin' function of LayoutParameter has wrong number of arguments: %d, was expecting %d\n",
-                      argc, 0);
+    return luaWrongCount(L, KT_LUA_COUNT_NL, "'getMargin' function of LayoutParameter", argc, 0);
   const ui::Margin& m = param->getMargin();
   const float sides[4] = {m.left, m.top, m.right, m.bottom};
   lua_createtable(L, 0, 0);
@@ -190,13 +187,12 @@ int getMargin(lua_State* L) {
 // ---- ktui.EditBox ----
 
 // The box holds the handler itself and releases the one it held before.
-constexpr const char* KT_EDITBOX_COUNT = "%s function of EditBox  has wrong number of arguments: %d, was expecting %d\n";
 
 // lua-form ktui.EditBox:registerScriptEditBoxHandler (function (eventName, sender)): see Edit box events
 int editBoxRegisterHandler(lua_State* L) {
   auto* box = luaHookSelf<ui::EditBox>(L, "ktui.EditBox", "tolua_kite_ui_EditBox_registerScriptEditBoxHandler");
   const int argc = luaMethodArgCount(L);
-  if (argc != 1) return luaL_error(L, KT_EDITBOX_COUNT, "ktui.EditBox:registerScriptEditBoxHandler", argc, 1);
+  if (argc != 1) return luaWrongCount(L, KT_LUA_COUNT_NL, "ktui.EditBox:registerScriptEditBoxHandler function of EditBox ", argc, 1);
   box->registerScriptEditBoxHandler(toluafix_ref_function(L, 2, 0));
   return 0;
 }
@@ -204,14 +200,13 @@ int editBoxRegisterHandler(lua_State* L) {
 int editBoxUnregisterHandler(lua_State* L) {
   auto* box = luaHookSelf<ui::EditBox>(L, "ktui.EditBox", "tolua_kite_ui_EditBox_unregisterScriptEditBoxHandler");
   const int argc = luaMethodArgCount(L);
-  if (argc != 0) return luaL_error(L, KT_EDITBOX_COUNT, "ktui.EditBox:unregisterScriptEditBoxHandler", argc, 0);
+  if (argc != 0) return luaWrongCount(L, KT_LUA_COUNT_NL, "ktui.EditBox:unregisterScriptEditBoxHandler function of EditBox ", argc, 0);
   box->unregisterScriptEditBoxHandler();
   return 0;
 }
 
 // ---- kt.EventListenerFocus ----
 
-constexpr const char* KT_FOCUS_COUNT = "%s has wrong number of arguments: %d, was expecting %d\n";
 
 // The focus callback calls handler with (widget losing, widget getting focus)
 // on the engine's stack when focus moves, not on the registering state.
@@ -233,7 +228,7 @@ int pushFocusListener(lua_State* L, EventListenerFocus* listener) {
 // lua-form kt.EventListenerFocus:create () → kt.EventListenerFocus
 int focusCreate(lua_State* L) {
   const int argc = luaMethodArgCount(L);
-  if (argc != 0) return luaL_error(L, KT_FOCUS_COUNT, "kt.EventListenerFocus:create", argc, 0);
+  if (argc != 0) return luaWrongCount(L, KT_LUA_COUNT_NL, "kt.EventListenerFocus:create", argc, 0);
   return pushFocusListener(L, EventListenerFocus::create());
 }
 
@@ -242,7 +237,7 @@ int focusRegisterScriptHandler(lua_State* L) {
   auto* listener = luaHookSelf<EventListenerFocus>(L, "kt.EventListenerFocus",
                                                    "tolua_kite_EventListenerFocus_registerScriptHandler");
   const int argc = luaMethodArgCount(L);
-  if (argc != 1) return luaL_error(L, KT_FOCUS_COUNT, "kt.EventListenerFocus:registerScriptHandler", argc, 1);
+  if (argc != 1) return luaWrongCount(L, KT_LUA_COUNT_NL, "kt.EventListenerFocus:registerScriptHandler", argc, 1);
   const int handler = toluafix_ref_function(L, 2, 0);
   ScriptHandlerMgr::getInstance()->addObjectHandler(listener, handler, ScriptHandlerMgr::HandlerType::EVENT_FOCUS);
   installFocusCallback(listener, handler);
@@ -254,7 +249,7 @@ int focusRegisterScriptHandler(lua_State* L) {
 int focusClone(lua_State* L) {
   auto* listener = luaHookSelf<EventListenerFocus>(L, "kt.EventListenerFocus", "tolua_kite_EventListenerFocus_clone");
   const int argc = luaMethodArgCount(L);
-  if (argc != 0) return luaL_error(L, KT_FOCUS_COUNT, "kt.EventListenerFocus:clone", argc, 0);
+  if (argc != 0) return luaWrongCount(L, KT_LUA_COUNT_NL, "kt.EventListenerFocus:clone", argc, 0);
   EventListenerFocus* clone = EventListenerFocus::create();
   if (!clone) return 0;
   auto* mgr = ScriptHandlerMgr::getInstance();
