@@ -5,7 +5,7 @@
    engine/scripting/lua-bindings/manual/LuaErrorTexts.cpp; every other binding
    raises them through its functions (comments may quote them).
 2. Every `tolua_function` registration wraps its function in the stack guard,
-   `luaGuarded<...>`.
+   `luaGuarded<...>`, or takes it from a `LuaGuardedEntry` (`entry.guarded`).
 
 Usage: check_bindings.py [ROOT]   (ROOT defaults to the tree this file is in)
 Prints one line per violation, FILE:LINE: what. Exit status: 0 clean, 1 violations.
@@ -49,7 +49,7 @@ def main():
                                 if text in code:
                                     problems.append(f"{rel}:{number}: writes \"{text}\"; raise it through LuaErrorTexts.h")
                         for m in REGISTRATION.finditer(code):
-                            if not re.match(r"\s*(kite::)?luaGuarded<", m.group(1)):
+                            if not re.match(r"\s*((kite::)?luaGuarded<|\w+\.guarded\s*$)", m.group(1)):
                                 problems.append(f"{rel}:{number}: registers {m.group(1).strip()} without luaGuarded<>")
     for p in problems:
         print(p)

@@ -93,6 +93,23 @@ int luaGuarded(lua_State* L) {
 #endif
 }
 
+// A named function for a table of hand-written entries, guarded by making:
+// luaGuardedEntry<fn>("name") is the only way to fill one.
+class LuaGuardedEntry {
+ public:
+  const char* name;
+  lua_CFunction guarded;
+
+ private:
+  constexpr LuaGuardedEntry(const char* n, lua_CFunction f) : name(n), guarded(f) {}
+  template <lua_CFunction F>
+  friend constexpr LuaGuardedEntry luaGuardedEntry(const char* name);
+};
+template <lua_CFunction F>
+constexpr LuaGuardedEntry luaGuardedEntry(const char* name) {
+  return LuaGuardedEntry(name, luaGuarded<F>);
+}
+
 // A type the bindings cannot convert: as a parameter it always fails, as a
 // result nothing is pushed.
 template <class T>

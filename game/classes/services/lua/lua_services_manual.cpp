@@ -12,7 +12,6 @@
 
 namespace {
 
-using kite::luaGuarded;
 using Fetch = FileDataFromDLServer;
 
 // How each class's objects reach its bindings. Engine objects are stored by
@@ -140,62 +139,66 @@ int fetchGetFileData(lua_State* L) {
 
 }  // namespace
 
-int tolua_UtilityTools_open(lua_State* L) {
+namespace {
+
+// A hand-written service class: its user types in the order they are
+// registered, the status constants before the class where it has them, the
+// class on its base, then its functions.
+struct ServiceClass {
+  const char* name;
+  const char* base;
+  std::initializer_list<const char*> userTypes;
+  bool statusConstants;
+  std::initializer_list<kite::LuaGuardedEntry> functions;
+};
+
+int openServiceClass(lua_State* L, const ServiceClass& c) {
   beginGlobal(L);
-  tolua_usertype(L, "Ref");
-  tolua_usertype(L, "UtilityTools");
-  tolua_cclass(L, "UtilityTools", "UtilityTools", "Ref", nullptr);
-  tolua_beginmodule(L, "UtilityTools");
-  tolua_function(L, "registerRevMessageScriptHandler", luaGuarded<utilityRegisterRevMessage>);
+  for (const char* type : c.userTypes) tolua_usertype(L, type);
+  if (c.statusConstants) statusConstants(L);
+  tolua_cclass(L, c.name, c.name, c.base, nullptr);
+  tolua_beginmodule(L, c.name);
+  for (const kite::LuaGuardedEntry& f : c.functions) tolua_function(L, f.name, f.guarded);
   tolua_endmodule(L);
   tolua_endmodule(L);
   return 1;
+}
+
+using kite::luaGuardedEntry;
+
+}  // namespace
+
+int tolua_UtilityTools_open(lua_State* L) {
+  return openServiceClass(L, {"UtilityTools", "Ref", {"Ref", "UtilityTools"}, false,
+                              {luaGuardedEntry<utilityRegisterRevMessage>("registerRevMessageScriptHandler")}});
 }
 
 int tolua_HttpMsgService_open(lua_State* L) {
-  beginGlobal(L);
-  tolua_usertype(L, "HttpMsgService");
-  tolua_usertype(L, "kite::KTObject");
-  tolua_usertype(L, "Ref");
-  tolua_cclass(L, "HttpMsgService", "HttpMsgService", "Ref", nullptr);
-  tolua_beginmodule(L, "HttpMsgService");
-  tolua_function(L, "registerScriptHandler", luaGuarded<registerFunctionHandler<HttpMsgService>>);
-  tolua_endmodule(L);
-  tolua_endmodule(L);
-  return 1;
+  return openServiceClass(L, {"HttpMsgService", "Ref", {"HttpMsgService", "kite::KTObject", "Ref"}, false,
+                              {luaGuardedEntry<registerFunctionHandler<HttpMsgService>>("registerScriptHandler")}});
 }
 
 int tolua_HttpDownloadPFile_open(lua_State* L) {
-  beginGlobal(L);
-  tolua_usertype(L, "kite::KTObject");
-  tolua_usertype(L, "HttpDownload");
-  statusConstants(L);
-  tolua_cclass(L, "HttpDownload", "HttpDownload", "kite::KTObject", nullptr);
-  tolua_beginmodule(L, "HttpDownload");
-  tolua_function(L, "getInstance", luaGuarded<getInstanceOf<HttpDownload>>);
-  tolua_function(L, "destroyInstance", luaGuarded<destroyInstanceOf<HttpDownload>>);
-  tolua_function(L, "requestDownloadFile", luaGuarded<requestDownloadFileOf<HttpDownload>>);
-  tolua_function(L, "registerScriptHandler", luaGuarded<registerFunctionHandler<HttpDownload>>);
-  tolua_endmodule(L);
-  tolua_endmodule(L);
-  return 1;
+  return openServiceClass(L, {"HttpDownload",
+                              "kite::KTObject",
+                              {"kite::KTObject", "HttpDownload"},
+                              true,
+                              {luaGuardedEntry<getInstanceOf<HttpDownload>>("getInstance"),
+                               luaGuardedEntry<destroyInstanceOf<HttpDownload>>("destroyInstance"),
+                               luaGuardedEntry<requestDownloadFileOf<HttpDownload>>("requestDownloadFile"),
+                               luaGuardedEntry<registerFunctionHandler<HttpDownload>>("registerScriptHandler")}});
 }
 
 int tolua_FileDataFromDLServerPFile_open(lua_State* L) {
-  beginGlobal(L);
-  tolua_usertype(L, "FileDataFromDLServer");
-  tolua_usertype(L, "kite::Ref");
-  statusConstants(L);
-  tolua_cclass(L, "FileDataFromDLServer", "FileDataFromDLServer", "kite::Ref", nullptr);
-  tolua_beginmodule(L, "FileDataFromDLServer");
-  tolua_function(L, "getInstance", luaGuarded<getInstanceOf<Fetch>>);
-  tolua_function(L, "destroyInstance", luaGuarded<destroyInstanceOf<Fetch>>);
-  tolua_function(L, "requestDownloadFile", luaGuarded<requestDownloadFileOf<Fetch>>);
-  tolua_function(L, "registerScriptHandler", luaGuarded<fetchRegisterScriptHandler>);
-  tolua_function(L, "unregisterScriptHandler", luaGuarded<fetchUnregisterScriptHandler>);
-  tolua_function(L, "getScriptHandler", luaGuarded<fetchGetScriptHandler>);
-  tolua_function(L, "getFileDataFromServer", luaGuarded<fetchGetFileData>);
-  tolua_endmodule(L);
-  tolua_endmodule(L);
-  return 1;
+  return openServiceClass(L, {"FileDataFromDLServer",
+                              "kite::Ref",
+                              {"FileDataFromDLServer", "kite::Ref"},
+                              true,
+                              {luaGuardedEntry<getInstanceOf<Fetch>>("getInstance"),
+                               luaGuardedEntry<destroyInstanceOf<Fetch>>("destroyInstance"),
+                               luaGuardedEntry<requestDownloadFileOf<Fetch>>("requestDownloadFile"),
+                               luaGuardedEntry<fetchRegisterScriptHandler>("registerScriptHandler"),
+                               luaGuardedEntry<fetchUnregisterScriptHandler>("unregisterScriptHandler"),
+                               luaGuardedEntry<fetchGetScriptHandler>("getScriptHandler"),
+                               luaGuardedEntry<fetchGetFileData>("getFileDataFromServer")}});
 }

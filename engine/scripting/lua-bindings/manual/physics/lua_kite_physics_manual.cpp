@@ -3,6 +3,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <utility>
 
 #include "foundation/Log.h"
 #include "nodes/Scene.h"
@@ -53,35 +54,79 @@ T* luaPhysicsSelf(lua_State* L, const char* luaType, const char* function) {
 
 // ---- bodies and shapes made from point lists -------------------------
 
-// The optional material and the offset or border after a point list;
-// false when one given does not convert.
-template <class Tail>
-bool luaPhysicsReadTail(lua_State* L, int argc, PhysicsMaterial* material, Tail* tail, const char* message) {
-  if (argc >= 2 && !luaval_to_physics_material(L, 3, material, message)) return false;
-  if (argc >= 3) {
-    if constexpr (std::is_same<Tail, Vec2>::value) return luaval_to_vec2(L, 4, tail, message);
-    else {
-      double d = 0;
-      if (!luaval_to_number(L, 4, &d, message)) return false;
-      *tail = static_cast<float>(d);
-    }
-  }
+// The bodies and shapes a point list makes, one row each: create(points[,
+// material[, offset or border]]). One binding serves every row.
+struct PointsMaker {
+  const char* luaType;
+  const char* entry;
+  const char* message;   // "kt.PhysicsBody:createPolygon"
+  const char* function;  // the binding's name in its errors
+  bool body;             // the body's default material, else the shape's
+  bool offset;           // the last argument is an offset (a Vec2), else a border (a number, 1 by default)
+  Ref* (*make)(const Vec2* points, int count, const PhysicsMaterial& material, Vec2 offset, float border);
+  int line;
+};
+
+const PointsMaker kPointsMakers[] = {
+    // lua-form kt.PhysicsBody:createPolygon (array of Vec2, [physics material], [Vec2 offset]) → kt.PhysicsBody
+    {"kt.PhysicsBody", "createPolygon", "kt.PhysicsBody:createPolygon", "lua_kite_physics_PhysicsBody_createPolygon",
+     true, true, [](const Vec2* p, int n, const PhysicsMaterial& m, Vec2 o, float) -> Ref* {
+       return PhysicsBody::createPolygon(p, n, m, o);
+     }, __LINE__},
+    // lua-form kt.PhysicsBody:createEdgePolygon (array of Vec2, [physics material], [number border]) → kt.PhysicsBody
+    {"kt.PhysicsBody", "createEdgePolygon", "kt.PhysicsBody:createEdgePolygon",
+     "lua_kite_physics_PhysicsBody_createEdgePolygon", true, false,
+     [](const Vec2* p, int n, const PhysicsMaterial& m, Vec2, float b) -> Ref* {
+       return PhysicsBody::createEdgePolygon(p, n, m, b);
+     }, __LINE__},
+    // lua-form kt.PhysicsBody:createEdgeChain (array of Vec2, [physics material], [number border]) → kt.PhysicsBody
+    {"kt.PhysicsBody", "createEdgeChain", "kt.PhysicsBody:createEdgeChain", "lua_kite_physics_PhysicsBody_createEdgeChain",
+     true, false, [](const Vec2* p, int n, const PhysicsMaterial& m, Vec2, float b) -> Ref* {
+       return PhysicsBody::createEdgeChain(p, n, m, b);
+     }, __LINE__},
+    // lua-form kt.PhysicsShapePolygon:create (array of Vec2, [physics material], [Vec2 offset]) → kt.PhysicsShapePolygon
+    {"kt.PhysicsShapePolygon", "create", "kt.PhysicsShapePolygon:create", "lua_kite_physics_PhysicsShapePolygon_create",
+     false, true, [](const Vec2* p, int n, const PhysicsMaterial& m, Vec2 o, float) -> Ref* {
+       return PhysicsShapePolygon::create(p, n, m, o);
+     }, __LINE__},
+    // lua-form kt.PhysicsShapeEdgePolygon:create (array of Vec2, [physics material], [number border]) → kt.PhysicsShapeEdgePolygon
+    {"kt.PhysicsShapeEdgePolygon", "create", "kt.PhysicsShapeEdgePolygon:create",
+     "lua_kite_physics_PhysicsShapeEdgePolygon_create", false, false,
+     [](const Vec2* p, int n, const PhysicsMaterial& m, Vec2, float b) -> Ref* {
+       return PhysicsShapeEdgePolygon::create(p, n, m, b);
+     }, __LINE__},
+    // lua-form kt.PhysicsShapeEdgeChain:create (array of Vec2, [physics material], [number border]) → kt.PhysicsShapeEdgeChain
+    {"kt.PhysicsShapeEdgeChain", "create", "kt.PhysicsShapeEdgeChain:create",
+     "lua_kite_physics_PhysicsShapeEdgeChain_create", false, false,
+     [](const Vec2* p, int n, const PhysicsMaterial& m, Vec2, float b) -> Ref* {
+       return PhysicsShapeEdgeChain::create(p, n, m, b);
+     }, __LINE__},
+};
+
+// The optional material and the offset or border after a point list; false
+// when one given does not convert.
+bool luaPhysicsReadTail(lua_State* L, int argc, const PointsMaker& row, PhysicsMaterial* material, Vec2* offset,
+                        float* border) {
+  if (argc >= 2 && !luaval_to_physics_material(L, 3, material, row.message)) return false;
+  if (argc < 3) return true;
+  if (row.offset) return luaval_to_vec2(L, 4, offset, row.message);
+  double d = 0;
+  if (!luaval_to_number(L, 4, &d, row.message)) return false;
+  *border = static_cast<float>(d);
   return true;
 }
 
-// create(points[, material[, offset or border]]) of a body or a shape.
-template <class R, class Tail, R* (*Create)(const Vec2*, int, const PhysicsMaterial&, Tail)>
-int luaPhysicsCreateFromPoints(lua_State* L, const PhysicsMaterial& defaultMaterial, Tail defaultTail,
-                               const char* luaType, const char* message, const char* function, int line) {
+template <int I>
+int luaPhysicsCreateFromPoints(lua_State* L) {
+  const PointsMaker& row = kPointsMakers[I];
   const int argc = lua_gettop(L) - 1;
-  if (argc < 1 || argc > 3)
-    return luaWrongCount(L, KT_LUA_COUNT_NL_SP, std::strchr(message, ':') + 1,
-                         argc, 2);
+  if (argc < 1 || argc > 3) return luaWrongCount(L, KT_LUA_COUNT_NL_SP, std::strchr(row.message, ':') + 1, argc, 2);
   LuaPhysicsPoints points;
-  const bool listed = luaPhysicsReadPoints(L, 2, &points, message, function, line);
-  PhysicsMaterial material = defaultMaterial;
-  Tail tail = defaultTail;
-  const bool rest = luaPhysicsReadTail(L, argc, &material, &tail, message);
+  const bool listed = luaPhysicsReadPoints(L, 2, &points, row.message, row.function, row.line);
+  PhysicsMaterial material = row.body ? PHYSICSBODY_MATERIAL_DEFAULT : PHYSICSSHAPE_MATERIAL_DEFAULT;
+  Vec2 offset = Vec2::ZERO;
+  float border = 1.0f;
+  const bool rest = luaPhysicsReadTail(L, argc, row, &material, &offset, &border);
   if (!listed) {
     if (points.count == 0 && lua_istable(L, 2) && rest) {
       lua_pushnil(L);
@@ -90,64 +135,14 @@ int luaPhysicsCreateFromPoints(lua_State* L, const PhysicsMaterial& defaultMater
     return 0;
   }
   if (!rest) return 0;
-  if (!object_to_luaval(L, luaType, Create(points.points, points.count, material, tail))) lua_pushnil(L);
+  if (!object_to_luaval(L, row.luaType, row.make(points.points, points.count, material, offset, border))) lua_pushnil(L);
   return 1;
 }
 
-PhysicsBody* bodyPolygon(const Vec2* p, int n, const PhysicsMaterial& m, Vec2 o) {
-  return PhysicsBody::createPolygon(p, n, m, o);
-}
-PhysicsBody* bodyEdgePolygon(const Vec2* p, int n, const PhysicsMaterial& m, float b) {
-  return PhysicsBody::createEdgePolygon(p, n, m, b);
-}
-PhysicsBody* bodyEdgeChain(const Vec2* p, int n, const PhysicsMaterial& m, float b) {
-  return PhysicsBody::createEdgeChain(p, n, m, b);
-}
-PhysicsShapePolygon* shapePolygon(const Vec2* p, int n, const PhysicsMaterial& m, Vec2 o) {
-  return PhysicsShapePolygon::create(p, n, m, o);
-}
-PhysicsShapeEdgePolygon* shapeEdgePolygon(const Vec2* p, int n, const PhysicsMaterial& m, float b) {
-  return PhysicsShapeEdgePolygon::create(p, n, m, b);
-}
-PhysicsShapeEdgeChain* shapeEdgeChain(const Vec2* p, int n, const PhysicsMaterial& m, float b) {
-  return PhysicsShapeEdgeChain::create(p, n, m, b);
-}
-
-// lua-form kt.PhysicsBody:createPolygon (array of Vec2, [physics material], [Vec2 offset]) → kt.PhysicsBody
-int bodyCreatePolygon(lua_State* L) {
-  return luaPhysicsCreateFromPoints<PhysicsBody, Vec2, bodyPolygon>(
-      L, PHYSICSBODY_MATERIAL_DEFAULT, Vec2::ZERO, "kt.PhysicsBody", "kt.PhysicsBody:createPolygon",
-      "lua_kite_physics_PhysicsBody_createPolygon", __LINE__);
-}
-// lua-form kt.PhysicsBody:createEdgePolygon (array of Vec2, [physics material], [number border]) → kt.PhysicsBody
-int bodyCreateEdgePolygon(lua_State* L) {
-  return luaPhysicsCreateFromPoints<PhysicsBody, float, bodyEdgePolygon>(
-      L, PHYSICSBODY_MATERIAL_DEFAULT, 1.0f, "kt.PhysicsBody", "kt.PhysicsBody:createEdgePolygon",
-      "lua_kite_physics_PhysicsBody_createEdgePolygon", __LINE__);
-}
-// lua-form kt.PhysicsBody:createEdgeChain (array of Vec2, [physics material], [number border]) → kt.PhysicsBody
-int bodyCreateEdgeChain(lua_State* L) {
-  return luaPhysicsCreateFromPoints<PhysicsBody, float, bodyEdgeChain>(
-      L, PHYSICSBODY_MATERIAL_DEFAULT, 1.0f, "kt.PhysicsBody", "kt.PhysicsBody:createEdgeChain",
-      "lua_kite_physics_PhysicsBody_createEdgeChain", __LINE__);
-}
-// lua-form kt.PhysicsShapePolygon:create (array of Vec2, [physics material], [Vec2 offset]) → kt.PhysicsShapePolygon
-int polygonCreate(lua_State* L) {
-  return luaPhysicsCreateFromPoints<PhysicsShapePolygon, Vec2, shapePolygon>(
-      L, PHYSICSSHAPE_MATERIAL_DEFAULT, Vec2::ZERO, "kt.PhysicsShapePolygon", "kt.PhysicsShapePolygon:create",
-      "lua_kite_physics_PhysicsShapePolygon_create", __LINE__);
-}
-// lua-form kt.PhysicsShapeEdgePolygon:create (array of Vec2, [physics material], [number border]) → kt.PhysicsShapeEdgePolygon
-int edgePolygonCreate(lua_State* L) {
-  return luaPhysicsCreateFromPoints<PhysicsShapeEdgePolygon, float, shapeEdgePolygon>(
-      L, PHYSICSSHAPE_MATERIAL_DEFAULT, 1.0f, "kt.PhysicsShapeEdgePolygon", "kt.PhysicsShapeEdgePolygon:create",
-      "lua_kite_physics_PhysicsShapeEdgePolygon_create", __LINE__);
-}
-// lua-form kt.PhysicsShapeEdgeChain:create (array of Vec2, [physics material], [number border]) → kt.PhysicsShapeEdgeChain
-int edgeChainCreate(lua_State* L) {
-  return luaPhysicsCreateFromPoints<PhysicsShapeEdgeChain, float, shapeEdgeChain>(
-      L, PHYSICSSHAPE_MATERIAL_DEFAULT, 1.0f, "kt.PhysicsShapeEdgeChain", "kt.PhysicsShapeEdgeChain:create",
-      "lua_kite_physics_PhysicsShapeEdgeChain_create", __LINE__);
+template <int... I>
+void luaPhysicsAddMakers(lua_State* L, std::integer_sequence<int, I...>) {
+  (luaAddEntries(L, kPointsMakers[I].luaType, {{kPointsMakers[I].entry, luaGuarded<luaPhysicsCreateFromPoints<I>>}}),
+   ...);
 }
 
 // ---- point-list helpers ------------------------------------------------
@@ -441,11 +436,8 @@ void luaPhysicsSetNumber(lua_State* L, const char* name, double value) {
 
 int register_all_kite_physics_manual(lua_State* L) {
   using namespace kite;
-  luaAddEntries(L, "kt.PhysicsBody",
-                {{"getJoints", luaGuarded<bodyGetJoints>},
-                 {"createPolygon", luaGuarded<bodyCreatePolygon>},
-                 {"createEdgeChain", luaGuarded<bodyCreateEdgeChain>},
-                 {"createEdgePolygon", luaGuarded<bodyCreateEdgePolygon>}});
+  luaAddEntries(L, "kt.PhysicsBody", {{"getJoints", luaGuarded<bodyGetJoints>}});
+  luaPhysicsAddMakers(L, std::make_integer_sequence<int, int(sizeof kPointsMakers / sizeof kPointsMakers[0])>());
   luaAddEntries(L, "kt.PhysicsShape",
                 {{"recenterPoints", luaGuarded<shapeRecenterPoints>},
                  {"getPolyonCenter", luaGuarded<shapeGetPolyonCenter>}});
@@ -453,13 +445,12 @@ int register_all_kite_physics_manual(lua_State* L) {
   luaAddEntries(L, "kt.PhysicsShapeEdgeBox", {{"getPoints", luaGuarded<edgeBoxGetPoints>}});
   luaAddEntries(L, "kt.PhysicsShapePolygon",
                 {{"getPoints", luaGuarded<polygonGetPoints>},
-                 {"create", luaGuarded<polygonCreate>},
                  {"calculateArea", luaGuarded<polygonCalculateArea>},
                  {"calculateMoment", luaGuarded<polygonCalculateMoment>}});
   luaAddEntries(L, "kt.PhysicsShapeEdgePolygon",
-                {{"getPoints", luaGuarded<edgePolygonGetPoints>}, {"create", luaGuarded<edgePolygonCreate>}});
+                {{"getPoints", luaGuarded<edgePolygonGetPoints>}});
   luaAddEntries(L, "kt.PhysicsShapeEdgeChain",
-                {{"getPoints", luaGuarded<edgeChainGetPoints>}, {"create", luaGuarded<edgeChainCreate>}});
+                {{"getPoints", luaGuarded<edgeChainGetPoints>}});
   luaAddEntries(L, "kt.PhysicsWorld",
                 {{"getScene", luaGuarded<worldGetScene>},
                  {"queryPoint", luaGuarded<worldQueryPoint>},
