@@ -481,14 +481,23 @@ bool AssetsManagerEx::installStaged() {
           Manifest::hasContainedPath(key, entry.asset))
         plan.drops.push_back(entry.asset.path);
   }
-  // The new manifest moves in with its assets, after all of them.
-  if (_staging.open() && _fileUtils->isFileExist(_tempManifestPath)) {
-    if (!_fileUtils->renameFile(_tempManifestPath, _staging.path() + kManifestFilename)) {
-      KTLOG("AssetsManagerEx: cannot stage %s", _tempManifestPath.c_str());
-      return false;
-    }
-    plan.last = kManifestFilename;
+  // The new manifest moves in after all its assets, every one of them marked
+  // in: a retried or resumed update installs what a clean one does.
+  if (!_staging.open()) return false;
+  const std::string staged = _staging.path() + kManifestFilename;
+  if (_remoteManifest) {
+    for (const auto& [key, asset] : _remoteManifest->getAssets())
+      _remoteManifest->setAssetDownloadState(key, Manifest::DownloadState::SUCCEEDED);
+    _remoteManifest->saveToFile(staged);
+  } else if (_fileUtils->isFileExist(_tempManifestPath)) {
+    _fileUtils->renameFile(_tempManifestPath, staged);
   }
+  if (!_fileUtils->isFileExist(staged)) {
+    KTLOG("AssetsManagerEx: cannot stage the new manifest %s", staged.c_str());
+    return false;
+  }
+  plan.last = kManifestFilename;
+  plan.drops.push_back(kTempManifestFilename);
   return _staging.commit(plan);
 }
 
