@@ -360,6 +360,49 @@ TEST_F(AssetsManagerExTest, RetriedUpdateEndsAsACleanOne) {
   }
 }
 
+// The client killed at each point of the install (before the first move,
+// between moves, after the last one with the record still there): the next
+// start leaves the storage folder as a clean update does, and a new manager
+// runs on version 2.0 with its own manifest.
+TEST_F(AssetsManagerExTest, KilledInstallIsCompletedAtTheNextStart) {
+  const std::vector<Asset> v1{kA1, kGone};
+  const std::vector<Asset> v2{{"a", "a.txt", "a2"}, {"c", "res/c.txt", "c2"}};
+  publish("2.0", v2);
+  std::map<std::string, std::string> clean;
+  std::vector<std::map<std::string, std::string>> trees;
+  // a.txt, res/c.txt, the drops of gone.txt and the temporary manifest, the manifest.
+  for (size_t step = 0; step <= 6; ++step) {
+    SCOPED_TRACE(step);
+    TempDir here;
+    fu->setWritablePath(here.path());
+    storage = here.path() + "update/";
+    std::string shipped = here.write("app/project.manifest", manifestJson("1.0", v1));
+    for (const Asset& a : v1) here.write("update/" + a.path, a.body);
+    if (step == 6) {  // past the last point: a clean update
+      AssetsManagerEx* m = manager(shipped, storage);
+      m->update();
+      ASSERT_TRUE(runUntilEnd());
+      ASSERT_EQ(take().back(), "8");
+      clean = treeOf(storage, true);
+      continue;
+    }
+    ASSERT_TRUE(killedAtStep(step, [&] {
+      AssetsManagerEx* m = manager(shipped, storage);
+      m->update();
+      pumpUntil([] { return false; });
+    }));
+    LogCapture log;
+    EXPECT_EQ(extension::UpdateStaging::recoverInstalls(fu), 1);
+    AssetsManagerEx* next = manager(shipped, storage);
+    EXPECT_EQ(next->getLocalManifest()->getVersion(), "2.0");
+    EXPECT_EQ(readAll(storage + "a.txt"), "a2");
+    EXPECT_EQ(readAll(storage + "res/c.txt"), "c2");
+    EXPECT_FALSE(exists(storage + "gone.txt"));
+    trees.push_back(treeOf(storage, true));
+  }
+  for (const auto& tree : trees) EXPECT_EQ(tree, clean);
+}
+
 // A staged update that cannot go in (a file stands where its folder goes)
 // installs nothing: the update fails and the next one starts afresh.
 TEST_F(AssetsManagerExTest, BlockedInstallChangesNothing) {
