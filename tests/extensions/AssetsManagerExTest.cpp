@@ -365,6 +365,7 @@ TEST_F(AssetsManagerExTest, RetriedUpdateEndsAsACleanOne) {
 // start leaves the storage folder as a clean update does, and a new manager
 // runs on version 2.0 with its own manifest.
 TEST_F(AssetsManagerExTest, KilledInstallIsCompletedAtTheNextStart) {
+  if (kForkedChildMayNotStartThreads) GTEST_SKIP() << "the child starts the updater's threads";
   const std::vector<Asset> v1{kA1, kGone};
   const std::vector<Asset> v2{{"a", "a.txt", "a2"}, {"c", "res/c.txt", "c2"}};
   publish("2.0", v2);

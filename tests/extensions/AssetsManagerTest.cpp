@@ -129,6 +129,7 @@ TEST_F(AssetsManagerTest, UpdatesFromInstalledToServerVersion) {
 // after the last one: the next start completes the install and records the
 // new version, so the folder holds version 4 whole.
 TEST_F(AssetsManagerTest, KilledInstallIsCompletedAtTheNextStart) {
+  if (kForkedChildMayNotStartThreads) GTEST_SKIP() << "the child starts the updater's threads";
   serve("/version", "4");
   serve("/pkg/patch4/3-4.zip", package);
   const std::map<std::string, std::string> installed{{"b.txt", "b4"}, {"keep.txt", "k"}, {"res/a.txt", "a4"}};

@@ -47,6 +47,20 @@ inline std::map<std::string, std::string> treeOf(const std::string& folder, bool
   return tree;
 }
 
+// The thread sanitizer ends a forked child of a threaded process when the
+// child starts a thread, as the updaters do.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kForkedChildMayNotStartThreads = true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr bool kForkedChildMayNotStartThreads = true;
+#else
+constexpr bool kForkedChildMayNotStartThreads = false;
+#endif
+#else
+constexpr bool kForkedChildMayNotStartThreads = false;
+#endif
+
 // Runs body in a child process that the install's step hook kills with
 // SIGKILL at step; true when the child died of it. The wait is bounded: a
 // child still alive after it is killed and counted a failure.
