@@ -27,7 +27,7 @@ namespace {
 
 const char* const kVersionFilename = "version.manifest";
 const char* const kManifestFilename = "project.manifest";
-const char* const kTempManifestFilename = "project.manifest.temp";
+const char* const kTempManifestFilename = KT_TEMP_MANIFEST_FILE_NAME;
 constexpr int kConnectionTimeout = 8;
 
 // "1", "1.0.10": digits in groups separated by single dots.

@@ -359,6 +359,7 @@ std::string md5OfFile(const std::string& path) {
 const char* const KT_KEY_OF_VERSION = "current-version-code";
 const char* const KT_KEY_OF_DOWNLOADED_VERSION = "downloaded-version-code";
 const char* const KT_TEMP_PACKAGE_FILE_NAME = "kite-update-temp-package.zip";
+const char* const KT_TEMP_MANIFEST_FILE_NAME = "project.manifest.temp";
 
 bool isStorageInsideWritable(const std::string& folder, const FileUtils* fileUtils) {
   if (!fileUtils) return false;
@@ -422,6 +423,12 @@ bool UpdateStaging::install(const InstallPlan& plan) {
     KTLOG("update staging: storage folder %s is not inside the writable folder", _storage.c_str());
     return false;
   }
+  const std::string recordFile = recordPath();
+  if (isRegularFile(recordFile)) {
+    // An install that could not be put back holds the old files aside.
+    KTLOG("update staging: the install record %s of an earlier install is still there", recordFile.c_str());
+    return false;
+  }
   const bool staged = _files->isDirectoryExist(_path);
   if (staged && !moveTree(_path, _storage, true)) return false;
   // Files set aside by an earlier install whose record is gone.
@@ -469,7 +476,6 @@ bool UpdateStaging::install(const InstallPlan& plan) {
   }
   record.steps.insert(record.steps.end() - (lastFound ? 1 : 0), drops.begin(), drops.end());
 
-  const std::string recordFile = recordPath();
   if (!writeRecord(_files, recordFile, record)) {
     KTLOG("update staging: cannot write the install record %s", recordFile.c_str());
     return false;
@@ -555,6 +561,9 @@ int UpdateStaging::recoverInstalls(FileUtils* files) {
       defaults->setStringForKey(KT_KEY_OF_VERSION, completed ? record.version : record.previousVersion);
       defaults->flush();
       if (completed) files->removeFile(at.storage + KT_TEMP_PACKAGE_FILE_NAME);
+    } else if (!completed) {
+      // Its download states name staged files that go now: the next update starts afresh.
+      files->removeFile(at.storage + KT_TEMP_MANIFEST_FILE_NAME);
     }
     KTLOG("update install: the interrupted install of version %s in %s was %s", record.version.c_str(),
           at.storage.c_str(), completed ? "completed" : "undone (its files were not all there)");

@@ -25,6 +25,8 @@ std::string md5OfFile(const std::string& path);
 extern const char* const KT_KEY_OF_VERSION;
 extern const char* const KT_KEY_OF_DOWNLOADED_VERSION;
 extern const char* const KT_TEMP_PACKAGE_FILE_NAME;
+// The manifest updater's download states of an update under way.
+extern const char* const KT_TEMP_MANIFEST_FILE_NAME;
 
 // What an install changes beside moving the staged files in, and what its
 // record says.

@@ -115,7 +115,10 @@ class UpdateInstallKillTest : public ::testing::Test {
   }
   static std::map<std::string, std::string> oldFiles(InstallPlan::Kind kind) {
     std::map<std::string, std::string> f{{"a.txt", "a1"}, {"keep.txt", "k"}, {"gone.txt", "g1"}, {"res/b.txt", "b1"}};
-    if (kind == InstallPlan::Kind::MANIFEST) f["project.manifest"] = "{\"version\": \"1\"}";
+    if (kind == InstallPlan::Kind::MANIFEST) {
+      f["project.manifest"] = "{\"version\": \"1\"}";
+      f["project.manifest.temp"] = "{\"version\": \"2\"}";  // the download states
+    }
     return f;
   }
   static std::map<std::string, std::string> newFiles(InstallPlan::Kind kind) {
@@ -129,7 +132,10 @@ class UpdateInstallKillTest : public ::testing::Test {
     p.version = "2";
     p.previousVersion = "1";
     p.drops = {"gone.txt"};
-    if (kind == InstallPlan::Kind::MANIFEST) p.last = "project.manifest";
+    if (kind == InstallPlan::Kind::MANIFEST) {
+      p.drops.push_back("project.manifest.temp");
+      p.last = "project.manifest";
+    }
     return p;
   }
   // The version the storage folder says it holds.
@@ -148,9 +154,10 @@ class UpdateInstallKillTest : public ::testing::Test {
 
 TEST_F(UpdateInstallKillTest, NextStartSeesOneVersionWhole) {
   // Four changes: a.txt, res/b.txt, res/deep/c.txt, the drop of gone.txt,
-  // and for the manifest updater the manifest last.
+  // and for the manifest updater the drop of its download states and the
+  // manifest last.
   for (const auto kind : {InstallPlan::Kind::PACKAGE, InstallPlan::Kind::MANIFEST}) {
-    const size_t changes = kind == InstallPlan::Kind::MANIFEST ? 5 : 4;
+    const size_t changes = kind == InstallPlan::Kind::MANIFEST ? 6 : 4;
     for (size_t step = 0; step <= changes; ++step) {
       for (const bool damaged : {false, true}) {
         SCOPED_TRACE(std::string(kind == InstallPlan::Kind::PACKAGE ? "package" : "manifest") + " killed at " +
@@ -171,7 +178,10 @@ TEST_F(UpdateInstallKillTest, NextStartSeesOneVersionWhole) {
         EXPECT_EQ(UpdateStaging::recoverInstalls(fu), 1);
         const std::string version = installedVersion(kind);
         EXPECT_EQ(version, damaged ? "1" : "2");
-        EXPECT_EQ(treeOf(storage), version == "2" ? newFiles(kind) : oldFiles(kind));
+        // Undone, the manifest updater starts its next update afresh.
+        auto undone = oldFiles(kind);
+        undone.erase("project.manifest.temp");
+        EXPECT_EQ(treeOf(storage), version == "2" ? newFiles(kind) : undone);
         EXPECT_TRUE(treeOf(dir().path() + UpdateStaging::KT_RECORDS_FOLDER_NAME).empty());
         // A second start finds nothing to do.
         EXPECT_EQ(UpdateStaging::recoverInstalls(fu), 0);
