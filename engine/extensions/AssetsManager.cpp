@@ -16,9 +16,9 @@ namespace kite::extension {
 
 namespace {
 
-const char* const kKeyOfVersion = "current-version-code";
-const char* const kKeyOfDownloadedVersion = "downloaded-version-code";
-const char* const kTempPackageFileName = "kite-update-temp-package.zip";
+const char* const kKeyOfVersion = KT_KEY_OF_VERSION;
+const char* const kKeyOfDownloadedVersion = KT_KEY_OF_DOWNLOADED_VERSION;
+const char* const kTempPackageFileName = KT_TEMP_PACKAGE_FILE_NAME;
 
 bool isVersionText(const std::string& text, bool allowEmpty) {
   if (text.empty()) return allowEmpty;
@@ -90,6 +90,7 @@ struct AssetsManager::Job {
   std::string storagePath;
   std::string patchUrl;
   std::string downloadedVersion;
+  std::string installedVersion;
   unsigned int connectionTimeout = 0;
   CURL* curl = nullptr;
 };
@@ -249,6 +250,7 @@ void AssetsManager::update() {
   job.storagePath = _storagePath;
   job.patchUrl = patchUrl();
   job.downloadedVersion = _downloadedVersion;
+  job.installedVersion = getVersion();
   job.connectionTimeout = _connectionTimeout;
   job.curl = static_cast<CURL*>(_curl);
   _curl = nullptr;
@@ -272,11 +274,13 @@ void AssetsManager::runJob(Job job) {
   }
   if (ok) {
     if (unpackPackage(job)) {
-      post([this, version = job.version, package = job.storagePath + kTempPackageFileName] {
+      post([this, version = job.version, storage = job.storagePath] {
         UserDefault::getInstance()->setStringForKey(kKeyOfVersion, version);
         UserDefault::getInstance()->flush();
+        // The version is recorded: the install is complete.
+        UpdateStaging(storage, FileUtils::getInstance()).finish();
         setSearchPath();
-        FileUtils::getInstance()->removeFile(package);
+        FileUtils::getInstance()->removeFile(storage + kTempPackageFileName);
         if (_delegate) _delegate->onSuccess();
       });
     } else {
@@ -349,12 +353,17 @@ bool AssetsManager::downloadPackage(Job& job) {
   return true;
 }
 
-// The package unpacks into the staging folder and moves into place once whole.
+// The package unpacks into the staging folder and moves into place once
+// whole; the install's record goes once the version is recorded.
 bool AssetsManager::unpackPackage(const Job& job) {
   UpdateStaging staging(job.storagePath, FileUtils::getInstance());
+  InstallPlan plan;
+  plan.kind = InstallPlan::Kind::PACKAGE;
+  plan.version = job.version;
+  plan.previousVersion = job.installedVersion;
   const bool ok = staging.reset() &&
                   staging.unpack(job.storagePath + kTempPackageFileName, staging.path()) &&
-                  staging.commit();
+                  staging.install(plan);
   if (!ok) staging.discard();
   return ok;
 }

@@ -1,7 +1,5 @@
 #include "extensions/AssetsManagerEx.h"
 
-#include <openssl/evp.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -29,7 +27,7 @@ namespace {
 
 const char* const kVersionFilename = "version.manifest";
 const char* const kManifestFilename = "project.manifest";
-const char* const kTempManifestFilename = "project.manifest.temp";
+const char* const kTempManifestFilename = KT_TEMP_MANIFEST_FILE_NAME;
 constexpr int kConnectionTimeout = 8;
 
 // "1", "1.0.10": digits in groups separated by single dots.
@@ -83,32 +81,6 @@ bool sameDigest(const std::string& a, const std::string& b) {
         std::tolower(static_cast<unsigned char>(b[i])))
       return false;
   return true;
-}
-
-// The file's MD5 in lower-case hex, read in chunks; "" when it cannot be read.
-std::string md5OfFile(const std::string& path) {
-  FILE* fp = std::fopen(path.c_str(), "rb");
-  if (!fp) return std::string();
-  EVP_MD_CTX* ctx = EVP_MD_CTX_new();
-  bool ok = ctx && EVP_DigestInit_ex(ctx, EVP_md5(), nullptr) == 1;
-  unsigned char buffer[65536];
-  size_t n;
-  while (ok && (n = std::fread(buffer, 1, sizeof(buffer), fp)) > 0)
-    ok = EVP_DigestUpdate(ctx, buffer, n) == 1;
-  ok = ok && !std::ferror(fp);
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  ok = ok && EVP_DigestFinal_ex(ctx, digest, &length) == 1;
-  EVP_MD_CTX_free(ctx);
-  std::fclose(fp);
-  if (!ok) return std::string();
-  static const char* const kHex = "0123456789abcdef";
-  std::string hex;
-  for (unsigned int i = 0; i < length; ++i) {
-    hex += kHex[digest[i] >> 4];
-    hex += kHex[digest[i] & 15];
-  }
-  return hex;
 }
 
 }  // namespace
@@ -488,8 +460,6 @@ void AssetsManagerEx::updateSucceed() {
     dispatchUpdateEvent(Code::UPDATE_FAILED, "", "The updated assets cannot be moved into " + _storagePath);
     return;
   }
-  if (!_fileUtils->renameFile(_tempManifestPath, _cacheManifestPath))
-    KTLOG("AssetsManagerEx: cannot move %s into place", _tempManifestPath.c_str());
   if (_localManifest) _localManifest->release();
   _localManifest = _remoteManifest;
   _remoteManifest = nullptr;
@@ -499,16 +469,36 @@ void AssetsManagerEx::updateSucceed() {
 }
 
 bool AssetsManagerEx::installStaged() {
-  if (!_staging.commit()) return false;
-  if (!_remoteManifest) return true;
-  // Files of assets the new manifest drops, unless a new asset took the path.
-  std::set<std::string> kept;
-  for (const auto& [key, asset] : _remoteManifest->getAssets()) kept.insert(asset.path);
-  for (const auto& [key, entry] : _localManifest->genDiff(_remoteManifest))
-    if (entry.type == Manifest::DiffType::DELETED && !kept.count(entry.asset.path) &&
-        Manifest::hasContainedPath(key, entry.asset))
-      _fileUtils->removeFile(_storagePath + entry.asset.path);
-  return true;
+  InstallPlan plan;
+  plan.kind = InstallPlan::Kind::MANIFEST;
+  if (_remoteManifest) {
+    plan.version = _remoteManifest->getVersion();
+    // Files of assets the new manifest drops, unless a new asset took the path.
+    std::set<std::string> kept;
+    for (const auto& [key, asset] : _remoteManifest->getAssets()) kept.insert(asset.path);
+    for (const auto& [key, entry] : _localManifest->genDiff(_remoteManifest))
+      if (entry.type == Manifest::DiffType::DELETED && !kept.count(entry.asset.path) &&
+          Manifest::hasContainedPath(key, entry.asset))
+        plan.drops.push_back(entry.asset.path);
+  }
+  // The new manifest moves in after all its assets, every one of them marked
+  // in: a retried or resumed update installs what a clean one does.
+  if (!_staging.open()) return false;
+  const std::string staged = _staging.path() + kManifestFilename;
+  if (_remoteManifest) {
+    for (const auto& [key, asset] : _remoteManifest->getAssets())
+      _remoteManifest->setAssetDownloadState(key, Manifest::DownloadState::SUCCEEDED);
+    _remoteManifest->saveToFile(staged);
+  } else if (_fileUtils->isFileExist(_tempManifestPath)) {
+    _fileUtils->renameFile(_tempManifestPath, staged);
+  }
+  if (!_fileUtils->isFileExist(staged)) {
+    KTLOG("AssetsManagerEx: cannot stage the new manifest %s", staged.c_str());
+    return false;
+  }
+  plan.last = kManifestFilename;
+  plan.drops.push_back(kTempManifestFilename);
+  return _staging.commit(plan);
 }
 
 bool AssetsManagerEx::decompress(const std::string& zip) {

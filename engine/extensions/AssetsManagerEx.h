@@ -101,8 +101,9 @@ class AssetsManagerEx : public Ref {
   // False, with the reason, when the downloaded file is not the asset.
   bool verifyAsset(const std::string& customId, const std::string& path,
                    const Manifest::Asset& asset, std::string* reason);
-  // Moves the staged assets into the storage folder and removes the assets
-  // the new manifest drops; false when the staged files cannot go in.
+  // Moves the staged assets and then the new manifest into the storage
+  // folder and removes the assets the new manifest drops, as one recorded
+  // install; false when the staged files cannot go in.
   bool installStaged();
   // The download unit of a remote asset, placed in the staging folder.
   network::DownloadUnit unitFor(const std::string& key, const Manifest::Asset& asset) const;

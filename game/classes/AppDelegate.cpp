@@ -9,6 +9,7 @@
 #include "classes/GameLuaModule.h"
 #include "classes/GameServices.h"
 #include "classes/services/ApnsBridge.h"
+#include "extensions/AssetsManagerSupport.h"
 #include "foundation/FileUtils.h"
 #include "foundation/Log.h"
 #include "platform/ios/GLViewImpl.h"
@@ -55,6 +56,8 @@ bool AppDelegate::applicationDidFinishLaunching() {
   paths.insert(paths.begin(), writable + "src");
   paths.insert(paths.begin(), writable + "res");
   utils->setSearchPaths(paths);
+  // An update's install that a kill cut short is finished or undone first.
+  extension::UpdateStaging::recoverInstalls(utils);
 
   LuaEngine* engine = LuaEngine::getInstance();
   ScriptEngineManager::getInstance()->setScriptEngine(engine);

@@ -17,6 +17,7 @@
 #include "support/ClearPool.h"
 #include "support/LogCapture.h"
 #include "support/PackageFixtures.h"
+#include "UpdateFixtures.h"
 
 namespace kite::test {
 namespace {
@@ -300,6 +301,107 @@ TEST_F(AssetsManagerExTest, FailedUpdateLeavesStorageAsItWas) {
   EXPECT_EQ(readAll(storage + "res/c.txt"), "c2");
   EXPECT_FALSE(exists(storage + "keep.txt"));
   EXPECT_FALSE(exists(storage + "kite-update-staging"));
+}
+
+// An update that failed and was retried with downloadFailedAssets, or resumed
+// by a new manager, leaves the storage folder exactly as a clean update does:
+// the assets the new version dropped are gone, the manifest is the same,
+// nothing staged or temporary is left.
+TEST_F(AssetsManagerExTest, RetriedUpdateEndsAsACleanOne) {
+  const std::string pack = writeZipArchive(dir.path() + "pack.zip", {{"pack/one.txt", "one"}});
+  const std::vector<Asset> v1{kA1, kB1, kGone, {"old", "res/old.txt", "o1"}};
+  const std::vector<Asset> v2{{"a", "a.txt", "a2"}, kB1, {"c", "res/c.txt", "c2"},
+                              {"pack", "res/pack.zip", pack, "", true}};
+  struct Case {
+    const char* name;
+    std::string path;  // the asset that fails first
+    std::string body;
+    int status;
+    bool resumed = false;
+  };
+  const std::vector<Case> cases{{"clean", "", "", 200},
+                                {"missing", "res/c.txt", "", 404},
+                                {"tampered", "res/c.txt", "c-evil", 200},
+                                {"broken archive", "res/pack.zip", "not a zip", 200},
+                                {"resumed", "res/c.txt", "", 404, true}};
+  std::map<std::string, std::string> clean;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir here;
+    fu->setWritablePath(here.path());
+    storage = here.path() + "update/";
+    std::string shipped = here.write("app/project.manifest", manifestJson("1.0", v1));
+    for (const Asset& a : v1) here.write("update/" + a.path, a.body);
+    publish("2.0", v2);
+    if (!c.path.empty()) serveAsset(c.path, c.body, c.status);
+    AssetsManagerEx* m = manager(shipped, storage);
+    m->setVerifyCallback([](const std::string&, const Manifest::Asset&) { return true; });
+    m->update();
+    ASSERT_TRUE(runUntilEnd());
+    if (!c.path.empty()) {
+      EXPECT_EQ(take().back(), "9");
+      publish("2.0", v2);
+      if (c.resumed) {
+        m = manager(shipped, storage);
+        m->update();
+      } else {
+        m->downloadFailedAssets();
+      }
+      ASSERT_TRUE(runUntilEnd());
+    }
+    EXPECT_EQ(take().back(), "8");
+    auto tree = treeOf(storage, true);
+    tree.erase("version.manifest");  // fetched by the first run only
+    if (clean.empty()) clean = tree;
+    EXPECT_EQ(tree, clean);
+    EXPECT_EQ(tree.count("gone.txt") + tree.count("res/old.txt"), 0u);
+    failed.clear();
+    updated.clear();
+  }
+}
+
+// The client killed at each point of the install (before the first move,
+// between moves, after the last one with the record still there): the next
+// start leaves the storage folder as a clean update does, and a new manager
+// runs on version 2.0 with its own manifest.
+TEST_F(AssetsManagerExTest, KilledInstallIsCompletedAtTheNextStart) {
+  if (kForkedChildMayNotStartThreads) GTEST_SKIP() << "the child starts the updater's threads";
+  const std::vector<Asset> v1{kA1, kGone};
+  const std::vector<Asset> v2{{"a", "a.txt", "a2"}, {"c", "res/c.txt", "c2"}};
+  publish("2.0", v2);
+  std::map<std::string, std::string> clean;
+  std::vector<std::map<std::string, std::string>> trees;
+  // a.txt, res/c.txt, the drops of gone.txt and the temporary manifest, the manifest.
+  for (size_t step = 0; step <= 6; ++step) {
+    SCOPED_TRACE(step);
+    TempDir here;
+    fu->setWritablePath(here.path());
+    storage = here.path() + "update/";
+    std::string shipped = here.write("app/project.manifest", manifestJson("1.0", v1));
+    for (const Asset& a : v1) here.write("update/" + a.path, a.body);
+    if (step == 6) {  // past the last point: a clean update
+      AssetsManagerEx* m = manager(shipped, storage);
+      m->update();
+      ASSERT_TRUE(runUntilEnd());
+      ASSERT_EQ(take().back(), "8");
+      clean = treeOf(storage, true);
+      continue;
+    }
+    ASSERT_TRUE(killedAtStep(step, [&] {
+      AssetsManagerEx* m = manager(shipped, storage);
+      m->update();
+      pumpUntil([] { return false; });
+    }));
+    LogCapture log;
+    EXPECT_EQ(extension::UpdateStaging::recoverInstalls(fu), 1);
+    AssetsManagerEx* next = manager(shipped, storage);
+    EXPECT_EQ(next->getLocalManifest()->getVersion(), "2.0");
+    EXPECT_EQ(readAll(storage + "a.txt"), "a2");
+    EXPECT_EQ(readAll(storage + "res/c.txt"), "c2");
+    EXPECT_FALSE(exists(storage + "gone.txt"));
+    trees.push_back(treeOf(storage, true));
+  }
+  for (const auto& tree : trees) EXPECT_EQ(tree, clean);
 }
 
 // A staged update that cannot go in (a file stands where its folder goes)

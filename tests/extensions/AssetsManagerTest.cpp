@@ -15,7 +15,9 @@
 #include "foundation/UserDefault.h"
 #include "network/NetworkFixture.h"
 #include "support/ClearPool.h"
+#include "support/LogCapture.h"
 #include "support/PackageFixtures.h"
+#include "UpdateFixtures.h"
 
 namespace kite::test {
 namespace {
@@ -105,6 +107,7 @@ TEST_F(AssetsManagerTest, UpdatesFromInstalledToServerVersion) {
   EXPECT_EQ(fu->getSearchPaths().front(), storage);
   EXPECT_FALSE(onDisk(storage + "kite-update-temp-package.zip"));
   EXPECT_FALSE(onDisk(storage + "kite-update-staging"));
+  EXPECT_TRUE(treeOf(dir.path() + extension::UpdateStaging::KT_RECORDS_FOLDER_NAME).empty());
   ASSERT_FALSE(progress.empty());
   EXPECT_EQ(progress.back(), 100);
   for (size_t i = 1; i < progress.size(); ++i) EXPECT_LE(progress[i - 1], progress[i]);
@@ -120,6 +123,35 @@ TEST_F(AssetsManagerTest, UpdatesFromInstalledToServerVersion) {
   EXPECT_EQ(successes, 1);
   ASSERT_FALSE(progress.empty());
   EXPECT_EQ(progress.back(), 100);
+}
+
+// The client killed before the package's first move, between its moves or
+// after the last one: the next start completes the install and records the
+// new version, so the folder holds version 4 whole.
+TEST_F(AssetsManagerTest, KilledInstallIsCompletedAtTheNextStart) {
+  if (kForkedChildMayNotStartThreads) GTEST_SKIP() << "the child starts the updater's threads";
+  serve("/version", "4");
+  serve("/pkg/patch4/3-4.zip", package);
+  const std::map<std::string, std::string> installed{{"b.txt", "b4"}, {"keep.txt", "k"}, {"res/a.txt", "a4"}};
+  for (size_t step = 0; step <= 2; ++step) {
+    SCOPED_TRACE(step);
+    const std::string folder = dir.path() + "upd" + std::to_string(step) + "/";
+    dir.write("upd" + std::to_string(step) + "/b.txt", "b3");
+    dir.write("upd" + std::to_string(step) + "/keep.txt", "k");
+    ud->setStringForKey("current-version-code", "3");
+    ud->flush();
+    ASSERT_TRUE(killedAtStep(step, [&] {
+      manager(folder)->update();
+      for (;;) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }));
+    // The next start: the user defaults are read again from disk.
+    UserDefault::destroyInstance();
+    LogCapture log;
+    EXPECT_EQ(extension::UpdateStaging::recoverInstalls(fu), 1);
+    ud = UserDefault::getInstance();
+    EXPECT_EQ(key("current-version-code"), "4");
+    EXPECT_EQ(treeOf(folder), installed);
+  }
 }
 
 // A check result is kept, except -1 (a new version of unknown size).

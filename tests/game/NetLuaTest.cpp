@@ -192,8 +192,9 @@ TEST_F(NetLuaTest, EndToEndScenario) {
 namespace kite::test {
 namespace {
 
-// A message handler that forwards the message it was given: the queue holds
-// it past the handler's release until it is sent (ASan: no freed head).
+// A message handler that forwards the message it was given: the queue keeps
+// the frame's bytes, so the message goes with the handler while its frame
+// waits (ASan: nothing freed is read when it leaves).
 TEST_F(NetLuaTest, ForwardedMessageIsHeldUntilSent) {
   TcpPeer peer;
   connect(peer);
@@ -202,10 +203,9 @@ TEST_F(NetLuaTest, ForwardedMessageIsHeldUntilSent) {
   ASSERT_TRUE(peer.send(TcpPeer::frame(std::string("\x07\x00\x2A\x00\x00\x00", 6))));
   frameWhenReadable();
   ASSERT_EQ(1u, service->getSendQueueSize());
-  EXPECT_EQ("7", eval("kept:readShort()"));
+  EXPECT_NE("", error("kept:readShort()"));  // released after the handler
   frame();
   EXPECT_EQ(0u, service->getSendQueueSize());
-  EXPECT_NE("", error("kept:readShort()"));  // sent and released
 }
 
 // A field that does not fit is a Lua error from its writer, and the message missing it is not sent.

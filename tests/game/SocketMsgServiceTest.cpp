@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <condition_variable>
@@ -423,6 +424,62 @@ TEST_F(SocketMsgServiceTest, PartialSendKeepsTail) {
   EXPECT_EQ(0u, service->getSendQueueSize());
   ASSERT_EQ(expected.size(), got.size());
   EXPECT_TRUE(expected == got);
+}
+
+// The send queue keeps only each frame's bytes and is bounded: to a server
+// that stops reading, 6,000 sends never queue more than the limit; the one
+// past it breaks the connection once (one log line, net-broken 4) and empties
+// the queue.
+TEST_F(SocketMsgServiceTest, SendQueueIsBounded) {
+  const std::string text(1000, 'q');
+  auto send = [&](int i) {
+    BaseMessage* m = service->getBaseMessage(i);
+    m->writeString(text.c_str());
+    service->sendMessage(m);
+  };
+  // While idle a frame waits in the queue as its own bytes.
+  for (int i = 0; i < 3; ++i) send(i);
+  const size_t frameSize = 4u + 2u + 2u + text.size();
+  EXPECT_EQ(3 * frameSize, service->getSendQueueBytes());
+  service->connectServerIPAddr("127.0.0.1", TcpPeer::unusedPort(), true);
+  EXPECT_EQ(0u, service->getSendQueueBytes());
+  waitConnectEnd();
+  frame();
+  events();
+  logs.clear();
+  auto logged = [&] {
+    return std::count_if(logs.lines().begin(), logs.lines().end(),
+                         [](const std::string& l) { return l.find("send queue") != std::string::npos; });
+  };
+
+  for (const size_t limit : {size_t{0}, size_t{256} << 10}) {
+    SCOPED_TRACE(limit);
+    if (limit) service->setSendQueueLimit(limit);
+    const size_t bound = service->getSendQueueLimit();
+    EXPECT_EQ(bound, limit ? limit : Service::KT_DEFAULT_SEND_QUEUE_LIMIT);
+    TcpPeer stalled(4096);
+    connect(stalled);
+    service->setReplyTimeout(1e6f);
+    size_t most = 0;
+    int sends = 0;
+    for (; sends < 6000 && service->getConnectState() == Service::Connected; ++sends) {
+      send(sends);
+      most = std::max(most, service->getSendQueueBytes());
+      frame();
+    }
+    EXPECT_LE(most, bound);
+    EXPECT_GT(most, bound - frameSize - 1);
+    EXPECT_LT(sends, 6000);
+    EXPECT_EQ(Service::Idle, service->getConnectState());
+    EXPECT_EQ(0u, service->getSendQueueSize());
+    EXPECT_EQ(0u, service->getSendQueueBytes());
+    const std::string seen = events();
+    EXPECT_EQ(seen.find("broken 4"), seen.rfind("broken 4")) << seen;
+    EXPECT_NE(seen.find("broken 4"), std::string::npos) << seen;
+    EXPECT_EQ(std::string::npos, seen.find("broken 5")) << seen;
+    EXPECT_EQ(1, logged());
+    logs.clear();
+  }
 }
 
 // clearQueues true drops the queued messages; false keeps them for the new connection.

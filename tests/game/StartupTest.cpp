@@ -10,6 +10,8 @@
 #include "app/Director.h"
 #include "classes/AppDelegate.h"
 #include "classes/ChannelInit.h"
+#include "extensions/AssetsManagerSupport.h"
+#include "extensions/UpdateFixtures.h"
 #include "foundation/FileUtils.h"
 #include "foundation/ScriptSupport.h"
 #include "platform/host/DisplayLink.h"
@@ -120,6 +122,42 @@ TEST_F(StartupTest, LaunchOrderAndLifecycle) {
   remove((writable + "src/probe.lua").c_str());
   utils->setSearchPaths({});
   utils->setPopupNotify(true);
+}
+
+// An update's install that a kill cut short is finished at the next launch
+// before the entry script runs: the script loads the new file.
+TEST_F(StartupTest, InterruptedInstallIsFinishedBeforeTheEntryScript) {
+  const std::string& writable = gametest::writableFolder();
+  FileUtils* utils = FileUtils::getInstance();
+  test::TempDir resources;
+  resources.write("startup.lua", "probe = require('probe')");
+  const std::string storage = writable + "src/";
+  utils->createDirectory(storage + extension::UpdateStaging::KT_FOLDER_NAME);
+  writeFile(storage + "probe.lua", "return 'old'");
+  writeFile(storage + extension::UpdateStaging::KT_FOLDER_NAME + "probe.lua", "return 'new'");
+  ASSERT_TRUE(test::killedAtStep(0, [&] { extension::UpdateStaging(storage, utils).install({}); }));
+  utils->createDirectory(writable + "debugruntime/");
+  writeFile(writable + "debugruntime/config.json",
+            R"({"init_cfg": {"entry": "startup.lua", "width": 32, "height": 32}})");
+  utils->setSearchPaths({resources.path()});
+  ConfigParser::purge();
+  {
+    AppDelegate app;
+    app.initGLContextAttrs();
+    test::LogCapture logs;
+    ASSERT_TRUE(app.applicationDidFinishLaunching());
+    EXPECT_FALSE(app.entryScriptFailed());
+    EXPECT_EQ(evalString("probe"), "new");
+    EXPECT_TRUE(logs.contains("was completed"));
+    Director::getInstance()->end();
+    Director::getInstance()->mainLoop();
+    KTDirectorCaller::destroy();
+  }
+  EXPECT_TRUE(test::treeOf(writable + extension::UpdateStaging::KT_RECORDS_FOLDER_NAME).empty());
+  remove((writable + "debugruntime/config.json").c_str());
+  remove((storage + "probe.lua").c_str());
+  ConfigParser::purge();
+  FileUtils::getInstance()->setSearchPaths({});
 }
 
 // An entry script that is not there is logged; the launch still succeeds.

@@ -311,9 +311,9 @@ void SocketMsgService::closeSocket() {
 }
 
 void SocketMsgService::clearQueues() {
-  for (BaseMessage* m : _sendQueue) m->release();
   for (BaseMessage* m : _receiveQueue) m->release();
   _sendQueue.clear();
+  _sendQueueBytes = 0;
   _receiveQueue.clear();
   _sentCount = 0;
 }
@@ -348,7 +348,8 @@ void SocketMsgService::sendMessage(BaseMessage* message) {
     return;
   }
   auto queued = [this, message] {
-    return std::find(_sendQueue.begin(), _sendQueue.end(), message) != _sendQueue.end();
+    return std::any_of(_sendQueue.begin(), _sendQueue.end(),
+                       [message](const QueuedFrame& f) { return f.origin.get() == message; });
   };
   if (queued()) {
     kite::log("SocketMsgService: message already queued; second send refused");
@@ -359,13 +360,25 @@ void SocketMsgService::sendMessage(BaseMessage* message) {
     return;
   }
   awaitReply();
-  message->retain();  // through the relogin handler, then by the queue
+  kite::KeepAlive hold(message);  // through the relogin handler
   if (getConnectState() == Idle) LuaTools::execute(_reloginHandler);
-  if (queued()) {  // the handler sent it itself
-    message->release();
+  if (queued()) return;  // the handler sent it itself
+  const char* data = message->getSendMsgData();
+  const size_t size = static_cast<size_t>(message->getSendMsgDataSize());
+  if (!_sendQueue.empty() && _sendQueueBytes + size > _sendQueueLimit) {
+    // The server takes nothing in: what waits is dropped and the connection
+    // reported broken, once for the whole queue.
+    kite::log("SocketMsgService: send queue to %s:%d full (%zu bytes in %zu frames, limit %zu); queue dropped",
+              _serverAddress.c_str(), _serverPort, _sendQueueBytes, _sendQueue.size(), _sendQueueLimit);
+    _sendQueue.clear();
+    _sendQueueBytes = 0;
+    _sentCount = 0;
+    disconnectServer();
+    LuaTools::execute(_netBrokenHandler, KT_NET_BROKEN_CONNECTION);
     return;
   }
-  _sendQueue.push_back(message);
+  _sendQueue.push_back(QueuedFrame{std::string(data, size), message});
+  _sendQueueBytes += size;
 }
 
 void SocketMsgService::awaitReply() {
@@ -425,10 +438,9 @@ void SocketMsgService::update(float dt) {
 
 bool SocketMsgService::sendHead() {
   if (_sendQueue.empty()) return true;
-  BaseMessage* message = _sendQueue.front();
-  const char* frame = message->getSendMsgData();
-  const int size = message->getSendMsgDataSize();
-  const ssize_t n = ::send(_socketFd, frame + _sentCount, static_cast<size_t>(size - _sentCount), MSG_NOSIGNAL);
+  const std::string& frame = _sendQueue.front().bytes;
+  const int size = static_cast<int>(frame.size());
+  const ssize_t n = ::send(_socketFd, frame.data() + _sentCount, static_cast<size_t>(size - _sentCount), MSG_NOSIGNAL);
   if (n < 0) {
     if (wouldBlock(errno)) return true;
     brokenConnection(std::strerror(errno));
@@ -438,8 +450,8 @@ bool SocketMsgService::sendHead() {
   if (n > 0 && _sentCount == 0) awaitReply();
   _sentCount += static_cast<int>(n);
   if (_sentCount >= size) {
+    _sendQueueBytes -= frame.size();
     _sendQueue.pop_front();
-    message->release();
     _sentCount = 0;
   }
   return true;

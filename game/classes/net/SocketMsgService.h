@@ -24,6 +24,8 @@ class SocketMsgService : public kite::Ref {
   static constexpr int KT_NET_BROKEN_NO_REPLY = 5;
   static constexpr float KT_REPLY_TIMEOUT = 8.0f;
   static constexpr float KT_CONNECT_TIMEOUT = 10.0f;
+  // Bytes the send queue may hold by default (frames not yet on the wire).
+  static constexpr size_t KT_DEFAULT_SEND_QUEUE_LIMIT = 4u << 20;
 
   // A name lookup: true with the dotted IPv4 address in *result, or false
   // with the reason there. It runs on a thread of its own that nobody waits
@@ -48,14 +50,19 @@ class SocketMsgService : public kite::Ref {
   // A new outgoing message whose first field is msgId, autoreleased: it goes
   // with the frame unless it is sent or retained.
   BaseMessage* getBaseMessage(int msgId);
-  // The queue holds the message until it is sent or dropped; null and a
-  // message already queued are refused.
+  // The queue keeps a copy of the message's frame until it is sent or
+  // dropped; null and a message already queued are refused. A frame that
+  // would take the queue past its limit breaks the connection: net-broken 4,
+  // once, and the send queue is emptied.
   void sendMessage(BaseMessage* message);
 
   // Seconds without a message after the oldest unanswered send (net-broken 5).
   void setReplyTimeout(float seconds) { _replyTimeout = seconds; }
   // Seconds a connect, name lookup included, may take (net-broken 4 after).
   void setConnectTimeout(float seconds) { _connectTimeout = seconds; }
+  // Bytes of queued frames allowed (at least one frame always fits).
+  void setSendQueueLimit(size_t bytes) { _sendQueueLimit = bytes; }
+  size_t getSendQueueLimit() const { return _sendQueueLimit; }
 
   void registerReloginScriptHandler(int handler) { _reloginHandler = handler; }
   void registerNetBrokenScriptHandler(int handler) { _netBrokenHandler = handler; }
@@ -68,6 +75,8 @@ class SocketMsgService : public kite::Ref {
   const std::string& getServerAddress() const { return _serverAddress; }
   int getServerPort() const { return _serverPort; }
   size_t getSendQueueSize() const { return _sendQueue.size(); }
+  // Bytes of the frames in the send queue, the one being sent included.
+  size_t getSendQueueBytes() const { return _sendQueueBytes; }
   size_t getReceiveQueueSize() const { return _receiveQueue.size(); }
 
  protected:
@@ -90,7 +99,15 @@ class SocketMsgService : public kite::Ref {
   std::string _serverAddress;
   int _serverPort = 0;
   int _socketFd = -1;
-  std::deque<BaseMessage*> _sendQueue;
+  // A frame waiting to be sent and the message it was taken from (only to
+  // refuse that message a second time while its frame waits).
+  struct QueuedFrame {
+    std::string bytes;
+    kite::WeakRef<BaseMessage> origin;
+  };
+  std::deque<QueuedFrame> _sendQueue;
+  size_t _sendQueueBytes = 0;
+  size_t _sendQueueLimit = KT_DEFAULT_SEND_QUEUE_LIMIT;
   std::deque<BaseMessage*> _receiveQueue;
   unsigned char* _receiveBuffer = nullptr;
   int _receivedCount = 0;
