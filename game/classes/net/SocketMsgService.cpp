@@ -28,7 +28,6 @@ namespace {
 SocketMsgService* s_instance = nullptr;
 
 constexpr int KT_SOCKET_BUFFER_SIZE = 32768;
-constexpr int KT_LINGER_SECONDS = 5;
 constexpr int KT_CONNECT_POLL_MS = 100;
 
 bool wouldBlock(int err) { return err == EAGAIN || err == EWOULDBLOCK || err == EINTR || err == ENOBUFS; }
@@ -274,11 +273,9 @@ void SocketMsgService::connectWorker(std::string host, NameLookup lookup, int po
   if (ok) {
     const int on = 1;
     const int size = KT_SOCKET_BUFFER_SIZE;
-    const linger lg{1, KT_LINGER_SECONDS};
     setOption(fd, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof(on), "SO_KEEPALIVE");
     setOption(fd, SOL_SOCKET, SO_SNDBUF, &size, sizeof(size), "SO_SNDBUF");
     setOption(fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof(size), "SO_RCVBUF");
-    setOption(fd, SOL_SOCKET, SO_LINGER, &lg, sizeof(lg), "SO_LINGER");
   } else if (fd >= 0) {
     close(fd);
     fd = -1;
