@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "foundation/KeepAlive.h"
 #include "foundation/Log.h"
 #include "foundation/Touch.h"
 
@@ -53,6 +54,7 @@ ssize_t TableView::laidOutCount() const {
 // ---------------------------------------------------------- layout
 
 void TableView::_updateCellPositions() {
+  KeepAlive hold(this, _container);
   const ssize_t count = std::max<ssize_t>(cellCount(), 0);
   _vCellsPositions.assign(static_cast<size_t>(count) + 1, 0.0f);
   if (count == 0) return;
@@ -66,6 +68,7 @@ void TableView::_updateCellPositions() {
 }
 
 void TableView::_updateContentSize() {
+  KeepAlive hold(this, _container);
   Size size = Size::ZERO;
   if (cellCount() > 0 && laidOutCount() > 0) {
     const float end = _vCellsPositions.back();
@@ -137,7 +140,10 @@ void TableView::_addCellIfNecessary(TableViewCell* cell) {
 }
 
 void TableView::_moveCellOutOfSight(TableViewCell* cell) {
+  KeepAlive hold(cell);
   if (_tableViewDelegate) _tableViewDelegate->tableCellWillRecycle(this, cell);
+  // The handler may have reloaded the table, which freed the cell already.
+  if (!_cellsUsed.contains(cell)) return;
   _cellsFreed.pushBack(cell);
   _cellsUsed.eraseObject(cell);
   _isUsedCellsDirty = true;
@@ -180,6 +186,7 @@ TableViewCell* TableView::cellAtIndex(ssize_t idx) {
 
 void TableView::updateCellAtIndex(ssize_t idx) {
   if (idx < 0) return;
+  KeepAlive hold(this, _container);
   const ssize_t count = cellCount();
   if (count == 0 || idx > count - 1) return;
   if (TableViewCell* shown = cellAtIndex(idx)) _moveCellOutOfSight(shown);
@@ -194,6 +201,7 @@ void TableView::updateCellAtIndex(ssize_t idx) {
 
 void TableView::insertCellAtIndex(ssize_t idx) {
   if (idx < 0) return;
+  KeepAlive hold(this, _container);
   const ssize_t count = cellCount();
   if (count == 0 || idx > count - 1) return;
   if (TableViewCell* shown = cellAtIndex(idx)) {
@@ -214,6 +222,7 @@ void TableView::insertCellAtIndex(ssize_t idx) {
 
 void TableView::removeCellAtIndex(ssize_t idx) {
   if (idx < 0) return;
+  KeepAlive hold(this, _container);
   const ssize_t count = cellCount();
   if (count == 0 || idx > count - 1) return;
   TableViewCell* cell = cellAtIndex(idx);
@@ -227,22 +236,27 @@ void TableView::removeCellAtIndex(ssize_t idx) {
   shiftUsedCells(place, -1);
 }
 
+// The shown cells are taken out before their recycle calls: a handler may
+// reload again, and the cells it shows are not this reload's to free.
 void TableView::reloadData() {
+  KeepAlive hold(this, _container);
   _oldDirection = Direction::NONE;
-  for (auto* cell : _cellsUsed) {
+  Vector<TableViewCell*> used = std::move(_cellsUsed);
+  _cellsUsed.clear();
+  _indices.clear();
+  for (auto* cell : used) {
     if (_tableViewDelegate) _tableViewDelegate->tableCellWillRecycle(this, cell);
     _cellsFreed.pushBack(cell);
     cell->reset();
     if (cell->getParent() == _container) _container->removeChild(cell, true);
   }
-  _indices.clear();
-  _cellsUsed.clear();
   _updateCellPositions();
   _updateContentSize();
   if (cellCount() > 0) scrollViewDidScroll(this);
 }
 
 void TableView::scrollViewDidScroll(ScrollView* /*view*/) {
+  KeepAlive hold(this, _container);
   const ssize_t count = cellCount();
   if (count <= 0) return;
   sortUsedCells();
@@ -297,14 +311,15 @@ void TableView::onTouchMoved(Touch* touch, Event* event) {
 
 void TableView::onTouchEnded(Touch* touch, Event* event) {
   if (!isVisible()) return;
-  if (_touchedCell) {
+  if (TableViewCell* cell = _touchedCell) {
+    _touchedCell = nullptr;
+    KeepAlive hold(cell);
     Rect bb = getBoundingBox();
     if (_parent) bb.origin = _parent->convertToWorldSpace(bb.origin);
     if (bb.containsPoint(touch->getLocation()) && _tableViewDelegate) {
-      _tableViewDelegate->tableCellUnhighlight(this, _touchedCell);
-      _tableViewDelegate->tableCellTouched(this, _touchedCell);
+      _tableViewDelegate->tableCellUnhighlight(this, cell);
+      _tableViewDelegate->tableCellTouched(this, cell);
     }
-    _touchedCell = nullptr;
   }
   ScrollView::onTouchEnded(touch, event);
 }

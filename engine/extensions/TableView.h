@@ -101,7 +101,7 @@ class TableView : public ScrollView, public ScrollViewDelegate {
   // Moves the used cells from place `from` on by `delta` indices, with their entries in the index set.
   void shiftUsedCells(ssize_t from, ssize_t delta);
 
-  TableViewCell* _touchedCell = nullptr;
+  WeakRef<TableViewCell> _touchedCell;  // not owned: a handler may free it
   VerticalFillOrder _vordering = VerticalFillOrder::BOTTOM_UP;
   std::set<ssize_t> _indices;
   std::vector<float> _vCellsPositions;

@@ -205,7 +205,7 @@ bool Widget::onTouchBegan(Touch* touch, Event* /*event*/) {
   }
   if (usable) {
     _touchBeganPosition = touch->getLocation();
-    const Camera* camera = Camera::getVisitingCamera();
+    Camera* camera = Camera::getVisitingCamera();
     if (hitTest(_touchBeganPosition, camera, nullptr)) {
       _hittedByCamera = camera;
       if (isClippingParentContainsPoint(_touchBeganPosition)) _hitted = true;

@@ -209,7 +209,8 @@ class Widget : public FlippedByScale<ProtectedNode>, public LayoutParameterProto
   Vec2 _sizePercent;
   Vec2 _positionPercent;
   bool _hitted = false;
-  const Camera* _hittedByCamera = nullptr;  // not owned
+  // Not owned: a handler may remove the camera, which then hits nothing.
+  WeakRef<Camera> _hittedByCamera;
   EventListenerTouchOneByOne* _touchListener = nullptr;
   Vec2 _touchBeganPosition;
   Vec2 _touchMovePosition;
