@@ -1,4 +1,4 @@
--- frames: 48
+-- frames: 60
 -- size: 64 48
 -- A tap on the table view's top cell.
 -- input: 0.1 touch_began 1 32 8
@@ -14,12 +14,17 @@
 -- input: 1.05 touch_moved 3 33 24
 -- input: 1.1 touch_moved 3 34 24
 -- input: 1.15 touch_ended 3 34 24
+-- The same on a button whose press moves it into a scene that replaces its own.
+-- input: 1.4 touch_began 4 32 24
+-- input: 1.5 touch_moved 4 33 24
+-- input: 1.55 touch_ended 4 33 24
 
 -- Touch handlers that take away what the touch's later steps use: a table
 -- view's cell-touched handler removes the view, an extension scroll view's
 -- scroll handler removes it while it glides, and a button's press handler
--- removes the camera the press was hit through (its moves then hit nothing,
--- and its release is a cancel).
+-- takes away the camera the press was hit through: removes it, or replaces
+-- the scene it belongs to (the press's moves then hit nothing, and its
+-- release is a cancel).
 local t = require("testlib")
 if not t.has("kt.TableView", "kt.ScrollView", "ktui.Button", "kt.Camera") then
     t.skip("needs the view tables")
@@ -63,23 +68,42 @@ end)
 -- Set once the finger is up (0.6 s).
 t.afterFrames(20, function() gliding = true end)
 
+-- A button whose press handler runs press(button) once.
+local function button(name, press)
+    local b = ktui.Button:create("res/ship.png")
+    b:setPosition({x = 32, y = 24})
+    b:addTouchEventListener(function(sender, code)
+        log(name, code, tostring(sender:isHighlighted()))
+        if code == 0 then press(sender) end
+    end)
+    return b
+end
+
 -- 1.0 s: a button seen through a camera of its own, which its press removes.
 t.afterFrames(26, function()
     t.check(#scene:getChildren() == 1, "the gliding scroll view is gone")
     local camera = kt.Camera:create()
     scene:addChild(camera)
-    local button = ktui.Button:create("res/ship.png")
-    button:setPosition({x = 32, y = 24})
-    button:addTouchEventListener(function(sender, code)
-        log("button", code, tostring(sender:isHighlighted()))
-        if code == 0 then camera:removeFromParent() end
-    end)
-    scene:addChild(button)
+    scene:addChild(button("removed", function() camera:removeFromParent() end))
 end)
 
-t.afterFrames(44, function()
+-- 1.4 s: a button whose press moves it into a new scene that replaces its own.
+t.afterFrames(38, function()
+    scene:removeAllChildren()
+    scene:addChild(button("switched", function(b)
+        local next = kt.Scene:create()
+        b:retain()
+        b:removeFromParent()
+        next:addChild(b)
+        b:release()
+        director:replaceScene(next)
+    end))
+end)
+
+t.afterFrames(56, function()
     local got = table.concat(heard, " ")
-    t.check(got == "touched,0 glide button,0,true button,1,false button,1,false button,3,false",
+    t.check(got == "touched,0 glide removed,0,true removed,1,false removed,1,false removed,3,false" ..
+                   " switched,0,true switched,1,false switched,3,false",
             "the touches' handlers: " .. got)
     t.done()
 end)
