@@ -141,9 +141,10 @@ void TableView::_addCellIfNecessary(TableViewCell* cell) {
 
 void TableView::_moveCellOutOfSight(TableViewCell* cell) {
   KeepAlive hold(cell);
+  const unsigned int reloads = _reloads;
   if (_tableViewDelegate) _tableViewDelegate->tableCellWillRecycle(this, cell);
   // The handler may have reloaded the table, which freed the cell already.
-  if (!_cellsUsed.contains(cell)) return;
+  if (_reloads != reloads) return;
   _cellsFreed.pushBack(cell);
   _cellsUsed.eraseObject(cell);
   _isUsedCellsDirty = true;
@@ -240,6 +241,7 @@ void TableView::removeCellAtIndex(ssize_t idx) {
 // reload again, and the cells it shows are not this reload's to free.
 void TableView::reloadData() {
   KeepAlive hold(this, _container);
+  ++_reloads;
   _oldDirection = Direction::NONE;
   Vector<TableViewCell*> used = std::move(_cellsUsed);
   _cellsUsed.clear();
@@ -257,10 +259,13 @@ void TableView::reloadData() {
 
 void TableView::scrollViewDidScroll(ScrollView* /*view*/) {
   KeepAlive hold(this, _container);
+  // A handler that reloads the table has filled it afresh: the fill stops there.
+  const unsigned int reloads = _reloads;
   const ssize_t count = cellCount();
   if (count <= 0) return;
-  sortUsedCells();
   if (_tableViewDelegate) _tableViewDelegate->scrollViewDidScroll(this);
+  if (_reloads != reloads) return;
+  sortUsedCells();
 
   Vec2 offset = getContentOffset() * -1;
   const float width = _viewSize.width / _container->getScaleX();
@@ -274,13 +279,15 @@ void TableView::scrollViewDidScroll(ScrollView* /*view*/) {
                                             : Vec2(offset.x + width, offset.y + height));
   if (endIdx == KT_INVALID_INDEX) endIdx = count - 1;
 
-  while (!_cellsUsed.empty() && _cellsUsed.front()->getIdx() < startIdx) _moveCellOutOfSight(_cellsUsed.front());
-  while (!_cellsUsed.empty()) {
+  auto reloaded = [&] { return _reloads != reloads; };
+  while (!reloaded() && !_cellsUsed.empty() && _cellsUsed.front()->getIdx() < startIdx)
+    _moveCellOutOfSight(_cellsUsed.front());
+  while (!reloaded() && !_cellsUsed.empty()) {
     const ssize_t idx = _cellsUsed.back()->getIdx();
     if (idx > maxIdx || idx <= endIdx) break;
     _moveCellOutOfSight(_cellsUsed.back());
   }
-  for (ssize_t i = startIdx; i <= endIdx; ++i)
+  for (ssize_t i = startIdx; !reloaded() && i <= endIdx; ++i)
     if (_indices.find(i) == _indices.end()) updateCellAtIndex(i);
 }
 

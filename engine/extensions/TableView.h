@@ -111,6 +111,8 @@ class TableView : public ScrollView, public ScrollViewDelegate {
   TableViewDelegate* _tableViewDelegate = nullptr;
   Direction _oldDirection = Direction::NONE;
   bool _isUsedCellsDirty = false;
+  // Counts reloads: a step that sees it change in a handler leaves the cells to that reload.
+  unsigned int _reloads = 0;
 };
 
 }  // namespace kite::extension

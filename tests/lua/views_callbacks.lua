@@ -93,19 +93,28 @@ for _, case in ipairs(cases) do
     case.view = view
 end
 
--- Recycling the cells of a reload reloads again, with more cells than before:
--- the view ends with exactly the new cells, each shown once.
-local cells = 1
-local reentrant = tableView(function() return cells end)
-local reloads = 0
-reentrant:registerScriptHandler(function(view)
-    if reloads > 0 then return end
-    reloads = reloads + 1
-    cells = 3
-    view:reloadData()
-end, 5)
-scene:addChild(reentrant)
-reentrant:reloadData()
+-- A recycle handler that reloads the table once, inside a reload that also
+-- grows the table from 1 to 3 cells, and inside a scroll's fill (the reload
+-- goes back to the start, cells 7 to 9 of 10): the view ends with exactly
+-- the reload's cells, each shown once. {name, cells before, after, trigger}
+local reentrant = {
+    {"a reload", 1, 3, {0, 1, 2}, function(v) v:reloadData() end},
+    {"a scroll", 10, 10, {7, 8, 9}, function(v) v:setContentOffset({x = 0, y = -40}) end},
+}
+for _, case in ipairs(reentrant) do
+    case.cells = case[2]
+    case.reloads = 0
+    local v = tableView(function() return case.cells end)
+    v:registerScriptHandler(function(view)
+        if not case.armed or case.reloads > 0 then return end
+        case.reloads = case.reloads + 1
+        case.cells = case[3]
+        view:reloadData()
+    end, 5)
+    scene:addChild(v)
+    v:reloadData()
+    case.view = v
+end
 
 -- An extension scroll view whose touch listener a script removed toggles its
 -- touch off and on again.
@@ -118,13 +127,18 @@ t.afterFrames(2, function()
         case[3](case.view)
         case.view = nil
     end
-    reentrant:reloadData()
-    t.check(reloads == 1, "the recycle handler reloaded once: " .. reloads)
-    local container = reentrant:getContainer()
-    t.check(container:getChildrenCount() == 3, "the reloaded table shows its 3 cells: " .. container:getChildrenCount())
-    for i = 0, 2 do
-        local cell = reentrant:cellAtIndex(i)
-        t.check(cell ~= nil and cell:getParent() == container, "cell " .. i .. " is shown in the container")
+    for _, case in ipairs(reentrant) do
+        local v = case.view
+        case.armed = true
+        case[5](v)
+        t.check(case.reloads == 1, case[1] .. ": the recycle handler reloaded once: " .. case.reloads)
+        local container, shown = v:getContainer(), case[4]
+        t.check(container:getChildrenCount() == #shown,
+                case[1] .. ": the table shows " .. #shown .. " cells: " .. container:getChildrenCount())
+        for _, i in ipairs(shown) do
+            local cell = v:cellAtIndex(i)
+            t.check(cell ~= nil and cell:getParent() == container, case[1] .. ": cell " .. i .. " is shown")
+        end
     end
 
     director:getEventDispatcher():removeEventListenersForTarget(plain)
