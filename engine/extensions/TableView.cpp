@@ -190,8 +190,12 @@ void TableView::updateCellAtIndex(ssize_t idx) {
   KeepAlive hold(this, _container);
   const ssize_t count = cellCount();
   if (count == 0 || idx > count - 1) return;
+  // A handler that reloads the table meanwhile has shown the cell itself.
+  const unsigned int reloads = _reloads;
   if (TableViewCell* shown = cellAtIndex(idx)) _moveCellOutOfSight(shown);
+  if (_reloads != reloads || !_dataSource) return;
   TableViewCell* cell = _dataSource->tableCellAtIndex(this, idx);
+  if (_reloads != reloads) return;
   if (!cell) {
     log("TableView: the data source gave no cell for index %zd", idx);
     return;

@@ -93,24 +93,29 @@ for _, case in ipairs(cases) do
     case.view = view
 end
 
--- A recycle handler that reloads the table once, inside a reload that also
--- grows the table from 1 to 3 cells, and inside a scroll's fill (the reload
--- goes back to the start, cells 7 to 9 of 10): the view ends with exactly
--- the reload's cells, each shown once. {name, cells before, after, trigger}
+-- A recycle or cell handler that reloads the table once: the recycle handler
+-- inside a reload that also grows the table from 1 to 3 cells and inside a
+-- scroll's fill (the reload goes back to the start, cells 7 to 9 of 10), the
+-- cell handler inside a reload. The view ends with exactly the inner
+-- reload's cells, each shown once. {name, handler kind, cells before, after,
+-- cells shown, trigger}
 local reentrant = {
-    {"a reload", 1, 3, {0, 1, 2}, function(v) v:reloadData() end},
-    {"a scroll", 10, 10, {7, 8, 9}, function(v) v:setContentOffset({x = 0, y = -40}) end},
+    {"a recycle in a reload", 5, 1, 3, {0, 1, 2}, function(v) v:reloadData() end},
+    {"a recycle in a scroll", 5, 10, 10, {7, 8, 9}, function(v) v:setContentOffset({x = 0, y = -40}) end},
+    {"a cell in a reload", 7, 3, 3, {0, 1, 2}, function(v) v:reloadData() end},
 }
 for _, case in ipairs(reentrant) do
-    case.cells = case[2]
+    case.cells = case[3]
     case.reloads = 0
     local v = tableView(function() return case.cells end)
     v:registerScriptHandler(function(view)
-        if not case.armed or case.reloads > 0 then return end
-        case.reloads = case.reloads + 1
-        case.cells = case[3]
-        view:reloadData()
-    end, 5)
+        if case.armed and case.reloads == 0 then
+            case.reloads = 1
+            case.cells = case[4]
+            view:reloadData()
+        end
+        return view:dequeueCell() or kt.TableViewCell:create()
+    end, case[2])
     scene:addChild(v)
     v:reloadData()
     case.view = v
@@ -130,9 +135,9 @@ t.afterFrames(2, function()
     for _, case in ipairs(reentrant) do
         local v = case.view
         case.armed = true
-        case[5](v)
-        t.check(case.reloads == 1, case[1] .. ": the recycle handler reloaded once: " .. case.reloads)
-        local container, shown = v:getContainer(), case[4]
+        case[6](v)
+        t.check(case.reloads == 1, case[1] .. ": the handler reloaded once: " .. case.reloads)
+        local container, shown = v:getContainer(), case[5]
         t.check(container:getChildrenCount() == #shown,
                 case[1] .. ": the table shows " .. #shown .. " cells: " .. container:getChildrenCount())
         for _, i in ipairs(shown) do
