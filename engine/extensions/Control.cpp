@@ -3,6 +3,7 @@
 #include <new>
 
 #include "app/Director.h"
+#include "foundation/KeepAlive.h"
 #include "foundation/Log.h"
 #include "foundation/ScriptSupport.h"
 #include "foundation/Touch.h"
@@ -84,7 +85,7 @@ Vector<Invocation*>& Control::dispatchListforControlEvent(EventType event) {
 
 void Control::sendActionsForControlEvents(EventType events) {
   // A handler may drop the last other reference to this control.
-  retain();
+  KeepAlive hold(this);
   int mask = static_cast<int>(events);
   for (int i = 0; i < kEventCount; ++i) {
     if (!(mask & (1 << i))) continue;
@@ -99,7 +100,6 @@ void Control::sendActionsForControlEvents(EventType events) {
       }
     }
   }
-  release();
 }
 
 void Control::addTargetWithActionForControlEvents(Ref* target, Handler action, EventType events) {
@@ -140,9 +140,8 @@ Invocation* Invocation::create(Ref* target, Control::Handler action, Control::Ev
 void Invocation::invoke(Ref* sender) {
   Ref* target = _target.get();
   if (!target || !_action) return;
-  target->retain();
+  KeepAlive hold(target);
   (target->*_action)(sender, _controlEvent);
-  target->release();
 }
 
 }  // namespace kite::extension

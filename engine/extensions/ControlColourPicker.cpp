@@ -4,6 +4,7 @@
 
 #include "extensions/ControlHuePicker.h"
 #include "extensions/ControlSaturationBrightnessPicker.h"
+#include "foundation/KeepAlive.h"
 #include "foundation/Log.h"
 #include "nodes/Sprite.h"
 #include "nodes/SpriteBatchNode.h"
@@ -91,14 +92,14 @@ void ControlColourPicker::applyHSV() {
 
 void ControlColourPicker::hueSliderValueChanged(Ref* /*sender*/, EventType /*controlEvent*/) {
   if (!_huePicker || !_colourPicker) return;
-  // A handler may drop the last other reference; the markers are set after it.
-  retain();
+  // A handler may drop the last other reference to the picker or its parts;
+  // the markers are set after it.
+  KeepAlive hold(this, _huePicker, _colourPicker);
   _hsv.h = _huePicker->getHue();
   applyHSV();
   sendActionsForControlEvents(EventType::VALUE_CHANGED);
   _huePicker->setHue(static_cast<float>(_hsv.h));
   _colourPicker->updateWithHSV(_hsv);
-  release();
 }
 
 void ControlColourPicker::colourSliderValueChanged(Ref* /*sender*/, EventType /*controlEvent*/) {

@@ -10,6 +10,7 @@
 #include "app/Director.h"
 #include "foundation/EventDispatcher.h"
 #include "foundation/EventListenerTouch.h"
+#include "foundation/KeepAlive.h"
 #include "foundation/Log.h"
 #include "foundation/Touch.h"
 #include "nodes/NodeUtils.h"
@@ -53,6 +54,7 @@ ScrollView::~ScrollView() {
   // A container that outlives the view must not finish a scroll into it.
   _container->stopActionByTag(kAnimatedScrollTag);
   _container->release();
+  KT_SAFE_RELEASE(_touchListener);
 }
 
 void ScrollView::holdContainer(Node* container) {
@@ -131,19 +133,29 @@ void ScrollView::resume(Ref* /*sender*/) {
   _container->resume();
 }
 
+// The listener is held: a script may remove it from the dispatcher first.
+// Each touch phase holds the view and its container, which its delegate's
+// calls may remove or replace.
 void ScrollView::setTouchEnabled(bool enabled) {
   if (_touchListener) {
     if (_eventDispatcher) _eventDispatcher->removeEventListener(_touchListener);
-    _touchListener = nullptr;
+    KT_SAFE_RELEASE_NULL(_touchListener);
   }
   if (enabled) {
     auto* listener = EventListenerTouchOneByOne::create();
-    listener->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };
-    listener->onTouchMoved = [this](Touch* t, Event* e) { onTouchMoved(t, e); };
-    listener->onTouchEnded = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
-    listener->onTouchCancelled = [this](Touch* t, Event* e) { onTouchCancelled(t, e); };
+    auto held = [this](auto phase) {
+      return [this, phase](Touch* t, Event* e) {
+        KeepAlive hold(this, _container);
+        return (this->*phase)(t, e);
+      };
+    };
+    listener->onTouchBegan = held(&ScrollView::onTouchBegan);
+    listener->onTouchMoved = held(&ScrollView::onTouchMoved);
+    listener->onTouchEnded = held(&ScrollView::onTouchEnded);
+    listener->onTouchCancelled = held(&ScrollView::onTouchCancelled);
     if (_eventDispatcher) {
       _eventDispatcher->addEventListenerWithSceneGraphPriority(listener, this);
+      listener->retain();
       _touchListener = listener;
     }
   } else {
@@ -157,6 +169,7 @@ void ScrollView::setTouchEnabled(bool enabled) {
 // ------------------------------------------------------------ offsets
 
 void ScrollView::setContentOffset(Vec2 offset, bool animated) {
+  KeepAlive hold(this, _container);  // the delegate may remove the view or replace the container
   if (animated) {
     setContentOffsetInDuration(offset, kBounceDuration);
     return;
@@ -184,6 +197,7 @@ Vec2 ScrollView::getContentOffset() { return _container->getPosition(); }
 
 void ScrollView::setZoomScale(float s) {
   if (_container->getScale() == s) return;
+  KeepAlive hold(this, _container);  // the delegate may remove the view or replace the container
   Vec2 center;
   if (_touchLength == 0.0f)
     center = convertToWorldSpace(Vec2(_viewSize.width * 0.5f, _viewSize.height * 0.5f));
@@ -303,6 +317,7 @@ void ScrollView::relocateContainer(bool animated) {
 }
 
 void ScrollView::deaccelerateScrolling(float /*dt*/) {
+  KeepAlive hold(this, _container);
   if (_dragging) {
     unschedule(KT_SCHEDULE_SELECTOR(ScrollView::deaccelerateScrolling));
     return;
@@ -325,6 +340,7 @@ void ScrollView::deaccelerateScrolling(float /*dt*/) {
 }
 
 void ScrollView::performedAnimatedScroll(float /*dt*/) {
+  KeepAlive hold(this, _container);
   if (_dragging) {
     unschedule(KT_SCHEDULE_SELECTOR(ScrollView::performedAnimatedScroll));
     return;
@@ -333,6 +349,7 @@ void ScrollView::performedAnimatedScroll(float /*dt*/) {
 }
 
 void ScrollView::stoppedAnimatedScroll(Node* /*node*/) {
+  KeepAlive hold(this, _container);
   unschedule(KT_SCHEDULE_SELECTOR(ScrollView::performedAnimatedScroll));
   if (_delegate) _delegate->scrollViewDidScroll(this);
 }

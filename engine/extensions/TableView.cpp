@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "foundation/KeepAlive.h"
 #include "foundation/Log.h"
 #include "foundation/Touch.h"
 
@@ -53,6 +54,7 @@ ssize_t TableView::laidOutCount() const {
 // ---------------------------------------------------------- layout
 
 void TableView::_updateCellPositions() {
+  KeepAlive hold(this, _container);
   const ssize_t count = std::max<ssize_t>(cellCount(), 0);
   _vCellsPositions.assign(static_cast<size_t>(count) + 1, 0.0f);
   if (count == 0) return;
@@ -66,6 +68,7 @@ void TableView::_updateCellPositions() {
 }
 
 void TableView::_updateContentSize() {
+  KeepAlive hold(this, _container);
   Size size = Size::ZERO;
   if (cellCount() > 0 && laidOutCount() > 0) {
     const float end = _vCellsPositions.back();
@@ -137,7 +140,11 @@ void TableView::_addCellIfNecessary(TableViewCell* cell) {
 }
 
 void TableView::_moveCellOutOfSight(TableViewCell* cell) {
+  KeepAlive hold(cell);
+  const unsigned int reloads = _reloads;
   if (_tableViewDelegate) _tableViewDelegate->tableCellWillRecycle(this, cell);
+  // The handler may have reloaded the table, which freed the cell already.
+  if (_reloads != reloads) return;
   _cellsFreed.pushBack(cell);
   _cellsUsed.eraseObject(cell);
   _isUsedCellsDirty = true;
@@ -180,10 +187,15 @@ TableViewCell* TableView::cellAtIndex(ssize_t idx) {
 
 void TableView::updateCellAtIndex(ssize_t idx) {
   if (idx < 0) return;
+  KeepAlive hold(this, _container);
   const ssize_t count = cellCount();
   if (count == 0 || idx > count - 1) return;
+  // A handler that reloads the table meanwhile has shown the cell itself.
+  const unsigned int reloads = _reloads;
   if (TableViewCell* shown = cellAtIndex(idx)) _moveCellOutOfSight(shown);
+  if (_reloads != reloads || !_dataSource) return;
   TableViewCell* cell = _dataSource->tableCellAtIndex(this, idx);
+  if (_reloads != reloads) return;
   if (!cell) {
     log("TableView: the data source gave no cell for index %zd", idx);
     return;
@@ -194,6 +206,7 @@ void TableView::updateCellAtIndex(ssize_t idx) {
 
 void TableView::insertCellAtIndex(ssize_t idx) {
   if (idx < 0) return;
+  KeepAlive hold(this, _container);
   const ssize_t count = cellCount();
   if (count == 0 || idx > count - 1) return;
   if (TableViewCell* shown = cellAtIndex(idx)) {
@@ -214,6 +227,7 @@ void TableView::insertCellAtIndex(ssize_t idx) {
 
 void TableView::removeCellAtIndex(ssize_t idx) {
   if (idx < 0) return;
+  KeepAlive hold(this, _container);
   const ssize_t count = cellCount();
   if (count == 0 || idx > count - 1) return;
   TableViewCell* cell = cellAtIndex(idx);
@@ -227,26 +241,35 @@ void TableView::removeCellAtIndex(ssize_t idx) {
   shiftUsedCells(place, -1);
 }
 
+// The shown cells are taken out before their recycle calls: a handler may
+// reload again, and the cells it shows are not this reload's to free.
 void TableView::reloadData() {
+  KeepAlive hold(this, _container);
+  ++_reloads;
   _oldDirection = Direction::NONE;
-  for (auto* cell : _cellsUsed) {
+  Vector<TableViewCell*> used = std::move(_cellsUsed);
+  _cellsUsed.clear();
+  _indices.clear();
+  for (auto* cell : used) {
     if (_tableViewDelegate) _tableViewDelegate->tableCellWillRecycle(this, cell);
     _cellsFreed.pushBack(cell);
     cell->reset();
     if (cell->getParent() == _container) _container->removeChild(cell, true);
   }
-  _indices.clear();
-  _cellsUsed.clear();
   _updateCellPositions();
   _updateContentSize();
   if (cellCount() > 0) scrollViewDidScroll(this);
 }
 
 void TableView::scrollViewDidScroll(ScrollView* /*view*/) {
+  KeepAlive hold(this, _container);
+  // A handler that reloads the table has filled it afresh: the fill stops there.
+  const unsigned int reloads = _reloads;
   const ssize_t count = cellCount();
   if (count <= 0) return;
-  sortUsedCells();
   if (_tableViewDelegate) _tableViewDelegate->scrollViewDidScroll(this);
+  if (_reloads != reloads) return;
+  sortUsedCells();
 
   Vec2 offset = getContentOffset() * -1;
   const float width = _viewSize.width / _container->getScaleX();
@@ -260,13 +283,15 @@ void TableView::scrollViewDidScroll(ScrollView* /*view*/) {
                                             : Vec2(offset.x + width, offset.y + height));
   if (endIdx == KT_INVALID_INDEX) endIdx = count - 1;
 
-  while (!_cellsUsed.empty() && _cellsUsed.front()->getIdx() < startIdx) _moveCellOutOfSight(_cellsUsed.front());
-  while (!_cellsUsed.empty()) {
+  auto reloaded = [&] { return _reloads != reloads; };
+  while (!reloaded() && !_cellsUsed.empty() && _cellsUsed.front()->getIdx() < startIdx)
+    _moveCellOutOfSight(_cellsUsed.front());
+  while (!reloaded() && !_cellsUsed.empty()) {
     const ssize_t idx = _cellsUsed.back()->getIdx();
     if (idx > maxIdx || idx <= endIdx) break;
     _moveCellOutOfSight(_cellsUsed.back());
   }
-  for (ssize_t i = startIdx; i <= endIdx; ++i)
+  for (ssize_t i = startIdx; !reloaded() && i <= endIdx; ++i)
     if (_indices.find(i) == _indices.end()) updateCellAtIndex(i);
 }
 
@@ -297,14 +322,15 @@ void TableView::onTouchMoved(Touch* touch, Event* event) {
 
 void TableView::onTouchEnded(Touch* touch, Event* event) {
   if (!isVisible()) return;
-  if (_touchedCell) {
+  if (TableViewCell* cell = _touchedCell) {
+    _touchedCell = nullptr;
+    KeepAlive hold(cell);
     Rect bb = getBoundingBox();
     if (_parent) bb.origin = _parent->convertToWorldSpace(bb.origin);
     if (bb.containsPoint(touch->getLocation()) && _tableViewDelegate) {
-      _tableViewDelegate->tableCellUnhighlight(this, _touchedCell);
-      _tableViewDelegate->tableCellTouched(this, _touchedCell);
+      _tableViewDelegate->tableCellUnhighlight(this, cell);
+      _tableViewDelegate->tableCellTouched(this, cell);
     }
-    _touchedCell = nullptr;
   }
   ScrollView::onTouchEnded(touch, event);
 }

@@ -101,7 +101,7 @@ class TableView : public ScrollView, public ScrollViewDelegate {
   // Moves the used cells from place `from` on by `delta` indices, with their entries in the index set.
   void shiftUsedCells(ssize_t from, ssize_t delta);
 
-  TableViewCell* _touchedCell = nullptr;
+  WeakRef<TableViewCell> _touchedCell;  // not owned: a handler may free it
   VerticalFillOrder _vordering = VerticalFillOrder::BOTTOM_UP;
   std::set<ssize_t> _indices;
   std::vector<float> _vCellsPositions;
@@ -111,6 +111,8 @@ class TableView : public ScrollView, public ScrollViewDelegate {
   TableViewDelegate* _tableViewDelegate = nullptr;
   Direction _oldDirection = Direction::NONE;
   bool _isUsedCellsDirty = false;
+  // Counts reloads: a step that sees it change in a handler leaves the cells to that reload.
+  unsigned int _reloads = 0;
 };
 
 }  // namespace kite::extension

@@ -37,7 +37,9 @@ void PageView::onEnter() {
   scheduleUpdate();
 }
 
+// Each step holds the view: its listeners may remove it.
 void PageView::update(float dt) {
+  KeepAlive hold(this);
   if (_isAutoScrolling) autoScroll(dt);
 }
 

@@ -67,7 +67,9 @@ void ScrollView::onEnter() {
   scheduleUpdate();
 }
 
+// Each step holds the view: its listeners may remove it.
 void ScrollView::update(float dt) {
+  KeepAlive hold(this);
   if (_isInertiaScrolling)
     processInertiaScrolling(dt);
   else if (_autoScrolling)
@@ -116,6 +118,7 @@ void ScrollView::onSizeChanged() {
 }
 
 void ScrollView::setInnerContainerSize(const Size& size) {
+  KeepAlive hold(this);
   const Size newSize(std::max(size.width, _contentSize.width), std::max(size.height, _contentSize.height));
   const Size oldSize = _innerContainer->getContentSize();
   _innerContainer->setContentSize(newSize);
@@ -175,6 +178,7 @@ bool ScrollView::isOutOfBoundaryLeftOrRight() const {
 }
 
 void ScrollView::moveChildrenToPosition(const Vec2& position) {
+  KeepAlive hold(this);
   setInnerContainerPosition(position);
   const Vec2 out = getHowMuchOutOfBoundary();
   if (_verticalScrollBar) _verticalScrollBar->onScrolled(out);

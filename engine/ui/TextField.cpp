@@ -252,7 +252,9 @@ void TextField::setTextVerticalAlignment(TextVAlignment alignment) {
 }
 TextVAlignment TextField::getTextVerticalAlignment() const { return _textFieldRenderer->getVerticalAlignment(); }
 
+// Holds the field over its listeners, which may remove it.
 void TextField::update(float /*dt*/) {
+  KeepAlive hold(this);
   if (getDetachWithIME()) {
     detachWithIMEEvent();
     setDetachWithIME(false);

@@ -24,12 +24,10 @@ Widget::Widget() = default;
 Widget::~Widget() {
   expireWeakHandle();
   setTouchEnabled(false);
+  // The navigation controller's current widget is a weak handle.
   if (this == _focusedWidget) {
-    delete _focusNavigationController;
-    _focusNavigationController = nullptr;
+    dropFocusNavigationController();
     _focusedWidget = nullptr;
-  } else if (_focusNavigationController && _focusNavigationController->getCurrentWidget() == this) {
-    _focusNavigationController->setCurrentWidget(nullptr);
   }
   _layoutParameterDictionary.clear();
 }
@@ -205,7 +203,7 @@ bool Widget::onTouchBegan(Touch* touch, Event* /*event*/) {
   }
   if (usable) {
     _touchBeganPosition = touch->getLocation();
-    const Camera* camera = Camera::getVisitingCamera();
+    Camera* camera = Camera::getVisitingCamera();
     if (hitTest(_touchBeganPosition, camera, nullptr)) {
       _hittedByCamera = camera;
       if (isClippingParentContainsPoint(_touchBeganPosition)) _hitted = true;

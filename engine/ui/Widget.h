@@ -10,6 +10,7 @@
 #include <string>
 
 #include "foundation/EventKeyboard.h"
+#include "foundation/KeepAlive.h"
 #include "foundation/Macros.h"
 #include "foundation/Map.h"
 #include "nodes/ProtectedNode.h"
@@ -209,7 +210,8 @@ class Widget : public FlippedByScale<ProtectedNode>, public LayoutParameterProto
   Vec2 _sizePercent;
   Vec2 _positionPercent;
   bool _hitted = false;
-  const Camera* _hittedByCamera = nullptr;  // not owned
+  // Not owned: a handler may remove the camera, which then hits nothing.
+  WeakRef<Camera> _hittedByCamera;
   EventListenerTouchOneByOne* _touchListener = nullptr;
   Vec2 _touchBeganPosition;
   Vec2 _touchMovePosition;
@@ -226,6 +228,9 @@ class Widget : public FlippedByScale<ProtectedNode>, public LayoutParameterProto
 
   static Widget* _focusedWidget;  // not owned
   static FocusNavigationController* _focusNavigationController;
+  // Deletes the navigation controller; inside its own key step it is turned
+  // off, and the step deletes it when it ends.
+  static void dropFocusNavigationController();
 
  private:
   // The widget parent, else the plain parent; null without either.
@@ -245,13 +250,18 @@ class Widget::FocusNavigationController {
   Widget* getCurrentWidget() const { return _currentWidget; }
 
  private:
+  friend class Widget;
   void onKeypadKeyPressed(EventKeyboard::KeyCode keyCode, Event* event);
   void addKeyboardEventListener();
   void removeKeyboardEventListener();
 
   EventListenerKeyboard* _keyboardListener = nullptr;
-  Widget* _currentWidget = nullptr;  // not owned
+  WeakRef<Widget> _currentWidget;  // not owned
   bool _enableFocusNavigation = false;
+  // Set during a key step: every widget a focus move reaches is held in it
+  // until the step ends, as a focus listener may remove it.
+  KeepAlive* _moveHold = nullptr;
+  bool _dropped = false;  // dropped during its key step, which deletes it
   const int _keyboardEventPriority = 1;
 };
 

@@ -24,9 +24,16 @@ void Widget::requestFocus() {
   dispatchFocusEvent(_focusedWidget, this);
 }
 
+// Both widgets are held over the callbacks and the event's listeners, and a
+// key step's move holds them to its end.
 void Widget::dispatchFocusEvent(Widget* widgetLoseFocus, Widget* widgetGetFocus) {
   if (widgetLoseFocus && !widgetLoseFocus->isFocused()) widgetLoseFocus = _focusedWidget;
   if (widgetGetFocus == widgetLoseFocus) return;
+  KeepAlive hold(widgetLoseFocus, widgetGetFocus);
+  if (_focusNavigationController && _focusNavigationController->_moveHold) {
+    _focusNavigationController->_moveHold->add(widgetLoseFocus);
+    _focusNavigationController->_moveHold->add(widgetGetFocus);
+  }
   if (widgetGetFocus && widgetGetFocus->onFocusChanged) widgetGetFocus->onFocusChanged(widgetLoseFocus, widgetGetFocus);
   if (widgetLoseFocus && widgetLoseFocus->onFocusChanged)
     widgetLoseFocus->onFocusChanged(widgetLoseFocus, widgetGetFocus);
@@ -55,8 +62,7 @@ Widget* Widget::findNextFocusedWidget(FocusDirection direction, Widget* current)
 
 void Widget::enableDpadNavigation(bool enable) {
   if (!enable) {
-    delete _focusNavigationController;
-    _focusNavigationController = nullptr;
+    dropFocusNavigationController();
     return;
   }
   if (!_focusNavigationController) {
@@ -64,6 +70,18 @@ void Widget::enableDpadNavigation(bool enable) {
     if (_focusedWidget) _focusNavigationController->setCurrentWidget(_focusedWidget);
   }
   _focusNavigationController->enableFocusNavigation(true);
+}
+
+void Widget::dropFocusNavigationController() {
+  FocusNavigationController* controller = _focusNavigationController;
+  _focusNavigationController = nullptr;
+  if (!controller) return;
+  if (!controller->_moveHold) {
+    delete controller;
+    return;
+  }
+  controller->enableFocusNavigation(false);
+  controller->_dropped = true;
 }
 
 // ------------------------------------------------------- navigation controller
@@ -80,7 +98,8 @@ void Widget::FocusNavigationController::enableFocusNavigation(bool flag) {
 }
 
 void Widget::FocusNavigationController::onKeypadKeyPressed(EventKeyboard::KeyCode keyCode, Event* /*event*/) {
-  if (!_enableFocusNavigation || !_currentWidget) return;
+  Widget* current = _currentWidget;
+  if (!_enableFocusNavigation || !current) return;
   FocusDirection direction;
   switch (keyCode) {
     case EventKeyboard::KeyCode::KEY_DPAD_LEFT:
@@ -98,7 +117,17 @@ void Widget::FocusNavigationController::onKeypadKeyPressed(EventKeyboard::KeyCod
     default:
       return;
   }
-  _currentWidget = _currentWidget->findNextFocusedWidget(direction, _currentWidget);
+  // The widgets of the move are released after the step's last use of this
+  // controller: the focused one's destruction deletes it.
+  KeepAlive hold(current, _focusedWidget);
+  _moveHold = &hold;
+  Widget* next = current->findNextFocusedWidget(direction, current);
+  _moveHold = nullptr;
+  if (_dropped) {
+    delete this;
+    return;
+  }
+  _currentWidget = next;
 }
 
 void Widget::FocusNavigationController::addKeyboardEventListener() {

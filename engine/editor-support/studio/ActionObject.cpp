@@ -8,6 +8,7 @@
 #include "editor-support/studio/DictionaryHelper.h"
 #include "editor-support/studio/KiteLoader.h"
 #include "editor-support/studio/ReadingRules.h"
+#include "foundation/KeepAlive.h"
 #include "foundation/Macros.h"
 #include "foundation/Scheduler.h"
 
@@ -125,7 +126,7 @@ void ActionObject::simulationActionUpdate(float) {
   for (ActionNode* node : _actionNodeList)
     if (!node->isActionDoneOnce()) return;
   // The callback may release this action.
-  retain();
+  kite::KeepAlive hold(this);
   if (_callback) _callback->execute();
   if (_loop) {
     play();
@@ -133,7 +134,6 @@ void ActionObject::simulationActionUpdate(float) {
     _playing = false;
     _scheduler->unschedule(KT_SCHEDULE_SELECTOR(ActionObject::simulationActionUpdate), this);
   }
-  release();
 }
 
 }  // namespace kitestudio

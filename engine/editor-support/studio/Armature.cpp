@@ -14,6 +14,7 @@
 #include "editor-support/studio/Skin.h"
 #include "editor-support/studio/Tween.h"
 #include "foundation/AffineTransform.h"
+#include "foundation/KeepAlive.h"
 #include "foundation/Log.h"
 #include "nodes/DrawPrimitives.h"
 #include "renderer/GLProgram.h"
@@ -218,13 +219,12 @@ Bone* Armature::getBone(const std::string& name) const { return _boneDic.at(name
 
 void Armature::removeBone(Bone* bone, bool recursive) {
   if (!bone) return;
-  bone->retain();
+  kite::KeepAlive hold(bone);
   bone->setArmature(nullptr);
   bone->removeFromParent(recursive);
   _topBoneList.eraseObject(bone);
   if (_boneDic.at(bone->getName()) == bone) _boneDic.erase(bone->getName());
   removeChild(bone, true);
-  bone->release();
 }
 
 void Armature::changeBoneParent(Bone* bone, const std::string& parentName) {
@@ -292,9 +292,8 @@ void Armature::setParentBone(Bone* parentBone) {
 void Armature::update(float dt) {
   if (ArmatureAnimation* animation = _animation) {
     // A listener may give the armature a new animation while this one runs.
-    animation->retain();
+    kite::KeepAlive hold(animation);
     animation->update(dt);
-    animation->release();
   }
   for (ssize_t i = 0; i < _topBoneList.size(); ++i) _topBoneList.at(i)->update(dt);
   _armatureTransformDirty = false;

@@ -7,6 +7,7 @@
 #include "editor-support/studio/ArmatureDatas.h"
 #include "editor-support/studio/Bone.h"
 #include "editor-support/studio/Tween.h"
+#include "foundation/KeepAlive.h"
 #include "foundation/Log.h"
 
 namespace kitestudio {
@@ -135,9 +136,8 @@ void ArmatureAnimation::play(const std::string& animationName, int durationTo, i
     }
   }
   // A listener reached from this update may take the animation from the armature.
-  retain();
+  kite::KeepAlive hold(this);
   _armature->update(0);
-  release();
 }
 
 void ArmatureAnimation::playWithIndex(int animationIndex, int durationTo, int loop) {
@@ -203,10 +203,9 @@ void ArmatureAnimation::gotoAndPlay(int frameIndex) {
   _currentPercent = span > 0 ? static_cast<float>(_curFrameIndex) / span : 0;
   _currentFrame = _nextFrameIndex * _currentPercent;
   for (Tween* tween : _tweenList) tween->gotoAndPlay(frameIndex);
-  retain();
+  kite::KeepAlive hold(this);
   if (_armature) _armature->update(0);
   _ignoreFrameEvent = ignoreFrameEvent;
-  release();
 }
 
 void ArmatureAnimation::gotoAndPause(int frameIndex) {
@@ -222,6 +221,8 @@ void ArmatureAnimation::update(float dt) {
 
 void ArmatureAnimation::deliverEvents() {
   if (_frameHead == _frameEvents.size() && _movementHead == _movementEvents.size()) return;
+  // A listener may also take this animation from the armature.
+  kite::KeepAlive hold(this);
   if (_armature) {
     // A listener may release the armature: it lives to the end of the frame.
     _armature->retain();

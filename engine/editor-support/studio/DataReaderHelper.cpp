@@ -15,6 +15,7 @@
 #include "editor-support/studio/ReadingRules.h"
 #include "editor-support/studio/TransformHelp.h"
 #include "foundation/FileUtils.h"
+#include "foundation/KeepAlive.h"
 #include "foundation/Log.h"
 #include "foundation/Scheduler.h"
 #include "foundation/Utils.h"
@@ -1235,7 +1236,7 @@ void DataReaderHelper::addDataAsyncCallBack(float) {
   }
 
   --_pendingCount;
-  retain();  // the callback may end the data manager, and this reader with it
+  kite::KeepAlive hold(this);  // the callback may end the data manager, and this reader with it
   if (request->target && request->selector) {
     (request->target->*request->selector)(static_cast<float>(_totalCount - _pendingCount) /
                                           static_cast<float>(_totalCount));
@@ -1249,7 +1250,6 @@ void DataReaderHelper::addDataAsyncCallBack(float) {
     kite::Director::getInstance()->getScheduler()->unschedule(
         KT_SCHEDULE_SELECTOR(DataReaderHelper::addDataAsyncCallBack), this);
   }
-  release();
 }
 
 DataReaderHelper::~DataReaderHelper() {

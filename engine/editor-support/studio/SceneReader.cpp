@@ -15,6 +15,7 @@
 #include "editor-support/studio/TriggerMng.h"
 #include "foundation/Data.h"
 #include "foundation/FileUtils.h"
+#include "foundation/KeepAlive.h"
 #include "foundation/Log.h"
 #include "foundation/ObjectFactory.h"
 #include "foundation/ScriptSupport.h"
@@ -233,11 +234,10 @@ kite::Node* SceneReader::gameObjectNode(Collected& collected, kite::Node* parent
   kite::Node* node = nullptr;
   if (mode == ATTACH_RENDER_NODE && collected.render && collected.render->getNode()) {
     node = collected.render->getNode();
-    node->retain();
+    kite::KeepAlive hold(node);
     collected.render->setNode(nullptr);
     collected.setRender(nullptr);
     parent->addChild(node);
-    node->release();
     return node;
   }
   node = kite::Node::create();

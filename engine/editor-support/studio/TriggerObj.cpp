@@ -11,6 +11,7 @@
 #include "editor-support/studio/TriggerMng.h"
 #include "foundation/EventCustom.h"
 #include "foundation/EventListenerCustom.h"
+#include "foundation/KeepAlive.h"
 #include "foundation/Log.h"
 #include "foundation/ObjectFactory.h"
 
@@ -80,9 +81,8 @@ void TriggerObj::listen(long long id) {
   }
   auto* listener = kite::EventListenerCustom::create(std::to_string(id), [this](kite::EventCustom*) {
     // An action may empty the manager, which lets go of this trigger.
-    retain();
+    kite::KeepAlive hold(this);
     if (detect()) done();
-    release();
   });
   if (!listener) return;
   _listeners.pushBack(listener);

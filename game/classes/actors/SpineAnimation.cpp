@@ -8,6 +8,7 @@
 #include "editor-support/spine/Skeleton.h"
 #include "editor-support/spine/SkeletonAnimation.h"
 #include "foundation/FileUtils.h"
+#include "foundation/KeepAlive.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 
@@ -74,13 +75,10 @@ bool SpineAnimation::init(const char* path, float scale) {
 bool SpineAnimation::setAction(const char* name, bool loop) {
   spine::SkeletonAnimation* skeleton = _skeleton;
   if (!skeleton) return false;
-  retain();
-  skeleton->retain();
+  KeepAlive hold(this, skeleton);
   skeleton->setToSetupPose();
   skeleton->setAnimation(0, name ? name : "", loop);
   skeleton->update(0.001f);
-  skeleton->release();
-  release();
   return true;
 }
 
@@ -93,13 +91,14 @@ bool SpineAnimation::setNextAction(const char* name, bool loop) {
 void SpineAnimation::update(float dt) {
   spine::SkeletonAnimation* skeleton = _skeleton;
   if (!isVisible() || !skeleton) return;
-  retain();
-  skeleton->retain();
+  KeepAlive hold(this);
   const float step = _actionElapsed + dt;
   _actionElapsed = 0;
-  skeleton->update(step);
-  _terminated = skeleton->getCurrent(0) == nullptr;
-  skeleton->release();
+  {
+    KeepAlive holdSkeleton(skeleton);
+    skeleton->update(step);
+    _terminated = skeleton->getCurrent(0) == nullptr;
+  }
 
   std::vector<int> finished;
   // Effects may be removed while updating: walk a copy of the ids.
@@ -110,13 +109,11 @@ void SpineAnimation::update(float dt) {
     auto found = _effects.find(id);
     SpineAnimation* effect = found == _effects.end() ? nullptr : found->second.get();
     if (!effect) continue;
-    effect->retain();
+    KeepAlive holdEffect(effect);
     effect->update(step);
     if (effect->isTerminated()) finished.push_back(id);
-    effect->release();
   }
   for (int id : finished) removeEffectWithID(id);
-  release();
 }
 
 void SpineAnimation::setActionSpeeder(float speed) {

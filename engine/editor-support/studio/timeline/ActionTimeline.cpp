@@ -3,6 +3,7 @@
 #include <new>
 
 #include "editor-support/studio/ComExtensionData.h"
+#include "foundation/KeepAlive.h"
 #include "foundation/Log.h"
 #include "foundation/Utils.h"
 
@@ -98,7 +99,7 @@ ActionTimeline* ActionTimeline::clone() const {
 
 void ActionTimeline::step(float delta) {
   if (!_playing || _timelineMap.empty() || _duration == 0) return;
-  retain();  // a callback may drop the action
+  kite::KeepAlive hold(this);  // a callback may drop the action
 
   _time += delta * _timeSpeed;
   const float endTime = static_cast<float>(_endFrame) * _frameInternal;
@@ -124,7 +125,6 @@ void ActionTimeline::step(float delta) {
       }
     }
   }
-  release();
 }
 
 void foreachNodeDescendant(Node* parent, std::function<void(Node*)> callback) {
@@ -199,12 +199,11 @@ void ActionTimeline::stepToFrame(int frameIndex) { moveTimelines(&Timeline::step
 // holds the action and a copy of the list (which holds every timeline in it),
 // and skips the timelines that left the action meanwhile.
 void ActionTimeline::moveTimelines(void (Timeline::*move)(int), int frameIndex) {
-  retain();
+  kite::KeepAlive hold(this);
   const kite::Vector<Timeline*> timelines = _timelineList;
   const unsigned int listed = _timelineListChanges;
   for (Timeline* timeline : timelines)
     if (listed == _timelineListChanges || _timelineList.contains(timeline)) (timeline->*move)(frameIndex);
-  release();
 }
 
 // ActionTimelineNode
@@ -225,10 +224,9 @@ bool ActionTimelineNode::init(Node* root, ActionTimeline* action) {
   _root = root;
   _action = action;
   if (_root) {
-    _root->retain();
+    kite::KeepAlive hold(_root.get());
     _root->removeFromParent();
     addChild(_root);
-    _root->release();
   }
   return true;
 }

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "editor-support/studio/timeline/ActionTimeline.h"
+#include "foundation/KeepAlive.h"
 #include "nodes/Node.h"
 
 namespace kitestudio {
@@ -25,18 +26,16 @@ void Timeline::setActionTimeline(ActionTimeline* action) { _actionTimeline = act
 // Entering a frame may run callbacks that drop this timeline: it holds itself.
 void Timeline::gotoFrame(int frameIndex) {
   if (_frames.empty()) return;
-  retain();
+  kite::KeepAlive hold(this);
   binarySearchKeyFrame(static_cast<unsigned int>(frameIndex));
   apply(static_cast<unsigned int>(frameIndex));
-  release();
 }
 
 void Timeline::stepToFrame(int frameIndex) {
   if (_frames.empty()) return;
-  retain();
+  kite::KeepAlive hold(this);
   updateCurrentKeyFrame(static_cast<unsigned int>(frameIndex));
   apply(static_cast<unsigned int>(frameIndex));
-  release();
 }
 
 void Timeline::addFrame(Frame* frame) {
@@ -52,12 +51,11 @@ void Timeline::insertFrame(Frame* frame, int index) {
 }
 
 void Timeline::removeFrame(Frame* frame) {
-  frame->retain();
+  kite::KeepAlive hold(frame);
   _frames.eraseObject(frame);
   frameIndicesChanged();
   frame->setTimeline(nullptr);
   if (_currentKeyFrame == frame) _currentKeyFrame = nullptr;
-  frame->release();
 }
 
 void Timeline::setNode(kite::Node* node) {
@@ -208,9 +206,10 @@ void Timeline::updateCurrentKeyFrame(unsigned int frameIndex) {
     if (frameIndex > _currentKeyFrameIndex && frameIndex < next) break;
     Frame* passed = _frames.at(_fromIndex);
     if (!passed->isEnterWhenPassed()) continue;
-    passed->retain();  // its callback may remove it
-    passed->onEnter(_frames.at(_toIndex), static_cast<int>(_currentKeyFrameIndex));
-    passed->release();
+    {
+      kite::KeepAlive hold(passed);  // its callback may remove it
+      passed->onEnter(_frames.at(_toIndex), static_cast<int>(_currentKeyFrameIndex));
+    }
     // A callback that changed the frame list ends the walk: the key frame is searched afresh.
     if (_frameIndicesStale) {
       _currentKeyFrame = nullptr;
