@@ -218,7 +218,8 @@ bool HttpTestServer::answer(ServerStream& stream, const Request& request) {
   }
   const bool dropped = nth > 0 && nth <= res.dropFirst;
   if (dropped && res.dropAfter < 0 && !res.dropInHeaders) return false;
-  keepAlive = keepAlive && !dropped && (res.reportLength || res.chunked);
+  const bool sendLength = res.reportLength && !res.chunked && (head || !res.lengthOnHeadOnly);
+  keepAlive = keepAlive && !dropped && (sendLength || res.chunked);
 
   int status = res.status;
   std::string body = res.body;
@@ -252,7 +253,7 @@ bool HttpTestServer::answer(ServerStream& stream, const Request& request) {
   for (const auto& h : res.headers) out += h.first + ": " + h.second + "\r\n";
   if (res.chunked)
     out += "Transfer-Encoding: chunked\r\n";
-  else if (res.reportLength)
+  else if (sendLength)
     out += "Content-Length: " + std::to_string(body.size()) + "\r\n";
   out += "\r\n";
   if (dropped && res.dropInHeaders) {

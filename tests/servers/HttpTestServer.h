@@ -38,6 +38,7 @@ class HttpTestServer {
     int dripMs = 0;              // > 0: the body goes one byte per dripMs milliseconds
     bool dropInHeaders = false;  // with dropFirst: cut halfway through the header block instead
     bool chunked = false;        // the body goes in chunks of at most 7 bytes, without Content-Length
+    bool lengthOnHeadOnly = false;  // only HEAD answers tell the length; others end with the connection
   };
   // A resource answering status with a Location of target.
   static Resource redirect(const std::string& target, int status = 302);
