@@ -120,6 +120,19 @@ TEST_F(NetworkScriptTest, XhrSendsOtherMethodsAsWritten) {
   }
 }
 
+// Ten requests in a row to one server go over one kept-alive connection.
+TEST_F(NetworkScriptTest, XhrRequestsInARowShareAConnection) {
+  http.setKeepAlive(true);
+  http.serve("/k", {"kept"});
+  for (int i = 0; i < 10; ++i) {
+    ASSERT_EQ(run("calls = {}"), "");
+    ASSERT_EQ(send("GET", http.url("/k"), ""), "");
+    ASSERT_TRUE(pumpUntil("#calls == 1"));
+    EXPECT_EQ(eval("xhr.responseText"), "kept");
+  }
+  EXPECT_EQ(http.connections(), 1);
+}
+
 // Methods match in any case; the status and body of any completed response
 // are kept; a failure (an answer cut inside its headers too) sets status 0
 // and hides "response" of types 1 and 4.
