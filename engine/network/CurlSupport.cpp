@@ -147,11 +147,11 @@ long long contentRangeStart(const std::string& line) {
 namespace {
 
 // The number at the start of text (after blanks); -1 when there is none or it overflows.
-long long leadingCount(const char* text, char** end) {
+long long leadingCount(const char* text) {
   while (*text == ' ' || *text == '\t') ++text;
   if (*text < '0' || *text > '9') return -1;
   errno = 0;
-  const long long n = std::strtoll(text, end, 10);
+  const long long n = std::strtoll(text, nullptr, 10);
   return errno == 0 ? n : -1;
 }
 
@@ -184,15 +184,13 @@ size_t AnswerCheck::onHeader(char* data, size_t size, size_t count, void* user) 
   } else if (line == "\r\n" || line == "\n") {
     self->_ended = true;
   } else if (strncasecmp(line.c_str(), "Content-Length:", 15) == 0) {
-    char* end = nullptr;
-    self->_length = leadingCount(line.c_str() + 15, &end);
+    self->_length = leadingCount(line.c_str() + 15);
   } else if (strncasecmp(line.c_str(), "Transfer-Encoding:", 18) == 0) {
     self->_chunked = strcasestr(line.c_str() + 18, "chunked") != nullptr;
   } else if (contentRangeStart(line) >= 0) {
-    char* end = nullptr;
     self->_rangeFirst = contentRangeStart(line);
     const char* dash = std::strchr(line.c_str() + line.find("bytes "), '-');
-    self->_rangeLast = dash ? leadingCount(dash + 1, &end) : -1;
+    self->_rangeLast = dash ? leadingCount(dash + 1) : -1;
   }
   return self->_header ? self->_header(data, size, count, self->_headerUser) : n;
 }

@@ -318,16 +318,26 @@ void WebSocket::onSubThreadStarted() {
     // The library's TLS set-up runs once per process: each run renews the
     // indexes its connections find their state under, failing those set up
     // before. Each context's vhost gets its TLS state from this socket.
-    static std::atomic<bool> s_tlsLibraryReady{false};
-    info.options = LWS_SERVER_OPTION_EXPLICIT_VHOSTS |
-                   (s_tlsLibraryReady.exchange(true) ? 0 : LWS_SERVER_OPTION_DO_SSL_GLOBAL_INIT);
+    // Others wait until the first has made its context.
+    static std::once_flag s_tlsLibrary;
     _tlsContext = newClientTlsContext(_host, _trustAnchor);
-    context = _tlsContext ? lws_create_context(&info) : nullptr;
-    info.options = LWS_SERVER_OPTION_DO_SSL_GLOBAL_INIT;
-    info.provided_client_ssl_ctx = _tlsContext;
-    if (context && !lws_create_vhost(context, &info)) {
-      lws_context_destroy(context);
-      context = nullptr;
+    if (_tlsContext) {
+      bool first = false;
+      std::call_once(s_tlsLibrary, [&] {
+        first = true;
+        info.options = LWS_SERVER_OPTION_EXPLICIT_VHOSTS | LWS_SERVER_OPTION_DO_SSL_GLOBAL_INIT;
+        context = lws_create_context(&info);
+      });
+      if (!first) {
+        info.options = LWS_SERVER_OPTION_EXPLICIT_VHOSTS;
+        context = lws_create_context(&info);
+      }
+      info.options = LWS_SERVER_OPTION_DO_SSL_GLOBAL_INIT;
+      info.provided_client_ssl_ctx = _tlsContext;
+      if (context && !lws_create_vhost(context, &info)) {
+        lws_context_destroy(context);
+        context = nullptr;
+      }
     }
   } else {
     context = lws_create_context(&info);
