@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -20,6 +21,7 @@ struct DownloaderImpl::Transfer {
   long status = 0;
   long long rangeStart = -1;
   std::string range;
+  AnswerCheck check;
 };
 
 DownloaderImpl::~DownloaderImpl() {
@@ -81,10 +83,7 @@ int DownloaderImpl::onProgress(void* user, curl_off_t total, curl_off_t now, cur
 void DownloaderImpl::setTransferOptions(CURL* h, Transfer* t) const {
   setCommonCurlOptions(h);
   curl_easy_setopt(h, CURLOPT_URL, t->unit->srcUrl.c_str());
-  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &DownloaderImpl::onWrite);
-  curl_easy_setopt(h, CURLOPT_WRITEDATA, t);
-  curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &DownloaderImpl::onHeader);
-  curl_easy_setopt(h, CURLOPT_HEADERDATA, t);
+  t->check.watch(h, &DownloaderImpl::onHeader, t, &DownloaderImpl::onWrite, t);
   curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &DownloaderImpl::onProgress);
   curl_easy_setopt(h, CURLOPT_XFERINFODATA, t);
@@ -107,6 +106,8 @@ int DownloaderImpl::performDownload(DownloadUnit* unit, const WriteFunc& writeFu
   _writeFunc = writeFunc;
   _progressFunc = progressFunc;
   _lastErrCode = curl_easy_perform(_curlHandle);
+  _lastFault = _lastErrCode == CURLE_OK ? t.check.fault() : "";
+  if (!_lastFault.empty()) _lastErrCode = CURLE_PARTIAL_FILE;
   return _lastErrCode;
 }
 
@@ -171,6 +172,18 @@ int DownloaderImpl::performBatchDownload(DownloadUnits& units, const WriteFunc& 
       perform();
     }
   }
+  // A failed or cut answer counts as short of its length, so the group
+  // reports the unit and keeps its file out of place.
+  int left = 0;
+  while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+    if (msg->msg != CURLMSG_DONE) continue;
+    for (size_t i = 0; i < handles.size(); ++i) {
+      if (handles[i] != msg->easy_handle) continue;
+      DownloadUnit* unit = transfers[i]->unit;
+      if (msg->data.result != CURLE_OK || !transfers[i]->check.fault().empty())
+        unit->totalToDownload = std::max(unit->totalToDownload, unit->downloaded + 1);
+    }
+  }
   for (CURL* h : handles) {
     curl_multi_remove_handle(multi, h);
     curl_easy_cleanup(h);
@@ -179,20 +192,19 @@ int DownloaderImpl::performBatchDownload(DownloadUnits& units, const WriteFunc& 
   return 0;
 }
 
-namespace {
-size_t discardHeaderProbe(char*, size_t size, size_t count, void*) { return size * count; }
-}  // namespace
-
 int DownloaderImpl::getHeader(const std::string& url, HeaderInfo* info) {
   std::lock_guard<std::recursive_mutex> lock(_mutex);
   CURL* h = createCurlHandle(url);
   if (!h) return -1;
-  curl_easy_setopt(h, CURLOPT_HEADER, 1L);
   curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
-  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, discardHeaderProbe);
+  AnswerCheck check;
+  check.expectNoBody();
+  check.watch(h);
   const long timeout = _connectionTimeout;
   if (timeout > 0) curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, timeout);
   _lastErrCode = curl_easy_perform(h);
+  _lastFault = _lastErrCode == CURLE_OK ? check.fault() : "";
+  if (!_lastFault.empty()) _lastErrCode = CURLE_PARTIAL_FILE;
   int result = -1;
   if (_lastErrCode == CURLE_OK) {
     char* effective = nullptr;
@@ -226,7 +238,7 @@ bool DownloaderImpl::supportsResume(const std::string& url) {
 
 std::string DownloaderImpl::getStrError() const {
   std::lock_guard<std::recursive_mutex> lock(_mutex);
-  return curl_easy_strerror(static_cast<CURLcode>(_lastErrCode));
+  return _lastFault.empty() ? curl_easy_strerror(static_cast<CURLcode>(_lastErrCode)) : _lastFault;
 }
 
 void DownloaderImpl::setConnectionTimeout(int seconds) { _connectionTimeout = seconds; }

@@ -60,6 +60,7 @@ class DownloaderImpl {
   ProgressFunc _progressFunc;
   CURL* _curlHandle = nullptr;
   int _lastErrCode = CURLE_OK;
+  std::string _lastFault;  // what the last transfer's answer lacked, when libcurl passed it
   bool _initialized = false;
   mutable std::recursive_mutex _mutex;
 };

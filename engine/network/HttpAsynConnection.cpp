@@ -77,7 +77,7 @@ void HttpAsynConnection::startRequest(const HttpConnectionRequest& request) {
       return;
     }
   }
-  CURL* h = createCurlHandle(request.url);
+  CURL* h = takeConnectionHandle(request.url);
   if (!h) {
     connError = "The transfer could not be set up";
     finish = true;
@@ -89,6 +89,11 @@ void HttpAsynConnection::startRequest(const HttpConnectionRequest& request) {
     const std::string line = field.second.empty() ? field.first + ";" : field.first + ":" + field.second;
     headers = curl_slist_append(headers, line.c_str());
   }
+  AnswerCheck check;
+  if (strcasecmp(request.method.c_str(), "HEAD") == 0) {
+    curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
+    check.expectNoBody();
+  }
   if (!request.method.empty()) {
     if (request.bodySize > 0) {
       curl_easy_setopt(h, CURLOPT_POST, 1L);
@@ -97,7 +102,7 @@ void HttpAsynConnection::startRequest(const HttpConnectionRequest& request) {
       // No "Expect: 100-continue" wait before the body.
       headers = curl_slist_append(headers, "Expect:");
     }
-    if (request.method != "GET" && (request.method != "POST" || request.bodySize == 0))
+    if (request.method != "GET" && request.method != "HEAD" && (request.method != "POST" || request.bodySize == 0))
       curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, request.method.c_str());
   }
   curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
@@ -106,10 +111,7 @@ void HttpAsynConnection::startRequest(const HttpConnectionRequest& request) {
   curl_easy_setopt(h, CURLOPT_MAXREDIRS, request.maxRedirects);
   curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, request.connectTimeout);
   curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, request.totalTimeoutMs);
-  curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &HttpAsynConnection::onHeader);
-  curl_easy_setopt(h, CURLOPT_HEADERDATA, this);
-  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &HttpAsynConnection::onData);
-  curl_easy_setopt(h, CURLOPT_WRITEDATA, this);
+  check.watch(h, &HttpAsynConnection::onHeader, this, &HttpAsynConnection::onData, this);
   if (!anchor.empty()) {
     curl_blob blob{anchor.data(), anchor.size(), CURL_BLOB_COPY};
     curl_easy_setopt(h, CURLOPT_CAINFO_BLOB, &blob);
@@ -122,8 +124,13 @@ void HttpAsynConnection::startRequest(const HttpConnectionRequest& request) {
     connError = "The response body exceeds " + std::to_string(_maxBodySize) + " bytes";
   } else if (res != CURLE_OK) {
     connError = errorText[0] ? errorText : curl_easy_strerror(res);
+  } else {
+    connError = check.fault();
   }
-  curl_easy_cleanup(h);
+  if (connError.empty())
+    keepConnectionHandle(h);
+  else
+    curl_easy_cleanup(h);
   curl_slist_free_all(headers);
   finish = true;
 }

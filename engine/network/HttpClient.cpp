@@ -232,7 +232,11 @@ void HttpClient::processResponse(HttpResponse* response, char* message) {
 
   HttpConnectionRequest r;
   r.url = url;
-  r.method = methodText(request->getRequestType());
+  r.method = request->getMethod().empty() ? methodText(request->getRequestType()) : request->getMethod();
+  if (!r.method.empty() && !isHttpToken(r.method)) {
+    fail("The method is not an HTTP token");
+    return;
+  }
   for (const auto& header : request->getHeaders()) {
     if (header.find_first_of("\r\n") != std::string::npos) {
       fail("A request header holds a line break");
@@ -244,8 +248,9 @@ void HttpClient::processResponse(HttpResponse* response, char* message) {
     else
       setField(&r.headers, header.substr(0, colon), header.substr(colon + 1));
   }
-  if (r.method == "POST" || r.method == "PUT") {
-    if (r.method == "PUT") setField(&r.headers, "Content-Type", "application/x-www-form-urlencoded");
+  const HttpRequest::Type type = request->getRequestType();
+  if (type == HttpRequest::Type::POST || type == HttpRequest::Type::PUT) {
+    if (type == HttpRequest::Type::PUT) setField(&r.headers, "Content-Type", "application/x-www-form-urlencoded");
     r.body = request->getRequestData();
     r.bodySize = request->getRequestDataSize();
   }

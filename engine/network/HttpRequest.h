@@ -27,6 +27,11 @@ class HttpRequest : public Ref {
 
   void setRequestType(Type type) { _requestType = type; }
   Type getRequestType() const { return _requestType; }
+  // A method sent as written in place of the type's when not empty (HEAD
+  // asks for no body); a text that is not an HTTP token fails the request
+  // unsent. A body goes only with the POST and PUT types.
+  void setMethod(const std::string& method) { _method = method; }
+  const std::string& getMethod() const { return _method; }
 
   void setUrl(const std::string& url) { _url = url; }
   const std::string& getUrl() const { return _url; }
@@ -60,6 +65,7 @@ class HttpRequest : public Ref {
 
  private:
   Type _requestType = Type::UNSET;
+  std::string _method;
   std::string _url;
   std::vector<char> _requestData;
   std::string _tag;

@@ -1,6 +1,8 @@
 #include "network/WebSocket.h"
 
 #include <libwebsockets.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -41,6 +43,26 @@ constexpr unsigned short kHeaderSpace = 4096;
 constexpr size_t kHeaderReserve = 256;  // method, ALPN and the values' ends
 
 std::atomic<long long> s_handshakeTimeoutMs{30000};
+
+// A socket's own client TLS state: peers verified against the anchor (or the
+// system's anchors) under the host name; the socket frees it after its context.
+SSL_CTX* newClientTlsContext(const std::string& host, const std::string& anchorPem) {
+  SSL_CTX* ctx = SSL_CTX_new(TLS_client_method());
+  if (!ctx) return nullptr;
+  SSL_CTX_set_verify(ctx, SSL_VERIFY_PEER, nullptr);
+  X509_VERIFY_PARAM* param = SSL_CTX_get0_param(ctx);
+  if (X509_VERIFY_PARAM_set1_ip_asc(param, host.c_str()) != 1) X509_VERIFY_PARAM_set1_host(param, host.c_str(), 0);
+  if (anchorPem.empty()) {
+    SSL_CTX_set_default_verify_paths(ctx);
+    return ctx;
+  }
+  BIO* bio = BIO_new_mem_buf(anchorPem.data(), static_cast<int>(anchorPem.size()));
+  X509* cert = bio ? PEM_read_bio_X509(bio, nullptr, nullptr, nullptr) : nullptr;
+  if (cert) X509_STORE_add_cert(SSL_CTX_get_cert_store(ctx), cert);
+  X509_free(cert);
+  BIO_free(bio);
+  return ctx;
+}
 
 void freeMessage(WsMessage* msg) {
   if (msg->obj) {
@@ -186,6 +208,7 @@ WebSocket::~WebSocket() {
     delete[] _wsProtocols;
   }
   delete _tick;
+  SSL_CTX_free(_tlsContext);  // when the worker never reached its end
 }
 
 bool WebSocket::init(const Delegate& delegate, const std::string& url, const std::vector<std::string>* protocols) {
@@ -289,14 +312,36 @@ void WebSocket::onSubThreadStarted() {
   info.gid = -1;
   info.uid = -1;
   info.user = this;
-  // TLS only for wss: a plain socket's context loads no certificates.
-  info.options = _SSLConnection ? LWS_SERVER_OPTION_DO_SSL_GLOBAL_INIT : 0;
   info.max_http_header_data = kHeaderSpace;
-  if (!_trustAnchor.empty()) {
-    info.client_ssl_ca_mem = _trustAnchor.data();
-    info.client_ssl_ca_mem_len = static_cast<unsigned int>(_trustAnchor.size());
+  struct lws_context* context = nullptr;
+  if (_SSLConnection) {
+    // The library's TLS set-up runs once per process: each run renews the
+    // indexes its connections find their state under, failing those set up
+    // before. Each context's vhost gets its TLS state from this socket.
+    // Others wait until the first has made its context.
+    static std::once_flag s_tlsLibrary;
+    _tlsContext = newClientTlsContext(_host, _trustAnchor);
+    if (_tlsContext) {
+      bool first = false;
+      std::call_once(s_tlsLibrary, [&] {
+        first = true;
+        info.options = LWS_SERVER_OPTION_EXPLICIT_VHOSTS | LWS_SERVER_OPTION_DO_SSL_GLOBAL_INIT;
+        context = lws_create_context(&info);
+      });
+      if (!first) {
+        info.options = LWS_SERVER_OPTION_EXPLICIT_VHOSTS;
+        context = lws_create_context(&info);
+      }
+      info.options = LWS_SERVER_OPTION_DO_SSL_GLOBAL_INIT;
+      info.provided_client_ssl_ctx = _tlsContext;
+      if (context && !lws_create_vhost(context, &info)) {
+        lws_context_destroy(context);
+        context = nullptr;
+      }
+    }
+  } else {
+    context = lws_create_context(&info);
   }
-  struct lws_context* context = lws_create_context(&info);
   if (!context) {
     kite::log("WebSocket: the connection context for %s cannot be made", _host.c_str());
     onConnectionError();
@@ -350,6 +395,8 @@ int WebSocket::onSubThreadLoop() {
       _wsContext = nullptr;
     }
     if (context) lws_context_destroy(context);  // may call back into this socket
+    SSL_CTX_free(_tlsContext);
+    _tlsContext = nullptr;
     _wsInstance = nullptr;
     return 1;
   }

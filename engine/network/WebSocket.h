@@ -15,6 +15,7 @@ struct lws;
 struct lws_context;
 struct lws_protocols;
 struct lws_sorted_usec_list;
+struct ssl_ctx_st;
 
 namespace kite::network {
 
@@ -111,7 +112,8 @@ class WebSocket {
   Delegate* _delegate = nullptr;
   int _SSLConnection = 0;
   std::string _trustAnchor;   // PEM: the only anchor of a wss peer; empty: the system's
-  bool _trustRefused = false;  // the anchor file is missing: the peer is rejected unasked
+  bool _trustRefused = false;
+  struct ssl_ctx_st* _tlsContext = nullptr;  // the anchor file is missing: the peer is rejected unasked
   struct lws_protocols* _wsProtocols = nullptr;
   std::string _joinedProtocols;
   std::atomic<size_t> _maxMessageSize{KT_DEFAULT_MAX_MESSAGE_SIZE};

@@ -130,6 +130,38 @@ TEST_F(DownloaderTest, SingleDownloadFailuresAndRedirects) {
   EXPECT_EQ(server.count("GET", "/target"), 0);
 }
 
+// An answer cut inside its header block fails a single download and a
+// batch unit alike; the destination keeps its old bytes.
+TEST_F(DownloaderTest, CutAnswerLeavesTheOldFile) {
+  HttpTestServer::Resource cut = file("new bytes");
+  cut.dropFirst = 2;
+  cut.dropInHeaders = true;
+  server.serve("/cut", cut);
+  const std::string single = dir.write("single.bin", "old single");
+  downloader->downloadAsync(server.url("/cut"), single, "single");
+  ASSERT_TRUE(waitForReports(1));
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].code, Downloader::ErrorCode::CURL_EASY_ERROR);
+  EXPECT_EQ(errors[0].curle_code, CURLE_PARTIAL_FILE);
+  EXPECT_NE(errors[0].message.find("header block"), std::string::npos) << errors[0].message;
+  EXPECT_EQ(readAll(single), "old single");
+  EXPECT_FALSE(exists(single + ".temp"));
+
+  DownloadUnits units;
+  DownloadUnit u;
+  u.srcUrl = server.url("/cut");
+  u.storagePath = dir.write("unit.bin", "old unit");
+  u.customId = "unit";
+  units.emplace("unit", u);
+  downloader->batchDownloadAsync(units, "b");
+  ASSERT_TRUE(waitForReports(3));
+  const auto* e = errorFor("unit");
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->code, Downloader::ErrorCode::NETWORK);
+  EXPECT_EQ(readAll(u.storagePath), "old unit");
+  EXPECT_TRUE(successes.empty() || successes.back().id == "b");
+}
+
 // 45 units run as groups of 20, 20 and 5 in the map's order (each group's
 // resume probe comes first), each unit's success after its move, then one
 // success with the batch id.

@@ -141,6 +141,73 @@ TEST_F(HttpClientTest, FailuresHaveCodeMinusOne) {
   EXPECT_EQ(server.count("GET", "/crlf"), 0);
 }
 
+// An answer counts only when its header block ended and its body holds the
+// length it announces; libcurl itself passes the cut header block and the
+// range short of its Content-Range. Whole answers without a length pass.
+TEST_F(HttpClientTest, CutAnswersFail) {
+  HttpTestServer::Resource cutHeaders{"0123456789"};
+  cutHeaders.dropFirst = 1;
+  cutHeaders.dropInHeaders = true;
+  HttpTestServer::Resource shortRange{"0123456789"};
+  shortRange.reportLength = false;
+  shortRange.dropFirst = 1;
+  shortRange.dropAfter = 3;
+  HttpTestServer::Resource chunked{"0123456789abcdefghij"};
+  chunked.chunked = true;
+  HttpTestServer::Resource unsized{"0123456789"};
+  unsized.reportLength = false;
+  const struct Case {
+    const char* path;
+    HttpTestServer::Resource resource;
+    std::vector<std::string> headers;
+    bool succeed;
+    std::string body;
+  } cases[] = {
+      {"/cut-headers", cutHeaders, {}, false, ""},
+      {"/short-range", shortRange, {"Range: bytes=2-"}, false, ""},
+      {"/chunked", chunked, {}, true, "0123456789abcdefghij"},
+      {"/unsized", unsized, {}, true, "0123456789"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    server.serve(c.path, c.resource);
+    auto r = send(HttpRequest::Type::GET, server.url(c.path), c.headers);
+    ASSERT_TRUE(wait(r));
+    EXPECT_EQ(r->succeed, c.succeed) << r->error;
+    EXPECT_EQ(r->code, c.succeed ? 200 : -1);
+    EXPECT_EQ(r->body, c.body);
+    if (!c.succeed) {
+      EXPECT_NE(r->error.find("cut off"), std::string::npos) << r->error;
+    }
+  }
+}
+
+// Requests in a row to one server go over one kept-alive connection; one
+// that fails closes it, and the next request opens another.
+TEST_F(HttpClientTest, KeptAliveConnectionIsReused) {
+  server.setKeepAlive(true);
+  server.serve("/n", HttpTestServer::Resource{"numbers"});
+  for (int i = 0; i < 10; ++i) {
+    auto r = get(server.url("/n?" + std::to_string(i)));
+    ASSERT_TRUE(wait(r));
+    EXPECT_EQ(r->body, "numbers");
+  }
+  EXPECT_EQ(server.count("GET", "/n"), 10);
+  EXPECT_EQ(server.connections(), 1);
+
+  HttpTestServer::Resource cut{"cut"};
+  cut.dropFirst = 1;
+  cut.dropInHeaders = true;
+  server.serve("/cut", cut);
+  auto failed = get(server.url("/cut"));
+  ASSERT_TRUE(wait(failed));
+  EXPECT_FALSE(failed->succeed);
+  auto after = get(server.url("/n"));
+  ASSERT_TRUE(wait(after));
+  EXPECT_EQ(after->body, "numbers");
+  EXPECT_EQ(server.connections(), 2);
+}
+
 // A server that accepts and never answers fails the request with code -1
 // when its transfer time-out runs out: the request's own (milliseconds)
 // before the client's setting (seconds).

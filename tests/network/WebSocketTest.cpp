@@ -13,6 +13,8 @@
 #include "servers/WebSocketTestServer.h"
 #include "support/TcpPeer.h"
 
+extern "C" size_t __sanitizer_get_current_allocated_bytes() __attribute__((weak));
+
 namespace kite::test {
 namespace {
 
@@ -215,25 +217,29 @@ TEST_F(WebSocketTest, FailedConnectionsReportErrorThenClose) {
 }
 
 // With the engine's server trust anchored to the test certificate a wss
-// peer is accepted and echoes; an anchor file that is missing rejects it
-// before any handshake.
+// peer is accepted and echoes, but not under a name its certificate does not
+// hold; an anchor file that is missing rejects it before any handshake.
 TEST_F(WebSocketTest, WssTrustFollowsTheServerTrustSetting) {
   WebSocketTestServer tls;
   ASSERT_TRUE(tls.start(true));
   const std::string der = dir.write("server.der", testCertificateDer());
+  std::string byName = tls.url("/");
+  byName.replace(byName.find("127.0.0.1"), 9, "localhost");
   const struct {
     std::string anchor;
+    std::string url;
     std::vector<std::string> events;
   } cases[] = {
-      {der, {"open", "message", "close"}},
-      {dir.path() + "absent.der", {"error", "close"}},
+      {der, tls.url("/"), {"open", "message", "close"}},
+      {dir.path() + "absent.der", tls.url("/"), {"error", "close"}},
+      {der, byName, {"error", "close"}},  // the certificate names 127.0.0.1 only
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.anchor);
+    SCOPED_TRACE(c.anchor + " " + c.url);
     network::setServerTrustCertificate(c.anchor);
     Recorder r;
     WebSocket ws;
-    ASSERT_TRUE(ws.init(r, tls.url("/")));
+    ASSERT_TRUE(ws.init(r, c.url));
     ASSERT_TRUE(pumpUntil([&] { return r.count("open") == 1 || r.count("close") == 1; }));
     if (r.count("open")) {
       ws.send("over tls");
@@ -364,6 +370,36 @@ TEST_F(WebSocketTest, OddSocketsClosedOrDestroyedAnyTime) {
       }
     }
   }
+}
+
+// Sockets set up at the same time each hold TLS state of their own: every
+// one of a batch to a closed port frees it (the heap ends where it began),
+// and every one of a batch to a trusted server opens.
+TEST_F(WebSocketTest, OverlappingWssSetUpsFreeTheirTlsState) {
+  if (&__sanitizer_get_current_allocated_bytes == nullptr) GTEST_SKIP() << "heap counting needs a sanitizer runtime";
+  WebSocketTestServer tls;
+  ASSERT_TRUE(tls.start(true));
+  network::setServerTrustCertificate(dir.write("server.der", testCertificateDer()));
+  const std::string closed = "wss://127.0.0.1:" + std::to_string(TcpPeer::unusedPort()) + "/";
+  auto batch = [&](const std::string& url, const char* outcome) {
+    std::vector<Recorder> recorders(16);
+    std::vector<std::unique_ptr<WebSocket>> sockets;
+    for (Recorder& r : recorders) {
+      sockets.push_back(std::make_unique<WebSocket>());
+      EXPECT_TRUE(sockets.back()->init(r, url));
+    }
+    EXPECT_TRUE(pumpUntil([&] {
+      return std::all_of(recorders.begin(), recorders.end(), [](const Recorder& r) { return !r.events.empty(); });
+    }));
+    for (const Recorder& r : recorders) EXPECT_EQ(r.events.front(), outcome) << url;
+  };
+  batch(closed, "error");  // the first set-up's one-off state is made here
+  const size_t before = __sanitizer_get_current_allocated_bytes();
+  for (int round = 0; round < 3; ++round) batch(closed, "error");
+  const size_t after = __sanitizer_get_current_allocated_bytes();
+  EXPECT_LT(after, before + (64u << 10)) << "grew by " << after - before << " bytes";
+  batch(tls.url("/"), "open");
+  network::setServerTrustCertificate("");
 }
 
 // A socket that outlives the director (a script's, collected at exit)

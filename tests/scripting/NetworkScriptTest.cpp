@@ -89,11 +89,60 @@ TEST_F(NetworkScriptTest, XhrGetRoundTrip) {
   EXPECT_NE(run("xhr:send()"), "");
 }
 
+// Methods other than the four go as the script wrote them, HEAD without a
+// body; a method that is not a token is never sent (status 0).
+TEST_F(NetworkScriptTest, XhrSendsOtherMethodsAsWritten) {
+  http.serve("/m", {"the body"});
+  struct Case {
+    const char* method;
+    bool sent;
+    const char* expect;  // Lua expression that must hold after the one call
+  } cases[] = {
+      {"HEAD", true, "xhr.status == 200 and xhr.responseText == '' and xhr:getResponseHeader('Content-Length') == ' 8'"},
+      {"PATCH", true, "xhr.status == 200 and xhr.responseText == 'the body'"},
+      {"Options", true, "xhr.status == 200"},
+      {"GET /m HTTP/1.1\\r\\nX-A:", false, "xhr.status == 0 and xhr.readyState == 1"},
+  };
+  size_t requests = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.method);
+    ASSERT_EQ(run("calls = {}"), "");
+    ASSERT_EQ(send(c.method, http.url("/m"), "'abc'"), "");
+    ASSERT_TRUE(pumpUntil("#calls == 1"));
+    EXPECT_EQ(eval(c.expect), "true");
+    const auto all = http.requests();
+    ASSERT_EQ(all.size(), requests + (c.sent ? 1 : 0));
+    if (c.sent) {
+      EXPECT_EQ(all.back().method, c.method);
+      EXPECT_EQ(all.back().body, "");
+    }
+    requests = all.size();
+  }
+}
+
+// Ten requests in a row to one server go over one kept-alive connection.
+TEST_F(NetworkScriptTest, XhrRequestsInARowShareAConnection) {
+  http.setKeepAlive(true);
+  http.serve("/k", {"kept"});
+  for (int i = 0; i < 10; ++i) {
+    ASSERT_EQ(run("calls = {}"), "");
+    ASSERT_EQ(send("GET", http.url("/k"), ""), "");
+    ASSERT_TRUE(pumpUntil("#calls == 1"));
+    EXPECT_EQ(eval("xhr.responseText"), "kept");
+  }
+  EXPECT_EQ(http.connections(), 1);
+}
+
 // Methods match in any case; the status and body of any completed response
-// are kept; a failure sets status 0 and hides "response" of types 1 and 4.
+// are kept; a failure (an answer cut inside its headers too) sets status 0
+// and hides "response" of types 1 and 4.
 TEST_F(NetworkScriptTest, XhrStatusTable) {
   http.serve("/made", {"made", 201});
   http.serve("/missing", {"gone", 404});
+  test::HttpTestServer::Resource cut{"cut"};
+  cut.dropFirst = 1;
+  cut.dropInHeaders = true;
+  http.serve("/cut", cut);
   struct Case {
     const char* method;
     std::string url;
@@ -103,6 +152,7 @@ TEST_F(NetworkScriptTest, XhrStatusTable) {
       {"put", http.url("/made"), "xhr.status == 201"},
       {"GET", http.url("/missing"), "xhr.status == 404 and xhr.readyState == 4 and xhr.responseText == 'gone'"},
       {"GET", "http://127.0.0.1:1/none.json", "xhr.status == 0 and xhr.statusText == '' and xhr.response == nil"},
+      {"GET", http.url("/cut"), "xhr.status == 0 and xhr.statusText == '' and xhr.readyState == 1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.method) + " " + c.url);
@@ -112,7 +162,7 @@ TEST_F(NetworkScriptTest, XhrStatusTable) {
     EXPECT_EQ(eval(c.expect), "true");
   }
   auto requests = http.requests();
-  ASSERT_EQ(requests.size(), 3u);
+  ASSERT_EQ(requests.size(), 4u);
   EXPECT_EQ(requests[0].method, "POST");
   EXPECT_EQ(requests[0].body, "abc");
   EXPECT_EQ(requests[1].method, "PUT");

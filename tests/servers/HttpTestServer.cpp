@@ -7,6 +7,7 @@
 #include <cctype>
 #include <charconv>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 
 namespace kite::test {
@@ -164,29 +165,48 @@ int HttpTestServer::count(const std::string& method, const std::string& path) co
   }));
 }
 
+void HttpTestServer::setKeepAlive(bool on) {
+  std::lock_guard<std::mutex> lock(_mutex);
+  _keepAlive = on;
+}
+
+int HttpTestServer::connections() const {
+  std::lock_guard<std::mutex> lock(_mutex);
+  return _connections;
+}
+
 void HttpTestServer::handle(int fd) {
-  Request request;
   ServerStream stream(fd);
-  const Read read = _tls && !stream.acceptTls() ? Read::kClosed : readRequest(stream, &request);
-  if (read != Read::kClosed) {
+  {
+    std::lock_guard<std::mutex> lock(_mutex);
+    ++_connections;
+  }
+  if (_tls && !stream.acceptTls()) return;
+  for (;;) {
+    Request request;
+    const Read read = readRequest(stream, &request);
+    if (read == Read::kClosed) return;
     {
       std::lock_guard<std::mutex> lock(_mutex);
       _requests.push_back(request);
     }
-    if (read == Read::kMalformed)
+    if (read == Read::kMalformed) {
       answerBadRequest(stream);
-    else
-      answer(stream, request);
+      return;
+    }
+    if (!answer(stream, request)) return;
   }
 }
 
-void HttpTestServer::answer(ServerStream& stream, const Request& request) {
+bool HttpTestServer::answer(ServerStream& stream, const Request& request) {
   const std::string path = request.target.substr(0, request.target.find('?'));
   const bool head = request.method == "HEAD";
   Resource res;
   int nth = 0;
+  bool keepAlive;
   {
     std::lock_guard<std::mutex> lock(_mutex);
+    keepAlive = _keepAlive;
     auto it = _resources.find(path);
     if (it == _resources.end()) {
       res.status = 404;
@@ -197,7 +217,9 @@ void HttpTestServer::answer(ServerStream& stream, const Request& request) {
     }
   }
   const bool dropped = nth > 0 && nth <= res.dropFirst;
-  if (dropped && res.dropAfter < 0) return;
+  if (dropped && res.dropAfter < 0 && !res.dropInHeaders) return false;
+  const bool sendLength = res.reportLength && !res.chunked && (head || !res.lengthOnHeadOnly);
+  keepAlive = keepAlive && !dropped && (sendLength || res.chunked);
 
   int status = res.status;
   std::string body = res.body;
@@ -211,7 +233,7 @@ void HttpTestServer::answer(ServerStream& stream, const Request& request) {
     size_t from = 0;
     if (equals == std::string::npos || !leadingNumber(range.substr(equals + 1), &from)) {
       answerBadRequest(stream);
-      return;
+      return false;
     }
     if (res.rangeFrom >= 0) from = std::min(static_cast<size_t>(res.rangeFrom), body.size());
     if (from >= body.size()) {
@@ -227,36 +249,53 @@ void HttpTestServer::answer(ServerStream& stream, const Request& request) {
   }
   if (head && res.headStatus != 0) status = res.headStatus;
   std::string out = "HTTP/1.1 " + std::to_string(status) + " " + reason(status) + "\r\n" + extra +
-                    "Connection: close\r\n";
+                    (keepAlive ? "" : "Connection: close\r\n");
   for (const auto& h : res.headers) out += h.first + ": " + h.second + "\r\n";
-  if (res.reportLength) out += "Content-Length: " + std::to_string(body.size()) + "\r\n";
+  if (res.chunked)
+    out += "Transfer-Encoding: chunked\r\n";
+  else if (sendLength)
+    out += "Content-Length: " + std::to_string(body.size()) + "\r\n";
   out += "\r\n";
-  if (!stream.sendAll(out) || head) return;
+  if (dropped && res.dropInHeaders) {
+    stream.sendAll(out.substr(0, out.size() / 2));
+    return false;
+  }
+  if (!stream.sendAll(out)) return false;
+  if (head) return keepAlive;
 
   size_t limit = body.size();
   if (dropped) limit = std::min(limit, static_cast<size_t>(res.dropAfter));
+  if (res.chunked) {
+    for (size_t at = 0; at < limit; at += 7) {
+      const size_t n = std::min<size_t>(7, limit - at);
+      char size[16];
+      std::snprintf(size, sizeof size, "%zx\r\n", n);
+      if (!stream.sendAll(size + body.substr(at, n) + "\r\n")) return false;
+    }
+    return !dropped && stream.sendAll("0\r\n\r\n") && keepAlive;
+  }
   size_t sent = 0;
   if (res.holdAfter >= 0 && static_cast<size_t>(res.holdAfter) < limit) {
     sent = static_cast<size_t>(res.holdAfter);
-    if (!stream.sendAll(body.data(), sent)) return;
+    if (!stream.sendAll(body.data(), sent)) return false;
     std::unique_lock<std::mutex> lock(_mutex);
     ++_holding;
     _changed.notify_all();
     _changed.wait(lock, [this] { return _released || _stopping; });
     --_holding;
-    if (_stopping) return;
+    if (_stopping) return false;
   }
   if (res.dripMs > 0) {
     std::unique_lock<std::mutex> lock(_mutex);
     for (; sent < limit && !_stopping; ++sent) {
       lock.unlock();
-      if (!stream.sendAll(body.data() + sent, 1)) return;
+      if (!stream.sendAll(body.data() + sent, 1)) return false;
       lock.lock();
       _changed.wait_for(lock, std::chrono::milliseconds(res.dripMs), [this] { return _stopping; });
     }
-    return;
+    return false;
   }
-  stream.sendAll(body.data() + sent, limit - sent);
+  return stream.sendAll(body.data() + sent, limit - sent) && keepAlive;
 }
 
 std::map<std::string, FormPart> parseMultipart(const HttpTestServer::Request& request) {

@@ -4,7 +4,7 @@
 // byte at a time or held back until the test lets them go, per-resource
 // response headers (redirects, cookies, types) and a TLS mode with a
 // self-signed certificate. Every request is recorded. One connection per
-// request.
+// request unless kept alive; answers cut inside their headers, chunked ones.
 #pragma once
 
 #include <condition_variable>
@@ -36,6 +36,9 @@ class HttpTestServer {
     std::vector<std::pair<std::string, std::string>> headers = {};  // added to every answer
     long rangeFrom = -1;         // >= 0: a ranged answer starts here, whatever was asked
     int dripMs = 0;              // > 0: the body goes one byte per dripMs milliseconds
+    bool dropInHeaders = false;  // with dropFirst: cut halfway through the header block instead
+    bool chunked = false;        // the body goes in chunks of at most 7 bytes, without Content-Length
+    bool lengthOnHeadOnly = false;  // only HEAD answers tell the length; others end with the connection
   };
   // A resource answering status with a Location of target.
   static Resource redirect(const std::string& target, int status = 302);
@@ -63,6 +66,12 @@ class HttpTestServer {
   std::string url(const std::string& path) const;
   int port() const { return _listener.port(); }
 
+  // On: answers keep their connection open for the client's next request
+  // (bodies of a known length only). Off at first.
+  void setKeepAlive(bool on);
+  // Connections accepted so far.
+  int connections() const;
+
   // Lets held bodies go on (now and for later requests).
   void release();
   // Blocks until a request is holding its body back (or the server stops).
@@ -73,12 +82,15 @@ class HttpTestServer {
 
  private:
   void handle(int fd);
-  void answer(ServerStream& stream, const Request& request);
+  // False when the connection ends with the answer.
+  bool answer(ServerStream& stream, const Request& request);
 
   TestListener _listener;
   bool _tls = false;
   bool _stopping = false;
   bool _released = false;
+  bool _keepAlive = false;
+  int _connections = 0;
   int _holding = 0;
   std::map<std::string, Resource> _resources;
   std::map<std::string, int> _served;  // non-HEAD requests per path, for the fail/drop counts

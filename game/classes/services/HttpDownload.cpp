@@ -59,13 +59,16 @@ struct HttpDownload::Job {
 
   // The bytes go to "<path>.temp", renamed over the path once complete, so a
   // failure leaves the path as it was; a resumable download keeps its
-  // partial file there for the next request.
+  // partial file there for the next request. A resource whose length the
+  // server does not tell (a generated, chunked file) is fetched all the same.
   void run(const std::string& url, const std::string& path, bool resume) {
-    const long long length = httpContentLength(url);
-    if (length <= 0) {
+    bool answered = false;
+    const long long length = httpContentLength(url, &answered);
+    if (!answered || length == 0) {
       finish(KT_RESULT_ERROR, 1.0f);
       return;
     }
+    const bool known = length > 0;
     const std::string temp = path + ".temp";
     long long offset = 0;
     if (resume) {
@@ -75,7 +78,7 @@ struct HttpDownload::Job {
       offset = std::max(0LL, fileLength(temp));
     }
     // A partial file longer than the resource cannot be continued.
-    const bool append = resume && offset <= length;
+    const bool append = resume && (!known || offset <= length);
     if (!append) offset = 0;
     FILE* f = fopen(temp.c_str(), append ? "ab" : "wb");
     if (!f) {
@@ -84,20 +87,40 @@ struct HttpDownload::Job {
       return;
     }
     resumeOffset.store(offset);
+    const auto restart = [f] { return fflush(f) == 0 && ftruncate(fileno(f), 0) == 0 && fseek(f, 0, SEEK_SET) == 0; };
+    // Progress runs over the part this request fetches, never back: a retry
+    // goes on from where the one before stopped.
+    long long base = offset;
+    float shown = 0.0f;
     // A resumed file that already has every byte is complete.
-    bool ok = resume && offset == length;
+    bool ok = resume && known && offset == length;
     for (int i = 0; i < KT_TRANSFER_TRIES && !ok; ++i) {
       HttpGet get;
       get.url = url;
       // A later try goes on after the bytes an earlier one wrote.
       get.from = i == 0 ? offset : fileLength(f);
       if (get.from < 0) break;
-      get.onRestart = [f] { return fflush(f) == 0 && ftruncate(fileno(f), 0) == 0 && fseek(f, 0, SEEK_SET) == 0; };
-      get.onData = [f](const char* data, size_t size) { return fwrite(data, 1, size, f) == size; };
-      get.onProgress = [this](double expected, double received) {
-        result.publish(KT_RESULT_PROGRESS, expected > 0.001 ? static_cast<float>(received / expected) : 0.0f);
+      get.resourceLength = length;
+      long long start = get.from;  // where this try's bytes go
+      get.onRestart = [&] {
+        start = base = 0;
+        return restart();
       };
-      ok = httpGet(get);
+      get.onData = [f](const char* data, size_t size) { return fwrite(data, 1, size, f) == size; };
+      get.onProgress = [&](double expected, double received) {
+        const double before = static_cast<double>(start - base);
+        const double total = known ? static_cast<double>(length - base) : expected > 0.001 ? before + expected : 0.0;
+        if (total > 0.001) shown = std::max(shown, static_cast<float>(std::min(1.0, (before + received) / total)));
+        result.publish(KT_RESULT_PROGRESS, shown);
+      };
+      long status = 0;
+      ok = httpGet(get, &status);
+      // A range past the resource's end (a complete file of unknown length):
+      // the next try starts afresh.
+      if (!ok && status == 416 && get.from > 0) {
+        base = 0;
+        if (!restart()) break;
+      }
     }
     if (fclose(f) != 0) ok = false;
     if (ok && std::rename(temp.c_str(), path.c_str()) != 0) {

@@ -1,6 +1,7 @@
 // Downloads one URL into a local file on a worker thread: asks the server
-// for the length first, can continue a partial file, retries a failed try
-// from the bytes already written, and reports progress and the outcome to a
+// for the length first (a resource without one is fetched too), can continue
+// a partial file, retries a failed try from the bytes already written, and
+// reports progress (never going back within a request) and the outcome to a
 // script handler at most once per frame. One download at a time. The bytes
 // go to "<file>.temp", moved over the file only when complete.
 #pragma once

@@ -23,20 +23,24 @@ long responseCode(CURL* h) {
 
 bool isSuccess(long code) { return code >= 200 && code < 300; }
 
-// Performs and releases h; true for a complete 2xx response.
-bool finish(CURL* h, const std::string& url, const char* what) {
+// Performs and releases h, whose answers check follows; true for a whole
+// 2xx answer. The status goes to *status when given.
+bool finish(CURL* h, const kite::network::AnswerCheck& check, const std::string& url, const char* what,
+            long* status = nullptr) {
   const CURLcode res = curl_easy_perform(h);
   const long code = responseCode(h);
   curl_easy_cleanup(h);
-  if (res == CURLE_OK && isSuccess(code)) return true;
-  if (res == CURLE_OK || code >= 300)
+  if (status) *status = code;
+  const std::string fault = res == CURLE_OK ? check.fault() : "";
+  if (res == CURLE_OK && fault.empty() && isSuccess(code)) return true;
+  if (!fault.empty())
+    kite::log("%s of %s failed: %s", what, urlForLog(url).c_str(), fault.c_str());
+  else if (res == CURLE_OK || code >= 300)
     kite::log("%s of %s failed: HTTP status %ld", what, urlForLog(url).c_str(), code);
   else
     kite::log("%s of %s failed: %s", what, urlForLog(url).c_str(), curl_easy_strerror(res));
   return false;
 }
-
-size_t discardBody(char*, size_t size, size_t count, void*) { return size * count; }
 
 struct GetContext {
   const HttpGet* get;
@@ -98,24 +102,29 @@ std::string confinedPath(const std::string& path) {
   return kite::FileUtils::isContainedRelativePath(path) ? root + path : "";
 }
 
-long long httpContentLength(const std::string& url) {
+long long httpContentLength(const std::string& url, bool* answered) {
+  if (answered) *answered = false;
   CURL* h = newHandle(url);
   if (!h) return -1;
   curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
+  kite::network::AnswerCheck check;
+  check.expectNoBody();
+  check.watch(h);
   const CURLcode res = curl_easy_perform(h);
   const long code = responseCode(h);
   curl_off_t length = -1;
   curl_easy_getinfo(h, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
   curl_easy_cleanup(h);
-  if (res != CURLE_OK || !isSuccess(code)) {
-    kite::log("length of %s unknown: %s", urlForLog(url).c_str(),
-              res != CURLE_OK ? curl_easy_strerror(res) : "HTTP error status");
+  const std::string fault = res == CURLE_OK ? check.fault() : curl_easy_strerror(res);
+  if (!fault.empty() || !isSuccess(code)) {
+    kite::log("length of %s unknown: %s", urlForLog(url).c_str(), !fault.empty() ? fault.c_str() : "HTTP error status");
     return -1;
   }
+  if (answered) *answered = true;
   return static_cast<long long>(length);
 }
 
-bool httpGet(const HttpGet& get) {
+bool httpGet(const HttpGet& get, long* status) {
   CURL* h = newHandle(get.url);
   if (!h) return false;
   GetContext context{&get, h};
@@ -124,14 +133,13 @@ bool httpGet(const HttpGet& get) {
     range = std::to_string(get.from) + "-";
     curl_easy_setopt(h, CURLOPT_RANGE, range.c_str());
   }
-  curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, receiveHeader);
-  curl_easy_setopt(h, CURLOPT_HEADERDATA, &context);
-  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, receiveBody);
-  curl_easy_setopt(h, CURLOPT_WRITEDATA, &context);
+  kite::network::AnswerCheck check;
+  check.expectResourceLength(get.resourceLength);
+  check.watch(h, receiveHeader, &context, receiveBody, &context);
   curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, reportProgress);
   curl_easy_setopt(h, CURLOPT_XFERINFODATA, &context);
-  return finish(h, get.url, "download");
+  return finish(h, check, get.url, "download", status);
 }
 
 bool httpPostFile(const std::string& url, const std::string& name, const std::string& value,
@@ -147,9 +155,10 @@ bool httpPostFile(const std::string& url, const std::string& name, const std::st
   bool ok = curl_mime_filedata(part, filePath.c_str()) == CURLE_OK;
   curl_mime_type(part, "application/octet-stream");
   curl_easy_setopt(h, CURLOPT_MIMEPOST, form);
-  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, discardBody);
+  kite::network::AnswerCheck check;
+  check.watch(h);
   if (ok) {
-    ok = finish(h, url, "upload");
+    ok = finish(h, check, url, "upload");
   } else {
     kite::log("upload to %s failed: the file cannot be read", urlForLog(url).c_str());
     curl_easy_cleanup(h);

@@ -32,12 +32,16 @@ std::string confinedPath(const std::string& path);
 
 // The length the server reports for url (headers only), or -1 when it
 // reports none, answers with an error status or cannot be reached.
-long long httpContentLength(const std::string& url);
+// *answered (when given): whether a whole 2xx answer came.
+long long httpContentLength(const std::string& url, bool* answered = nullptr);
 
 // One GET of url from byte `from` (0: all of it).
 struct HttpGet {
   std::string url;
   long long from = 0;
+  // The whole resource's length learnt beforehand: a 200 answer without a
+  // length of its own must bring that many bytes. -1: none.
+  long long resourceLength = -1;
   // Called before the first body byte when the answer does not continue
   // from byte `from`: what was written starts afresh. False stops the try.
   // The whole resource is then taken; a range from another byte fails the try.
@@ -47,11 +51,13 @@ struct HttpGet {
   // Expected and received byte counts of this try.
   std::function<void(double expected, double received)> onProgress;
 };
-// True when the transfer completed with a 2xx status.
-bool httpGet(const HttpGet& get);
+// True when the transfer brought a whole answer with a 2xx status (a cut
+// one is a failure: network::AnswerCheck). The status goes to *status.
+bool httpGet(const HttpGet& get, long* status = nullptr);
 
 // One POST of a multipart form: the text part name = value, then the file
-// part fileField with the content of filePath. True on a 2xx status.
+// part fileField with the content of filePath. True on a whole answer with a
+// 2xx status.
 bool httpPostFile(const std::string& url, const std::string& name, const std::string& value,
                   const std::string& fileField, const std::string& filePath);
 

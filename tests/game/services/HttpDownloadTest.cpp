@@ -133,26 +133,76 @@ TEST_F(HttpDownloadTest, RetriesNeverDuplicateBytes) {
   }
 }
 
-// Failures before the file is opened leave it untouched: no length, an
-// error status to the length probe. An error status to the transfer is a
-// failure after five tries, and no error page lands in the file.
+// A retry goes on from where the cut try stopped, and so does the progress
+// the handler sees: it never goes back within a request.
+TEST_F(HttpDownloadTest, ProgressNeverGoesBackOnARetry) {
+  const std::string small = pattern(300);
+  HttpTestServer::Resource cut{small};
+  cut.dropFirst = 1;
+  cut.dropAfter = 250;
+  cut.dripMs = 1;
+  server.serve("/cut", cut);
+  const std::string file = dir.path() + "cut.bin";
+  EXPECT_EQ(fetch("/cut", file, false), kSuccess);
+  EXPECT_EQ(readFile(file), small);
+  EXPECT_EQ(server.count("GET", "/cut"), 2);
+  const auto c = calls();
+  for (size_t i = 1; i < c.size(); ++i) EXPECT_GE(c[i].args[1], c[i - 1].args[1]) << "call " << i;
+}
+
+// An answer without a length (chunked, or ended by the connection) is
+// fetched, its progress unknown (0) until the end. A resume asks for the
+// rest and keeps it only when the server answers that range; a whole answer
+// or a refused range (the file was complete) starts the file over.
+TEST_F(HttpDownloadTest, FetchesAnswersWithoutALength) {
+  struct Case {
+    const char* name;
+    bool chunked;
+    bool ranges;
+    std::string partial;  // "<file>.temp" before a resume; "" for a plain download
+    std::string range;    // of the last GET
+  };
+  const Case cases[] = {
+      {"chunked", true, true, "", ""},
+      {"ended by the connection", false, true, "", ""},
+      {"chunked, resumed", true, true, body.substr(0, 1000), "bytes=1000-"},
+      {"chunked, resumed, ranges ignored", true, false, body.substr(0, 1000), "bytes=1000-"},
+      {"chunked, resumed when complete", true, true, body, ""},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    const std::string at = "/u" + std::to_string(&k - cases);
+    HttpTestServer::Resource res{body};
+    res.reportLength = false;
+    res.chunked = k.chunked;
+    res.ranges = k.ranges;
+    server.serve(at, res);
+    const std::string file = dir.path() + at.substr(1);
+    if (!k.partial.empty()) dir.write(at.substr(1) + ".temp", k.partial);
+    EXPECT_EQ(fetch(at, file, !k.partial.empty()), kSuccess);
+    EXPECT_EQ(readFile(file), body);
+    EXPECT_EQ(rangeOfLastGet(), k.range);
+    const auto c = calls();
+    for (size_t i = 0; i + 1 < c.size(); ++i) EXPECT_EQ(c[i].args, (std::vector<double>{1, 0.0}));
+  }
+}
+
+// Failures before the file is opened leave it untouched: an error status to
+// the length probe. An error status to the transfer is a failure after five
+// tries, and no error page lands in the file.
 TEST_F(HttpDownloadTest, FailuresAreReportedAndSaveNoErrorPage) {
-  HttpTestServer::Resource noLength{body};
-  noLength.reportLength = false;
   HttpTestServer::Resource missing{"gone"};
   missing.status = 404;
   HttpTestServer::Resource getFails{body};
   getFails.failFirst = 99;
   getFails.failStatus = 503;
-  server.serve("/nolength", noLength);
   server.serve("/missing", missing);
   server.serve("/getfails", getFails);
 
   const std::string keep = dir.write("keep.bin", "keep");
-  EXPECT_EQ(fetch("/nolength", keep, false), kFailure);
   EXPECT_EQ(fetch("/missing", keep, false), kFailure);
   EXPECT_EQ(readFile(keep), "keep");
-  EXPECT_EQ(server.count("GET", "/nolength") + server.count("GET", "/missing"), 0);
+  EXPECT_EQ(server.count("GET", "/missing"), 0);
 
   const std::string file = dir.path() + "page.bin";
   EXPECT_EQ(fetch("/getfails", file, false), kFailure);
@@ -161,8 +211,9 @@ TEST_F(HttpDownloadTest, FailuresAreReportedAndSaveNoErrorPage) {
 }
 
 // A transfer that fails after the length probe (an error status, a cut
-// connection, a body shorter than its length) leaves the existing file as it
-// was; a resumable one keeps its partial bytes in "<file>.temp", and the next
+// connection, an answer cut inside its headers, a body shorter than its
+// length or than the probe's) leaves the existing file as it was; a
+// resumable one keeps its partial bytes in "<file>.temp", and the next
 // resume finishes from them.
 TEST_F(HttpDownloadTest, FailedTransferLeavesTheFile) {
   struct Case {
@@ -170,9 +221,14 @@ TEST_F(HttpDownloadTest, FailedTransferLeavesTheFile) {
     int failFirst;
     int dropFirst;
     long dropAfter;
+    bool inHeaders;
+    bool lengthOnHeadOnly;
   };
-  const Case cases[] = {{"error status", 99, 0, -1}, {"cut before the answer", 0, 99, -1},
-                        {"short body", 0, 99, 100}};
+  const Case cases[] = {{"error status", 99, 0, -1, false, false},
+                        {"cut before the answer", 0, 99, -1, false, false},
+                        {"cut inside the headers", 0, 99, -1, true, false},
+                        {"short body", 0, 99, 100, false, false},
+                        {"short of the probe's length", 0, 99, 100, false, true}};
   for (const bool resume : {false, true}) {
     for (const Case& k : cases) {
       SCOPED_TRACE(::testing::Message() << k.name << (resume ? ", resumed" : ""));
@@ -181,6 +237,8 @@ TEST_F(HttpDownloadTest, FailedTransferLeavesTheFile) {
       res.failFirst = k.failFirst;
       res.dropFirst = k.dropFirst;
       res.dropAfter = k.dropAfter;
+      res.dropInHeaders = k.inHeaders;
+      res.lengthOnHeadOnly = k.lengthOnHeadOnly;
       server.serve(at, res);
       const std::string file = dir.write("keep" + at.substr(1), "the player's file");
       EXPECT_EQ(fetch(at, file, resume), kFailure);
@@ -191,9 +249,9 @@ TEST_F(HttpDownloadTest, FailedTransferLeavesTheFile) {
     }
   }
   // The server mended, a resume goes on from the kept partial file.
-  const std::string file = dir.path() + "keep2r";
-  server.serve("/2r", {body});
-  EXPECT_EQ(fetch("/2r", file, true), kSuccess);
+  const std::string file = dir.path() + "keep3r";
+  server.serve("/3r", {body});
+  EXPECT_EQ(fetch("/3r", file, true), kSuccess);
   EXPECT_EQ(rangeOfLastGet(), "bytes=517-");
   EXPECT_EQ(readFile(file), "the player's file" + body.substr(17));
   EXPECT_NE(access((file + ".temp").c_str(), F_OK), 0);

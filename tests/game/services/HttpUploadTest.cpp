@@ -62,8 +62,8 @@ TEST_F(HttpUploadTest, SendsTheCodeAndTheFileAndReportsOnce) {
   for (const auto& line : log.lines()) EXPECT_EQ(line.find(KT_TEST_CODE), std::string::npos) << line;
 }
 
-// Each try that fails (an error status or a cut connection) is tried again,
-// up to five tries in all, with no pause.
+// Each try that fails (an error status, a cut connection, an answer cut
+// inside its headers) is tried again, up to five tries in all, with no pause.
 TEST_F(HttpUploadTest, RetriesFailedTriesUpToFive) {
   struct Case {
     const char* name;
@@ -80,11 +80,18 @@ TEST_F(HttpUploadTest, RetriesFailedTriesUpToFive) {
   dropped.dropFirst = 99;
   HttpTestServer::Resource dropTwice;
   dropTwice.dropFirst = 2;
+  HttpTestServer::Resource cutHeaders;
+  cutHeaders.dropFirst = 99;
+  cutHeaders.dropInHeaders = true;
+  HttpTestServer::Resource cutHeadersOnce = cutHeaders;
+  cutHeadersOnce.dropFirst = 1;
   const Case cases[] = {
       {"500 then 200", status500, true, 2},
       {"404 always", always404, false, 5},
       {"no answer", dropped, false, 5},
       {"two cut, then fine", dropTwice, true, 3},
+      {"answers cut inside their headers", cutHeaders, false, 5},
+      {"one answer cut inside its headers", cutHeadersOnce, true, 2},
   };
   const std::string path = dir.write("log.txt", "lines");
   for (const Case& k : cases) {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "foundation/Log.h"
+#include "network/CurlSupport.h"
 #include "network/HttpClient.h"
 #include "network/HttpRequest.h"
 #include "network/HttpResponse.h"
@@ -27,15 +28,7 @@ std::string xhrLower(std::string s) {
   return s;
 }
 
-// A header name: one or more token characters.
-bool xhrIsToken(const char* name) {
-  if (!*name) return false;
-  for (const char* p = name; *p; ++p) {
-    const unsigned char c = static_cast<unsigned char>(*p);
-    if (!(std::isalnum(c) || std::strchr("!#$%&'*+-.^_`|~", c))) return false;
-  }
-  return true;
-}
+bool xhrIsToken(const char* name) { return network::isHttpToken(name); }
 
 }  // namespace
 
@@ -60,6 +53,8 @@ void LuaMinXmlHttpRequest::open(const std::string& method, const std::string& ur
     else if (m == "put") type = HttpRequest::Type::PUT;
     else if (m == "delete") type = HttpRequest::Type::DELETE;
     _httpRequest->setRequestType(type);
+    // Any other method goes as the script wrote it.
+    _httpRequest->setMethod(type == HttpRequest::Type::UNSET ? method : std::string());
     _httpRequest->setUrl(url);
   }
   _status = 0;

@@ -28,8 +28,9 @@ class LuaMinXmlHttpRequest : public Ref {
   LuaMinXmlHttpRequest();
   ~LuaMinXmlHttpRequest() override;
 
-  // Ready state 1; a URL ending in ".json" asks for JSON text. The method
-  // matches case-insensitively.
+  // Ready state 1; a URL ending in ".json" asks for JSON text. GET, POST,
+  // PUT and DELETE match in any case; any other method (HEAD, PATCH, ...) is
+  // sent as written.
   void open(const std::string& method, const std::string& url);
   // Hands the record to the HTTP client (data goes as the body of POST and
   // PUT only). False when the object has sent already.
