@@ -173,12 +173,13 @@ bool AssetsManager::fetchVersion(void* handle) {
   std::string text;
   setTransferOptions(curl, _versionFileUrl, _connectionTimeout);
   curl_easy_setopt(curl, CURLOPT_TIMEOUT, static_cast<long>(_checkTimeout));
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, appendVersion);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &text);
-  CURLcode res = curl_easy_perform(curl);
-  if (res != CURLE_OK) {
+  network::AnswerCheck check;
+  check.watch(curl, nullptr, nullptr, appendVersion, &text);
+  const CURLcode res = curl_easy_perform(curl);
+  const std::string fault = res == CURLE_OK ? check.fault() : curl_easy_strerror(res);
+  if (!fault.empty()) {
     KTLOG("AssetsManager: cannot fetch the version file %s: %s",
-          network::urlForLog(_versionFileUrl).c_str(), curl_easy_strerror(res));
+          network::urlForLog(_versionFileUrl).c_str(), fault.c_str());
     return false;
   }
   _version = trimmed(text);
@@ -319,10 +320,11 @@ bool AssetsManager::downloadPackage(Job& job) {
     curl = network::createCurlHandle(job.patchUrl);
   }
   CURLcode res = CURLE_FAILED_INIT;
+  network::AnswerCheck check;
+  std::string fault;
   if (curl) {
     setTransferOptions(curl, job.patchUrl, job.connectionTimeout);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writePackage);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, fp);
+    check.watch(curl, nullptr, nullptr, writePackage, fp);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION,
@@ -343,10 +345,10 @@ bool AssetsManager::downloadPackage(Job& job) {
     res = curl_easy_perform(curl);
     curl_easy_cleanup(curl);
   }
+  fault = res == CURLE_OK ? check.fault() : curl_easy_strerror(res);
   std::fclose(fp);
-  if (res != CURLE_OK) {
-    KTLOG("AssetsManager: cannot download %s: %s", network::urlForLog(job.patchUrl).c_str(),
-          curl_easy_strerror(res));
+  if (!fault.empty()) {
+    KTLOG("AssetsManager: cannot download %s: %s", network::urlForLog(job.patchUrl).c_str(), fault.c_str());
     postError(ErrorCode::NETWORK);
     return false;
   }

@@ -256,15 +256,22 @@ TEST_F(AssetsManagerTest, FailuresKeepVersionsAndFiles) {
     int status;
     std::string body;
     int code;
+    bool cutHeaders;  // the package's answer ends halfway through its header block
   };
   const std::string bad = writeZipArchive(dir.path() + "bad.zip", {{"first.txt", "1"}, {"../evil.txt", "e"}});
-  for (const Case& c : {Case{"server error", 500, package, 1}, Case{"bad entry", 200, bad, 3}}) {
+  for (const Case& c : {Case{"server error", 500, package, 1, false}, Case{"bad entry", 200, bad, 3, false},
+                        Case{"cut header block", 200, package, 1, true}}) {
     SCOPED_TRACE(c.name);
     errors.clear();
     ud->setStringForKey("current-version-code", "3");
     ud->setStringForKey("downloaded-version-code", "");
     serve("/version", "4");
-    serve("/pkg/patch4/3-4.zip", c.body, c.status);
+    HttpTestServer::Resource r;
+    r.body = c.body;
+    r.status = c.status;
+    r.dropFirst = c.cutHeaders ? 1 : 0;
+    r.dropInHeaders = c.cutHeaders;
+    server.serve("/pkg/patch4/3-4.zip", r);
     AssetsManager* m = manager(storage);
     m->update();
     ASSERT_TRUE(waitForEnd());
