@@ -1,8 +1,11 @@
 #include "particles-tilemaps/TMXTiledMap.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "foundation/Log.h"
 #include "foundation/Macros.h"
@@ -80,6 +83,46 @@ Node* TMXTiledMap::parseLayer(TMXLayerInfo* layerInfo, TMXMapInfo* mapInfo) {
   return layer;
 }
 
+namespace {
+
+// The cells of one tileset's layers whose GIDs pass the tiles its image holds.
+struct TMXTilesPastImage {
+  TMXTilesetInfo* tileset = nullptr;
+  uint32_t lowest = UINT32_MAX;
+  uint32_t highest = 0;
+  uint64_t cells = 0;
+  std::string layers;
+};
+
+void notePastImage(std::vector<TMXTilesPastImage>* found, TMXTilesetInfo* tileset, const TMXLayerInfo* layerInfo) {
+  const uint32_t count = tileset->getTileCount();
+  if (count == 0 || !layerInfo->_tiles) return;
+  const uint64_t end = uint64_t(tileset->_firstGid) + count;
+  const size_t cells = size_t(layerInfo->_layerSize.width) * size_t(layerInfo->_layerSize.height);
+  TMXTilesPastImage layer;
+  for (size_t i = 0; i < cells; ++i) {
+    const uint32_t gid = layerInfo->_tiles[i] & kTMXFlippedMask;
+    if (gid < end) continue;
+    layer.lowest = std::min(layer.lowest, gid);
+    layer.highest = std::max(layer.highest, gid);
+    ++layer.cells;
+  }
+  if (layer.cells == 0) return;
+  auto it = std::find_if(found->begin(), found->end(),
+                         [tileset](const TMXTilesPastImage& entry) { return entry.tileset == tileset; });
+  if (it == found->end()) {
+    found->push_back(TMXTilesPastImage());
+    it = found->end() - 1;
+    it->tileset = tileset;
+  }
+  it->lowest = std::min(it->lowest, layer.lowest);
+  it->highest = std::max(it->highest, layer.highest);
+  it->cells += layer.cells;
+  it->layers += (it->layers.empty() ? "\"" : ", \"") + layerInfo->_name + "\"";
+}
+
+}  // namespace
+
 void TMXTiledMap::buildWithMapInfo(TMXMapInfo* mapInfo) {
   _mapSize = mapInfo->getMapSize();
   _tileSize = mapInfo->getTileSize();
@@ -89,6 +132,7 @@ void TMXTiledMap::buildWithMapInfo(TMXMapInfo* mapInfo) {
   _tileProperties = mapInfo->getTileProperties();
 
   int index = 0;
+  std::vector<TMXTilesPastImage> pastImage;
   for (TMXLayerInfo* layerInfo : mapInfo->getLayers()) {
     if (!layerInfo->_visible) continue;
     if (Node* layer = parseLayer(layerInfo, mapInfo)) {
@@ -96,8 +140,19 @@ void TMXTiledMap::buildWithMapInfo(TMXMapInfo* mapInfo) {
       const Size& current = getContentSize();
       const Size& size = layer->getContentSize();
       setContentSize(Size(std::max(current.width, size.width), std::max(current.height, size.height)));
+      // The layer has loaded its image: its tileset now knows how many tiles it holds.
+      if (TMXTilesetInfo* tileset = tilesetForLayer(layerInfo, mapInfo))
+        notePastImage(&pastImage, tileset, layerInfo);
     }
     ++index;
+  }
+  for (const TMXTilesPastImage& entry : pastImage) {
+    const TMXTilesetInfo* t = entry.tileset;
+    log("TMXTiledMap: tileset \"%s\" holds %u tiles of %.0f x %.0f in its %.0f x %.0f image (GIDs %u to %llu); %llu "
+        "cells of layers %s use GIDs %u to %u, past its image",
+        t->_name.c_str(), t->getTileCount(), t->_tileSize.width, t->_tileSize.height, t->_imageSize.width,
+        t->_imageSize.height, t->_firstGid, (unsigned long long)(uint64_t(t->_firstGid) + t->getTileCount() - 1),
+        (unsigned long long)entry.cells, entry.layers.c_str(), entry.lowest, entry.highest);
   }
 }
 

@@ -279,8 +279,13 @@ TEST(TMXMapInfoTest, SizesBeyondTheBoundsAreRefused) {
                1, 1, 8, 8),
        true, 1, 0},
       {"tileset spacing 65536", mapText(tilesetElement("s", 1, 8, 8, "s.png", " spacing=\"65536\""), 1, 1, 8, 8), true, 0, 0},
-      {"tileset tile height -8", mapText(tilesetElement("s", 1, 8, -8, "s.png"), 1, 1, 8, 8), true, 0, 0},
-      {"tileset at the bounds", mapText(tilesetElement("s", 1, 65535, 0, "s.png", " margin=\"65535\""), 1, 1, 8, 8), true, 0, 1},
+      {"tileset tile height -8", mapText(tilesetElement("s", 1, 8, -8, "s.png"), 1, 1, 8, 8), false, 0, 0,
+       "tileset \"s\" has tiles of \"8\" x \"-8\" pixels"},
+      {"tileset tile width 0", mapText(tilesetElement("s", 1, 0, 8, "s.png") + okLayer, 1, 1, 8, 8), false, 0, 0,
+       "tileset \"s\" has tiles of \"0\" x \"8\" pixels"},
+      {"tileset without a tile size", mapText("<tileset name=\"s\" firstgid=\"1\"/>" + okLayer, 1, 1, 8, 8), false,
+       0, 0, "tileset \"s\" has tiles of \"\" x \"\" pixels"},
+      {"tileset at the bounds", mapText(tilesetElement("s", 1, 65535, 1, "s.png", " margin=\"65535\""), 1, 1, 8, 8), true, 0, 1},
   };
   for (const Case& c : cases) {
     test::LogCapture log;
