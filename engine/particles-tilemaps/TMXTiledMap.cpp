@@ -9,6 +9,7 @@
 
 #include "foundation/Log.h"
 #include "foundation/Macros.h"
+#include "foundation/StringUtils.h"
 #include "particles-tilemaps/TMXLayer.h"
 
 namespace kite {
@@ -95,8 +96,9 @@ struct TMXTilesPastImage {
 };
 
 void notePastImage(std::vector<TMXTilesPastImage>* found, TMXTilesetInfo* tileset, const TMXLayerInfo* layerInfo) {
+  // The image size comes from the loaded image; without it nothing is known.
+  if (!(tileset->_imageSize.width > 0 && tileset->_imageSize.height > 0) || !layerInfo->_tiles) return;
   const uint32_t count = tileset->getTileCount();
-  if (count == 0 || !layerInfo->_tiles) return;
   const uint64_t end = uint64_t(tileset->_firstGid) + count;
   const size_t cells = size_t(layerInfo->_layerSize.width) * size_t(layerInfo->_layerSize.height);
   TMXTilesPastImage layer;
@@ -148,11 +150,17 @@ void TMXTiledMap::buildWithMapInfo(TMXMapInfo* mapInfo) {
   }
   for (const TMXTilesPastImage& entry : pastImage) {
     const TMXTilesetInfo* t = entry.tileset;
-    log("TMXTiledMap: tileset \"%s\" holds %u tiles of %.0f x %.0f in its %.0f x %.0f image (GIDs %u to %llu); %llu "
-        "cells of layers %s use GIDs %u to %u, past its image",
-        t->_name.c_str(), t->getTileCount(), t->_tileSize.width, t->_tileSize.height, t->_imageSize.width,
-        t->_imageSize.height, t->_firstGid, (unsigned long long)(uint64_t(t->_firstGid) + t->getTileCount() - 1),
-        (unsigned long long)entry.cells, entry.layers.c_str(), entry.lowest, entry.highest);
+    const uint32_t count = t->getTileCount();
+    const std::string holds =
+        count ? StringUtils::format("holds %u tiles of %.0f x %.0f in its %.0f x %.0f image (GIDs %u to %llu)", count,
+                                    t->_tileSize.width, t->_tileSize.height, t->_imageSize.width,
+                                    t->_imageSize.height, t->_firstGid,
+                                    (unsigned long long)(uint64_t(t->_firstGid) + count - 1))
+              : StringUtils::format("holds no whole tile of %.0f x %.0f in its %.0f x %.0f image",
+                                    t->_tileSize.width, t->_tileSize.height, t->_imageSize.width,
+                                    t->_imageSize.height);
+    log("TMXTiledMap: tileset \"%s\" %s; %llu cells of layers %s use GIDs %u to %u, past its image", t->_name.c_str(),
+        holds.c_str(), (unsigned long long)entry.cells, entry.layers.c_str(), entry.lowest, entry.highest);
   }
 }
 
