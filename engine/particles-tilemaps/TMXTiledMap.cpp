@@ -104,7 +104,7 @@ void notePastImage(std::vector<TMXTilesPastImage>* found, TMXTilesetInfo* tilese
   TMXTilesPastImage layer;
   for (size_t i = 0; i < cells; ++i) {
     const uint32_t gid = layerInfo->_tiles[i] & kTMXFlippedMask;
-    if (gid < end) continue;
+    if (gid == 0 || gid < end) continue;
     layer.lowest = std::min(layer.lowest, gid);
     layer.highest = std::max(layer.highest, gid);
     ++layer.cells;

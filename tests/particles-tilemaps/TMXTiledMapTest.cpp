@@ -379,11 +379,12 @@ TEST_F(TMXTiledMapTest, TilesThatDoNotDivideTheImage) {
     EXPECT_TRUE(pixelIs(12, 36, test::kRed)) << kind.kind;    // GID 1, the top row's first cell
     EXPECT_TRUE(pixelIs(36, 36, test::kGreen)) << kind.kind;  // GID 2
 
-    // Tiles taller than the 128 x 16 image: none is whole.
+    // Tiles taller than the 128 x 16 image: none is whole; the empty cell
+    // is no tile, even of a tileset from GID 0.
     log.clear();
-    ASSERT_NE(kind.create(dir.write("tall.tmx", mapText(tilesetElement("tall", 1, 32, 32, "tiles.png") +
-                                                            layerElement("l", 1, 1, {1}),
-                                                        1, 1, 32, 32))),
+    ASSERT_NE(kind.create(dir.write("tall.tmx", mapText(tilesetElement("tall", 0, 32, 32, "tiles.png") +
+                                                            layerElement("l", 2, 1, {1, 0}),
+                                                        2, 1, 32, 32))),
               nullptr);
     EXPECT_TRUE(log.contains("tileset \"tall\" holds no whole tile of 32 x 32 in its 128 x 16 image; 1 cells of "
                              "layers \"l\" use GIDs 1 to 1, past its image"))
