@@ -64,7 +64,9 @@ std::string gridSizeFault(const ValueMap& a, Size* size) {
   if (!wholeAttr(a, "width", HUGE_VAL, &w) || !wholeAttr(a, "height", HUGE_VAL, &h)) {
     return "its width or height is not a whole number of 0 or more";
   }
-  if (w * h > double(s_maxLayerCells)) {
+  // A side past the bound is refused even beside a side of 0, whose product
+  // would hide it: sizes are kept as floats and give cell counts.
+  if (w * h > double(s_maxLayerCells) || w > double(s_maxLayerCells) || h > double(s_maxLayerCells)) {
     return StringUtils::format("its %.0f x %.0f cells pass the %lld cells a map or layer may have", w, h,
                                (long long)s_maxLayerCells);
   }

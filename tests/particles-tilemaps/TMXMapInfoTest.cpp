@@ -274,6 +274,11 @@ TEST(TMXMapInfoTest, SizesBeyondTheBoundsAreRefused) {
        "tile width or height"},
       {"layer beyond the cells", mapText(layerElement("huge", 1025, 1024, {}) + okLayer, 1, 1, 8, 8), true, 1, 0,
        "\"huge\" refused: its 1025 x 1024 cells pass the 1048576 cells"},
+      {"layer 1e52 wide and 0 high",
+       mapText("<layer name=\"wide\" width=\"1e52\" height=\"0\"><data encoding=\"base64\">AQAAAA==</data></layer>" +
+                   okLayer,
+               1, 1, 8, 8),
+       true, 1, 0, "\"wide\" refused: its "},
       {"layer height 1.5",
        mapText("<layer name=\"f\" width=\"1\" height=\"1.5\"><data encoding=\"base64\">AQAAAA==</data></layer>" + okLayer,
                1, 1, 8, 8),
