@@ -70,7 +70,7 @@ kite() {
     echo "compare.sh: $(grep -m1 "frames go through the X socket" <<<"$out")" >&2
   fi
   local ms drawn hidden
-  read -r ms drawn hidden < <(sed -E 's/^frames [0-9]+, ([0-9.]+) ms\/frame, draw calls [0-9]+, vertices ([0-9]+), hidden ([0-9]+)$/\1 \2 \3/' <<<"$stats")
+  read -r ms drawn hidden < <(sed -E 's/^frames [0-9]+, ([0-9.]+) ms\/frame, draw calls [0-9]+, vertices ([0-9]+), hidden ([0-9]+)(, .*)?$/\1 \2 \3/' <<<"$stats")
   echo "$ms $((drawn + hidden))"
 }
 

@@ -29,7 +29,7 @@ for n in 1000 10000 50000; do
     echo "run.sh: the scene with $n sprites failed (exit $status)" >&2
     exit 1
   fi
-  # "frames F, M ms/frame, draw calls D, vertices V, hidden H"
-  read -r ms calls verts hidden < <(sed -E 's/^frames [0-9]+, ([0-9.]+) ms\/frame, draw calls ([0-9]+), vertices ([0-9]+), hidden ([0-9]+)$/\1 \2 \3 \4/' <<<"$stats")
+  # "frames F, M ms/frame, draw calls D, vertices V, hidden H, work C CPU-ms/frame"
+  read -r ms calls verts hidden < <(sed -E 's/^frames [0-9]+, ([0-9.]+) ms\/frame, draw calls ([0-9]+), vertices ([0-9]+), hidden ([0-9]+)(, .*)?$/\1 \2 \3 \4/' <<<"$stats")
   printf '%8d %10s %11s %10s %10s\n' "$n" "$ms" "$calls" "$verts" "$hidden"
 done

@@ -64,7 +64,9 @@ std::string gridSizeFault(const ValueMap& a, Size* size) {
   if (!wholeAttr(a, "width", HUGE_VAL, &w) || !wholeAttr(a, "height", HUGE_VAL, &h)) {
     return "its width or height is not a whole number of 0 or more";
   }
-  if (w * h > double(s_maxLayerCells)) {
+  // A side past the bound is refused even beside a side of 0, whose product
+  // would hide it: sizes are kept as floats and give cell counts.
+  if (w * h > double(s_maxLayerCells) || w > double(s_maxLayerCells) || h > double(s_maxLayerCells)) {
     return StringUtils::format("its %.0f x %.0f cells pass the %lld cells a map or layer may have", w, h,
                                (long long)s_maxLayerCells);
   }
@@ -142,6 +144,17 @@ Rect TMXTilesetInfo::getRectForGID(uint32_t gid) const {
   return Rect(float(_margin) + float(column) * (_tileSize.width + float(_spacing)),
               float(_margin) + float(row) * (_tileSize.height + float(_spacing)), _tileSize.width,
               _tileSize.height);
+}
+
+uint32_t TMXTilesetInfo::getTileCount() const {
+  // The columns as getRectForGID counts them, and the rows the same way.
+  const float pitchX = _tileSize.width + float(_spacing);
+  const float pitchY = _tileSize.height + float(_spacing);
+  if (!(pitchX > 0 && pitchY > 0)) return 0;
+  const float columns = std::floor((_imageSize.width - float(_margin) + float(_spacing)) / pitchX);
+  const float rows = std::floor((_imageSize.height - float(_margin) + float(_spacing)) / pitchY);
+  if (!(columns >= 1 && rows >= 1)) return 0;
+  return uint32_t(std::min(double(columns) * double(rows), double(UINT32_MAX)));
 }
 
 // ------------------------------------------------------------------- map info
@@ -343,10 +356,19 @@ void TMXMapInfo::startTileset(const ValueMap& a) {
     return;
   }
   double tw = 0, th = 0, spacing = 0, margin = 0;
+  // A tileset without a size for its tiles cuts nothing out of its image: the
+  // map is refused rather than drawn empty.
   if (!wholeAttr(a, "tilewidth", kMaxPixelSize, &tw) || !wholeAttr(a, "tileheight", kMaxPixelSize, &th) ||
-      !wholeAttr(a, "spacing", kMaxPixelSize, &spacing) || !wholeAttr(a, "margin", kMaxPixelSize, &margin)) {
-    log("TMXMapInfo: tileset \"%s\" refused: tile size, spacing or margin outside 0..65535",
-        attr(a, "name").asString().c_str());
+      tw < 1 || th < 1) {
+    log("TMXMapInfo: map refused: tileset \"%s\" has tiles of \"%s\" x \"%s\" pixels, not whole numbers of "
+        "1..65535",
+        attr(a, "name").asString().c_str(), attr(a, "tilewidth").asString().c_str(),
+        attr(a, "tileheight").asString().c_str());
+    _mapRefused = true;
+    return;
+  }
+  if (!wholeAttr(a, "spacing", kMaxPixelSize, &spacing) || !wholeAttr(a, "margin", kMaxPixelSize, &margin)) {
+    log("TMXMapInfo: tileset \"%s\" refused: spacing or margin outside 0..65535", attr(a, "name").asString().c_str());
     return;
   }
   if (!charge(kEntryCost, "tilesets")) return;

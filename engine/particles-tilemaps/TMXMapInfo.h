@@ -72,6 +72,8 @@ class TMXTilesetInfo : public Ref {
  public:
   // The tile's rectangle in the tileset image, in pixels.
   Rect getRectForGID(uint32_t gid) const;
+  // The whole tiles its image holds; 0 until a layer sets the image size.
+  uint32_t getTileCount() const;
 
   std::string _name;
   uint32_t _firstGid = 0;

@@ -4,11 +4,13 @@
 
 #include "app/Director.h"
 #include "foundation/AffineTransform.h"
+#include "foundation/Log.h"
 #include "foundation/Scheduler.h"
 #include "foundation/StringUtils.h"
 #include "foundation/Utils.h"
 #include "nodes/ClippingRectangleNode.h"
 #include "nodes/Layer.h"
+#include "platform/ios/Device.h"
 #include "platform/ios/GLView.h"
 #include "platform/ios/KTEAGLView.h"
 #include "text/Label.h"
@@ -291,12 +293,15 @@ int EditBoxImplIOS::constructFontSize(int fontSize) const {
 
 void EditBoxImplIOS::setNativeFont(const char* fontName, int fontSize) {
   if (!_systemControl) return;
+  host::TextControl* field = _systemControl->textField();
   const float size = static_cast<float>(constructFontSize(fontSize));
   const std::string name = fontName ? fontName : "";
-  if (name.empty())
-    _systemControl->textField()->setSystemFont(size);
-  else
-    _systemControl->textField()->setFont(name, size);
+  // The field takes the font as the box's labels draw it: the name, or the
+  // font a file names, else the system font; always at the size set.
+  if (!name.empty() && (field->setFont(name, size) || field->setFont(Device::fontNameOf(name), size))) return;
+  if (!name.empty())
+    log("EditBox: no font \"%s\" here; the box edits and shows its text in the system font", name.c_str());
+  field->setSystemFont(size);
 }
 
 void EditBoxImplIOS::setNativeFontColor(const Color4B& color) {

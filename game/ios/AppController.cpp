@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <thread>
 #include <vector>
@@ -57,6 +58,13 @@ void restoreLifecycleSignals() {
 double steadySeconds() {
   using namespace std::chrono;
   return duration_cast<duration<double>>(steady_clock::now().time_since_epoch()).count();
+}
+
+// The calling thread's CPU seconds: what it worked, not what it waited.
+double threadCpuSeconds() {
+  timespec now{};
+  if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now) != 0) return 0.0;
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
 std::vector<KTEAGLView::RawTouch> rawTouches(const std::vector<host::TouchPoint>& points) {
@@ -136,6 +144,7 @@ bool AppController::didFinishLaunching() {
 
   if (_options.frames > 0 || _options.stats) {
     _statsStart = steadySeconds();
+    _statsStartCpu = threadCpuSeconds();
     _eaglView->setPresentHook([this] { onFrameDrawn(); });
   }
 
@@ -191,7 +200,11 @@ void AppController::onFrameDrawn() {
   if (_options.stats) {
     // Real time, not the fixed-step clock.
     _lastFrameEnd = steadySeconds();
-    if (_framesDrawn == 1) _firstFrameEnd = _lastFrameEnd;
+    _lastFrameCpu = threadCpuSeconds();
+    if (_framesDrawn == 1) {
+      _firstFrameEnd = _lastFrameEnd;
+      _firstFrameCpu = _lastFrameCpu;
+    }
     Renderer* renderer = Director::getInstance()->getRenderer();
     _lastDrawCalls = renderer->getDrawnBatches();
     _lastVertices = renderer->getDrawnVertices();
@@ -204,18 +217,23 @@ void AppController::onFrameDrawn() {
 
 std::string AppController::getStatsLine() const {
   if (!_options.stats) return std::string();
+  // Wall time a frame (in a paced window, the pacing period) and the main
+  // thread's CPU time a frame (its own work, without the wait).
   double ms = 0.0;
+  double cpuMs = 0.0;
   if (_framesDrawn > 1) {
     ms = (_lastFrameEnd - _firstFrameEnd) * 1000.0 / static_cast<double>(_framesDrawn - 1);
+    cpuMs = (_lastFrameCpu - _firstFrameCpu) * 1000.0 / static_cast<double>(_framesDrawn - 1);
   } else if (_framesDrawn == 1) {
     ms = (_firstFrameEnd - _statsStart) * 1000.0;
+    cpuMs = (_firstFrameCpu - _statsStartCpu) * 1000.0;
   }
-  char line[160];
+  char line[192];
   snprintf(line, sizeof line,
-           "frames %llu, %.3f ms/frame, draw calls %lld, vertices %lld, hidden %lld",
+           "frames %llu, %.3f ms/frame, draw calls %lld, vertices %lld, hidden %lld, work %.3f CPU-ms/frame",
            static_cast<unsigned long long>(_framesDrawn), ms,
            static_cast<long long>(_lastDrawCalls), static_cast<long long>(_lastVertices),
-           static_cast<long long>(_lastHiddenVertices));
+           static_cast<long long>(_lastHiddenVertices), cpuMs);
   return line;
 }
 

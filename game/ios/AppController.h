@@ -46,7 +46,8 @@ class AppController : public kite::host::AppController, private kite::host::Wind
   // Where the last frame was written at exit; empty without --capture.
   const std::string& getLastCapturePath() const { return _lastCapturePath; }
   // With --stats: frames drawn, mean milliseconds per frame after the first,
-  // and the last frame's draw calls and vertices; empty otherwise.
+  // the last frame's draw calls and vertices, and the main thread's mean CPU
+  // milliseconds per frame (its work, without the wait); empty otherwise.
   std::string getStatsLine() const;
   bool isInBackground() const { return _inBackground.load(); }
   // The launch's entry script did not run to its end.
@@ -81,6 +82,9 @@ class AppController : public kite::host::AppController, private kite::host::Wind
   double _statsStart = 0.0;       // steady seconds at launch
   double _firstFrameEnd = 0.0;
   double _lastFrameEnd = 0.0;
+  double _statsStartCpu = 0.0;  // the main thread's CPU seconds, at the same times
+  double _firstFrameCpu = 0.0;
+  double _lastFrameCpu = 0.0;
   int64_t _lastDrawCalls = 0;
   int64_t _lastVertices = 0;
   int64_t _lastHiddenVertices = 0;

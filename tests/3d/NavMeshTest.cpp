@@ -3,6 +3,7 @@
 // updates and draws it.
 #include <gtest/gtest.h>
 
+#include <DetourCommon.h>
 #include <DetourCrowd.h>
 #include <DetourTileCache.h>
 #include <DetourTileCacheBuilder.h>
@@ -110,10 +111,29 @@ TEST_F(NavMeshTest, MalformedFilesAreRefused) {
     return bytes;
   };
   const size_t layer = 72;  // the first tile's stored layer
-  // Found by the fuzz target: its tile's connections lead out of the grid.
-  std::ifstream fixture(test::fixturePath("navmesh/links_outside_grid.nav"), std::ios::binary);
-  const std::string linksOutside{std::istreambuf_iterator<char>(fixture), std::istreambuf_iterator<char>()};
+  // Found by the fuzz target: a tile whose connections lead out of the grid,
+  // and one whose outlines loop (one-way and missing links).
+  auto fixture = [](const char* name) {
+    std::ifstream in(test::fixturePath(std::string("navmesh/") + name), std::ios::binary);
+    return std::string{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  };
+  const std::string linksOutside = fixture("links_outside_grid.nav");
+  const std::string outlineLoops = fixture("outline_loops.nav");
   ASSERT_EQ(linksOutside.size(), 896u);
+  ASSERT_EQ(outlineLoops.size(), 896u);
+  // Cells Detour's build trusts, made wrong in the layer's first linked cell.
+  const size_t grids = layer + size_t(dtAlign4(sizeof(dtTileCacheLayerHeader)));
+  const size_t cells = size_t(uint8_t(good[layer + offsetof(dtTileCacheLayerHeader, width)])) *
+                       uint8_t(good[layer + offsetof(dtTileCacheLayerHeader, height)]);
+  size_t cell = 0;
+  while (cell < cells && (good[grids + 2 * cells + cell] & 0xf) == 0) ++cell;
+  ASSERT_LT(cell, cells);
+  const auto cellLinks = static_cast<unsigned char>(good[grids + 2 * cells + cell] & 0xf);
+  auto withCell = [&](size_t grid, unsigned char value) {  // grid 1: areas, 2: connections
+    std::string bytes = good;
+    bytes[grids + grid * cells + cell] = char(value);
+    return bytes;
+  };
   std::string badLayerWidth = good;
   badLayerWidth[layer + offsetof(dtTileCacheLayerHeader, width)] = char(200);
   const struct {
@@ -137,6 +157,11 @@ TEST_F(NavMeshTest, MalformedFilesAreRefused) {
       {"layer magic", withInt(layer, 0)},
       {"layer wider than the tile", badLayerWidth},
       {"connections out of the grid", linksOutside},
+      {"outlines that loop", outlineLoops},
+      {"area id 64", withCell(1, 64)},
+      {"an empty cell with links", withCell(1, 0)},
+      {"a one-way link", withCell(2, cellLinks & (cellLinks - 1))},
+      {"a portal beside a link", withCell(2, cellLinks | (cellLinks << 4))},
   };
   for (const auto& file : files) {
     test::LogCapture logs;

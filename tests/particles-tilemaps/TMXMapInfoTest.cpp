@@ -274,13 +274,23 @@ TEST(TMXMapInfoTest, SizesBeyondTheBoundsAreRefused) {
        "tile width or height"},
       {"layer beyond the cells", mapText(layerElement("huge", 1025, 1024, {}) + okLayer, 1, 1, 8, 8), true, 1, 0,
        "\"huge\" refused: its 1025 x 1024 cells pass the 1048576 cells"},
+      {"layer 1e52 wide and 0 high",
+       mapText("<layer name=\"wide\" width=\"1e52\" height=\"0\"><data encoding=\"base64\">AQAAAA==</data></layer>" +
+                   okLayer,
+               1, 1, 8, 8),
+       true, 1, 0, "\"wide\" refused: its "},
       {"layer height 1.5",
        mapText("<layer name=\"f\" width=\"1\" height=\"1.5\"><data encoding=\"base64\">AQAAAA==</data></layer>" + okLayer,
                1, 1, 8, 8),
        true, 1, 0},
       {"tileset spacing 65536", mapText(tilesetElement("s", 1, 8, 8, "s.png", " spacing=\"65536\""), 1, 1, 8, 8), true, 0, 0},
-      {"tileset tile height -8", mapText(tilesetElement("s", 1, 8, -8, "s.png"), 1, 1, 8, 8), true, 0, 0},
-      {"tileset at the bounds", mapText(tilesetElement("s", 1, 65535, 0, "s.png", " margin=\"65535\""), 1, 1, 8, 8), true, 0, 1},
+      {"tileset tile height -8", mapText(tilesetElement("s", 1, 8, -8, "s.png"), 1, 1, 8, 8), false, 0, 0,
+       "tileset \"s\" has tiles of \"8\" x \"-8\" pixels"},
+      {"tileset tile width 0", mapText(tilesetElement("s", 1, 0, 8, "s.png") + okLayer, 1, 1, 8, 8), false, 0, 0,
+       "tileset \"s\" has tiles of \"0\" x \"8\" pixels"},
+      {"tileset without a tile size", mapText("<tileset name=\"s\" firstgid=\"1\"/>" + okLayer, 1, 1, 8, 8), false,
+       0, 0, "tileset \"s\" has tiles of \"\" x \"\" pixels"},
+      {"tileset at the bounds", mapText(tilesetElement("s", 1, 65535, 1, "s.png", " margin=\"65535\""), 1, 1, 8, 8), true, 0, 1},
   };
   for (const Case& c : cases) {
     test::LogCapture log;

@@ -10,6 +10,7 @@
 #include "app/Director.h"
 #include "nodes/RenderFixture.h"
 #include "nodes/Sprite.h"
+#include "particles-tilemaps/FastTMXTiledMap.h"
 #include "particles-tilemaps/TMXFixtures.h"
 #include "particles-tilemaps/TMXLayer.h"
 #include "renderer/TextureAtlas.h"
@@ -337,6 +338,57 @@ TEST_F(TMXTiledMapTest, OrthogonalFrame) {
                                            {16, 8, test::kGreen},
                                            {48, 8, test::kBlack}}) {
     EXPECT_TRUE(pixelIs(p.x, p.y, p.want)) << p.x << "," << p.y;
+  }
+}
+
+// Tiles of 24 x 24 over a 64 x 32 image: two whole tiles, red and green,
+// beside and below them a blue strip no whole tile covers. Both map kinds
+// draw the two tiles and name, once for the tileset, the GIDs past them.
+TEST_F(TMXTiledMapTest, TilesThatDoNotDivideTheImage) {
+  test::Bytes rows;
+  for (int y = 0; y < 32; ++y) {
+    for (int x = 0; x < 64; ++x) {
+      const test::Pixel& p = y >= 24 || x >= 48 ? test::kBlue : x < 24 ? test::kRed : test::kGreen;
+      rows.insert(rows.end(), p.begin(), p.end());
+    }
+  }
+  test::writeFile(dir.path() + "strip.png", test::encodePng(64, 32, 6 /* RGBA */, 8, rows));
+  const std::string text = mapText(tilesetElement("strip", 1, 24, 24, "strip.png") +
+                                       layerElement("ground", 2, 2, {1, 2, 3, 9}) + layerElement("top", 2, 1, {2, 5}),
+                                   2, 2, 24, 24);
+  const std::string path = dir.write("strip.tmx", text);
+  using Create = TMXTiledMap* (*)(const std::string&);
+  const struct {
+    const char* kind;
+    Create create;
+  } kinds[] = {{"classic", &TMXTiledMap::create},
+               {"fast", [](const std::string& file) -> TMXTiledMap* { return experimental::TMXTiledMap::create(file); }}};
+  for (const auto& kind : kinds) {
+    test::LogCapture log;
+    TMXTiledMap* map = kind.create(path);
+    ASSERT_NE(map, nullptr) << kind.kind;
+    EXPECT_EQ(std::count_if(log.lines().begin(), log.lines().end(),
+                            [](const std::string& line) { return line.find("past its image") != std::string::npos; }),
+              1)
+        << kind.kind;
+    EXPECT_TRUE(log.contains("tileset \"strip\" holds 2 tiles of 24 x 24 in its 64 x 32 image (GIDs 1 to 2); 3 cells "
+                             "of layers \"ground\", \"top\" use GIDs 3 to 9, past its image"))
+        << kind.kind;
+    map->getChildByTag(1)->setVisible(false);
+    drawFrame(map);
+    EXPECT_TRUE(pixelIs(12, 36, test::kRed)) << kind.kind;    // GID 1, the top row's first cell
+    EXPECT_TRUE(pixelIs(36, 36, test::kGreen)) << kind.kind;  // GID 2
+
+    // Tiles taller than the 128 x 16 image: none is whole; the empty cell
+    // is no tile, even of a tileset from GID 0.
+    log.clear();
+    ASSERT_NE(kind.create(dir.write("tall.tmx", mapText(tilesetElement("tall", 0, 32, 32, "tiles.png") +
+                                                            layerElement("l", 2, 1, {1, 0}),
+                                                        2, 1, 32, 32))),
+              nullptr);
+    EXPECT_TRUE(log.contains("tileset \"tall\" holds no whole tile of 32 x 32 in its 128 x 16 image; 1 cells of "
+                             "layers \"l\" use GIDs 1 to 1, past its image"))
+        << kind.kind;
   }
 }
 

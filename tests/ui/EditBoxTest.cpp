@@ -17,6 +17,7 @@
 #include "support/LogCapture.h"
 #include "support/LuaEval.h"
 #include "text/Label.h"
+#include "text/TestFonts.h"
 #include "ui/EditBoxImplIOS.h"
 #include "ui/TouchFixture.h"
 
@@ -106,6 +107,55 @@ TEST_F(EditBoxTest, CreationSizesFontsAndNeedsBackground) {
   EXPECT_EQ(EditBox::create(Size(10, 10), dir.path() + "missing.png"), nullptr);
   EXPECT_EQ(EditBox::create(Size(10, 10), "no-such-frame", Widget::TextureResType::PLIST), nullptr);
   EXPECT_TRUE(log.contains("EditBox"));
+}
+
+// A font named as a family, as a font file (as Label::createWithTTF takes
+// it) or not known at all, set in any order with the size, edits in the font
+// the box's label draws, at the size set, and keeps both when editing ends.
+TEST_F(EditBoxTest, FontNameAndSizeHoldWhileEditing) {
+  ASSERT_FALSE(test::dejaVuSans().empty()) << "fonts-dejavu-core is needed";
+  using SetFont = void (*)(EditBox*, const char*);
+  const SetFont ways[] = {
+      [](EditBox* box, const char* name) { box->setFont(name, 26); },
+      [](EditBox* box, const char* name) {
+        box->setFontName(name);
+        box->setFontSize(26);
+      },
+      [](EditBox* box, const char* name) {
+        box->setFontSize(26);
+        box->setFontName(name);
+      },
+  };
+  const std::string fonts[] = {"DejaVu Sans", test::dejaVuSans(), "fonts/NoSuch.ttf"};
+  for (size_t i = 0; i < std::size(fonts) * std::size(ways); ++i) {
+    const std::string& font = fonts[i / std::size(ways)];
+    const size_t way = i % std::size(ways);
+    SCOPED_TRACE(font + ", way " + std::to_string(way));
+    EditBox* box = makeBox(Size(200, 50));
+    Scene* scene = Scene::create();
+    scene->addChild(box);
+    Director::getInstance()->runWithScene(scene);
+    ways[way](box, font.c_str());
+    box->setText("Wing");
+    Director::getInstance()->mainLoop();
+    Label* shown = impl(box)->getTextLabel();
+    const float restingHeight = shown->getContentSize().height;
+    EXPECT_EQ(shown->getSystemFontSize(), 26);
+
+    impl(box)->openKeyboard();
+    Director::getInstance()->mainLoop();
+    Label* editing = impl(box)->fieldView()->textLabel();
+    EXPECT_EQ(field(box)->fontSize(), 26);
+    EXPECT_EQ(field(box)->fontName(), "DejaVu Sans");
+    EXPECT_EQ(editing->getSystemFontSize(), 26);
+    EXPECT_EQ(editing->getString(), "Wing");
+    EXPECT_EQ(editing->getContentSize().height, restingHeight) << "the text keeps its height";
+
+    impl(box)->closeKeyboard();
+    Director::getInstance()->mainLoop();
+    EXPECT_EQ(shown->getSystemFontSize(), 26);
+    EXPECT_EQ(shown->getContentSize().height, restingHeight);
+  }
 }
 
 // The password mask is one mark per byte: "a" and a 3-byte character make four.

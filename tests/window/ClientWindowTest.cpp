@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -225,13 +226,14 @@ TEST_F(ClientWindowTest, ShowsFramesTakesInputResizesAndCloses) {
   EXPECT_NE(files.find("kept after close"), std::string::npos);
 }
 
-// The other options in a window: fixed steps, the input file and the frame
-// limit, which ends the run by itself.
+// The other options in a window: fixed steps, the input file, the frame
+// limit, which ends the run by itself, and the stats: the paced frame's
+// wall time and, apart, the main thread's own CPU time a frame.
 TEST_F(ClientWindowTest, FixedStepsInputFileAndFrameLimit) {
   if (!_x.available()) GTEST_SKIP() << "needs Xvfb (scripts/deps.sh installs it)";
   _dir.write("input.txt", "0.05 touch_began 1 10 10\n0.06 touch_ended 1 10 10\n0.07 key_up 7\n");
   Child game(client({"--window", "--frames", "8", "--fixed-dt", "0.0333", "--input",
-                     _dir.path() + "input.txt", "--capture", _dir.path() + "capture"}),
+                     _dir.path() + "input.txt", "--capture", _dir.path() + "capture", "--stats"}),
              _x.name(), _dir.path() + "out.txt");
   ASSERT_TRUE(game.started());
   EXPECT_EQ(game.wait(), 0) << game.output();
@@ -239,6 +241,15 @@ TEST_F(ClientWindowTest, FixedStepsInputFileAndFrameLimit) {
   for (const char* line : {"touch began 10 110", "touch ended 10 110", "keypad backClicked",
                            "scene exit"})
     EXPECT_NE(output.find(line), std::string::npos) << line << "\n" << output;
+  const std::vector<std::string> stats = linesWith(output, "tovarn: stats: ");
+  ASSERT_EQ(stats.size(), 1u) << output;
+  std::smatch figures;
+  ASSERT_TRUE(std::regex_match(stats[0], figures,
+                               std::regex("tovarn: stats: frames 8, ([0-9]+\\.[0-9]{3}) ms/frame, draw calls [0-9]+, "
+                                          "vertices [0-9]+, hidden [0-9]+, work ([0-9]+\\.[0-9]{3}) CPU-ms/frame")))
+      << stats[0];
+  // One thread's CPU time never passes the time it ran in.
+  EXPECT_LE(std::stod(figures[2]), std::stod(figures[1]) + 0.001) << stats[0];
   kite::Image* image = new kite::Image();
   EXPECT_TRUE(image->initWithImageFile(_dir.path() + "capture/last-frame.png"));
   image->release();

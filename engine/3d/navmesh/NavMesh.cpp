@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <sstream>
@@ -100,20 +101,48 @@ Vec3 navMeshWorldPosition(Node* owner) {
   return Vec3(world.m[12], world.m[13], world.m[14]);
 }
 
-// Detour follows a stored layer's connections (the low four bits of each cell
-// of its third grid) without bounds checks: none may lead out of the grid. A
-// connection into the row below the first then never finds the cell's own
-// region, which keeps every traced contour non-empty.
-bool navMeshLinksInsideGrid(const unsigned char* cons, int width, int height) {
+// Detour builds a stored layer as Recast writes it, unchecked. Areas are
+// 6-bit ids, and an empty cell has no connections. A link (low four bits)
+// leads to a non-empty cell of the grid that links back; a portal (high four
+// bits) never shares its side. Cells that one region joins (same area, heights
+// within the climb) are linked. Detour walks a region's outline along the
+// links: a one-way or missing link sends the walk round in loops, and the
+// mesh built from that outline reads far past its stack. Null when the layer
+// holds; otherwise what is wrong, with the cell in *badX, *badY.
+const char* navMeshLayerFault(const unsigned char* heights, const unsigned char* areas, const unsigned char* cons,
+                              int width, int height, int climbCells, int* badX, int* badY) {
+  static const int kStepX[4] = {-1, 0, 1, 0};
+  static const int kStepY[4] = {0, 1, 0, -1};
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
-      const unsigned char links = cons[x + y * width] & 0xf;
-      if (((links & 1) && x == 0) || ((links & 2) && y == height - 1) || ((links & 4) && x == width - 1) ||
-          ((links & 8) && y == 0))
-        return false;
+      *badX = x;
+      *badY = y;
+      const int a = x + y * width;
+      if (areas[a] == DT_TILECACHE_NULL_AREA) {
+        if (cons[a] != 0) return "is empty but has connections";
+        continue;
+      }
+      if (areas[a] > DT_TILECACHE_WALKABLE_AREA) return "has an area id above 63";
+      const unsigned char links = cons[a] & 0xf;
+      if (links & (cons[a] >> 4)) return "has a link and a portal on one side";
+      for (int dir = 0; dir < 4; ++dir) {
+        const int nx = x + kStepX[dir];
+        const int ny = y + kStepY[dir];
+        const bool linked = (links >> dir) & 1;
+        if (nx < 0 || ny < 0 || nx >= width || ny >= height) {
+          if (linked) return "links to a cell outside its grid";
+          continue;
+        }
+        const int b = nx + ny * width;
+        const bool backLinked = (cons[b] >> ((dir + 2) & 3)) & 1;
+        if (linked && (areas[b] == DT_TILECACHE_NULL_AREA || !backLinked))
+          return "links to a cell that does not link back";
+        if (!linked && areas[b] == areas[a] && std::abs(int(heights[a]) - int(heights[b])) <= climbCells)
+          return "is not linked to a neighbour of its own area and height";
+      }
     }
   }
-  return true;
+  return nullptr;
 }
 
 }  // namespace
@@ -306,6 +335,8 @@ bool NavMesh::loadTileCache(const Data& navData) {
   }
 
   const size_t headerSize = size_t(dtAlign4(sizeof(dtTileCacheLayerHeader)));
+  // The climb in whole cells of height, as the tile cache's build takes it.
+  const int climbCells = int(params.walkableClimb / params.ch);
   std::vector<dtCompressedTileRef> tiles;
   for (int t = 0; t < tileCount; ++t) {
     int size = 0;
@@ -330,9 +361,13 @@ bool NavMesh::loadTileCache(const Data& navData) {
       log("NavMesh: tile %d is not a stored layer of this mesh", t);
       return false;
     }
-    const unsigned char* cons = cursor.here() + headerSize + size_t(header.width) * header.height * 2;
-    if (!navMeshLinksInsideGrid(cons, header.width, header.height)) {
-      log("NavMesh: tile %d connects cells to cells outside its grid", t);
+    const unsigned char* heights = cursor.here() + headerSize;
+    const size_t cells = size_t(header.width) * header.height;
+    int badX = 0;
+    int badY = 0;
+    if (const char* fault = navMeshLayerFault(heights, heights + cells, heights + cells * 2, header.width,
+                                              header.height, climbCells, &badX, &badY)) {
+      log("NavMesh: tile %d refused: its cell (%d, %d) %s", t, badX, badY, fault);
       return false;
     }
     auto* data = static_cast<unsigned char*>(dtAlloc(size_t(size), DT_ALLOC_PERM));

@@ -9,7 +9,9 @@
 //   float walkable height, walkable radius, walkable climb, simplification error,
 //   int32 max tiles (1 to 4096), max obstacles (1 to 4096), max polygons per tile,
 //   int32 tile count, then per tile: int32 size and the stored layer
-//   (its header, then its height, area and connection grids).
+//   (its header, then its height, area and connection grids), as Recast
+//   writes it: areas 0 to 63, links only between non-empty cells and both
+//   ways, and every pair of neighbours of one area within the climb linked.
 // The links file (may be absent) is text, one off-mesh link a line:
 //   link sx sy sz ex ey ez radius bidirectional(0|1)
 // with blank lines and lines starting with "#" ignored; at most 256 links.

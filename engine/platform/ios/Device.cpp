@@ -25,14 +25,14 @@ float boxSide(float side) {
   return side < 4294967040.0f ? static_cast<float>(static_cast<unsigned>(side)) : 4294967040.0f;
 }
 
-// "fonts/Some.ttf" names the font "Some".
-std::string bareFontName(const std::string& name) {
+}  // namespace
+
+std::string Device::fontNameOf(const std::string& name) {
   size_t slash = name.find_last_of('/');
   std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
   size_t dot = base.find_last_of('.');
   return dot == std::string::npos ? base : base.substr(0, dot);
 }
-}  // namespace
 
 int Device::getDPI() {
   if (s_dpi < 0) {
@@ -72,7 +72,7 @@ Data Device::getTextureDataForText(const char* text, const FontDefinition& textD
   const Size box(boxSide(textDefinition._dimensions.width), boxSide(textDefinition._dimensions.height));
   const float fontSize = static_cast<float>(textDefinition._fontSize);
   host::SystemFont font;
-  if (!font.open(bareFontName(textDefinition._fontName), fontSize) &&
+  if (!font.open(fontNameOf(textDefinition._fontName), fontSize) &&
       !font.open(host::SystemFont::DEFAULT_FAMILY, fontSize)) {
     log("Device: no font for \"%s\" at size %d", textDefinition._fontName.c_str(), textDefinition._fontSize);
     return Data();

@@ -1,6 +1,8 @@
 // What the engine asks the platform about the screen and the hardware.
 #pragma once
 
+#include <string>
+
 #include "foundation/Data.h"
 
 namespace kite {
@@ -32,6 +34,9 @@ class Device {
     LEFT = 0x31,
     TOP_LEFT = 0x11,
   };
+
+  // The name a system font is looked up by: "fonts/Some.ttf" names "Some".
+  static std::string fontNameOf(const std::string& name);
 
   // The text drawn with a system font into premultiplied RGBA rows of
   // width x 4 bytes, first row at the top; empty on failure (the out-arguments
