@@ -1,5 +1,6 @@
 -- frames: 450
 -- size: 160 120
+-- fixtures: spine
 -- nolog: runtime error
 
 -- Random interactive scenes under random input, with handlers that change
@@ -19,8 +20,9 @@
 -- FILE in the writable folder and does nothing else, then runs it again with
 -- them. Each mutation is logged as "chaos_input <frame>.<n> <where>
 -- <mutation>"; KITE_CHAOS_STOP=N makes none after the Nth and
--- KITE_CHAOS_SKIP (comma-separated names) leaves mutations out, to narrow a
--- failing seed down.
+-- KITE_CHAOS_SKIP (comma-separated names) leaves mutations, kinds of slot
+-- (but "menu") and nodes' own updates ("update") out, to narrow a failing
+-- seed down.
 local t = require("testlib")
 
 local W, H = 160, 120
@@ -170,7 +172,7 @@ local function watch(node, what)
         -- The node's own hook: views override registerScriptHandler with kinds.
         kt.Node.registerScriptHandler(node, function(event) fire(what .. ":" .. event, node, P.node) end)
     end
-    if chance(0.15) then
+    if chance(0.15) and not skipped.update then
         node:scheduleUpdateWithPriorityLua(function() fire(what .. ":update", node, P.update) end, 0)
     end
     if chance(0.1) then hold(node) end
@@ -418,8 +420,58 @@ function BUILDERS.draw(scene, x, y)
     BUILDERS.touch(scene, x, y)
 end
 
+function BUILDERS.particles(scene, x, y)
+    local system = pick({kt.ParticleFire, kt.ParticleSmoke, kt.ParticleExplosion, kt.ParticleGalaxy}):create()
+    system:setPosition(x + SLOT / 2, y + SLOT / 2)
+    system:setScale(0.2)
+    system:setAutoRemoveOnFinish(chance(0.5))
+    if chance(0.5) then system:setDuration(0.3 + rnd()) end
+    scene:addChild(watch(keep("particles", system), "particles"))
+    BUILDERS.touch(scene, x, y)
+end
+
+function BUILDERS.spine(scene, x, y)
+    local skeleton = sp.SkeletonAnimation:create("spine/hero.json", "spine/hero.atlas", 0.2)
+    skeleton:setPosition(x + SLOT / 2, y + 4)
+    for kind = 0, 3 do
+        skeleton:registerSpineEventHandler(function(e) fire("spine:" .. tostring(e.type), skeleton, P.input / 2) end,
+                                           kind)
+    end
+    skeleton:setAnimation(0, pick({"walk", "fade", "jump"}), chance(0.6))
+    if chance(0.5) then skeleton:addAnimation(0, "jump", false, 0.2) end
+    scene:addChild(watch(keep("spine", skeleton), "spine"))
+    BUILDERS.touch(scene, x, y)
+end
+
+-- A label running chains of actions whose functions draw mutations.
+function BUILDERS.label(scene, x, y)
+    local label = kt.Label:createWithSystemFont("L" .. x, "", 12)
+    label:setPosition(x + SLOT / 2, y + SLOT / 2)
+    local function call() return kt.CallFunc:create(function(target) fire("action:call", target, P.input) end) end
+    local r = rnd()
+    local action
+    if r < 0.3 then
+        action = kt.RepeatForever:create(kt.Sequence:create({kt.DelayTime:create(0.1 + rnd() * 0.3), call()}))
+    elseif r < 0.5 then
+        action = kt.Sequence:create({kt.MoveBy:create(0.2, {x = 3, y = 0}), call(), kt.RemoveSelf:create()})
+    elseif r < 0.7 then
+        action = kt.Spawn:create({kt.ScaleTo:create(0.3, 1.5), kt.Sequence:create({kt.DelayTime:create(0.1), call()})})
+    elseif r < 0.85 then
+        action = kt.Repeat:create(kt.Sequence:create({kt.RotateBy:create(0.1, 20), call()}), 5)
+    else
+        local other = anyOf("widget") or label
+        action = kt.Sequence:create({kt.DelayTime:create(0.2), kt.TargetedAction:create(other, call())})
+    end
+    label:runAction(action)
+    scene:addChild(watch(keep("label", label), "label"))
+    touchListener(label, "label")
+end
+
 local KINDS = {"menu", "button", "uiscroll", "list", "page", "textfield", "extscroll", "table", "physics",
-               "render", "touch", "layout", "draw"}
+               "render", "touch", "layout", "draw", "particles", "spine", "label"}
+for i = #KINDS, 2, -1 do
+    if skipped[KINDS[i]] then table.remove(KINDS, i) end
+end
 
 -- Fills the empty slots of a scene (all of a new one).
 function populate(scene, slots)
@@ -531,6 +583,29 @@ local MUTATIONS = {
     {"onlyActionHolds", 1, function(s)
         s:runAction(kt.RepeatForever:create(kt.RotateBy:create(0.2, 30)))
         s:removeFromParent(false)
+    end},
+    {"actionChain", 2, function(s)
+        local call = kt.CallFunc:create(function(target) fire("chain:call", target, 0.5) end)
+        local chain = chance(0.5) and kt.Sequence:create({kt.DelayTime:create(0.03), call})
+                      or kt.Speed:create(kt.Sequence:create({kt.RotateBy:create(0.1, 10), call}), 2)
+        chain:setTag(7)
+        s:runAction(chain)
+    end},
+    {"stopActionByTag", 1, function(s) s:stopActionByTag(7) end},
+    {"pauseTarget", 1, function(s)
+        local manager = director:getActionManager()
+        if chance(0.5) then manager:pauseTarget(s) else manager:removeAllActionsFromTarget(s) end
+    end},
+    {"spineTracks", 2, function()
+        local skeleton = anyOf("spine")
+        local r = rnd()
+        if r < 0.3 then skeleton:clearTracks()
+        elseif r < 0.6 then skeleton:setAnimation(0, pick({"walk", "fade", "jump"}), chance(0.5))
+        else skeleton:setTimeScale(rnd() * 4) end
+    end},
+    {"particleRestart", 1, function()
+        local system = anyOf("particles")
+        if chance(0.5) then system:stopSystem() else system:resetSystem() end
     end},
     {"dropLastReference", 2, function() if #held > 0 then letGo(math.floor(rnd() * #held) + 1) end end},
     {"unscheduleUpdate", 1, function(s) s:unscheduleUpdate() end},
