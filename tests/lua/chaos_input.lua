@@ -467,8 +467,36 @@ function BUILDERS.label(scene, x, y)
     touchListener(label, "label")
 end
 
+-- A short sound whose end, now and then, calls into the audio engine from
+-- inside its own callback. A sound ends in real time, not in frames: its
+-- callback draws from a stream of its own and leaves the tree alone, so the
+-- rest of the run stays the same from run to run.
+local SOUND
+local soundRnd = stream(seed * 13 + 5)
+local function play()
+    local AE = ktexp.AudioEngine
+    local id = AE:play2d(SOUND, soundRnd() < 0.2)
+    if id < 0 then return end
+    AE:setFinishCallback(id, function()
+        if finished or soundRnd() < 0.5 then return end
+        release_print("chaos_input sound call")
+        local r = soundRnd()
+        if r < 0.25 then AE:stopAll()
+        elseif r < 0.45 then AE:uncache(SOUND)
+        elseif r < 0.6 then AE:uncacheAll()
+        elseif r < 0.8 then play()
+        else AE:pauseAll() AE:resumeAll() end
+    end)
+    keep("sound", id)
+end
+
+function BUILDERS.sound(scene, x, y)
+    play()
+    BUILDERS.touch(scene, x, y)
+end
+
 local KINDS = {"menu", "button", "uiscroll", "list", "page", "textfield", "extscroll", "table", "physics",
-               "render", "touch", "layout", "draw", "particles", "spine", "label"}
+               "render", "touch", "layout", "draw", "particles", "spine", "label", "sound"}
 for i = #KINDS, 2, -1 do
     if skipped[KINDS[i]] then table.remove(KINDS, i) end
 end
@@ -607,6 +635,21 @@ local MUTATIONS = {
         local system = anyOf("particles")
         if chance(0.5) then system:stopSystem() else system:resetSystem() end
     end},
+    {"labelText", 1, function()
+        local label = anyOf("label")
+        local r = rnd()
+        if r < 0.4 then label:setString(string.rep("w", math.floor(rnd() * 40)))
+        elseif r < 0.7 then label:enableOutline({r = 255, g = 0, b = 0, a = 255}, 1)
+        else label:setSystemFontSize(4 + math.floor(rnd() * 30)) end
+    end},
+    {"audio", 1, function(s)
+        local AE = ktexp.AudioEngine
+        local r = rnd()
+        if r < 0.3 then play()
+        elseif r < 0.5 then AE:stop(anyOf("sound"))
+        elseif r < 0.7 then AE:stopAll()
+        else AE:uncacheAll() end
+    end},
     {"dropLastReference", 2, function() if #held > 0 then letGo(math.floor(rnd() * #held) + 1) end end},
     {"unscheduleUpdate", 1, function(s) s:unscheduleUpdate() end},
     {"scheduleUpdate", 1, function(s)
@@ -739,6 +782,7 @@ function fire(where, sender, p)
 end
 
 -- ------------------------------------------------------------------ running
+SOUND = t.writeWav("chaos_input.wav", 400)
 director:runWithScene(buildScene())
 stackLevel = 1
 release_print(string.format("chaos_input: seed %d", seed))
