@@ -6,14 +6,16 @@
 -- Random interactive scenes under random input, with handlers that change
 -- the tree. Per seed (KITE_CHAOS_SEED, default 1) the script builds scenes
 -- of menus, widgets, scroll, list, page and table views, text fields,
--- physics bodies, render textures, cameras and listeners on a grid of 4 x 3
--- slots of 40 x 40 points; the input (taps, drags, flings, cancels,
--- multi-touches, keys and text) is aimed at those slots. Every callback the
--- engine makes into the script draws, now and then, a mutation from
--- MUTATIONS: remove the sender or its parent, replace, push or pop the
--- scene, remove or add listeners, reload a table, stop actions, let go of
--- the last reference, move a body to another physics scene, change cameras.
--- The run passes when the client ends cleanly.
+-- physics bodies, particles, Spine skeletons, labels running actions, render
+-- textures, cameras, sounds and listeners on a grid of 4 x 3 slots of 40 x 40
+-- points; the input (taps, drags, flings, cancels, multi-touches, keys and
+-- text) is aimed at those slots. Every callback the engine makes into the
+-- script draws, now and then, a mutation from MUTATIONS: remove the sender or
+-- its parent, replace, push or pop the scene, remove, add or replace
+-- handlers, reload a table, stop actions, let go of the last reference, move
+-- a body to another physics scene, change cameras. The run passes when the
+-- client ends cleanly. A run is the same for a seed each time: what comes in
+-- real time (a sound's end, a written capture) draws no numbers.
 --
 -- The input file comes from this script too: ChaosInputTest.cmake first runs
 -- it with KITE_CHAOS_PLAN=FILE, where it writes the seed's input lines to
@@ -650,6 +652,35 @@ local MUTATIONS = {
         elseif r < 0.7 then AE:stopAll()
         else AE:uncacheAll() end
     end},
+    -- The sender's own handlers replaced or removed from inside one of them.
+    {"rewire", 3, function(s)
+        local kind = tolua.type(s)
+        local function again(where) return function() fire(where, s, P.input) end end
+        local r = rnd()
+        if kind == "kt.MenuItemFont" then
+            if r < 0.5 then s:unregisterScriptTapHandler() else s:registerScriptTapHandler(again("menu:rewired")) end
+        elseif kind == "kt.TableView" then
+            local n = pick({0, 2, 5, 6, 7, 8})
+            if r < 0.5 then s:unregisterScriptHandler(n) else s:registerScriptHandler(again("table:rewired"), n) end
+        elseif kind == "sp.SkeletonAnimation" then
+            local n = math.floor(rnd() * 4)
+            if r < 0.5 then s:unregisterSpineEventHandler(n)
+            else s:registerSpineEventHandler(again("spine:rewired"), n) end
+        elseif kind:find("^ktui%.") and r < 0.6 then
+            if r < 0.3 then s:addTouchEventListener(again("widget:rewired"))
+            else s:addClickEventListener(again("widget:rewired")) end
+        elseif r < 0.3 then
+            kt.Node.unregisterScriptHandler(s)
+        elseif r < 0.6 then
+            kt.Node.registerScriptHandler(s, again("node:rewired"))
+        else
+            local listener = anyOf("listener")
+            if tolua.type(listener) == "kt.EventListenerTouchOneByOne" then
+                listener:registerScriptHandler(function() fire("listener:rewired", s, P.input) return true end,
+                                               40 + math.floor(rnd() * 4))
+            end
+        end
+    end},
     {"dropLastReference", 2, function() if #held > 0 then letGo(math.floor(rnd() * #held) + 1) end end},
     {"unscheduleUpdate", 1, function(s) s:unscheduleUpdate() end},
     {"scheduleUpdate", 1, function(s)
@@ -748,7 +779,9 @@ local MUTATIONS = {
         rt:endToLua()
     end},
     {"capture", 1, function()
-        kt.utils:captureScreen(function() fire("capture", running(), P.input) end, "chaos_capture.png")
+        -- The file is written on another thread: its call comes in real time,
+        -- so it draws nothing.
+        kt.utils:captureScreen(function() end, "chaos_capture.png")
     end},
     {"sceneAsChild", 1, function(s) nodeOr(s):addChild(running()) end},
     {"hideOrMove", 1, function(s)
