@@ -2,9 +2,9 @@
 # Builds the libFuzzer targets with clang (build/fuzz) and runs each for
 # SECONDS (default 60) over its seed corpus: fuzz.sh [SECONDS]
 # New inputs go to build/fuzz/corpus/<name>, crashes to build/fuzz/crashes/.
-# Then the script-level chaos test (tests/lua/chaos.lua, test configuration)
-# runs on random seeds for SECONDS; a failing seed's log stays in
-# build/test/chaos-fuzz/<seed>.log.
+# Then the script-level randomised tests (tests/lua/chaos.lua and
+# chaos_input.lua, test configuration) run on random seeds for SECONDS each; a
+# failing seed's log stays in build/test/<name>-fuzz/<seed>.log.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
@@ -37,33 +37,43 @@ done
 
 "$root/scripts/build.sh" test tovarn lua_frame_probe
 test_dir="$root/build/test"
-chaos_dir="$test_dir/chaos-fuzz"
-mkdir -p "$chaos_dir"
-echo "== lua chaos for ${seconds}s"
-end=$((SECONDS + seconds))
-runs=0
-while ((SECONDS < end)); do
-  seed=$((RANDOM * 32768 + RANDOM + 5))
-  work="$chaos_dir/work"
-  runs=$((runs + 1))
-  if KITE_CHAOS_SEED=$seed XDG_DATA_HOME="$work/writable/xdg" \
-     ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
-     timeout 300 cmake -DCLIENT="$test_dir/game/tovarn" -DPROBE="$test_dir/tests/lua/lua_frame_probe" \
-       -DSCRIPT="$root/tests/lua/chaos.lua" -DLIBDIR="$root/tests/lua" -DRESOURCES="$root/game" \
-       -DWORK="$work" -P "$root/tests/lua/RunLuaTest.cmake" > "$chaos_dir/last.log" 2>&1; then
-    :
-  else
-    # timeout ends cmake only: a client that hung with it is ended here.
-    pkill -KILL -f -- "--writable $work/writable" || true
-    mv "$chaos_dir/last.log" "$chaos_dir/$seed.log"
-    echo "   FAILED: seed $seed (log: $chaos_dir/$seed.log)"
-    failed+=("chaos seed $seed")
-  fi
-done
-echo "   $runs chaos seeds"
+# Runs a script-level randomised test (tests/lua/NAME.lua through RUNNER) on
+# random seeds for SECONDS; a failing seed's log stays in
+# build/test/NAME-fuzz/<seed>.log.
+random_seeds() {  # NAME RUNNER
+  local name=$1 runner=$2
+  local seeds_dir="$test_dir/$name-fuzz"
+  local work="$seeds_dir/work" end=$((SECONDS + seconds)) runs=0 seed
+  mkdir -p "$seeds_dir"
+  echo "== lua $name for ${seconds}s"
+  while ((SECONDS < end)); do
+    seed=$((RANDOM * 32768 + RANDOM + 100))
+    runs=$((runs + 1))
+    if KITE_CHAOS_SEED=$seed XDG_DATA_HOME="$work/xdg" \
+       ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
+       timeout 300 cmake -DCLIENT="$test_dir/game/tovarn" -DPROBE="$test_dir/tests/lua/lua_frame_probe" \
+         -DSCRIPT="$root/tests/lua/$name.lua" -DLIBDIR="$root/tests/lua" -DRESOURCES="$root/game" \
+         -DWORK="$work" -P "$root/tests/lua/$runner" > "$seeds_dir/last.log" 2>&1; then
+      :
+    else
+      # timeout ends cmake only: a client that hung with it is ended here.
+      pkill -KILL -f -- "--writable $work/" || true
+      mv "$seeds_dir/last.log" "$seeds_dir/$seed.log"
+      echo "   FAILED: seed $seed (log: $seeds_dir/$seed.log)"
+      failed+=("$name seed $seed")
+    fi
+  done
+  echo "   $runs $name seeds"
+  total_runs=$((total_runs + runs))
+}
+total_runs=0
+# Hostile calls into every class table; random scenes under random input
+# whose handlers change the tree.
+random_seeds chaos RunLuaTest.cmake
+random_seeds chaos_input ChaosInputTest.cmake
 
 if ((${#failed[@]})); then
   echo "failed: ${failed[*]}"
   exit 1
 fi
-echo "all ${#names[@]} targets ran ${seconds}s each without a crash, and $runs chaos seeds ran clean"
+echo "all ${#names[@]} targets ran ${seconds}s each without a crash, and $total_runs random seeds ran clean"
