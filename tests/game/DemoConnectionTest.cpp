@@ -7,7 +7,7 @@
 #include <string>
 #include <thread>
 
-#include "GameTestSupport.h"
+#include "game/GameTestSupport.h"
 #include "app/Director.h"
 #include "classes/AppDelegate.h"
 #include "foundation/EventDispatcher.h"

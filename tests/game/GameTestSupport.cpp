@@ -1,4 +1,4 @@
-#include "GameTestSupport.h"
+#include "game/GameTestSupport.h"
 
 #include "foundation/FileUtils.h"
 #include "support/TempDir.h"

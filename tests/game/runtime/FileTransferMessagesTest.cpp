@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "GameTestSupport.h"
+#include "game/GameTestSupport.h"
 #include "runtime/file_transfer.pb.h"
 
 using gametest::hex;

@@ -1,6 +1,6 @@
 // The log form of URLs and the confinement of script paths.
 #include "classes/services/ServiceSupport.h"
-#include "game/services/ServicesFixture.h"
+#include "game/classes/services/ServicesFixture.h"
 
 namespace kite::test {
 namespace {

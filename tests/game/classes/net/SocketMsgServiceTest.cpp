@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "NetFixture.h"
+#include "game/classes/net/NetFixture.h"
 #include "classes/net/BaseMessage.h"
 #include "classes/net/SocketMsgService.h"
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "NetFixture.h"
+#include "game/classes/net/NetFixture.h"
 #include "classes/net/BaseMessage.h"
 #include "classes/LuaTools.h"
 #include "classes/net/SocketMsgService.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "GameTestSupport.h"
+#include "game/GameTestSupport.h"
 #include "ios/RootViewController.h"
 #include "runtime/ConfigParser.h"
 #include "support/TempDir.h"

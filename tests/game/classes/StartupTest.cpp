@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "GameTestSupport.h"
+#include "game/GameTestSupport.h"
 #include "app/Director.h"
 #include "classes/AppDelegate.h"
 #include "classes/ChannelInit.h"

@@ -1,7 +1,7 @@
 // The services as scripts see them: the class tables in the global table,
 // the hand-written additions, their error texts, and a download and a fetch
 // driven from Lua.
-#include "game/services/ServicesFixture.h"
+#include "game/classes/services/ServicesFixture.h"
 
 namespace kite::test {
 namespace {

@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include "classes/services/HttpDownload.h"
-#include "game/services/ServicesFixture.h"
+#include "game/classes/services/ServicesFixture.h"
 
 namespace kite::test {
 namespace {

@@ -1,7 +1,7 @@
 // FileDataFromDLServer against the test server: the polling form, the
 // handler form, failures that can be retried, and one fetch at a time.
 #include "classes/services/FileDataFromDLServer.h"
-#include "game/services/ServicesFixture.h"
+#include "game/classes/services/ServicesFixture.h"
 
 namespace kite::test {
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "GameTestSupport.h"
+#include "game/GameTestSupport.h"
 #include "classes/actors/SpineAnimation.h"
 #include "editor-support/spine/AnimationState.h"
 #include "editor-support/spine/Skeleton.h"

@@ -30,7 +30,7 @@
 #include "scripting/lua-bindings/manual/studio/lua_kite_studio.h"
 #include "support/LuaEval.h"
 #include "support/TempDir.h"
-#include "GameTestSupport.h"
+#include "game/GameTestSupport.h"
 
 using namespace kite;
 using gametest::kAtlas;

@@ -8,7 +8,7 @@
 #include "classes/services/Apns.h"
 #include "classes/services/PlatformBridge.h"
 #include "classes/services/UtilityTools.h"
-#include "game/services/ServicesFixture.h"
+#include "game/classes/services/ServicesFixture.h"
 
 namespace kite::test {
 namespace {

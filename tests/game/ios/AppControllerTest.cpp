@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "GameTestSupport.h"
+#include "game/GameTestSupport.h"
 #include "app/Director.h"
 #include "audio/CDAudioManager.h"
 #include "classes/AppDelegate.h"

@@ -11,7 +11,7 @@
 #include "classes/services/LoadResources.h"
 #include "classes/services/PlatformBridge.h"
 #include "foundation/UserDefault.h"
-#include "game/services/ServicesFixture.h"
+#include "game/classes/services/ServicesFixture.h"
 #include "support/LogCapture.h"
 #include "support/PackageFixtures.h"
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "classes/services/HttpMsgService.h"
-#include "game/services/ServicesFixture.h"
+#include "game/classes/services/ServicesFixture.h"
 
 namespace kite::test {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "GameTestSupport.h"
+#include "game/GameTestSupport.h"
 #include "foundation/FileUtils.h"
 #include "runtime/ConfigParser.h"
 #include "runtime/FileServer.h"

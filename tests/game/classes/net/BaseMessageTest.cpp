@@ -9,7 +9,7 @@
 #include "classes/net/BaseMessage.h"
 #include "foundation/AutoreleasePool.h"
 #include "support/LogCapture.h"
-#include "GameTestSupport.h"
+#include "game/GameTestSupport.h"
 
 using gametest::hex;
 

@@ -1,4 +1,4 @@
-#include "NetFixture.h"
+#include "game/classes/net/NetFixture.h"
 #include "support/LuaEval.h"
 
 #include <lua.hpp>
