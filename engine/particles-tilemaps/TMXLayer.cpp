@@ -1,6 +1,7 @@
 #include "particles-tilemaps/TMXLayer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -117,6 +118,46 @@ void applyTileFlags(Sprite* sprite, const Vec2& at, uint32_t gid) {
     if (gid & kTMXTileHorizontalFlag) sprite->setFlippedX(true);
     if (gid & kTMXTileVerticalFlag) sprite->setFlippedY(true);
   }
+}
+
+bool shownRect(const Mat4& nodeToClip, float zMin, float zMax, Rect* shown) {
+  *shown = Rect();
+  Mat4 clipToNode = nodeToClip;
+  if (!clipToNode.inverse()) return true;
+  // The view volume's corners in node space: bit 0 x, bit 1 y, bit 2 z.
+  Vec3 corner[8];
+  for (int i = 0; i < 8; ++i) {
+    Vec4 p;
+    clipToNode.transformVector(Vec4(i & 1 ? 1.0f : -1.0f, i & 2 ? 1.0f : -1.0f, i & 4 ? 1.0f : -1.0f, 1.0f), &p);
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z) || !std::isfinite(p.w)) return true;
+    if (std::fabs(p.w) < 1e-12f) return false;  // a corner at infinity
+    corner[i] = Vec3(p.x / p.w, p.y / p.w, p.z / p.w);
+  }
+  float minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
+  auto take = [&](const Vec3& p) {
+    minX = std::min(minX, p.x);
+    minY = std::min(minY, p.y);
+    maxX = std::max(maxX, p.x);
+    maxY = std::max(maxY, p.y);
+  };
+  // The slab's part of the volume is a convex solid whose corners are the
+  // volume's corners inside the slab and the volume's edges' crossings of
+  // its two planes.
+  for (int i = 0; i < 8; ++i) {
+    if (corner[i].z >= zMin && corner[i].z <= zMax) take(corner[i]);
+    for (int bit = 1; bit < 8; bit <<= 1) {
+      if (i & bit) continue;
+      const Vec3& a = corner[i];
+      const Vec3& b = corner[i | bit];
+      for (float z : {zMin, zMax}) {
+        if ((a.z - z) * (b.z - z) >= 0 || a.z == b.z) continue;
+        const float t = (z - a.z) / (b.z - a.z);
+        take(Vec3(a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, z));
+      }
+    }
+  }
+  if (minX <= maxX && minY <= maxY) *shown = Rect(minX, minY, maxX - minX, maxY - minY);
+  return true;
 }
 
 }  // namespace tmxlayer

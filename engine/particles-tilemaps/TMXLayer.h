@@ -27,6 +27,12 @@ int automaticVertexZ(int orientation, const Size& layerSize, const Vec2& pos, bo
 // Turns and flips a tile sprite placed at `at` (anchor at the origin) as the
 // flip flags of gid say.
 void applyTileFlags(Sprite* sprite, const Vec2& at, uint32_t gid);
+// What nodeToClip (the drawing projection, which holds the camera's view,
+// times the node's transform) shows of the node's space between vertex z
+// zMin and zMax: the bounds of where that slab meets the view volume, empty
+// when it misses it or the transform is not finite or not invertible. False
+// when the view has no bounds there: everything may show.
+bool shownRect(const Mat4& nodeToClip, float zMin, float zMax, Rect* shown);
 }  // namespace tmxlayer
 
 class TMXLayer : public SpriteBatchNode {
