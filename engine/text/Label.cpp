@@ -635,8 +635,10 @@ void Label::updateShadowSprite(const FontDefinition& fontDef, bool inPlace) {
 
 void Label::setTextColor(const Color4B& color) {
   if (_currentLabelType == LabelType::STRING_TEXTURE && _textColor != color) _contentDirty = true;
+  const bool changed = _textColor != color;
   _textColor = color;
   _textColorF = toFloats(color);
+  if (_tintedQuads && changed) updateColor();
 }
 
 void Label::setBlendFunc(const BlendFunc& blendFunc) {
@@ -732,6 +734,8 @@ void Label::enableShadow(const Color4B& shadowColor, const Size& offset, int /*b
   _shadowColor4F = toFloats(shadowColor);
   if (_currentLabelType == LabelType::BMFONT || _currentLabelType == LabelType::CHARMAP)
     setGLProgramState(GLProgramState::getOrCreateWithGLProgramName(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR));
+  // The shadow pass needs the text colour as a uniform.
+  if (_currentLabelType == LabelType::TTF && _tintedQuads) updateShaderProgram();
 }
 
 void Label::enableOutline(const Color4B& outlineColor, int outlineSize) {
@@ -790,6 +794,7 @@ void Label::disableEffect(LabelEffect effect) {
       if (_shadowEnabled) {
         _shadowEnabled = false;
         dropSystemFontSprite(_shadowNode);
+        if (_currentLabelType == LabelType::TTF) updateShaderProgram();
       }
       break;
     case LabelEffect::GLOW:
@@ -809,6 +814,11 @@ void Label::disableEffect(LabelEffect effect) {
 // ------------------------------------------------------------------ programs
 
 void Label::updateShaderProgram() {
+  const bool tinted = tintsQuads();
+  if (tinted != _tintedQuads) {
+    _tintedQuads = tinted;
+    updateColor();
+  }
   const char* name = nullptr;
   bool effectUniform = false;
   switch (_currLabelEffect) {
@@ -826,7 +836,7 @@ void Label::updateShaderProgram() {
       if (_useDistanceField)
         name = GLProgram::SHADER_NAME_LABEL_DISTANCEFIELD_NORMAL;
       else if (_useA8Shader)
-        name = GLProgram::SHADER_NAME_LABEL_NORMAL;
+        name = tinted ? GLProgram::SHADER_NAME_POSITION_TEXTURE_A8_COLOR_NO_MVP : GLProgram::SHADER_NAME_LABEL_NORMAL;
       else if (_shadowEnabled)
         name = GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR;
       else
