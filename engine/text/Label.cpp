@@ -734,8 +734,6 @@ void Label::enableShadow(const Color4B& shadowColor, const Size& offset, int /*b
   _shadowColor4F = toFloats(shadowColor);
   if (_currentLabelType == LabelType::BMFONT || _currentLabelType == LabelType::CHARMAP)
     setGLProgramState(GLProgramState::getOrCreateWithGLProgramName(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR));
-  // The shadow pass needs the text colour as a uniform.
-  if (_currentLabelType == LabelType::TTF && _tintedQuads) updateShaderProgram();
 }
 
 void Label::enableOutline(const Color4B& outlineColor, int outlineSize) {
@@ -794,7 +792,6 @@ void Label::disableEffect(LabelEffect effect) {
       if (_shadowEnabled) {
         _shadowEnabled = false;
         dropSystemFontSprite(_shadowNode);
-        if (_currentLabelType == LabelType::TTF) updateShaderProgram();
       }
       break;
     case LabelEffect::GLOW:
@@ -814,11 +811,6 @@ void Label::disableEffect(LabelEffect effect) {
 // ------------------------------------------------------------------ programs
 
 void Label::updateShaderProgram() {
-  const bool tinted = tintsQuads();
-  if (tinted != _tintedQuads) {
-    _tintedQuads = tinted;
-    updateColor();
-  }
   const char* name = nullptr;
   bool effectUniform = false;
   switch (_currLabelEffect) {
@@ -836,7 +828,7 @@ void Label::updateShaderProgram() {
       if (_useDistanceField)
         name = GLProgram::SHADER_NAME_LABEL_DISTANCEFIELD_NORMAL;
       else if (_useA8Shader)
-        name = tinted ? GLProgram::SHADER_NAME_POSITION_TEXTURE_A8_COLOR_NO_MVP : GLProgram::SHADER_NAME_LABEL_NORMAL;
+        name = GLProgram::SHADER_NAME_LABEL_NORMAL;
       else if (_shadowEnabled)
         name = GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR;
       else

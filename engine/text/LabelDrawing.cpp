@@ -221,8 +221,12 @@ Sprite* Label::getLetter(int letterIndex) {
 }
 
 bool Label::tintsQuads() const {
-  return _currentLabelType == LabelType::TTF && _currLabelEffect == LabelEffect::NORMAL && !_useDistanceField &&
-         _useA8Shader && !_shadowEnabled;
+  if (_currentLabelType != LabelType::TTF || _currLabelEffect != LabelEffect::NORMAL || _useDistanceField ||
+      !_useA8Shader || _shadowEnabled)
+    return false;
+  // A program of the script's own keeps the text colour uniform.
+  const GLProgram* program = getGLProgram();
+  return program && program->getBuiltinKey() == GLProgram::SHADER_NAME_LABEL_NORMAL;
 }
 
 Color4B Label::glyphQuadColor(const Color3B& color, uint8_t opacity, bool opacityModifyRGB) const {
@@ -315,14 +319,23 @@ void Label::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
   }
   if (!_insideBounds) return;
 
-  if (tintsQuads() != _tintedQuads) updateShaderProgram();
+  if (tintsQuads() != _tintedQuads) {
+    _tintedQuads = !_tintedQuads;
+    updateColor();
+  }
   // One glyph page: quads the renderer batches with the labels and sprites
-  // beside them of the same page, program and blend.
-  if (_tintedQuads && _batchNodes.size() == 1) {
+  // beside them of the same page and blend, through the text-colour program
+  // whose vertices the batch places (the label's own program places them
+  // itself, so it cannot batch).
+  GLProgramState* batched = _tintedQuads && _batchNodes.size() == 1
+                                ? GLProgramState::getOrCreateWithGLProgramName(
+                                      GLProgram::SHADER_NAME_POSITION_TEXTURE_A8_COLOR_NO_MVP)
+                                : nullptr;
+  if (batched) {
     for (auto& entry : _letters) entry.second->updateTransform();
     SpriteBatchNode* batch = _batchNodes.at(0);
     TextureAtlas* atlas = batch->getTextureAtlas();
-    _quadCommands.add(renderer, _globalZOrder, batch->getTexture()->getName(), _glProgramState, _blendFunc,
+    _quadCommands.add(renderer, _globalZOrder, batch->getTexture()->getName(), batched, _blendFunc,
                       atlas->getQuads(), atlas->getTotalQuads(), transform, flags);
     return;
   }
@@ -345,7 +358,7 @@ void Label::drawAllBatches() {
 }
 
 void Label::onDraw(const Mat4& transform, bool /*transformUpdated*/) {
-  // Tinted quads over several pages: the same pixels, placed by the program.
+  // Tinted quads over several pages: the same pixels, the program placing them.
   GLProgram* program = _tintedQuads ? GLProgramCache::getInstance()->getGLProgram(
                                           GLProgram::SHADER_NAME_POSITION_TEXTURE_A8_COLOR)
                                     : getGLProgram();

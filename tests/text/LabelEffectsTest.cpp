@@ -55,16 +55,7 @@ TEST_F(LabelEffectsTest, ProgramPerEffect) {
     LabelEffect effect;
   };
   const std::vector<Case> cases = {
-      // A plain TrueType label's quads carry its text colour: the batched A8 program.
-      {"TrueType", [&] { return trueType(); }, GLProgram::SHADER_NAME_POSITION_TEXTURE_A8_COLOR_NO_MVP,
-       LabelEffect::NORMAL},
-      {"TrueType with a shadow",
-       [&] {
-         Label* l = trueType();
-         l->enableShadow();
-         return l;
-       },
-       GLProgram::SHADER_NAME_LABEL_NORMAL, LabelEffect::NORMAL},
+      {"TrueType", [&] { return trueType(); }, GLProgram::SHADER_NAME_LABEL_NORMAL, LabelEffect::NORMAL},
       {"distance field", [&] { return trueType(24, true); }, GLProgram::SHADER_NAME_LABEL_DISTANCEFIELD_NORMAL,
        LabelEffect::NORMAL},
       {"outline wins over a distance field", [&] { return trueType(24, true, 2); },
@@ -97,7 +88,7 @@ TEST_F(LabelEffectsTest, ProgramPerEffect) {
          l->disableEffect(LabelEffect::OUTLINE);
          return l;
        },
-       GLProgram::SHADER_NAME_POSITION_TEXTURE_A8_COLOR_NO_MVP, LabelEffect::NORMAL},
+       GLProgram::SHADER_NAME_LABEL_NORMAL, LabelEffect::NORMAL},
       {"bitmap font", [&] { return bitmap(); }, GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP,
        LabelEffect::NORMAL},
       {"bitmap font with a shadow",
