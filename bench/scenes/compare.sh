@@ -19,15 +19,26 @@
 # win/LOVE at most 0.67, or win/floor at most 1.1 where the floor is above
 # 0.67 x LOVE; 2 x 2 rows, win/LOVE at most 0.5; opaque 32 x 32 rows,
 # win/LOVE at most 0.67; actions at most 0.4.
+# Then the tile-map scene (bench/scenes/tilemap) against its twin in LOVE
+# (bench/peers/love-tilemap: a SpriteBatch of the tiles in view, refilled
+# every frame), the classic map at 256 x 256 and 1024 x 1024 cells and the
+# fast one at 256 x 256: win/LOVE at most 0.5, head+P at most 1.1; Kite must
+# draw at least the tiles LOVE draws and at most twice as many (culled).
 # Installs love and xvfb when missing, builds the release client and the floor.
 #   compare.sh [FRAMES]   frames per run, default 120
 # KITE_COMPARE_CPUS picks the CPU set (taskset list, default the last four);
-# KITE_COMPARE_RUNS the lines of each row (default 1).
+# KITE_COMPARE_RUNS the lines of each row (default 1); KITE_COMPARE_ROWS, a
+# regular expression, only the rows whose names match (default all);
+# KITE_COMPARE_CAPTURE, a folder, keeps each map and label row's last frame
+# of both engines there (NAME-kite.png, NAME-love.png) for looking at them.
+# Last, the labels row: bench/scenes/labels against bench/peers/love-labels.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 frames=${1:-120}
 runs=${KITE_COMPARE_RUNS:-1}
 tries=${KITE_COMPARE_TRIES:-5}
+only=${KITE_COMPARE_ROWS:-}
+capture=${KITE_COMPARE_CAPTURE:-}
 if ! [[ "$frames" =~ ^[1-9][0-9]*$ ]] || ((frames < 2)) || ! [[ "$runs" =~ ^[1-9][0-9]*$ ]] ||
    ! [[ "$tries" =~ ^[1-9][0-9]*$ ]]; then
   echo "usage: compare.sh [FRAMES]   (FRAMES at least 2; KITE_COMPARE_RUNS and KITE_COMPARE_TRIES at least 1)" >&2
@@ -145,6 +156,7 @@ check() {
 }
 for row in "${rows[@]}"; do
   read -r name side alpha tint n kind actions <<<"$row"
+  [[ -z "$only" || "$name" =~ $only ]] || continue
   for run in $(seq "$runs"); do
     love_ms="" win_ms="" head_ms="" floor_ms="" act_ms="" win_top="" head_top=""
     for _ in $(seq "$tries"); do
@@ -202,4 +214,161 @@ for row in "${rows[@]}"; do
            "$win_floor" "$head_p" "$act_r" "$spread" "$verdicts"
   done
 done
+# kite_map SIDE KIND MODE: "ms vertices" of one run of the tile-map scene.
+map_scene="$root/bench/scenes/tilemap"
+map_peer="$root/bench/peers/love-tilemap"
+kite_map() {
+  rm -rf "$work" && mkdir -p "$work"
+  local out status=0 extra=()
+  [[ -n "$4" ]] && extra=(--capture "$4")
+  out=$(KITE_BENCH_MAP=$1 KITE_BENCH_MAP_KIND=$2 taskset -c "$cpus" \
+          "$client" "$3" --resources "$map_scene" --writable "$work" \
+          --frames "$frames" --fixed-dt 0.0166667 --stats "${extra[@]}" 2>&1) || status=$?
+  local stats
+  stats=$(sed -n 's/^tovarn: stats: //p' <<<"$out")
+  if [[ $status -ne 0 || -z "$stats" ]] || grep -q "LUA ERROR" <<<"$out" ||
+     ! grep -q "tilemap scene: ${1}x$1 $2 map at 960x640" <<<"$out"; then
+    fail "Kite $3, ${1}x$1 $2 map, failed (exit $status)" "$out"
+  fi
+  sed -E 's/^frames [0-9]+, ([0-9.]+) ms\/frame, draw calls [0-9]+, vertices ([0-9]+), hidden [0-9]+$/\1 \2/' <<<"$stats"
+}
+
+# love_map SIDE [CAPTURE]: "ms tiles calls" of one run of the LOVE twin.
+love_map() {
+  local out status=0
+  out=$(KITE_BENCH_MAP=$1 KITE_BENCH_FRAMES=$frames KITE_BENCH_CAPTURE=${2:-} taskset -c "$cpus" \
+          love "$map_peer" 2>&1) || status=$?
+  local stats
+  stats=$(sed -n 's/^love-tilemap: stats: //p' <<<"$out")
+  if [[ $status -ne 0 || -z "$stats" ]] || ! grep -q "love-tilemap: ${1}x$1 map at 960x640" <<<"$out" ||
+     ! grep -q "love-tilemap: renderer .*llvmpipe" <<<"$out"; then
+    fail "LOVE, ${1}x$1 map, failed or not on llvmpipe (exit $status)" "$out"
+  fi
+  sed -E 's/^frames [0-9]+, ([0-9.]+) ms\/frame, tiles ([0-9]+), draw calls ([0-9]+)$/\1 \2 \3/' <<<"$stats"
+}
+
+# The map rows: name, side, kind.
+map_rows=(
+  "classic-256 256 classic"
+  "classic-1024 1024 classic"
+  "fast-256 256 fast"
+)
+# P when the one-sprite row did not run: LOVE's fastest one-sprite frame.
+map_names=$(printf '%s\n' "${map_rows[@]}" | cut -d' ' -f1)
+if [[ -z "$present" ]] && grep -Eq -- "${only:-.}" <<<"$map_names"; then
+  for _ in $(seq "$tries"); do
+    love_out=$(love_run 32 1 0 1) || exit 1
+    read -r love_try _ <<<"$love_out"
+    present=$(least "$present" "$love_try")
+  done
+  echo "compare.sh: LOVE's one-sprite frame, $present ms, is its present cost P" >&2
+fi
+for row in "${map_rows[@]}"; do
+  read -r name side kind <<<"$row"
+  [[ -z "$only" || "$name" =~ $only ]] || continue
+  for run in $(seq "$runs"); do
+    love_ms="" win_ms="" head_ms="" win_top="" head_top=""
+    for try in $(seq "$tries"); do
+      shot_love="" shot_kite=""
+      if [[ -n "$capture" && "$try" == 1 ]]; then
+        mkdir -p "$capture/$name-kite"
+        shot_love="$capture/$name-love.png" shot_kite="$capture/$name-kite"
+      fi
+      love_out=$(love_map "$side" "$shot_love") || exit 1
+      win_out=$(kite_map "$side" "$kind" --window "$shot_kite") || exit 1
+      head_out=$(kite_map "$side" "$kind" --headless "") || exit 1
+      read -r love_try love_tiles love_calls <<<"$love_out"
+      read -r win_try win_verts <<<"$win_out"
+      read -r head_try head_verts <<<"$head_out"
+      [[ -n "$shot_kite" ]] && mv "$shot_kite/last-frame.png" "$capture/$name-kite.png" && rmdir "$shot_kite"
+      for verts in "$win_verts" "$head_verts"; do
+        if ((verts < 6 * love_tiles || verts > 12 * love_tiles)); then
+          fail "tiles drawn differ: LOVE $love_tiles, Kite $verts vertices (6 a tile)" ""
+        fi
+      done
+      love_ms=$(least "$love_ms" "$love_try")
+      win_ms=$(least "$win_ms" "$win_try")
+      head_ms=$(least "$head_ms" "$head_try")
+      win_top=$(most "$win_top" "$win_try")
+      head_top=$(most "$head_top" "$head_try")
+    done
+    win_love=$(ratio "$win_ms" "$love_ms")
+    head_p=$(ratio "$win_ms" "$(awk -v h="$head_ms" -v p="${present:-0}" 'BEGIN { print h + p }')")
+    verdicts=""
+    check head+P "$head_p" 1.1
+    check win/LOVE "$win_love" 0.5
+    spread="$(ratio "$win_top" "$win_ms")/$(ratio "$head_top" "$head_ms")"
+    printf "$header" "$name" "$run" "$love_ms" "$win_ms" "$head_ms" - "$win_love" - "$head_p" - "$spread" "$verdicts"
+  done
+done
+# The labels scene (bench/scenes/labels: 500 TrueType labels of 12
+# characters, each set anew every frame) against its twin (bench/peers/
+# love-labels: love.graphics.print of the same texts): win/LOVE at most 0.5,
+# head+P at most 1.1.
+labels_scene="$root/bench/scenes/labels"
+labels_peer="$root/bench/peers/love-labels"
+# kite_labels N MODE [CAPTURE]: ms of one run of the labels scene.
+kite_labels() {
+  rm -rf "$work" && mkdir -p "$work"
+  local out status=0 extra=()
+  [[ -n "${3:-}" ]] && extra=(--capture "$3")
+  out=$(KITE_BENCH_LABELS=$1 taskset -c "$cpus" "$client" "$2" --resources "$labels_scene" --writable "$work" \
+          --frames "$frames" --fixed-dt 0.0166667 --stats "${extra[@]}" 2>&1) || status=$?
+  local stats
+  stats=$(sed -n 's/^tovarn: stats: //p' <<<"$out")
+  if [[ $status -ne 0 || -z "$stats" ]] || grep -q "LUA ERROR" <<<"$out" ||
+     ! grep -q "labels scene: $1 labels at 960x640" <<<"$out"; then
+    fail "Kite $2, $1 labels, failed (exit $status)" "$out"
+  fi
+  sed -E 's/^frames [0-9]+, ([0-9.]+) ms\/frame, .*$/\1/' <<<"$stats"
+}
+# love_labels N [CAPTURE]: ms of one run of the LOVE twin.
+love_labels() {
+  local out status=0
+  out=$(KITE_BENCH_LABELS=$1 KITE_BENCH_FRAMES=$frames KITE_BENCH_CAPTURE=${2:-} taskset -c "$cpus" \
+          love "$labels_peer" 2>&1) || status=$?
+  local stats
+  stats=$(sed -n 's/^love-labels: stats: //p' <<<"$out")
+  if [[ $status -ne 0 || -z "$stats" ]] || ! grep -q "love-labels: $1 labels at 960x640" <<<"$out" ||
+     ! grep -q "love-labels: renderer .*llvmpipe" <<<"$out"; then
+    fail "LOVE, $1 labels, failed or not on llvmpipe (exit $status)" "$out"
+  fi
+  sed -E 's/^frames [0-9]+, ([0-9.]+) ms\/frame, .*$/\1/' <<<"$stats"
+}
+name=labels-500
+if [[ -z "$only" || "$name" =~ $only ]]; then
+  if [[ -z "$present" ]]; then
+    for _ in $(seq "$tries"); do
+      love_out=$(love_run 32 1 0 1) || exit 1
+      read -r love_try _ <<<"$love_out"
+      present=$(least "$present" "$love_try")
+    done
+  fi
+  for run in $(seq "$runs"); do
+    love_ms="" win_ms="" head_ms="" win_top="" head_top=""
+    for try in $(seq "$tries"); do
+      shot_love="" shot_kite=""
+      if [[ -n "$capture" && "$try" == 1 ]]; then
+        mkdir -p "$capture/$name-kite"
+        shot_love="$capture/$name-love.png" shot_kite="$capture/$name-kite"
+      fi
+      love_try=$(love_labels 500 "$shot_love") || exit 1
+      win_try=$(kite_labels 500 --window "$shot_kite") || exit 1
+      head_try=$(kite_labels 500 --headless) || exit 1
+      [[ -n "$shot_kite" ]] && mv "$shot_kite/last-frame.png" "$capture/$name-kite.png" && rmdir "$shot_kite"
+      love_ms=$(least "$love_ms" "$love_try")
+      win_ms=$(least "$win_ms" "$win_try")
+      head_ms=$(least "$head_ms" "$head_try")
+      win_top=$(most "$win_top" "$win_try")
+      head_top=$(most "$head_top" "$head_try")
+    done
+    win_love=$(ratio "$win_ms" "$love_ms")
+    head_p=$(ratio "$win_ms" "$(awk -v h="$head_ms" -v p="${present:-0}" 'BEGIN { print h + p }')")
+    verdicts=""
+    check head+P "$head_p" 1.1
+    check win/LOVE "$win_love" 0.5
+    spread="$(ratio "$win_top" "$win_ms")/$(ratio "$head_top" "$head_ms")"
+    printf "$header" "$name" "$run" "$love_ms" "$win_ms" "$head_ms" - "$win_love" - "$head_p" - "$spread" "$verdicts"
+  done
+fi
 echo "compare.sh: $met of $total ratios at or under their targets"

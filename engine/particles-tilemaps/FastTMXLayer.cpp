@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "app/Director.h"
@@ -11,7 +12,6 @@
 #include "foundation/Macros.h"
 #include "foundation/StringUtils.h"
 #include "foundation/Utils.h"
-#include "nodes/Camera.h"
 #include "nodes/Sprite.h"
 #include "particles-tilemaps/TMXLayer.h"
 #include "platform/GL.h"
@@ -296,6 +296,8 @@ void TMXLayer::updateTiles(const Rect& culledRect) {
   for (Block& block : _blocks) block.vertexZCounts.clear();
   // Cells of no size have no cell space to cull into: nothing shows.
   if (!(_mapTileSize.width > 0 && _mapTileSize.height > 0)) return;
+  // Nor does a view of no area.
+  if (!(culledRect.size.width > 0 && culledRect.size.height > 0)) return;
   const Mat4 nodeToTile = _tileToNodeTransform.getInversed();
   Rect r = RectApplyTransform(culledRect, nodeToTile);
   r.origin.y += 1;
@@ -431,14 +433,27 @@ void TMXLayer::updatePrimitives() {
 void TMXLayer::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
   if (!renderer) return;
   updateTotalQuads();
-  Camera* camera = Camera::getVisitingCamera();
-  Camera* defaultCamera = Camera::getDefaultCamera();
-  const bool viewChanged = camera != defaultCamera || (defaultCamera && defaultCamera->isViewProjectionUpdated());
-  if (flags != 0 || _dirty || viewChanged) {
-    const Size s = Director::getInstance()->getVisibleSize();
-    const Vec3 c = camera ? camera->getPosition3D() : Vec3(s.width * 0.5f, s.height * 0.5f, 0);
-    const Rect visible(c.x - s.width * 0.5f, c.y - s.height * 0.5f, s.width, s.height);
-    updateTiles(RectApplyTransform(visible, transform.getInversed()));
+  // Culled to what the drawing projection (the visiting camera's view and
+  // projection, or a render target's) shows of the layer.
+  const Mat4 nodeToClip = Director::getInstance()->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION) * transform;
+  if (flags != 0 || _dirty || std::memcmp(nodeToClip.m, _culledFor.m, sizeof(nodeToClip.m)) != 0) {
+    _culledFor = nodeToClip;
+    float zMin = 0, zMax = 0;
+    bool first = true;
+    for (const Block& block : _blocks) {
+      for (const auto& entry : block.vertexZOffsets) {
+        zMin = first ? float(entry.first) : std::min(zMin, float(entry.first));
+        zMax = first ? float(entry.first) : std::max(zMax, float(entry.first));
+        first = false;
+      }
+    }
+    Rect shown;
+    if (!tmxlayer::shownRect(nodeToClip, zMin, zMax, &shown)) {
+      // No bound: every cell, as the layer's corners in cell space.
+      const Rect cells(-1, -1, float(_tilesWidth) + 2, float(_tilesHeight) + 2);
+      shown = RectApplyTransform(cells, _tileToNodeTransform);
+    }
+    updateTiles(shown);
     updateBuffers(false);
     updatePrimitives();
     _dirty = false;

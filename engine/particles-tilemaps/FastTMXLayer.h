@@ -126,6 +126,7 @@ class TMXLayer : public Node {
   int _vertexZvalue = 0;
   bool _useAutomaticVertexZ = false;
   Mat4 _tileToNodeTransform;
+  Mat4 _culledFor;  // the projection times transform the indices were culled for
   bool _quadsDirty = true;
   bool _dirty = true;
   std::vector<int> _tileToQuadIndex;

@@ -1,6 +1,7 @@
 #include "particles-tilemaps/TMXLayer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -117,6 +118,46 @@ void applyTileFlags(Sprite* sprite, const Vec2& at, uint32_t gid) {
     if (gid & kTMXTileHorizontalFlag) sprite->setFlippedX(true);
     if (gid & kTMXTileVerticalFlag) sprite->setFlippedY(true);
   }
+}
+
+bool shownRect(const Mat4& nodeToClip, float zMin, float zMax, Rect* shown) {
+  *shown = Rect();
+  Mat4 clipToNode = nodeToClip;
+  if (!clipToNode.inverse()) return true;
+  // The view volume's corners in node space: bit 0 x, bit 1 y, bit 2 z.
+  Vec3 corner[8];
+  for (int i = 0; i < 8; ++i) {
+    Vec4 p;
+    clipToNode.transformVector(Vec4(i & 1 ? 1.0f : -1.0f, i & 2 ? 1.0f : -1.0f, i & 4 ? 1.0f : -1.0f, 1.0f), &p);
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z) || !std::isfinite(p.w)) return true;
+    if (std::fabs(p.w) < 1e-12f) return false;  // a corner at infinity
+    corner[i] = Vec3(p.x / p.w, p.y / p.w, p.z / p.w);
+  }
+  float minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
+  auto take = [&](const Vec3& p) {
+    minX = std::min(minX, p.x);
+    minY = std::min(minY, p.y);
+    maxX = std::max(maxX, p.x);
+    maxY = std::max(maxY, p.y);
+  };
+  // The slab's part of the volume is a convex solid whose corners are the
+  // volume's corners inside the slab and the volume's edges' crossings of
+  // its two planes.
+  for (int i = 0; i < 8; ++i) {
+    if (corner[i].z >= zMin && corner[i].z <= zMax) take(corner[i]);
+    for (int bit = 1; bit < 8; bit <<= 1) {
+      if (i & bit) continue;
+      const Vec3& a = corner[i];
+      const Vec3& b = corner[i | bit];
+      for (float z : {zMin, zMax}) {
+        if ((a.z - z) * (b.z - z) >= 0 || a.z == b.z) continue;
+        const float t = (z - a.z) / (b.z - a.z);
+        take(Vec3(a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, z));
+      }
+    }
+  }
+  if (minX <= maxX && minY <= maxY) *shown = Rect(minX, minY, maxX - minX, maxY - minY);
+  return true;
 }
 
 }  // namespace tmxlayer
@@ -488,6 +529,131 @@ void TMXLayer::removeTileAt(const Vec2& pos) {
 Value TMXLayer::getProperty(const std::string& propertyName) const {
   auto it = _properties.find(propertyName);
   return it != _properties.end() ? it->second : Value();
+}
+
+// ------------------------------------------------------------------ drawing
+
+namespace {
+
+// Runs this close together draw as one: a draw call costs more than the
+// few out-of-view quads between them.
+constexpr ssize_t kRunGap = 16;
+// Past this many tile sprites the layer draws its whole atlas.
+constexpr size_t kMostTileSprites = 4096;
+
+void appendRun(std::vector<TextureAtlas::QuadRun>* runs, ssize_t start, ssize_t count) {
+  if (count <= 0) return;
+  if (!runs->empty()) {
+    TextureAtlas::QuadRun& last = runs->back();
+    if (start <= last.start + last.count + kRunGap) {
+      last.count = std::max(last.count, start + count - last.start);
+      return;
+    }
+  }
+  runs->push_back({start, count});
+}
+
+}  // namespace
+
+void TMXLayer::addCellRun(int y, int x0, int x1, size_t* from) {
+  const int first = y * _tilesWidth + x0;
+  const int end = y * _tilesWidth + x1 + 1;
+  auto begin = std::lower_bound(_atlasIndexArray.begin() + long(*from), _atlasIndexArray.end(), first);
+  auto stop = std::lower_bound(begin, _atlasIndexArray.end(), end);
+  *from = size_t(stop - _atlasIndexArray.begin());
+  appendRun(&_shownRuns, begin - _atlasIndexArray.begin(), stop - begin);
+}
+
+bool TMXLayer::cullRuns(const Mat4& transform) {
+  const ssize_t total = _textureAtlas->getTotalQuads();
+  const auto cellQuads = ssize_t(_atlasIndexArray.size());
+  if (!_tiles || cellQuads == 0 || cellQuads > total || !_tileSet || _descendants.size() > kMostTileSprites)
+    return false;
+  float zMin = float(_vertexZvalue), zMax = float(_vertexZvalue);
+  if (_useAutomaticVertexZ) zMin = -float(_tilesWidth) - float(_tilesHeight), zMax = 0;
+  Rect shown;
+  const Mat4& projection = Director::getInstance()->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
+  if (!tmxlayer::shownRect(projection * transform, zMin, zMax, &shown)) return false;
+  _shownRuns.clear();
+
+  // A cell's tile lies at o + x ex + y ey (node space), give or take d
+  // (the odd rows or columns of hexagonal and staggered maps), and reaches
+  // up to the tile's largest side up and right of it.
+  const float scale = directorScale();
+  const float w = _mapTileSize.width / scale, h = _mapTileSize.height / scale;
+  const float W = float(_tilesWidth), H = float(_tilesHeight);
+  Vec2 o, ex, ey, d;
+  switch (_layerOrientation) {
+    case TMXOrientationOrtho: o = {0, (H - 1) * h}, ex = {w, 0}, ey = {0, -h}; break;
+    case TMXOrientationIso: o = {w * 0.5f * (W - 1), h * (H - 1)}, ex = {w * 0.5f, -h * 0.5f}, ey = {-w * 0.5f, -h * 0.5f}; break;
+    case TMXOrientationHex: o = {0, (H - 1) * h - h * 0.25f}, ex = {w * 0.75f, 0}, ey = {0, -h}, d = {0, h * 0.25f}; break;
+    case TMXOrientationStaggered: o = {w * 0.25f, (H - 1) * h * 0.5f}, ex = {w, 0}, ey = {0, -h * 0.5f}, d = {w * 0.25f, 0}; break;
+    default: return false;
+  }
+  const float reach = std::max(_tileSet->_tileSize.width, _tileSet->_tileSize.height) / scale;
+  // Where a tile's corner o + x ex + y ey must lie to show (a node unit wider
+  // each side for rounding).
+  const Vec2 lo(shown.getMinX() - reach - d.x - 1, shown.getMinY() - reach - d.y - 1);
+  const Vec2 hi(shown.getMaxX() + d.x + 1, shown.getMaxY() + d.y + 1);
+  const bool any = shown.size.width > 0 && shown.size.height > 0;
+  float yLow = 0, yHigh = H - 1;
+  const float det = ex.x * ey.y - ey.x * ex.y;
+  if (any && det != 0) {
+    // The rows the box's corners fall on, in cell space.
+    float low = INFINITY, high = -INFINITY;
+    for (const Vec2& q : {lo, hi, Vec2(lo.x, hi.y), Vec2(hi.x, lo.y)}) {
+      const float y = (ex.x * (q.y - o.y) - ex.y * (q.x - o.x)) / det;
+      low = std::min(low, y);
+      high = std::max(high, y);
+    }
+    yLow = std::max(yLow, std::floor(low));
+    yHigh = std::min(yHigh, std::ceil(high));
+  }
+  size_t from = 0;
+  for (float fy = yLow; any && fy <= yHigh; ++fy) {
+    // The columns of this row whose tile corner lies in [lo, hi].
+    float xLow = 0, xHigh = W - 1;
+    const float base[2] = {o.x + fy * ey.x, o.y + fy * ey.y};
+    const float step[2] = {ex.x, ex.y};
+    const float low[2] = {lo.x, lo.y}, high[2] = {hi.x, hi.y};
+    for (int c = 0; c < 2; ++c) {
+      if (step[c] == 0) {
+        if (base[c] < low[c] || base[c] > high[c]) xLow = 1, xHigh = 0;
+        continue;
+      }
+      const float a = (low[c] - base[c]) / step[c], b = (high[c] - base[c]) / step[c];
+      xLow = std::max(xLow, std::ceil(std::min(a, b)));
+      xHigh = std::min(xHigh, std::floor(std::max(a, b)));
+    }
+    if (xLow <= xHigh) addCellRun(int(fy), int(xLow), int(xHigh), &from);
+  }
+
+  // Tile sprites, and quads past the cells' (sprites' children), wherever they are.
+  _spriteQuads.clear();
+  for (Sprite* sprite : _descendants) {
+    const ssize_t index = sprite->getAtlasIndex();
+    if (index >= 0 && index < total) _spriteQuads.push_back(index);
+  }
+  if (!_spriteQuads.empty() || cellQuads < total) {
+    std::vector<TextureAtlas::QuadRun> cells;
+    cells.swap(_shownRuns);
+    if (cellQuads < total) _spriteQuads.push_back(cellQuads);
+    std::sort(_spriteQuads.begin(), _spriteQuads.end());
+    auto run = cells.begin();
+    for (ssize_t index : _spriteQuads) {
+      for (; run != cells.end() && run->start <= index; ++run) appendRun(&_shownRuns, run->start, run->count);
+      appendRun(&_shownRuns, index, index == cellQuads ? total - cellQuads : 1);
+    }
+    for (; run != cells.end(); ++run) appendRun(&_shownRuns, run->start, run->count);
+  }
+  return true;
+}
+
+void TMXLayer::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
+  if (!renderer || !_textureAtlas || _textureAtlas->getTotalQuads() == 0) return;
+  SpriteBatchNode::draw(renderer, transform, flags);
+  // The command is queued, not yet drawn.
+  if (cullRuns(transform)) _batchCommand.setRuns(_shownRuns);
 }
 
 // --------------------------------------------------------------- children

@@ -8,6 +8,7 @@
 
 #include "foundation/Value.h"
 #include "nodes/SpriteBatchNode.h"
+#include "renderer/TextureAtlas.h"
 #include "particles-tilemaps/TMXMapInfo.h"
 
 namespace kite {
@@ -27,6 +28,12 @@ int automaticVertexZ(int orientation, const Size& layerSize, const Vec2& pos, bo
 // Turns and flips a tile sprite placed at `at` (anchor at the origin) as the
 // flip flags of gid say.
 void applyTileFlags(Sprite* sprite, const Vec2& at, uint32_t gid);
+// What nodeToClip (the drawing projection, which holds the camera's view,
+// times the node's transform) shows of the node's space between vertex z
+// zMin and zMax: the bounds of where that slab meets the view volume, empty
+// when it misses it or the transform is not finite or not invertible. False
+// when the view has no bounds there: everything may show.
+bool shownRect(const Mat4& nodeToClip, float zMin, float zMax, Rect* shown);
 }  // namespace tmxlayer
 
 class TMXLayer : public SpriteBatchNode {
@@ -74,6 +81,9 @@ class TMXLayer : public SpriteBatchNode {
   void addChild(Node* child, int localZOrder, const std::string& name) override;
   // Removing a tile sprite removes its tile.
   void removeChild(Node* child, bool cleanup = true) override;
+  // Draws the runs of the atlas that hold the cells the drawing projection
+  // can show, and every tile sprite's quad (a script may move them anywhere).
+  void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
 
  protected:
   Vec2 calculateLayerOffset(const Vec2& offset);
@@ -103,6 +113,11 @@ class TMXLayer : public SpriteBatchNode {
   bool drawsGID(uint32_t gid) const;
   // Whether the atlas took the tile's quad at that index.
   bool insertTileQuad(Sprite* tile, ssize_t index);
+  // Fills _shownRuns for the view; false when it cannot be culled by cell
+  // (the map released, no bound to the view), which draws every quad.
+  bool cullRuns(const Mat4& transform);
+  // Cell (x0, y) to cell (x1, y) as a run of atlas quads, found from *from on.
+  void addCellRun(int y, int x0, int x1, size_t* from);
 
   std::string _layerName;
   Size _layerSize;
@@ -118,6 +133,8 @@ class TMXLayer : public SpriteBatchNode {
   bool _useAutomaticVertexZ = false;
   Sprite* _reusedTile = nullptr;
   std::vector<int> _atlasIndexArray;  // cell index of every quad, sorted
+  std::vector<TextureAtlas::QuadRun> _shownRuns;
+  std::vector<ssize_t> _spriteQuads;  // scratch: the tile sprites' quads
   float _contentScaleFactor = 1.0f;
 };
 

@@ -71,6 +71,8 @@ class GLProgram : public Ref {
   static const char* SHADER_NAME_POSITION_TEXTURE;
   static const char* SHADER_NAME_POSITION_TEXTURE_U_COLOR;
   static const char* SHADER_NAME_POSITION_TEXTURE_A8_COLOR;
+  // The same pixels from vertices the renderer's batch already placed.
+  static const char* SHADER_NAME_POSITION_TEXTURE_A8_COLOR_NO_MVP;
   static const char* SHADER_NAME_POSITION_U_COLOR;
   static const char* SHADER_NAME_POSITION_LENGTH_TEXTURE_COLOR;
   static const char* SHADER_NAME_POSITION_GRAYSCALE;

@@ -71,6 +71,8 @@ const BuiltinProgram kBuiltins[] = {
     {&GLProgram::SHADER_3D_SKYBOX, &kt3D_Skybox_vert, &kt3D_Skybox_frag, false},
     {&GLProgram::SHADER_3D_TERRAIN, &kt3D_Terrain_vert, &kt3D_Terrain_frag, false},
     {&GLProgram::SHADER_CAMERA_CLEAR, &ktCameraClear_vert, &ktCameraClear_frag, false},
+    {&GLProgram::SHADER_NAME_POSITION_TEXTURE_A8_COLOR_NO_MVP, &ktPositionTextureColor_noMVP_vert,
+     &ktPositionTextureA8Color_frag, false},
 };
 
 constexpr int kBuiltinCount = static_cast<int>(sizeof(kBuiltins) / sizeof(kBuiltins[0]));
@@ -78,7 +80,7 @@ constexpr int kUColorType = 10;
 
 // The load order: the particle-colour program (24) before the particle-texture one (23).
 const int kLoadOrder[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13,
-                          14, 15, 16, 17, 18, 19, 20, 21, 22, 24, 23, 25, 26, 27};
+                          14, 15, 16, 17, 18, 19, 20, 21, 22, 24, 23, 25, 26, 27, 28};
 
 }  // namespace
 

@@ -105,6 +105,12 @@ void BatchCommand::init(float globalOrder, GLProgram* program, BlendFunc blend,
   KT_SAFE_RELEASE(_textureAtlas);
   _textureAtlas = textureAtlas;
   _mv = modelView;
+  _allQuads = true;
+}
+
+void BatchCommand::setRuns(const std::vector<TextureAtlas::QuadRun>& runs) {
+  _runs = runs;
+  _allQuads = false;
 }
 
 void BatchCommand::execute() {
@@ -116,7 +122,10 @@ void BatchCommand::execute() {
   _shader->setUniformsForBuiltins(_mv);
   GL::bindTexture2D(_textureID);
   GL::blendFunc(_blendType.src, _blendType.dst);
-  _textureAtlas->drawQuads();
+  if (_allQuads)
+    _textureAtlas->drawQuads();
+  else
+    _textureAtlas->drawRuns(_runs.data(), _runs.size());
 }
 
 }  // namespace kite

@@ -5,9 +5,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "foundation/Mat4.h"
 #include "foundation/Types.h"
+#include "renderer/TextureAtlas.h"
 
 #include <sys/types.h>
 
@@ -15,7 +17,6 @@ namespace kite {
 
 class GLProgram;
 class GLProgramState;
-class TextureAtlas;
 
 class RenderCommand {
  public:
@@ -110,11 +111,16 @@ class BatchCommand : public RenderCommand {
 
   void init(float globalOrder, GLProgram* program, BlendFunc blend, TextureAtlas* textureAtlas,
             const Mat4& modelView, uint32_t flags);
+  // Draws only these runs of the atlas's quads, in their order, until the
+  // next init (which draws the whole atlas again).
+  void setRuns(const std::vector<TextureAtlas::QuadRun>& runs);
   void execute();
 
   uint32_t getTextureID() const { return _textureID; }
 
  protected:
+  std::vector<TextureAtlas::QuadRun> _runs;
+  bool _allQuads = true;
   uint32_t _textureID = 0;
   GLProgram* _shader = nullptr;
   BlendFunc _blendType = BlendFunc::DISABLE;

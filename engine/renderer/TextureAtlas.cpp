@@ -291,11 +291,21 @@ void TextureAtlas::fillWithEmptyQuadsFromIndex(ssize_t index, ssize_t amount) {
 void TextureAtlas::drawQuads() { drawNumberOfQuads(_totalQuads, 0); }
 
 void TextureAtlas::drawNumberOfQuads(ssize_t numberOfQuads, ssize_t start) {
-  if (numberOfQuads == 0) return;
-  if (numberOfQuads < 0 || start < 0 || start + numberOfQuads > _capacity) {
-    refuse("drawNumberOfQuads", numberOfQuads, start, _capacity);
-    return;
+  const QuadRun run{start, numberOfQuads};
+  drawRuns(&run, 1);
+}
+
+void TextureAtlas::drawRuns(const QuadRun* runs, size_t runCount) {
+  ssize_t quads = 0;
+  for (size_t i = 0; i < runCount; ++i) {
+    const QuadRun& run = runs[i];
+    if (run.count < 0 || run.start < 0 || run.start > _capacity - run.count) {
+      refuse("drawNumberOfQuads", run.count, run.start, _capacity);
+      continue;
+    }
+    quads += run.count;
   }
+  if (quads == 0) return;
   GL::bindTexture2D(_texture ? _texture->getName() : 0);
   if (_useVAO) {
     if (_dirty) {
@@ -321,23 +331,27 @@ void TextureAtlas::drawNumberOfQuads(ssize_t numberOfQuads, ssize_t start) {
   }
   // Chunks past the first point the attributes at their first quad (inside
   // the vertex array object too, which is pointed back at quad 0 after).
-  const ssize_t end = start + numberOfQuads;
   ssize_t draws = 0;
-  bool repointed = false;
-  for (ssize_t first = start; first < end; ++draws) {
-    const ssize_t base = first - first % QUADS_PER_DRAW;
-    const ssize_t last = std::min(end, base + QUADS_PER_DRAW);
-    if (base > 0) {
-      if (_useVAO && !repointed) glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
-      pointV3F_C4B_T2FAttributes(kQuadBytes * static_cast<size_t>(base));
-      repointed = true;
+  ssize_t pointedAt = 0;
+  for (size_t i = 0; i < runCount; ++i) {
+    const QuadRun& run = runs[i];
+    if (run.count <= 0 || run.start < 0 || run.start > _capacity - run.count) continue;
+    const ssize_t end = run.start + run.count;
+    for (ssize_t first = run.start; first < end; ++draws) {
+      const ssize_t base = first - first % QUADS_PER_DRAW;
+      const ssize_t last = std::min(end, base + QUADS_PER_DRAW);
+      if (base != pointedAt) {
+        if (_useVAO && pointedAt == 0) glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
+        pointV3F_C4B_T2FAttributes(kQuadBytes * static_cast<size_t>(base));
+        pointedAt = base;
+      }
+      GL::drawElements(GL_TRIANGLES, static_cast<GLsizei>((last - first) * 6), GL_UNSIGNED_SHORT,
+                       reinterpret_cast<const void*>(static_cast<intptr_t>(first - base) * 12));
+      first = last;
     }
-    GL::drawElements(GL_TRIANGLES, static_cast<GLsizei>((last - first) * 6), GL_UNSIGNED_SHORT,
-                     reinterpret_cast<const void*>(static_cast<intptr_t>(first - base) * 12));
-    first = last;
   }
   if (_useVAO) {
-    if (repointed) {
+    if (pointedAt != 0) {
       pointV3F_C4B_T2FAttributes();
       glBindBuffer(GL_ARRAY_BUFFER, 0);
     }
@@ -348,7 +362,7 @@ void TextureAtlas::drawNumberOfQuads(ssize_t numberOfQuads, ssize_t start) {
   }
   Renderer* renderer = Director::getInstance()->getRenderer();
   renderer->addDrawnBatches(draws);
-  renderer->addDrawnVertices(numberOfQuads * 6);
+  renderer->addDrawnVertices(quads * 6);
 }
 
 std::string TextureAtlas::getDescription() const {

@@ -46,8 +46,17 @@ class TextureAtlas : public Ref {
   void moveQuadsFromIndex(ssize_t index, ssize_t newIndex);
   void fillWithEmptyQuadsFromIndex(ssize_t index, ssize_t amount);
 
+  // A run of quads to draw: the first one's index and how many.
+  struct QuadRun {
+    ssize_t start = 0;
+    ssize_t count = 0;
+  };
+
   void drawQuads();
   void drawNumberOfQuads(ssize_t numberOfQuads, ssize_t start);
+  // The runs in their order, the buffers bound once; a run outside the
+  // capacity is refused (logged) and the others drawn.
+  void drawRuns(const QuadRun* runs, size_t runCount);
 
   ssize_t getTotalQuads() const { return _totalQuads; }
   ssize_t getCapacity() const { return _capacity; }

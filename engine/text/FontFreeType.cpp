@@ -404,13 +404,19 @@ int* FontFreeType::getHorizontalKerningForTextUTF16(const std::u16string& text, 
 
 int FontFreeType::getHorizontalKerningForChars(unsigned short first, unsigned short second) const {
   if (!_fontRef) return 0;
+  const uint32_t pair = uint32_t(first) << 16 | second;
+  const auto kept = _kernings.find(pair);
+  if (kept != _kernings.end()) return kept->second;
+  if (_kernings.size() >= kKeptKernings) _kernings.clear();
+  ++_kerningLookups;
+  int amount = 0;
   const FT_UInt firstIndex = FT_Get_Char_Index(_fontRef, first);
-  if (!firstIndex) return 0;
-  const FT_UInt secondIndex = FT_Get_Char_Index(_fontRef, second);
-  if (!secondIndex) return 0;
+  const FT_UInt secondIndex = firstIndex ? FT_Get_Char_Index(_fontRef, second) : 0;
   FT_Vector kerning;
-  if (FT_Get_Kerning(_fontRef, firstIndex, secondIndex, FT_KERNING_DEFAULT, &kerning) != 0) return 0;
-  return static_cast<int>(kerning.x >> 6);
+  if (secondIndex && FT_Get_Kerning(_fontRef, firstIndex, secondIndex, FT_KERNING_DEFAULT, &kerning) == 0)
+    amount = static_cast<int>(kerning.x >> 6);
+  _kernings.emplace(pair, amount);
+  return amount;
 }
 
 }  // namespace kite

@@ -5,7 +5,9 @@
 #include FT_FREETYPE_H
 #include FT_STROKER_H
 
+#include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "foundation/Geometry.h"
@@ -54,7 +56,12 @@ class FontFreeType : public Font {
   // Copies a glyph into a page buffer of PageSide x PageSide pixels.
   void renderCharAt(unsigned char* dest, int posX, int posY, unsigned char* bitmap, long width, long height);
 
+  // A pair's kerning is asked of FreeType once and kept (up to kKeptKernings
+  // pairs; then the kept ones are dropped and kept anew).
   int getHorizontalKerningForChars(unsigned short first, unsigned short second) const;
+  // How many times FreeType was asked for a pair's kerning.
+  long getKerningLookups() const { return _kerningLookups; }
+  static constexpr size_t kKeptKernings = 65536;
   int getFontAscender() const;
 
   bool isDistanceFieldEnabled() const { return _distanceFieldEnabled; }
@@ -79,6 +86,8 @@ class FontFreeType : public Font {
   static bool _FTInitialized;
 
   FT_Face _fontRef = nullptr;
+  mutable std::unordered_map<uint32_t, int> _kernings;  // first << 16 | second
+  mutable long _kerningLookups = 0;
   FT_Stroker _stroker = nullptr;
   FT_Encoding _encoding = FT_ENCODING_UNICODE;
   std::string _fontName;

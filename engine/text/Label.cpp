@@ -635,8 +635,10 @@ void Label::updateShadowSprite(const FontDefinition& fontDef, bool inPlace) {
 
 void Label::setTextColor(const Color4B& color) {
   if (_currentLabelType == LabelType::STRING_TEXTURE && _textColor != color) _contentDirty = true;
+  const bool changed = _textColor != color;
   _textColor = color;
   _textColorF = toFloats(color);
+  if (_tintedQuads && changed) updateColor();
 }
 
 void Label::setBlendFunc(const BlendFunc& blendFunc) {

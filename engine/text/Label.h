@@ -176,6 +176,11 @@ class Label : public Node, public LabelProtocol, public BlendProtocol {
   const Vector<SpriteBatchNode*>& getBatchNodes() const { return _batchNodes; }
   Sprite* getTextSprite() const { return _textSprite; }
   Sprite* getShadowSprite() const { return _shadowNode; }
+  // A plain TrueType label carries its text colour in its quads' vertex
+  // colours, so that labels of one glyph page draw in one batch as sprites do.
+  bool tintsQuads() const;
+  // The vertex colour of a quad of this label's glyphs.
+  Color4B glyphQuadColor(const Color3B& color, uint8_t opacity, bool opacityModifyRGB) const;
 
  protected:
   void updateColor() override;
@@ -286,6 +291,7 @@ class Label : public Node, public LabelProtocol, public BlendProtocol {
   int _uniformTextColor = -1;
   bool _useDistanceField = false;
   bool _useA8Shader = false;
+  bool _tintedQuads = false;  // the quads carry the text colour now
   bool _shadowDirty = false;
   bool _shadowEnabled = false;
   Size _shadowOffset;

@@ -7,6 +7,7 @@
 #include "nodes/Camera.h"
 #include "nodes/SpriteBatchNode.h"
 #include "renderer/GLProgram.h"
+#include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/Renderer.h"
@@ -74,7 +75,9 @@ void LabelLetter::updateTransform() {
 
 void LabelLetter::updateColor() {
   if (!_textureAtlas || _atlasIndex < 0) return;
-  const Color4B color = quadColor(_displayedColor, _displayedOpacity, _opacityModifyRGB);
+  auto* label = dynamic_cast<Label*>(getParent());
+  const Color4B color = label ? label->glyphQuadColor(_displayedColor, _displayedOpacity, _opacityModifyRGB)
+                              : quadColor(_displayedColor, _displayedOpacity, _opacityModifyRGB);
   _quad.bl.colors = _quad.br.colors = _quad.tl.colors = _quad.tr.colors = color;
   _textureAtlas->updateQuad(&_quad, _atlasIndex);
 }
@@ -212,13 +215,32 @@ Sprite* Label::getLetter(int letterIndex) {
   }
   if (!letter) return nullptr;
   addChild(letter);
+  if (_tintedQuads) letter->updateColor();  // with the text colour, now it is the label's
   _letters[letterIndex] = letter;
   return letter;
 }
 
+bool Label::tintsQuads() const {
+  if (_currentLabelType != LabelType::TTF || _currLabelEffect != LabelEffect::NORMAL || _useDistanceField ||
+      !_useA8Shader || _shadowEnabled)
+    return false;
+  // A program of the script's own keeps the text colour uniform.
+  const GLProgram* program = getGLProgram();
+  return program && program->getBuiltinKey() == GLProgram::SHADER_NAME_LABEL_NORMAL;
+}
+
+Color4B Label::glyphQuadColor(const Color3B& color, uint8_t opacity, bool opacityModifyRGB) const {
+  Color4B c = quadColor(color, opacity, opacityModifyRGB);
+  if (!_tintedQuads) return c;
+  // What the text-colour program multiplies each pixel by.
+  auto times = [](uint8_t a, uint8_t b) { return static_cast<uint8_t>((a * b + 127) / 255); };
+  return Color4B(times(c.r, _textColor.r), times(c.g, _textColor.g), times(c.b, _textColor.b),
+                 times(c.a, _textColor.a));
+}
+
 void Label::updateColor() {
   if (_batchNodes.empty()) return;
-  const Color4B color = quadColor(_displayedColor, _displayedOpacity, _isOpacityModifyRGB);
+  const Color4B color = glyphQuadColor(_displayedColor, _displayedOpacity, _isOpacityModifyRGB);
   for (SpriteBatchNode* batch : _batchNodes) {
     TextureAtlas* atlas = batch->getTextureAtlas();
     V3F_C4B_T2F_Quad* quads = atlas->getQuads();
@@ -297,6 +319,26 @@ void Label::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
   }
   if (!_insideBounds) return;
 
+  if (tintsQuads() != _tintedQuads) {
+    _tintedQuads = !_tintedQuads;
+    updateColor();
+  }
+  // One glyph page: quads the renderer batches with the labels and sprites
+  // beside them of the same page and blend, through the text-colour program
+  // whose vertices the batch places (the label's own program places them
+  // itself, so it cannot batch).
+  GLProgramState* batched = _tintedQuads && _batchNodes.size() == 1
+                                ? GLProgramState::getOrCreateWithGLProgramName(
+                                      GLProgram::SHADER_NAME_POSITION_TEXTURE_A8_COLOR_NO_MVP)
+                                : nullptr;
+  if (batched) {
+    for (auto& entry : _letters) entry.second->updateTransform();
+    SpriteBatchNode* batch = _batchNodes.at(0);
+    TextureAtlas* atlas = batch->getTextureAtlas();
+    _quadCommands.add(renderer, _globalZOrder, batch->getTexture()->getName(), batched, _blendFunc,
+                      atlas->getQuads(), atlas->getTotalQuads(), transform, flags);
+    return;
+  }
   if (_currentLabelType == LabelType::TTF || _shadowEnabled) {
     _customCommand.init(_globalZOrder, transform, flags);
     const bool transformUpdated = (flags & FLAGS_TRANSFORM_DIRTY) != 0;
@@ -316,7 +358,10 @@ void Label::drawAllBatches() {
 }
 
 void Label::onDraw(const Mat4& transform, bool /*transformUpdated*/) {
-  GLProgram* program = getGLProgram();
+  // Tinted quads over several pages: the same pixels, the program placing them.
+  GLProgram* program = _tintedQuads ? GLProgramCache::getInstance()->getGLProgram(
+                                          GLProgram::SHADER_NAME_POSITION_TEXTURE_A8_COLOR)
+                                    : getGLProgram();
   if (!program) return;
   program->use();
   GL::blendFunc(_blendFunc.src, _blendFunc.dst);
@@ -327,7 +372,7 @@ void Label::onDraw(const Mat4& transform, bool /*transformUpdated*/) {
   if (_currentLabelType == LabelType::TTF) {
     switch (_currLabelEffect) {
       case LabelEffect::NORMAL:
-        setUniformColor(program, _uniformTextColor, _textColorF);
+        if (!_tintedQuads) setUniformColor(program, _uniformTextColor, _textColorF);
         break;
       case LabelEffect::GLOW:
         setUniformColor(program, _uniformEffectColor, _effectColorF);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/Director.h"
+#include "nodes/Camera.h"
 #include "nodes/RenderFixture.h"
 #include "nodes/Sprite.h"
 #include "particles-tilemaps/TMXFixtures.h"
@@ -130,6 +131,53 @@ TEST_F(FastTMXLayerTest, CullingIndexesTheVisibleCells) {
   test::GLCallRecorder edited;
   nextFrame();
   EXPECT_EQ(edited.count("glBufferData") + edited.count("glBufferSubData"), 2);
+}
+
+// The layer shows every cell the drawing camera sees, under either
+// projection, after a move, and through a camera of its own elsewhere.
+TEST_F(FastTMXLayerTest, CullingFollowsTheDrawingCamera) {
+  const int w = 20, h = 20;  // 640 x 320, larger than the view wherever it goes
+  std::vector<uint32_t> gids;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) gids.push_back(1 + uint32_t(x + y) % 4);
+  const std::string path =
+      dir.write("view.tmx", mapText(tilesetElement("tiles", 1, 32, 16, "tiles.png") + layerElement("l", w, h, gids),
+                                    w, h, 32, 16));
+  using P = Director::Projection;
+  struct Case {
+    const char* what;
+    P projection;
+    Vec2 cameraOffset;  // of a second camera, which alone draws the map; none at 0
+  };
+  for (const Case& c : {Case{"3D", P::_3D, {}}, Case{"2D", P::_2D, {}}, Case{"3D, own camera", P::_3D, {96, 40}},
+                        Case{"2D, own camera", P::_2D, {96, 40}}}) {
+    SCOPED_TRACE(c.what);
+    Director::getInstance()->setProjection(c.projection);
+    auto* map = experimental::TMXTiledMap::create(path);
+    ASSERT_NE(map, nullptr);
+    auto* content = Node::create();
+    content->addChild(map);
+    if (c.cameraOffset != Vec2::ZERO) {
+      Camera* camera = Camera::create();
+      camera->setPosition3D(camera->getPosition3D() + Vec3(c.cameraOffset.x, c.cameraOffset.y, 0));
+      camera->setCameraFlag(CameraFlag::USER1);
+      camera->setDepth(1);
+      content->addChild(camera);
+      map->setCameraMask(static_cast<unsigned short>(CameraFlag::USER1));
+    }
+    for (const Vec2& at : {Vec2(-40, -200), Vec2(-232, -88)}) {
+      map->setPosition(at);
+      if (at == Vec2(-40, -200))
+        drawFrame(content);
+      else
+        nextFrame();
+      Mat4 screenToNode;
+      Mat4::createTranslation(c.cameraOffset.x - at.x, c.cameraOffset.y - at.y, 0, &screenToNode);
+      std::string first;
+      EXPECT_EQ(mismatchedSamples(screenToNode, w, h, gids, &first), 0) << "map at " << at.x << ", " << at.y << ": "
+                                                                       << first;
+    }
+  }
 }
 
 TEST_F(FastTMXLayerTest, LargeTilesWidenTheCulling) {

@@ -1,11 +1,13 @@
 // Builders of TMX text, tile data and tileset images for the map tests.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "app/Director.h"
+#include "foundation/Mat4.h"
 #include "nodes/RenderFixture.h"
 #include "renderer/TextureCache.h"
 #include "support/ImageFixtures.h"
@@ -118,6 +120,35 @@ class TilesetFrameTest : public FrameTest {
   void TearDown() override {
     Director::getInstance()->getTextureCache()->removeAllTextures();
     FrameTest::TearDown();
+  }
+  // The colour tiles.png shows for a GID: 1 red, 2 green, 3 blue, 4 white;
+  // anything else black.
+  static Pixel tileColour(uint32_t gid) {
+    static const Pixel colours[] = {kBlack, kRed, kGreen, kBlue, kWhite};
+    return gid < 5 ? colours[gid] : kBlack;
+  }
+  // Samples of the frame, every 4 pixels, that differ from what an
+  // orthogonal layer of w x h cells of 32 x 16 (GIDs row by row from the top)
+  // shows, screenToNode taking a pixel's centre into the layer's space.
+  // Samples within 1.5 pixels of a cell's edge are skipped.
+  int mismatchedSamples(const Mat4& screenToNode, int w, int h, const std::vector<uint32_t>& gids,
+                        std::string* first = nullptr) const {
+    int wrong = 0;
+    for (int y = 2; y < kSize; y += 4) {
+      for (int x = 2; x < kSize; x += 4) {
+        Vec3 node;
+        screenToNode.transformVector(float(x) + 0.5f, float(y) + 0.5f, 0, 1, &node);
+        const float cx = node.x / 32, cy = node.y / 16;
+        const float ex = (cx - std::floor(cx)) * 32, ey = (cy - std::floor(cy)) * 16;
+        if (ex < 1.5f || ex > 30.5f || ey < 1.5f || ey > 14.5f) continue;
+        const int col = int(std::floor(cx)), row = h - 1 - int(std::floor(cy));
+        const bool inside = col >= 0 && col < w && row >= 0 && row < h;
+        const Pixel want = tileColour(inside ? gids[size_t(row * w + col)] : 0);
+        if (pixelIs(x, y, want)) continue;
+        if (wrong++ == 0 && first) *first = std::string(pixelIs(x, y, want).message());
+      }
+    }
+    return wrong;
   }
 
   TempDir dir;

@@ -10,9 +10,11 @@
 #include "app/Director.h"
 #include "nodes/RenderFixture.h"
 #include "nodes/Sprite.h"
+#include "nodes/SpriteBatchNode.h"
 #include "particles-tilemaps/FastTMXTiledMap.h"
 #include "particles-tilemaps/TMXFixtures.h"
 #include "particles-tilemaps/TMXLayer.h"
+#include "renderer/Renderer.h"
 #include "renderer/TextureAtlas.h"
 #include "renderer/TextureCache.h"
 #include "support/LogCapture.h"
@@ -298,6 +300,111 @@ TEST_F(TMXTiledMapTest, LayerPastOneDrawDrawsEveryRow) {
   EXPECT_TRUE(pixelIs(16, 8, test::kGreen)) << "the bottom row's first tile";
   EXPECT_TRUE(pixelIs(48, 8, test::kBlue)) << "the bottom row's second tile";
   EXPECT_TRUE(pixelIs(16, 56, test::kRed)) << "a tile four rows up";
+}
+
+// A layer draws only the rows of its atlas the view can show: the picture
+// is what every tile gives, under either projection, moved, scaled and
+// turned, and a tile sprite moved into view from a far cell still shows.
+TEST_F(TMXTiledMapTest, CulledLayerKeepsThePicture) {
+  constexpr int kW = 40, kH = 40;
+  std::vector<uint32_t> gids;
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) gids.push_back(1 + uint32_t(x + 2 * y) % 4);
+  using P = Director::Projection;
+  struct Case {
+    const char* what;
+    P projection;
+    Vec2 at;
+    float scale, rotation;
+  };
+  for (const Case& c : {Case{"3D, moved", P::_3D, {-300, -220}, 1, 0}, Case{"2D, moved", P::_2D, {-300, -220}, 1, 0},
+                        Case{"3D, scaled and turned", P::_3D, {-500, -100}, 1.5f, 30},
+                        Case{"2D, scaled and turned", P::_2D, {-500, -100}, 1.5f, 30},
+                        Case{"2D, shrunk and turned", P::_2D, {20, -40}, 0.25f, -70}}) {
+    SCOPED_TRACE(c.what);
+    Director::getInstance()->setProjection(c.projection);
+    TMXTiledMap* map = load(tiles() + layerElement("l", kW, kH, gids), kW, kH, 32, 16);
+    ASSERT_NE(map, nullptr);
+    map->setPosition(c.at);
+    map->setScale(c.scale);
+    map->setRotation(c.rotation);
+    drawFrame(map);
+    TMXLayer* layer = map->getLayer("l");
+    std::string first;
+    EXPECT_EQ(mismatchedSamples(layer->getNodeToWorldTransform().getInversed(), kW, kH, gids, &first), 0) << first;
+    EXPECT_LT(Director::getInstance()->getRenderer()->getDrawnVertices(), 6 * kW * kH / 2);
+  }
+  // The last cell's tile sprite (drawn last), moved into the view.
+  TMXTiledMap* map = load(tiles() + layerElement("l", kW, kH, gids), kW, kH, 32, 16);
+  ASSERT_NE(map, nullptr);
+  map->setPosition(-320, -240);
+  Sprite* far = map->getLayer("l")->getTileAt(Vec2(kW - 1, kH - 1));
+  ASSERT_NE(far, nullptr);
+  far->setPosition(320 + 16, 240 + 16);  // over cells of other tiles
+  drawFrame(map);
+  EXPECT_TRUE(pixelIs(32, 24, tileColour(gids.back())));
+}
+
+// In every orientation the culled frame is the frame of the layer's whole
+// atlas drawn by a plain batch in its place.
+TEST_F(TMXTiledMapTest, CulledFrameIsTheFullDraw) {
+  constexpr int kW = 40, kH = 40;
+  std::vector<uint32_t> gids;
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) gids.push_back(1 + uint32_t(3 * x + y) % 4);
+  using P = Director::Projection;
+  struct Case {
+    const char* orientation;
+    P projection;
+    Vec2 at;
+    float scale, rotation;
+  };
+  for (const Case& c : {Case{"orthogonal", P::_2D, {-500, -100}, 1.5f, 30}, Case{"isometric", P::_3D, {-600, -300}, 1, 0},
+                        Case{"isometric", P::_2D, {-400, -500}, 1.25f, -20}, Case{"hexagonal", P::_2D, {-400, -250}, 2, 10},
+                        Case{"staggered", P::_3D, {-505, 343}, 1, 45}, Case{"staggered", P::_2D, {-5, -5}, 0.5f, 0}}) {
+    SCOPED_TRACE(std::string(c.orientation) + (c.projection == P::_2D ? ", 2D" : ", 3D"));
+    Director::getInstance()->setProjection(c.projection);
+    TMXTiledMap* map = load(tiles() + layerElement("l", kW, kH, gids), kW, kH, 32, 16, c.orientation);
+    ASSERT_NE(map, nullptr);
+    map->setPosition(c.at);
+    map->setScale(c.scale);
+    map->setRotation(c.rotation);
+    drawFrame(map);
+    std::vector<test::Pixel> culled;
+    for (int y = 0; y < kSize; ++y)
+      for (int x = 0; x < kSize; ++x) culled.push_back(target->pixel(x, y));
+    TMXLayer* layer = map->getLayer("l");
+    TextureAtlas* atlas = layer->getTextureAtlas();
+    auto* whole = SpriteBatchNode::createWithTexture(layer->getTexture(), atlas->getTotalQuads());
+    ASSERT_NE(whole, nullptr);
+    for (ssize_t i = 0; i < atlas->getTotalQuads(); ++i) whole->getTextureAtlas()->insertQuad(&atlas->getQuads()[i], i);
+    whole->setPosition(layer->getPosition());
+    whole->setBlendFunc(layer->getBlendFunc());
+    layer->setVisible(false);
+    map->addChild(whole);
+    nextFrame();
+    int differ = 0;
+    for (int y = 0; y < kSize; ++y)
+      for (int x = 0; x < kSize; ++x) differ += pixelIs(x, y, culled[size_t(y * kSize + x)], 0) ? 0 : 1;
+    EXPECT_EQ(differ, 0);
+    EXPECT_LT(std::count(culled.begin(), culled.end(), test::kBlack), kSize * kSize / 4) << "mostly black";
+  }
+}
+
+// A big layer's frame draws the few hundred quads in view, not its 65,536.
+TEST_F(TMXTiledMapTest, BigLayerDrawsTheQuadsInView) {
+  constexpr int kSide = 256;
+  TMXTiledMap* map = load(tiles() + layerElement("l", kSide, kSide, std::vector<uint32_t>(kSide * kSide, 1)), kSide,
+                          kSide, 32, 16);
+  ASSERT_NE(map, nullptr);
+  map->setPosition(-4000, -2000);
+  drawFrame(map);
+  Renderer* renderer = Director::getInstance()->getRenderer();
+  // A 64 x 64 view: 3 columns, 5 rows, a cell more each way for rounding.
+  EXPECT_LE(renderer->getDrawnVertices(), 6 * 5 * 7);
+  EXPECT_GE(renderer->getDrawnVertices(), 6 * 2 * 4);
+  EXPECT_LE(renderer->getDrawnBatches(), 7);
+  EXPECT_TRUE(pixelIs(32, 32, test::kRed));
 }
 
 // A layer whose tiles pass the most quads an atlas holds is refused as a

@@ -113,6 +113,21 @@ TEST_F(FontFreeTypeTest, KerningArrays) {
   EXPECT_EQ(count, 0);
   // A character the face lacks has no kerning.
   EXPECT_EQ(font->getHorizontalKerningForChars('A', 0xE000), 0);
+
+  // Each pair is asked of FreeType once: the amounts are a fresh face's, and
+  // only the pairs not seen before (V T, o H) are asked.
+  const long asked = font->getKerningLookups();
+  auto fresh = makeFont(40);
+  ASSERT_TRUE(fresh);
+  int freshCount = -1;
+  int* kept = font->getHorizontalKerningForTextUTF16(u"AVAVAVToHH", count);
+  int* asFresh = fresh->getHorizontalKerningForTextUTF16(u"AVAVAVToHH", freshCount);
+  ASSERT_TRUE(kept && asFresh);
+  EXPECT_EQ(std::vector<int>(kept, kept + count), std::vector<int>(asFresh, asFresh + freshCount));
+  delete[] kept;
+  delete[] asFresh;
+  EXPECT_EQ(font->getKerningLookups() - asked, 2);
+  EXPECT_EQ(fresh->getKerningLookups(), 6);  // A V, V A, V T, T o, o H, H H
 }
 
 // An outlined glyph is two bytes per pixel, outline then glyph, and grows by

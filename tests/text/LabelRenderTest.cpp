@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "nodes/SpriteBatchNode.h"
 #include "renderer/Texture2D.h"
@@ -203,6 +205,57 @@ TEST_F(LabelRenderTest, DrawPassesPerEffect) {
   bitmap->enableShadow(Color4B(0, 0, 255, 255), Size(4, -4));
   drawFrame(bitmap);
   EXPECT_EQ(drawnBatches(), 2);
+}
+
+// Plain TrueType labels of one glyph page draw in one batch, overlapping in
+// their order, with the pixels the text-colour program gives: the same
+// labels with a shadow far outside the frame take that program's path.
+TEST_F(LabelRenderTest, PlainTrueTypeLabelsDrawInOneBatch) {
+  struct Look {
+    Color4B text;
+    Color3B tint;
+    uint8_t opacity;
+  };
+  const Look looks[] = {{Color4B(255, 255, 255, 255), Color3B(255, 255, 255), 255},
+                        {Color4B(255, 80, 40, 255), Color3B(255, 255, 255), 255},
+                        {Color4B(40, 200, 255, 160), Color3B(200, 255, 120), 255},
+                        {Color4B(255, 255, 0, 255), Color3B(255, 255, 255), 128}};
+  auto labels = [&](bool shadowed) {
+    auto* root = Node::create();
+    int i = 0;
+    for (const Look& look : looks) {
+      Label* label = placed(Label::createWithTTF("Wg" + std::to_string(i), test::dejaVuSans(), 28), 4 + 22 * i,
+                            6 + 8 * i);
+      label->setTextColor(look.text);
+      label->setColor(look.tint);
+      label->setOpacity(look.opacity);
+      if (shadowed) label->enableShadow(Color4B(0, 0, 0, 255), Size(1000, 1000));
+      root->addChild(label);
+      ++i;
+    }
+    return root;
+  };
+  drawFrame(labels(true));
+  EXPECT_EQ(drawnBatches(), 8);  // each label and its shadow
+  readFrame();
+  const std::vector<uint8_t> apart = frame;
+  Node* batched = labels(false);
+  drawFrame(batched);
+  EXPECT_EQ(drawnBatches(), 1);
+  readFrame();
+  int differ = 0, lit = 0;
+  for (size_t i = 0; i < frame.size(); ++i) {
+    differ += std::abs(int(frame[i]) - int(apart[i])) > 1 ? 1 : 0;
+    lit += i % 4 == 0 && frame[i] > 64 ? 1 : 0;
+  }
+  EXPECT_EQ(differ, 0);
+  EXPECT_GT(lit, 200);
+  // A new text colour reaches the quads.
+  for (Node* child : batched->getChildren()) static_cast<Label*>(child)->setTextColor(Color4B(0, 0, 255, 255));
+  nextFrame();
+  readFrame();
+  EXPECT_EQ(countAll(0, 64), 0);
+  EXPECT_GT(countAll(2, 64), 200);
 }
 
 // The bitmap-font shadow is the glyph again, tinted with the shadow colour,

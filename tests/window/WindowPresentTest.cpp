@@ -1,8 +1,9 @@
 // The window shows the pixels the headless client draws: a still scene of
 // opaque, translucent and tinted sprites over translucent layers, run once
 // headless and once in a window, on a local display (frames through shared
-// memory) and over TCP (no shared memory: frames through the socket, said
-// once in the log).
+// memory, as llvmpipe is a software renderer), on a local display with the
+// EGL window surface forced, and over TCP (no shared memory: frames through
+// the socket, said once in the log, on the window surface).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -79,7 +80,14 @@ int worstDifference(const std::vector<unsigned char>& a, const std::vector<unsig
   return worst;
 }
 
-class WindowPresentTest : public ::testing::TestWithParam<bool> {
+struct Display {
+  const char* name;
+  bool overTcp;
+  const char* present;  // KITE_WINDOW_PRESENT, or null
+  const char* path;     // the log's line on the path taken
+};
+
+class WindowPresentTest : public ::testing::TestWithParam<Display> {
  protected:
   void SetUp() override {
     _dir.write("writable/src/present_scene.lua", kPresentScene);
@@ -102,7 +110,8 @@ class WindowPresentTest : public ::testing::TestWithParam<bool> {
 };
 
 TEST_P(WindowPresentTest, WindowShowsTheHeadlessPixels) {
-  const bool overTcp = GetParam();
+  const Display& display = GetParam();
+  const bool overTcp = display.overTcp;
   VirtualDisplay x(overTcp);
   if (!x.available()) GTEST_SKIP() << "needs Xvfb (scripts/deps.sh installs it)";
 
@@ -113,8 +122,10 @@ TEST_P(WindowPresentTest, WindowShowsTheHeadlessPixels) {
   const std::vector<unsigned char> drawn = readCapture(_dir.path() + "headless/last-frame.png");
   ASSERT_FALSE(drawn.empty()) << headless.output();
 
+  if (display.present) setenv("KITE_WINDOW_PRESENT", display.present, 1);
   Child game(client({"--window", "--capture", _dir.path() + "window"}), x.name(),
              _dir.path() + "window.txt");
+  unsetenv("KITE_WINDOW_PRESENT");
   ASSERT_TRUE(game.started());
   const unsigned long window = x.findWindow(kPresentTitle);
   ASSERT_NE(window, 0u) << game.output();
@@ -140,12 +151,15 @@ TEST_P(WindowPresentTest, WindowShowsTheHeadlessPixels) {
   } else {
     EXPECT_EQ(said, std::string::npos) << output;
   }
+  EXPECT_NE(output.find(display.path), std::string::npos) << output;
   EXPECT_EQ(output.find("LUA ERROR"), std::string::npos) << output;
 }
 
-INSTANTIATE_TEST_SUITE_P(Displays, WindowPresentTest, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                           return info.param ? "OverTcp" : "Local";
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Displays, WindowPresentTest,
+    ::testing::Values(Display{"Local", false, nullptr, "frames go through shared images (renderer llvmpipe"},
+                      Display{"LocalSurface", false, "surface", "frames go to an EGL window surface (renderer llvmpipe"},
+                      Display{"OverTcp", true, nullptr, "frames go to an EGL window surface"}),
+    [](const ::testing::TestParamInfo<Display>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <EGL/eglext.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -106,13 +107,71 @@ std::unique_ptr<GLContext> GLContext::createHeadless() {
   return result;
 }
 
-std::unique_ptr<GLContext> GLContext::createForWindow(const Window& window) {
-  if (window.offersSharedFrames()) {
-    std::unique_ptr<GLContext> result = createHeadless();
-    if (!result) return nullptr;
-    result->_sharedFrames = true;
-    return result;
+bool GLContext::parsePathSetting(const std::string& text, PathSetting* setting) {
+  if (text.empty() || text == "auto") {
+    *setting = PathSetting::Auto;
+  } else if (text == "shared") {
+    *setting = PathSetting::SharedImages;
+  } else if (text == "surface") {
+    *setting = PathSetting::WindowSurface;
+  } else {
+    return false;
   }
+  return true;
+}
+
+GLContext::PathSetting GLContext::pathSettingFromEnvironment() {
+  const char* text = std::getenv("KITE_WINDOW_PRESENT");
+  PathSetting setting = PathSetting::Auto;
+  if (text && !parsePathSetting(text, &setting))
+    log("host::GLContext: KITE_WINDOW_PRESENT=%s is not auto, shared or surface; choosing by the renderer", text);
+  return setting;
+}
+
+bool GLContext::isSoftwareRenderer(const std::string& renderer) {
+  return renderer.find("llvmpipe") != std::string::npos || renderer.find("softpipe") != std::string::npos;
+}
+
+GLContext::WindowPath GLContext::chooseWindowPath(const std::string& renderer, PathSetting setting) {
+  switch (setting) {
+    case PathSetting::SharedImages: return WindowPath::SharedImages;
+    case PathSetting::WindowSurface: return WindowPath::WindowSurface;
+    case PathSetting::Auto: break;
+  }
+  return isSoftwareRenderer(renderer) ? WindowPath::SharedImages : WindowPath::WindowSurface;
+}
+
+std::unique_ptr<GLContext> GLContext::createForWindow(const Window& window) {
+  const PathSetting setting = pathSettingFromEnvironment();
+  if (setting != PathSetting::WindowSurface && window.offersSharedFrames()) {
+    std::unique_ptr<GLContext> headless = createHeadless();
+    if (!headless) return nullptr;
+    const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const std::string renderer = name ? name : "";
+    if (chooseWindowPath(renderer, setting) == WindowPath::WindowSurface) {
+      if (std::unique_ptr<GLContext> onWindow = createWithWindowSurface(window)) {
+        log("host::GLContext: frames go to an EGL window surface (renderer %s)", renderer.c_str());
+        return onWindow;
+      }
+      if (!headless->makeCurrent()) return nullptr;
+      log("host::GLContext: no window surface; frames go through shared images (renderer %s)", renderer.c_str());
+    } else {
+      log("host::GLContext: frames go through shared images (renderer %s)", renderer.c_str());
+    }
+    headless->_sharedFrames = true;
+    return headless;
+  }
+  if (setting == PathSetting::SharedImages)
+    log("host::GLContext: KITE_WINDOW_PRESENT=shared, but the X server shares no images");
+  std::unique_ptr<GLContext> onWindow = createWithWindowSurface(window);
+  if (onWindow) {
+    const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    log("host::GLContext: frames go to an EGL window surface (renderer %s)", name ? name : "");
+  }
+  return onWindow;
+}
+
+std::unique_ptr<GLContext> GLContext::createWithWindowSurface(const Window& window) {
   auto getPlatformDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
       eglGetProcAddress("eglGetPlatformDisplayEXT"));
   if (!getPlatformDisplay || !window.isShown()) {

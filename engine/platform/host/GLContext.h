@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/host/Window.h"
@@ -20,6 +21,24 @@ namespace kite::host {
 
 class GLContext {
  public:
+  // How a window's frames reach it: read back into the window's shared
+  // images (what a software renderer does best, its frames being in memory
+  // anyway), or drawn on an EGL window surface and swapped (what a GPU does
+  // best: no read-back, no frames of latency).
+  enum class WindowPath { SharedImages, WindowSurface };
+  // KITE_WINDOW_PRESENT: "auto" (or unset) chooses by the renderer;
+  // "shared" or "surface" force either.
+  enum class PathSetting { Auto, SharedImages, WindowSurface };
+  // The setting's text; false for any other text.
+  static bool parsePathSetting(const std::string& text, PathSetting* setting);
+  // The setting from the environment; an unknown value is logged and taken
+  // as auto.
+  static PathSetting pathSettingFromEnvironment();
+  // Whether a GL_RENDERER string names a software renderer (llvmpipe, softpipe).
+  static bool isSoftwareRenderer(const std::string& renderer);
+  // The path for the renderer under the setting.
+  static WindowPath chooseWindowPath(const std::string& renderer, PathSetting setting);
+
   // Receives a presented frame: width, height and width × height RGBA pixels,
   // the top row first.
   using CaptureHook = std::function<void(int width, int height, const unsigned char* rgba)>;
@@ -28,9 +47,11 @@ class GLContext {
   // (logged) when EGL cannot make one.
   static std::unique_ptr<GLContext> createHeadless();
   // A new context that shows its frames on the window (the same context
-  // attributes), made current; null (logged) when EGL refuses. Headless
-  // with the window's shared frames where the X server offers them, else on
-  // the X display with a surface on the window.
+  // attributes), made current; null (logged) when EGL refuses. The path is
+  // chosen by the renderer and the setting (logged once): headless with the
+  // window's shared frames where the X server offers them, or on the X
+  // display with a surface on the window (also where it offers none, and
+  // where the surface is refused the shared frames after all).
   static std::unique_ptr<GLContext> createForWindow(const Window& window);
   // On the host's window when one is shown, else headless.
   static std::unique_ptr<GLContext> create();
@@ -65,6 +86,8 @@ class GLContext {
  private:
   GLContext() = default;
 
+  // On the X display with a surface on the window; null (logged) when refused.
+  static std::unique_ptr<GLContext> createWithWindowSurface(const Window& window);
   bool blitToWindow(int width, int height);
   // Headless presenting: at most one frame drawing while the next is built.
   void paceHeadlessFrame();

@@ -1,6 +1,7 @@
--- Tile-map benchmark scene: a fast TMX map (ktexp.TMXTiledMap) of N x N
--- 32 x 32 tiles, one layer, under a camera scrolling at a constant speed at
--- 960 x 640. N comes from KITE_BENCH_MAP (default 500); with culling the
+-- Tile-map benchmark scene: a TMX map of N x N 32 x 32 tiles, one layer,
+-- fast (ktexp.TMXTiledMap) or classic (kt.TMXTiledMap), under a camera
+-- scrolling at a constant speed at 960 x 640. The settings, the tiles and
+-- the motion are in view.lua, which the LOVE twin shares; with culling the
 -- frame time does not depend on N. The map and its tileset are written into
 -- the writable folder first. The client's --stats prints the frame time,
 -- draw calls and vertices at exit.
@@ -11,22 +12,11 @@ function __G__TRACKBACK__(msg)
     return msg
 end
 
-local DEFAULT_SIDE = 500
-local TILE = 32
-local SPEED_X, SPEED_Y = 300, 180  -- points per second
+local view = require("view")
+local TILE = view.TILE
 
-local function mapSide()
-    local text = os.getenv("KITE_BENCH_MAP")
-    if not text or text == "" then
-        return DEFAULT_SIDE
-    end
-    local n = tonumber(text)
-    if not n or n < 40 or n > 1000 or n ~= math.floor(n) then
-        release_print("tilemap scene: KITE_BENCH_MAP '" .. text .. "' is not a side of 40 to 1000; using "
-                      .. DEFAULT_SIDE)
-        return DEFAULT_SIDE
-    end
-    return n
+local function say(text)
+    release_print("tilemap scene: " .. text)
 end
 
 local function writeFile(path, text)
@@ -38,7 +28,7 @@ end
 -- Four 32 x 32 tiles in a row, one colour each: an uncompressed 32-bit TGA
 -- (pixels as BGRA).
 local function tilesetImage()
-    local colours = {{200, 60, 60}, {60, 160, 60}, {60, 80, 200}, {200, 180, 60}}
+    local colours = view.COLOURS
     local row = {}
     for _, c in ipairs(colours) do
         local pixel = string.char(c[3], c[2], c[1], 255)
@@ -71,7 +61,7 @@ local function mapText(side)
     local cells = {}
     for y = 0, side - 1 do
         for x = 0, side - 1 do
-            cells[#cells + 1] = string.char(1 + (x + y) % 4, 0, 0, 0)
+            cells[#cells + 1] = string.char(view.tile(x, y), 0, 0, 0)
         end
     end
     return '<?xml version="1.0"?><map version="1.0" orientation="orthogonal" width="' .. side .. '" height="'
@@ -82,13 +72,13 @@ local function mapText(side)
         .. base64(table.concat(cells)) .. '</data></layer></map>'
 end
 
-local side = mapSide()
+local side, kind = view.settings(say)
 local director = kt.Director:getInstance()
 local size = director:getWinSize()
 local root = kt.FileUtils:getInstance():getWritablePath()
 writeFile(root .. "tiles.tga", tilesetImage())
 writeFile(root .. "map.tmx", mapText(side))
-local map = ktexp.TMXTiledMap:create(root .. "map.tmx")
+local map = (kind == "fast" and ktexp or kt).TMXTiledMap:create(root .. "map.tmx")
 if not map then
     error("tilemap scene: the map did not load")
 end
@@ -97,24 +87,12 @@ local scene = kt.Scene:create()
 scene:addChild(map)
 local camera = scene:getDefaultCamera()
 local start = camera:getPosition3D()
--- The camera's centre bounces inside the map, half a view from its edges.
-local extent = side * TILE
-local minX, maxX = size.width / 2, extent - size.width / 2
-local minY, maxY = size.height / 2, extent - size.height / 2
-local x, y, vx, vy = minX, minY, SPEED_X, SPEED_Y
+local motion = view.camera(side, size.width, size.height)
 local function step(dt)
-    x, y = x + vx * dt, y + vy * dt
-    if x < minX or x > maxX then
-        vx = -vx
-        x = math.max(minX, math.min(maxX, x))
-    end
-    if y < minY or y > maxY then
-        vy = -vy
-        y = math.max(minY, math.min(maxY, y))
-    end
+    local x, y = motion.step(dt)
     camera:setPosition3D({x = x, y = y, z = start.z})
 end
 
 director:getScheduler():scheduleScriptFunc(step, 0, false)
-release_print("tilemap scene: " .. side .. "x" .. side .. " map at " .. size.width .. "x" .. size.height)
+say(side .. "x" .. side .. " " .. kind .. " map at " .. size.width .. "x" .. size.height)
 director:runWithScene(scene)

@@ -1,0 +1,43 @@
+-- Labels benchmark scene: N TrueType labels of 12 characters (src/texts.lua,
+-- which the LOVE twin shares), each given a new text every frame, at
+-- 960 x 640. The client's --stats prints the frame time, draw calls and
+-- vertices at exit.
+
+function __G__TRACKBACK__(msg)
+    release_print("LUA ERROR: " .. tostring(msg))
+    release_print(debug.traceback())
+    return msg
+end
+
+local texts = require("texts")
+
+local function say(text)
+    release_print("labels scene: " .. text)
+end
+
+local count = texts.settings(say)
+local director = kt.Director:getInstance()
+local size = director:getWinSize()
+local scene = kt.Scene:create()
+local labels = {}
+for i = 1, count do
+    local label = kt.Label:createWithTTF(texts.text(i, 0), texts.FONT, texts.SIZE)
+    if not label then
+        error("labels scene: no font " .. texts.FONT)
+    end
+    local x, y = texts.place(i, size.width)
+    label:setAnchorPoint({x = 0, y = 1})
+    label:setPosition(x, size.height - y)
+    scene:addChild(label)
+    labels[i] = label
+end
+
+local frame = 0
+director:getScheduler():scheduleScriptFunc(function()
+    frame = frame + 1
+    for i = 1, count do
+        labels[i]:setString(texts.text(i, frame))
+    end
+end, 0, false)
+director:runWithScene(scene)
+say(string.format("%d labels at %dx%d", count, size.width, size.height))
