@@ -179,6 +179,9 @@ void Scene::render(Renderer* renderer) {
   std::vector<Camera*>& cameras = _rendering ? nestedCopy : _renderingCameras;
   const std::vector<Camera*>& all = getCameras();
   cameras.assign(all.begin(), all.end());
+  // A draw handler may remove a camera still to render, or the default one.
+  KeepAlive hold(this, _defaultCamera.get(), _physics3dDebugCamera);
+  for (auto* camera : cameras) hold.add(camera);
   const bool outer = !_rendering;
   _rendering = true;
   for (auto* camera : cameras) {

@@ -13,6 +13,7 @@
 #include "nodes/SpriteFrameCache.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
+#include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
 
 namespace kite::ui {
@@ -245,6 +246,7 @@ void Scale9Sprite::cleanupSlicedSprites() {
   for (Sprite*& piece : _pieces) {
     if (!piece) continue;
     if (piece->isRunning()) piece->onExit();
+    keepUntilDrawn(_director, piece);  // it may be queued to draw
     piece->release();
     piece = nullptr;
   }
