@@ -214,7 +214,15 @@ PhysicsBody* PhysicsWorld::getBody(int tag) const {
 
 void PhysicsWorld::stepSpace(float delta) {
   cpSpaceStep(_cpSpace, delta);
-  for (auto* body : _bodies) body->update(delta);
+  // Bodies a contact handler removed, or moved to another world, leave the
+  // space as soon as the step has ended: the other world may step next.
+  if (!_delayRemoveBodies.empty()) {
+    Vector<PhysicsBody*> removes = std::move(_delayRemoveBodies);
+    _delayRemoveBodies.clear();
+    for (auto* body : removes) doRemoveBody(body);
+  }
+  const Vector<PhysicsBody*> bodies(_bodies);
+  for (auto* body : bodies) body->update(delta);
 }
 
 void PhysicsWorld::update(float delta, bool userCall) {
@@ -529,6 +537,11 @@ void PhysicsWorld::forgetJoint(PhysicsJoint* joint) {
 
 void PhysicsWorld::doAddBody(PhysicsBody* body) {
   if (!body->isEnabled()) return;
+  if (body->_librarySpace && body->_librarySpace != _cpSpace) {
+    // Its old world lets it go when its own step ends: it waits until then.
+    if (!_delayAddBodies.contains(body)) _delayAddBodies.pushBack(body);
+    return;
+  }
   cpBody* cpBody = body->getCPBody();
   if (body->isDynamic() && !cpSpaceContainsBody(_cpSpace, cpBody)) cpSpaceAddBody(_cpSpace, cpBody);
   body->_librarySpace = _cpSpace;
