@@ -5,6 +5,7 @@
 #include <cmath>
 #include <new>
 
+#include "foundation/KeepAlive.h"
 #include "foundation/Log.h"
 #include "nodes/PhysicsHooks.h"
 #include "foundation/EventDispatcher.h"
@@ -389,12 +390,11 @@ PhysicsShape* PhysicsWorld::getShape(const Vec2& point) const {
 
 void PhysicsWorld::addBody(PhysicsBody* body) {
   if (!body || body->_world == this) return;
-  body->retain();
+  KeepAlive hold(body);
   if (body->_world) body->removeFromWorld();
   addBodyOrDelay(body);
   _bodies.pushBack(body);
   body->_world = this;
-  body->release();
 }
 
 void PhysicsWorld::addBodyOrDelay(PhysicsBody* body) {
@@ -407,7 +407,7 @@ void PhysicsWorld::addBodyOrDelay(PhysicsBody* body) {
 
 void PhysicsWorld::removeBody(PhysicsBody* body) {
   if (!body || body->_world != this) return;
-  body->retain();  // alive until its world pointer is cleared
+  KeepAlive hold(body);  // alive until its world pointer is cleared
   // Joints live here are destroyed; the others stay linked to the body, so
   // its destructor still deletes them.
   const std::vector<PhysicsJoint*> joints = body->getJoints();
@@ -415,7 +415,6 @@ void PhysicsWorld::removeBody(PhysicsBody* body) {
   removeBodyOrDelay(body);
   body->_world = nullptr;
   _bodies.eraseObject(body);
-  body->release();
 }
 
 void PhysicsWorld::removeBody(int tag) {
