@@ -39,8 +39,9 @@ for _, kind in ipairs({"exit", "cleanup"}) do
                 scene:removeAllChildren()
             end
         end)
+        -- Only the scene holds the child's parent, which the handler lets go.
         state.remove = function()
-            holder:removeFromParent()
+            child:removeFromParent()
             state.left = scene:getChildren()
         end
     end, function(state)
