@@ -480,8 +480,8 @@ void Node::removeChildByName(const std::string& name, bool cleanup) {
 void Node::removeAllChildren() { removeAllChildrenWithCleanup(true); }
 
 void Node::removeAllChildrenWithCleanup(bool cleanup) {
-  // The children stay listed (and alive) until every one has left.
-  // A handler may empty this list itself: the walk holds a copy.
+  // The children stay listed (and alive) until every one has left; a handler
+  // may empty the list itself, so the walk holds a copy.
   const Vector<Node*> children(_children);
   KeepAlive hold(this);
   for (Node* child : children) {
@@ -497,12 +497,14 @@ void Node::removeAllChildrenWithCleanup(bool cleanup) {
     if (child->_parent == this) child->setParent(nullptr);
     keepUntilDrawn(_director, child);
   }
-  // What a handler added meanwhile stays.
-  for (Node* child : children) {
-    if (child->_parent == this) continue;
-    ssize_t index = _children.getIndex(child);
-    if (index >= 0) _children.erase(index);
-  }
+  keepReadopted(_children);
+}
+
+void Node::keepReadopted(Vector<Node*>& list) const {
+  Vector<Node*> kept;
+  for (Node* child : list)
+    if (child->_parent == this && kept.getIndex(child) < 0) kept.pushBack(child);
+  list = std::move(kept);
 }
 
 void Node::detachChild(Node* child, ssize_t index, bool doCleanup) {

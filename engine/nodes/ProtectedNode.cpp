@@ -100,8 +100,7 @@ void ProtectedNode::removeAllProtectedChildrenWithCleanup(bool cleanup) {
   KeepAlive hold(this);
   for (Node* child : children)
     if (child->getParent() == this) leave(child, cleanup);
-  for (Node* child : children)
-    if (child->getParent() != this) _protectedChildren.eraseObject(child);
+  keepReadopted(_protectedChildren);
 }
 
 void ProtectedNode::reorderProtectedChild(Node* child, int localZOrder) {

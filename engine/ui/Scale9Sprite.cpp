@@ -246,7 +246,8 @@ void Scale9Sprite::cleanupSlicedSprites() {
   for (Sprite*& piece : _pieces) {
     if (!piece) continue;
     if (piece->isRunning()) piece->onExit();
-    keepUntilDrawn(_director, piece);  // it may be queued to draw
+    // It may be queued to draw, unless this sprite is being destroyed.
+    if (getReferenceCount() > 0) keepUntilDrawn(_director, piece);
     piece->release();
     piece = nullptr;
   }
