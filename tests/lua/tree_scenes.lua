@@ -1,4 +1,4 @@
--- frames: 110
+-- frames: 130
 -- size: 64 48
 
 -- Scene changes asked from a scene's own exit or cleanup are applied once its
@@ -28,17 +28,21 @@ local asks = {
     replace = function(state) director:replaceScene(state.last) end,
     pop = function() director:popScene() end,
     popToLevel = function() director:popToSceneStackLevel(1) end,
+    push = function(state) director:pushScene(state.last) end,
 }
 -- The running scene's handlers run as the next one replaces it; the pending
--- one's cleanup as another replaces it before it ran.
+-- one's cleanup as another replaces it before it ran; a stacked one's as the
+-- stack is popped down to the root.
+local ran = "first.enter first.enterTransitionFinish first.exitTransitionStart first.exit first.cleanup"
 local teardowns = {
-    {"running", "exit", "first.enter first.enterTransitionFinish first.exitTransitionStart first.exit first.cleanup"},
-    {"running", "cleanup", "first.enter first.enterTransitionFinish first.exitTransitionStart first.exit first.cleanup"},
-    {"pending", "cleanup", "first.cleanup"},
+    {"running", "exit", ran, {"replace", "pop", "popToLevel"}},
+    {"running", "cleanup", ran, {"replace", "pop", "popToLevel"}},
+    {"pending", "cleanup", "first.cleanup", {"replace", "pop", "popToLevel"}},
+    {"stacked", "cleanup", ran, {"push", "popToLevel"}},
 }
 for _, teardown in ipairs(teardowns) do
     local who, event, want = teardown[1], teardown[2], teardown[3]
-    for _, ask in ipairs({"replace", "pop", "popToLevel"}) do
+    for _, ask in ipairs(teardown[4]) do
         cases[#cases + 1] = {string.format("%s asked from the %s scene's %s", ask, who, event), function(state, step)
             if step == 1 then
                 state.events = {}
@@ -53,23 +57,30 @@ for _, teardown in ipairs(teardowns) do
                         asks[ask](state)
                     end
                 end)
-                if who == "running" then
+                if who ~= "pending" then
                     director:pushScene(state.first)
                 else
                     state.first:retain()
                     director:pushScene(named("below"))
                 end
+            elseif step == 2 and who == "stacked" then
+                director:pushScene(named("top"))
             elseif step == 3 then
                 if who == "pending" then
                     director:replaceScene(state.first)
                     state.first:release()
                 end
-                director:replaceScene(named("next"))
+                if who == "stacked" then
+                    director:popToSceneStackLevel(1)
+                else
+                    director:replaceScene(named("next"))
+                end
             elseif step == 6 then
                 local running = director:getRunningScene()
                 state.last:release()
                 local got = table.concat(state.events, " ")
-                return running == (ask == "replace" and state.last or root) and got == want, got
+                local kept = (ask == "replace" or ask == "push") and state.last or root
+                return running == kept and got == want, got
             end
         end}
     end
