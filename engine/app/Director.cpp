@@ -13,6 +13,7 @@
 #include "foundation/EventCustom.h"
 #include "foundation/EventDispatcher.h"
 #include "foundation/FileUtils.h"
+#include "foundation/KeepAlive.h"
 #include "foundation/Image.h"
 #include "foundation/Log.h"
 #include "foundation/Macros.h"
@@ -644,6 +645,20 @@ const Mat4& Director::getMatrix(MATRIX_STACK_TYPE type) const {
 
 // Scenes.
 
+namespace {
+// Counts a scene's exit and cleanup running: scene changes they ask for wait.
+class Teardown {
+ public:
+  explicit Teardown(int& depth) : _depth(depth) { ++_depth; }
+  ~Teardown() { --_depth; }
+  Teardown(const Teardown&) = delete;
+  Teardown& operator=(const Teardown&) = delete;
+
+ private:
+  int& _depth;
+};
+}  // namespace
+
 void Director::runWithScene(Scene* scene) {
   if (!scene) {
     log("Director: runWithScene needs a scene");
@@ -658,7 +673,7 @@ void Director::pushScene(Scene* scene) {
     log("Director: pushScene needs a scene");
     return;
   }
-  if (refusedTransition(scene, "pushScene") || holdWhileTransitionRuns(SceneChange::PUSH, scene, 0)) return;
+  if (refusedTransition(scene, "pushScene") || holdSceneChange(SceneChange::PUSH, scene, 0)) return;
   _sendCleanupToScene = false;
   _scenesStack.pushBack(scene);
   _nextScene = scene;
@@ -669,31 +684,38 @@ void Director::replaceScene(Scene* scene) {
     log("Director: replaceScene needs a scene");
     return;
   }
-  if (refusedTransition(scene, "replaceScene") || holdWhileTransitionRuns(SceneChange::REPLACE, scene, 0)) return;
+  if (refusedTransition(scene, "replaceScene") || holdSceneChange(SceneChange::REPLACE, scene, 0)) return;
   if (!_runningScene) {
     runWithScene(scene);
     return;
   }
   if (scene == _nextScene) return;
 
-  if (_nextScene) {
-    if (_nextScene->isRunning()) _nextScene->onExit();
-    _nextScene->cleanup();
+  if (Scene* pending = _nextScene) {
+    KeepAlive hold(pending, scene);
+    {
+      Teardown teardown(_sceneTeardowns);
+      if (pending->isRunning()) pending->onExit();
+      pending->cleanup();
+    }
     _nextScene = nullptr;
   }
 
   ssize_t index = _scenesStack.size() - 1;
   _sendCleanupToScene = true;
+  keepUntilDrawn(this, _scenesStack.at(index));
   _scenesStack.replace(index, scene);
   _nextScene = scene;
+  applyHeldSceneChanges();
 }
 
 void Director::popScene() {
-  if (holdWhileTransitionRuns(SceneChange::POP, nullptr, 0)) return;
+  if (holdSceneChange(SceneChange::POP, nullptr, 0)) return;
   if (_scenesStack.empty()) {
     log("Director: popScene with no scene on the stack");
     return;
   }
+  keepUntilDrawn(this, _scenesStack.back());
   _scenesStack.popBack();
   if (_scenesStack.empty()) {
     end();
@@ -706,7 +728,7 @@ void Director::popScene() {
 void Director::popToRootScene() { popToSceneStackLevel(1); }
 
 void Director::popToSceneStackLevel(int level) {
-  if (holdWhileTransitionRuns(SceneChange::POP_TO_LEVEL, nullptr, level)) return;
+  if (holdSceneChange(SceneChange::POP_TO_LEVEL, nullptr, level)) return;
   if (level == 0) {
     end();
     return;
@@ -722,14 +744,21 @@ void Director::popToSceneStackLevel(int level) {
 
   while (c > level) {
     Scene* current = _scenesStack.back();
-    if (current->isRunning()) current->onExit();
-    current->cleanup();
+    {
+      KeepAlive hold(current);
+      Teardown teardown(_sceneTeardowns);
+      if (current->isRunning()) current->onExit();
+      current->cleanup();
+    }
+    // A handler asked for no change meanwhile (held), so the stack is as it was.
+    keepUntilDrawn(this, current);
     _scenesStack.popBack();
     --c;
   }
 
   _nextScene = _scenesStack.back();
   _sendCleanupToScene = true;
+  applyHeldSceneChanges();
 }
 
 void Director::setNextScene() {
@@ -737,12 +766,18 @@ void Director::setNextScene() {
   bool newIsTransition = dynamic_cast<TransitionScene*>(_nextScene) != nullptr;
 
   if (!newIsTransition && _runningScene) {
+    KeepAlive hold(_nextScene);
+    Teardown teardown(_sceneTeardowns);
     _runningScene->onExitTransitionDidStart();
     _runningScene->onExit();
     if (_sendCleanupToScene) _runningScene->cleanup();
   }
 
-  if (_runningScene) _runningScene->release();
+  if (_runningScene) {
+    // A render texture may have queued commands that point into it.
+    keepUntilDrawn(this, _runningScene);
+    _runningScene->release();
+  }
   _runningScene = _nextScene;
   _nextScene->retain();
   _nextScene = nullptr;
@@ -751,7 +786,7 @@ void Director::setNextScene() {
     _runningScene->onEnter();
     _runningScene->onEnterTransitionDidFinish();
   }
-  if (runningIsTransition && !newIsTransition) applyHeldSceneChanges();
+  if (!newIsTransition) applyHeldSceneChanges();
 }
 
 bool Director::refusedTransition(Scene* scene, const char* caller) const {
@@ -761,17 +796,22 @@ bool Director::refusedTransition(Scene* scene, const char* caller) const {
   return true;
 }
 
-bool Director::holdWhileTransitionRuns(SceneChange change, Scene* scene, int level) {
-  auto* transition = dynamic_cast<TransitionScene*>(_runningScene);
-  if (!transition) return false;
-  // The transition's own hand-over to its incoming scene goes through.
-  if (change == SceneChange::REPLACE && transition->isHandingOver() && scene == transition->getInScene()) return false;
+bool Director::holdSceneChange(SceneChange change, Scene* scene, int level) {
+  if (!_sceneTeardowns) {
+    auto* transition = dynamic_cast<TransitionScene*>(_runningScene);
+    if (!transition) return false;
+    // The transition's own hand-over to its incoming scene goes through.
+    if (change == SceneChange::REPLACE && transition->isHandingOver() && scene == transition->getInScene())
+      return false;
+  }
   KT_SAFE_RETAIN(scene);
   _heldSceneChanges.push_back({change, scene, level});
   return true;
 }
 
 void Director::applyHeldSceneChanges() {
+  // Inside a teardown, or while a transition runs, they would only be held again.
+  if (_heldSceneChanges.empty() || _sceneTeardowns || dynamic_cast<TransitionScene*>(_runningScene)) return;
   std::vector<HeldSceneChange> held;
   held.swap(_heldSceneChanges);
   for (const HeldSceneChange& h : held) {
@@ -793,8 +833,11 @@ void Director::restart() { _restartDirectorInNextLoop = true; }
 
 void Director::reset() {
   if (_runningScene) {
-    _runningScene->onExit();
-    _runningScene->cleanup();
+    {
+      Teardown teardown(_sceneTeardowns);
+      _runningScene->onExit();
+      _runningScene->cleanup();
+    }
     _runningScene->release();
   }
   _runningScene = nullptr;

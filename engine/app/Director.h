@@ -167,10 +167,11 @@ class Director : public Ref {
   void createStatsLabel();
   void restartDirector();
   void setNextScene();
-  // Scene changes asked for while a transition runs wait until it has handed
-  // over, then apply in order.
+  // Scene changes asked for while a transition runs, or from a scene's exit or
+  // cleanup, wait until the transition has handed over or the teardown ended,
+  // then apply in order.
   enum class SceneChange { REPLACE, PUSH, POP, POP_TO_LEVEL };
-  bool holdWhileTransitionRuns(SceneChange change, Scene* scene, int level);
+  bool holdSceneChange(SceneChange change, Scene* scene, int level);
   void applyHeldSceneChanges();
   // A transition made by `new` and never initialised has no scene to show.
   bool refusedTransition(Scene* scene, const char* caller) const;
@@ -220,6 +221,7 @@ class Director : public Ref {
     int level;
   };
   std::vector<HeldSceneChange> _heldSceneChanges;
+  int _sceneTeardowns = 0;  // scenes' exits and cleanups running
 
   struct timeval* _lastUpdate = nullptr;
   bool _nextDeltaTimeZero = false;

@@ -501,7 +501,7 @@ void EventDispatcher::dispatchEvent(Event* event) {
   if (auto* listeners = getListeners(listenerID)) {
     auto onEvent = [event](EventListener* listener) -> bool {
       event->setCurrentTarget(listener->getAssociatedNode());
-      if (listener->_onEvent) listener->_onEvent(event);
+      if (listener->_onEvent) callListenerCopy(listener->_onEvent, event);
       return event->isStopped();
     };
     if (event->getType() == Event::Type::MOUSE)
@@ -596,20 +596,20 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event) {
         auto& claimed = listener->_claimedTouches;
         if (eventCode == EventTouch::EventCode::BEGAN) {
           if (listener->onTouchBegan) {
-            isClaimed = listener->onTouchBegan(touch, event);
+            isClaimed = callListenerCopy(listener->onTouchBegan, touch, event);
             if (isClaimed && isLive(listener)) claimed.push_back(touch);
           }
         } else if (std::find(claimed.begin(), claimed.end(), touch) != claimed.end()) {
           isClaimed = true;
           switch (eventCode) {
             case EventTouch::EventCode::MOVED:
-              if (listener->onTouchMoved) listener->onTouchMoved(touch, event);
+              if (listener->onTouchMoved) callListenerCopy(listener->onTouchMoved, touch, event);
               break;
             case EventTouch::EventCode::ENDED:
             case EventTouch::EventCode::CANCELLED: {
               auto& callback = eventCode == EventTouch::EventCode::ENDED ? listener->onTouchEnded
                                                                          : listener->onTouchCancelled;
-              if (callback) callback(touch, event);
+              if (callback) callListenerCopy(callback, touch, event);
               if (isLive(listener)) {
                 auto it = std::find(claimed.begin(), claimed.end(), touch);
                 if (it != claimed.end()) claimed.erase(it);
@@ -650,7 +650,7 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event) {
         case EventTouch::EventCode::ENDED: callback = &listener->onTouchesEnded; break;
         case EventTouch::EventCode::CANCELLED: callback = &listener->onTouchesCancelled; break;
       }
-      if (callback && *callback) (*callback)(mutableTouches, event);
+      if (callback && *callback) callListenerCopy(*callback, mutableTouches, event);
       return event->isStopped();
     };
     dispatchTouchEventToListeners(allAtOnceListeners, onTouchesEvent);

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "foundation/Ref.h"
 
@@ -11,6 +12,14 @@ namespace kite {
 
 class Event;
 class Node;
+
+// Calls a copy of a listener's callback: the call may replace or clear the
+// callback it runs from (or remove its listener). The callback must be set.
+template <class F, class... Args>
+auto callListenerCopy(const F& callback, Args&&... args) {
+  const F copy(callback);
+  return copy(std::forward<Args>(args)...);
+}
 
 class EventListener : public Ref {
  public:

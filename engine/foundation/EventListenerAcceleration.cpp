@@ -25,7 +25,7 @@ EventListenerAcceleration* EventListenerAcceleration::create(
 bool EventListenerAcceleration::init(const std::function<void(Acceleration*, Event*)>& callback) {
   auto listener = [this](Event* event) {
     auto* accEvent = dynamic_cast<EventAcceleration*>(event);
-    if (accEvent && onAccelerationEvent) onAccelerationEvent(accEvent->getAcceleration(), event);
+    if (accEvent && onAccelerationEvent) callListenerCopy(onAccelerationEvent, accEvent->getAcceleration(), event);
   };
   if (!EventListener::init(Type::ACCELERATION, LISTENER_ID, listener)) return false;
   onAccelerationEvent = callback;

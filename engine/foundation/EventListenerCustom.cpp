@@ -26,7 +26,7 @@ bool EventListenerCustom::init(const ListenerID& listenerId, const std::function
     // A custom name may coincide with a built-in listener id; only custom
     // events reach the callback.
     auto* customEvent = dynamic_cast<EventCustom*>(event);
-    if (customEvent && onCustomEvent) onCustomEvent(customEvent);
+    if (customEvent && onCustomEvent) callListenerCopy(onCustomEvent, customEvent);
   };
   return EventListener::init(Type::CUSTOM, listenerId, listener);
 }

@@ -13,7 +13,7 @@ bool EventListenerFocus::init() {
   auto listener = [this](Event* event) {
     auto* focusEvent = dynamic_cast<EventFocus*>(event);
     if (focusEvent && onFocusChanged)
-      onFocusChanged(focusEvent->getWidgetLosingFocus(), focusEvent->getWidgetGettingFocus());
+      callListenerCopy(onFocusChanged, focusEvent->getWidgetLosingFocus(), focusEvent->getWidgetGettingFocus());
   };
   return EventListener::init(Type::FOCUS, LISTENER_ID, listener);
 }

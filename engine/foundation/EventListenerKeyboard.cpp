@@ -11,9 +11,9 @@ bool EventListenerKeyboard::init() {
     auto* keyboardEvent = dynamic_cast<EventKeyboard*>(event);
     if (!keyboardEvent) return;
     if (keyboardEvent->isPressed()) {
-      if (onKeyPressed) onKeyPressed(keyboardEvent->getKeyCode(), event);
+      if (onKeyPressed) callListenerCopy(onKeyPressed, keyboardEvent->getKeyCode(), event);
     } else if (onKeyReleased) {
-      onKeyReleased(keyboardEvent->getKeyCode(), event);
+      callListenerCopy(onKeyReleased, keyboardEvent->getKeyCode(), event);
     }
   };
   return EventListener::init(Type::KEYBOARD, LISTENER_ID, listener);

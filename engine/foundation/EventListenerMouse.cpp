@@ -20,7 +20,7 @@ bool EventListenerMouse::init() {
       case EventMouse::MouseEventType::MOUSE_SCROLL: callback = &onMouseScroll; break;
       default: break;
     }
-    if (callback && *callback) (*callback)(event);
+    if (callback && *callback) callListenerCopy(*callback, event);
   };
   return EventListener::init(Type::MOUSE, LISTENER_ID, listener);
 }

@@ -10,8 +10,9 @@
 
 namespace kite {
 
-// Retains each object it is given (null is skipped) and releases them all, in the
-// reverse order, when it goes out of scope, on every way out.
+// Retains each object it is given and releases them all, in the reverse order,
+// when it goes out of scope, on every way out. Null is skipped, and so is an
+// object being destroyed (no reference left): holding it would delete it twice.
 //   KeepAlive hold(this, _innerContainer, getParent());
 //   hold.add(camera);
 class KeepAlive {
@@ -30,7 +31,7 @@ class KeepAlive {
 
   // Holds one more object until this goes out of scope.
   void add(Ref* ref) {
-    if (!ref) return;
+    if (!ref || ref->getReferenceCount() == 0) return;
     ref->retain();
     if (_count < _refs.size()) {
       _refs[_count++] = ref;

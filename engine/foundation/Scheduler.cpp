@@ -1,3 +1,4 @@
+#include "foundation/KeepAlive.h"
 #include "foundation/Scheduler.h"
 
 #include <uthash.h>
@@ -437,9 +438,8 @@ void Scheduler::update(float dt) {
     if (scriptEntry->isMarkedForDeletion()) {
       _scriptHandlerEntries.erase(i);
     } else if (!scriptEntry->isPaused()) {
-      scriptEntry->retain();
+      KeepAlive hold(scriptEntry);
       scriptEntry->getTimer()->update(dt);
-      scriptEntry->release();
     }
   }
 

@@ -23,6 +23,7 @@ Camera::Camera() {
 }
 
 Camera::~Camera() {
+  setScene(nullptr);  // a camera that never got its exit leaves the scene's list
   if (_visitingCamera == this) setVisitingCamera(nullptr);
   KT_SAFE_RELEASE(_fbo);
   KT_SAFE_RELEASE(_clearBrush);

@@ -116,7 +116,7 @@ class Camera : public Node, public RenderCamera {
   static Camera* _visitingCamera;
   static experimental::Viewport _defaultViewport;
 
-  Scene* _scene = nullptr;  // not retained
+  WeakRef<Scene> _scene;  // the scene whose list holds this camera, not retained
   Mat4 _projection;
   mutable Mat4 _view;
   mutable Mat4 _viewInv;

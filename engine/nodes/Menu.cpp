@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/Director.h"
+#include "foundation/KeepAlive.h"
 #include "foundation/EventDispatcher.h"
 #include "foundation/EventListenerTouch.h"
 #include "foundation/Log.h"
@@ -137,21 +138,19 @@ void Menu::onTouchMoved(Touch* touch, Event* /*event*/) {
 }
 
 void Menu::onTouchEnded(Touch* /*touch*/, Event* /*event*/) {
-  retain();  // the item's callback may remove the menu
+  KeepAlive hold(this, _selectedItem);  // the item's callback may remove the menu or the item
   if (_selectedItem) {
     _selectedItem->unselected();
     _selectedItem->activate();
   }
   _state = State::WAITING;
   _selectedWithCamera = nullptr;
-  release();
 }
 
 void Menu::onTouchCancelled(Touch* /*touch*/, Event* /*event*/) {
-  retain();
+  KeepAlive hold(this);
   if (_selectedItem) _selectedItem->unselected();
   _state = State::WAITING;
-  release();
 }
 
 MenuItem* Menu::getItemForTouch(Touch* touch, const Camera* camera) {

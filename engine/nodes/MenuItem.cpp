@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "foundation/KeepAlive.h"
 #include "foundation/Log.h"
 #include "foundation/ScriptSupport.h"
 #include "nodes/Action.h"
@@ -52,7 +53,7 @@ bool MenuItem::initWithCallback(const ktMenuCallback& callback) {
 
 void MenuItem::activate() {
   if (!_enabled) return;
-  retain();  // the callback may remove the item or replace itself
+  KeepAlive hold(this);  // the callback may remove the item or replace itself
   if (_callback) {
     const ktMenuCallback callback = _callback;
     callback(this);
@@ -64,7 +65,6 @@ void MenuItem::activate() {
       engine->sendEvent(&event);
     }
   }
-  release();
 }
 
 void MenuItem::selected() { _selected = true; }

@@ -34,11 +34,6 @@ constexpr float kRadToDeg = 57.29578f;
 constexpr unsigned int kRepeatForever = 4294967294u;
 
 size_t hashName(const std::string& name) { return std::hash<std::string>()(name); }
-
-// A child leaving its parent: commands it queued this frame may still be drawn.
-void keepUntilDrawn(Director* director, Node* child) {
-  if (Renderer* renderer = director ? director->getRenderer() : nullptr) renderer->keepUntilDrawn(child);
-}
 }  // namespace
 
 int Node::s_globalOrderOfArrival = 1;
@@ -364,6 +359,10 @@ bool Node::canAdopt(const Node* child) const {
     log("Node::addChild: refused a child that already has a parent");
     return false;
   }
+  if (dynamic_cast<const Scene*>(child)) {
+    log("Node::addChild: refused a scene as a child (tag %d under tag %d)", child->_tag, _tag);
+    return false;
+  }
   // One walk up: the levels down to this node, and whether child is one of them.
   int levelsAbove = 0;
   for (const Node* node = this; node; node = node->_parent) {
@@ -481,25 +480,36 @@ void Node::removeChildByName(const std::string& name, bool cleanup) {
 void Node::removeAllChildren() { removeAllChildrenWithCleanup(true); }
 
 void Node::removeAllChildrenWithCleanup(bool cleanup) {
-  // The children stay listed (and alive) until every one has left.
-  for (ssize_t i = 0; i < _children.size(); ++i) {
-    Node* child = _children.at(i);
-    if (_running) {
+  // The children stay listed (and alive) until every one has left; a handler
+  // may empty the list itself, so the walk holds a copy.
+  const Vector<Node*> children(_children);
+  KeepAlive hold(this);
+  for (Node* child : children) {
+    if (child->_parent != this) continue;
+    if (child->_running) {
       child->onExitTransitionDidStart();
       child->onExit();
     }
     child->removeFromPhysicsWorld();
-    if (child->_physicsBodyAssociatedWith) addPhysicsBodyCount(-child->_physicsBodyAssociatedWith);
+    if (child->_physicsBodyAssociatedWith && child->_parent == this)
+      addPhysicsBodyCount(-child->_physicsBodyAssociatedWith);
     if (cleanup) child->cleanup();
-    child->setParent(nullptr);
+    if (child->_parent == this) child->setParent(nullptr);
     keepUntilDrawn(_director, child);
   }
-  _children.clear();
+  keepReadopted(_children);
+}
+
+void Node::keepReadopted(Vector<Node*>& list) const {
+  Vector<Node*> kept;
+  for (Node* child : list)
+    if (child->_parent == this && kept.getIndex(child) < 0) kept.pushBack(child);
+  list = std::move(kept);
 }
 
 void Node::detachChild(Node* child, ssize_t index, bool doCleanup) {
-  KeepAlive hold(child);  // the exit calls may remove it from the list themselves
-  if (_running) {
+  KeepAlive hold(child, this);  // the exit calls may remove it from the list themselves
+  if (child->_running) {
     child->onExitTransitionDidStart();
     child->onExit();
   }
@@ -604,12 +614,15 @@ void Node::onEnter() {
   if (_scriptType == kScriptTypeJavascript &&
       ScriptEngineManager::sendNodeEventToJSExtended(this, kNodeActionEnter))
     return;
+  KeepAlive hold(this);  // a handler may remove this node
   if (_onEnterCallback) _onEnterCallback();
   if (_componentContainer && !_componentContainer->isEmpty()) _componentContainer->onEnter();
   _isTransitionFinished = false;
-  // A child may leave its parent from its own onEnter; walk a retained copy.
+  // A child may leave from a sibling's handler; walk a retained copy and skip
+  // the children that left.
   Vector<Node*> children(_children);
-  for (auto* child : children) child->onEnter();
+  for (auto* child : children)
+    if (child->_parent == this) child->onEnter();
   resume();
   _running = true;
   if (_scriptType == kScriptTypeLua)
@@ -620,10 +633,12 @@ void Node::onEnterTransitionDidFinish() {
   if (_scriptType == kScriptTypeJavascript &&
       ScriptEngineManager::sendNodeEventToJSExtended(this, kNodeActionEnterTransitionDidFinish))
     return;
+  KeepAlive hold(this);
   if (_onEnterTransitionDidFinishCallback) _onEnterTransitionDidFinishCallback();
   _isTransitionFinished = true;
   Vector<Node*> children(_children);
-  for (auto* child : children) child->onEnterTransitionDidFinish();
+  for (auto* child : children)
+    if (child->_parent == this) child->onEnterTransitionDidFinish();
   if (_scriptType == kScriptTypeLua)
     ScriptEngineManager::sendNodeEventToLua(this, kNodeActionEnterTransitionDidFinish);
 }
@@ -632,9 +647,11 @@ void Node::onExitTransitionDidStart() {
   if (_scriptType == kScriptTypeJavascript &&
       ScriptEngineManager::sendNodeEventToJSExtended(this, kNodeActionExitTransitionDidStart))
     return;
+  KeepAlive hold(this);
   if (_onExitTransitionDidStartCallback) _onExitTransitionDidStartCallback();
   Vector<Node*> children(_children);
-  for (auto* child : children) child->onExitTransitionDidStart();
+  for (auto* child : children)
+    if (child->_parent == this) child->onExitTransitionDidStart();
   if (_scriptType == kScriptTypeLua)
     ScriptEngineManager::sendNodeEventToLua(this, kNodeActionExitTransitionDidStart);
 }
@@ -643,16 +660,21 @@ void Node::onExit() {
   if (_scriptType == kScriptTypeJavascript &&
       ScriptEngineManager::sendNodeEventToJSExtended(this, kNodeActionExit))
     return;
+  KeepAlive hold(this);
   if (_onExitCallback) _onExitCallback();
   if (_componentContainer && !_componentContainer->isEmpty()) _componentContainer->onExit();
   pause();
   _running = false;
+  // A child removed by a handler meanwhile got its exit there.
   Vector<Node*> children(_children);
-  for (auto* child : children) child->onExit();
+  for (auto* child : children)
+    if (child->_parent == this && child->_running) child->onExit();
   if (_scriptType == kScriptTypeLua) ScriptEngineManager::sendNodeEventToLua(this, kNodeActionExit);
 }
 
 void Node::cleanup() {
+  // The handler, or the actions stopped, may let go of this node's last holder.
+  KeepAlive hold(this);
   if (_scriptType == kScriptTypeJavascript) {
     if (ScriptEngineManager::sendNodeEventToJS(this, kNodeActionCleanup)) return;
   } else if (_scriptType == kScriptTypeLua) {
@@ -661,7 +683,8 @@ void Node::cleanup() {
   stopAllActions();
   unscheduleAllCallbacks();
   Vector<Node*> children(_children);
-  for (auto* child : children) child->cleanup();
+  for (auto* child : children)
+    if (child->_parent == this) child->cleanup();
 }
 
 // --------------------------------------------------------------- traversal
@@ -899,6 +922,7 @@ void Node::pause() {
 }
 
 void Node::update(float delta) {
+  KeepAlive hold(this);  // the script may remove this node
   if (_updateScriptHandler) {
     if (auto* engine = ScriptEngineManager::getInstance()->getScriptEngine()) {
       ScriptTimerData data(_updateScriptHandler, delta);

@@ -344,6 +344,9 @@ class Node : public Ref {
   void detachChild(Node* child, ssize_t index, bool doCleanup);
   void addChildHelper(Node* child, int localZOrder, int tag, const std::string& name, bool setTag);
   bool canAdopt(const Node* child) const;
+  // After every child of list left: keeps, once each and in order, only those a
+  // handler gave back to this node meanwhile.
+  void keepReadopted(Vector<Node*>& list) const;
   bool doEnumerate(std::string name, const std::function<bool(Node*)>& callback) const;
   bool doEnumerateRecursive(const Node* node, const std::string& name,
                             const std::function<bool(Node*)>& callback) const;

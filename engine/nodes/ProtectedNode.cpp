@@ -3,8 +3,10 @@
 #include <algorithm>
 
 #include "app/Director.h"
+#include "foundation/KeepAlive.h"
 #include "foundation/Log.h"
 #include "nodes/Scene.h"
+#include "renderer/Renderer.h"
 
 namespace kite {
 
@@ -64,24 +66,26 @@ Node* ProtectedNode::getProtectedChildByTag(int tag) {
   return nullptr;
 }
 
+// As a child leaves its parent: its exit if it runs, and commands it queued
+// this frame may still be drawn.
 void ProtectedNode::leave(Node* child, bool cleanup) {
-  if (_running) {
+  if (child->isRunning()) {
     child->onExitTransitionDidStart();
     child->onExit();
   }
   child->removeFromPhysicsWorld();
   if (cleanup) child->cleanup();
-  child->setParent(nullptr);
+  if (child->getParent() == this) child->setParent(nullptr);
+  keepUntilDrawn(_director, child);
 }
 
 void ProtectedNode::removeProtectedChild(Node* child, bool cleanup) {
   if (_protectedChildren.empty()) return;
   ssize_t index = _protectedChildren.getIndex(child);
   if (index < 0) return;
-  child->retain();
+  KeepAlive hold(child, this);  // the exit calls may remove it from the list themselves
   leave(child, cleanup);
   _protectedChildren.eraseObject(child);
-  child->release();
 }
 
 void ProtectedNode::removeProtectedChildByTag(int tag, bool cleanup) {
@@ -91,8 +95,12 @@ void ProtectedNode::removeProtectedChildByTag(int tag, bool cleanup) {
 void ProtectedNode::removeAllProtectedChildren() { removeAllProtectedChildrenWithCleanup(true); }
 
 void ProtectedNode::removeAllProtectedChildrenWithCleanup(bool cleanup) {
-  for (ssize_t i = 0; i < _protectedChildren.size(); ++i) leave(_protectedChildren.at(i), cleanup);
-  _protectedChildren.clear();
+  // A handler may empty the list itself: the walk holds a copy.
+  const Vector<Node*> children(_protectedChildren);
+  KeepAlive hold(this);
+  for (Node* child : children)
+    if (child->getParent() == this) leave(child, cleanup);
+  keepReadopted(_protectedChildren);
 }
 
 void ProtectedNode::reorderProtectedChild(Node* child, int localZOrder) {
@@ -121,9 +129,8 @@ void ProtectedNode::visitAllChildrenAndDraw(Renderer* renderer, uint32_t flags) 
   sortAllChildren();
   sortAllProtectedChildren();
   auto visitChild = [&](Node* child) {
-    child->retain();
+    KeepAlive hold(child);
     child->visit(renderer, _modelViewTransform, flags);
-    child->release();
   };
   ssize_t i = 0;
   for (; i < _children.size(); ++i) {
@@ -143,33 +150,43 @@ void ProtectedNode::visitAllChildrenAndDraw(Renderer* renderer, uint32_t flags) 
 }
 
 void ProtectedNode::cleanup() {
+  KeepAlive hold(this);
   Node::cleanup();
   Vector<Node*> children(_protectedChildren);
-  for (auto* child : children) child->cleanup();
+  for (auto* child : children)
+    if (child->getParent() == this) child->cleanup();
 }
 
 void ProtectedNode::onEnter() {
+  KeepAlive hold(this);
   Node::onEnter();
   Vector<Node*> children(_protectedChildren);
-  for (auto* child : children) child->onEnter();
+  for (auto* child : children)
+    if (child->getParent() == this) child->onEnter();
 }
 
 void ProtectedNode::onEnterTransitionDidFinish() {
+  KeepAlive hold(this);
   Node::onEnterTransitionDidFinish();
   Vector<Node*> children(_protectedChildren);
-  for (auto* child : children) child->onEnterTransitionDidFinish();
+  for (auto* child : children)
+    if (child->getParent() == this) child->onEnterTransitionDidFinish();
 }
 
 void ProtectedNode::onExit() {
+  KeepAlive hold(this);
   Node::onExit();
   Vector<Node*> children(_protectedChildren);
-  for (auto* child : children) child->onExit();
+  for (auto* child : children)
+    if (child->getParent() == this && child->isRunning()) child->onExit();
 }
 
 void ProtectedNode::onExitTransitionDidStart() {
+  KeepAlive hold(this);
   Node::onExitTransitionDidStart();
   Vector<Node*> children(_protectedChildren);
-  for (auto* child : children) child->onExitTransitionDidStart();
+  for (auto* child : children)
+    if (child->getParent() == this) child->onExitTransitionDidStart();
 }
 
 void ProtectedNode::updateDisplayedOpacity(uint8_t parentOpacity) {

@@ -6,6 +6,7 @@
 #include "app/Director.h"
 #include "foundation/EventDispatcher.h"
 #include "foundation/EventListenerCustom.h"
+#include "foundation/KeepAlive.h"
 #include "foundation/Log.h"
 #include "foundation/Mat4.h"
 #include "nodes/Camera.h"
@@ -154,12 +155,11 @@ void Scene::addChild(Node* child, int localZOrder, const std::string& name) {
 }
 
 void Scene::removeAllChildren() {
-  if (_defaultCamera) _defaultCamera->retain();
+  Camera* camera = _defaultCamera.get();
+  KeepAlive hold(camera);
   Node::removeAllChildren();
-  if (_defaultCamera) {
-    addChild(_defaultCamera);
-    _defaultCamera->release();
-  }
+  // A handler may have put the camera back already, or taken it elsewhere.
+  if (camera && !camera->getParent()) addChild(camera);
 }
 
 const std::vector<Camera*>& Scene::getCameras() {
@@ -179,6 +179,9 @@ void Scene::render(Renderer* renderer) {
   std::vector<Camera*>& cameras = _rendering ? nestedCopy : _renderingCameras;
   const std::vector<Camera*>& all = getCameras();
   cameras.assign(all.begin(), all.end());
+  // A draw handler may remove a camera still to render, or the default one.
+  KeepAlive hold(this, _defaultCamera.get(), _physics3dDebugCamera);
+  for (auto* camera : cameras) hold.add(camera);
   const bool outer = !_rendering;
   _rendering = true;
   for (auto* camera : cameras) {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <new>
 
+#include "foundation/KeepAlive.h"
 #include "foundation/Log.h"
 #include "nodes/Node.h"
 #include "physics/PhysicsAdapter.h"
@@ -161,7 +162,7 @@ PhysicsBody* PhysicsBody::createEdgeChain(const Vec2* points, int count, const P
 PhysicsShape* PhysicsBody::addShape(PhysicsShape* shape, bool addMassAndMoment) {
   if (!shape) return nullptr;
   if (_shapes.contains(shape)) return shape;
-  shape->retain();  // kept alive through the move from a previous body
+  KeepAlive hold(shape);  // kept alive through the move from a previous body
   shape->setBody(this);
   if (addMassAndMoment) {
     _area += shape->getArea();
@@ -169,7 +170,6 @@ PhysicsShape* PhysicsBody::addShape(PhysicsShape* shape, bool addMassAndMoment) 
     addMoment(shape->getMoment());
   }
   _shapes.pushBack(shape);
-  shape->release();
   return shape;
 }
 
@@ -180,12 +180,11 @@ void PhysicsBody::removeShape(PhysicsShape* shape, bool reduceMassAndMoment) {
     addMass(-shape->getMass());
     addMoment(-shape->getMoment());
   }
-  shape->retain();
+  KeepAlive hold(shape);
   _shapes.eraseObject(shape);
   // Out of the space and back onto the shared static body.
   shape->_body = nullptr;
   shape->settleLibraryShapes();
-  shape->release();
 }
 
 void PhysicsBody::removeShape(int tag, bool reduceMassAndMoment) {

@@ -112,7 +112,7 @@ void EventListenerPhysicsContact::onEvent(EventCustom* event) {
       bool answer = true;
       if (onBegin && hitTest(contact->getShapeA(), contact->getShapeB())) {
         contact->generateContactData();
-        answer = onBegin(*contact);
+        answer = callListenerCopy(onBegin, *contact);
       }
       contact->setResult(answer);
       break;
@@ -122,17 +122,17 @@ void EventListenerPhysicsContact::onEvent(EventCustom* event) {
       if (onPreSolve && hitTest(contact->getShapeA(), contact->getShapeB())) {
         PhysicsContactPreSolve solve(contact->getContactInfo());
         contact->generateContactData();
-        answer = onPreSolve(*contact, solve);
+        answer = callListenerCopy(onPreSolve, *contact, solve);
       }
       contact->setResult(answer);
       break;
     }
     case PhysicsContact::EventCode::POSTSOLVE:
       if (onPostSolve && hitTest(contact->getShapeA(), contact->getShapeB()))
-        onPostSolve(*contact, PhysicsContactPostSolve(contact->getContactInfo()));
+        callListenerCopy(onPostSolve, *contact, PhysicsContactPostSolve(contact->getContactInfo()));
       break;
     case PhysicsContact::EventCode::SEPARATE:
-      if (onSeparate && hitTest(contact->getShapeA(), contact->getShapeB())) onSeparate(*contact);
+      if (onSeparate && hitTest(contact->getShapeA(), contact->getShapeB())) callListenerCopy(onSeparate, *contact);
       break;
     default:
       break;

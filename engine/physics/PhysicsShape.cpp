@@ -8,6 +8,7 @@
 #include <limits>
 #include <new>
 
+#include "foundation/KeepAlive.h"
 #include "foundation/Log.h"
 #include "physics/PhysicsAdapter.h"
 #include "physics/PhysicsBody.h"
@@ -143,11 +144,10 @@ bool PhysicsShape::scaleFactors(double* fx, double* fy) const {
 void PhysicsShape::setBody(PhysicsBody* body) {
   if (body && body == _body) return;
   if (_body && _body != body) {
-    retain();  // the old body's release must not drop the last reference
+    KeepAlive hold(this);  // the old body's release must not drop the last reference
     _body->removeShape(this, true);
     _body = body;
     settleLibraryShapes();
-    release();
     return;
   }
   _body = body;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <new>
 
+#include "foundation/KeepAlive.h"
 #include "foundation/Log.h"
 #include "nodes/PhysicsHooks.h"
 #include "foundation/EventDispatcher.h"
@@ -214,7 +215,15 @@ PhysicsBody* PhysicsWorld::getBody(int tag) const {
 
 void PhysicsWorld::stepSpace(float delta) {
   cpSpaceStep(_cpSpace, delta);
-  for (auto* body : _bodies) body->update(delta);
+  // Bodies a contact handler removed, or moved to another world, leave the
+  // space as soon as the step has ended: the other world may step next.
+  if (!_delayRemoveBodies.empty()) {
+    Vector<PhysicsBody*> removes = std::move(_delayRemoveBodies);
+    _delayRemoveBodies.clear();
+    for (auto* body : removes) doRemoveBody(body);
+  }
+  const Vector<PhysicsBody*> bodies(_bodies);
+  for (auto* body : bodies) body->update(delta);
 }
 
 void PhysicsWorld::update(float delta, bool userCall) {
@@ -381,12 +390,11 @@ PhysicsShape* PhysicsWorld::getShape(const Vec2& point) const {
 
 void PhysicsWorld::addBody(PhysicsBody* body) {
   if (!body || body->_world == this) return;
-  body->retain();
+  KeepAlive hold(body);
   if (body->_world) body->removeFromWorld();
   addBodyOrDelay(body);
   _bodies.pushBack(body);
   body->_world = this;
-  body->release();
 }
 
 void PhysicsWorld::addBodyOrDelay(PhysicsBody* body) {
@@ -399,7 +407,7 @@ void PhysicsWorld::addBodyOrDelay(PhysicsBody* body) {
 
 void PhysicsWorld::removeBody(PhysicsBody* body) {
   if (!body || body->_world != this) return;
-  body->retain();  // alive until its world pointer is cleared
+  KeepAlive hold(body);  // alive until its world pointer is cleared
   // Joints live here are destroyed; the others stay linked to the body, so
   // its destructor still deletes them.
   const std::vector<PhysicsJoint*> joints = body->getJoints();
@@ -407,7 +415,6 @@ void PhysicsWorld::removeBody(PhysicsBody* body) {
   removeBodyOrDelay(body);
   body->_world = nullptr;
   _bodies.eraseObject(body);
-  body->release();
 }
 
 void PhysicsWorld::removeBody(int tag) {
@@ -529,6 +536,11 @@ void PhysicsWorld::forgetJoint(PhysicsJoint* joint) {
 
 void PhysicsWorld::doAddBody(PhysicsBody* body) {
   if (!body->isEnabled()) return;
+  if (body->_librarySpace && body->_librarySpace != _cpSpace) {
+    // Its old world lets it go when its own step ends: it waits until then.
+    if (!_delayAddBodies.contains(body)) _delayAddBodies.pushBack(body);
+    return;
+  }
   cpBody* cpBody = body->getCPBody();
   if (body->isDynamic() && !cpSpaceContainsBody(_cpSpace, cpBody)) cpSpaceAddBody(_cpSpace, cpBody);
   body->_librarySpace = _cpSpace;

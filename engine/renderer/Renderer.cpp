@@ -333,6 +333,10 @@ void Renderer::keepUntilDrawn(Ref* ref) {
   _kept.push_back(ref);
 }
 
+void keepUntilDrawn(Director* director, Ref* ref) {
+  if (Renderer* renderer = director ? director->getRenderer() : nullptr) renderer->keepUntilDrawn(ref);
+}
+
 void Renderer::releaseKept() {
   // A release may run a destructor that keeps nothing more: nothing is
   // queued now.

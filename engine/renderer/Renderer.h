@@ -19,6 +19,7 @@ namespace kite {
 class GroupCommandManager;
 class MeshCommand;
 class Ref;
+class Director;
 class QuadCommand;
 class RenderCamera;
 class RenderCommand;
@@ -218,5 +219,9 @@ class Renderer {
 // Points the position, colour and texture-coordinate attributes at
 // V3F_C4B_T2F vertices in the bound array buffer, the first at `firstByte`.
 void pointV3F_C4B_T2FAttributes(size_t firstByte = 0);
+
+// The director's renderer keeps ref until the frame is drawn (see
+// Renderer::keepUntilDrawn); without a director or a renderer, nothing.
+void keepUntilDrawn(Director* director, Ref* ref);
 
 }  // namespace kite

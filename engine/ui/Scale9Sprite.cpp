@@ -13,6 +13,7 @@
 #include "nodes/SpriteFrameCache.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
+#include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
 
 namespace kite::ui {
@@ -245,6 +246,8 @@ void Scale9Sprite::cleanupSlicedSprites() {
   for (Sprite*& piece : _pieces) {
     if (!piece) continue;
     if (piece->isRunning()) piece->onExit();
+    // It may be queued to draw, unless this sprite is being destroyed.
+    if (getReferenceCount() > 0) keepUntilDrawn(_director, piece);
     piece->release();
     piece = nullptr;
   }

@@ -189,3 +189,68 @@ TEST(EventListener, CloneOfOneByOneKeepsClaimsAndSwallow) {
   dispatcher->release();
   clearPool();
 }
+
+// Each callback replaces or clears itself, and removes its listener, then
+// reads what it captured: the dispatcher calls a copy, so that is still there.
+TEST(EventListener, CallbackMayReplaceItselfAndRemoveItsListener) {
+  auto* dispatcher = new EventDispatcher();
+  dispatcher->setEnabled(true);
+  std::vector<std::string> calls;
+  const std::string tag(64, 'x');  // captured by value: lives on the heap
+  auto note = [&calls](const std::string& what, const std::string& captured) {
+    calls.push_back(what + " " + std::to_string(captured.size()));
+  };
+
+  auto* keyboard = EventListenerKeyboard::create();
+  keyboard->onKeyPressed = [=](EventKeyboard::KeyCode, Event*) {
+    keyboard->onKeyPressed = nullptr;
+    dispatcher->removeEventListener(keyboard);
+    note("key", tag);
+  };
+  auto* mouse = EventListenerMouse::create();
+  mouse->onMouseDown = [=](Event*) {
+    mouse->onMouseDown = [](Event*) {};
+    note("mouse", tag);
+  };
+  auto* touch = EventListenerTouchOneByOne::create();
+  touch->onTouchBegan = [=](Touch*, Event*) {
+    touch->onTouchBegan = [](Touch*, Event*) { return false; };
+    note("began", tag);
+    return true;
+  };
+  touch->onTouchEnded = [=](Touch*, Event*) {
+    touch->onTouchEnded = nullptr;
+    dispatcher->removeEventListener(touch);
+    note("ended", tag);
+  };
+  auto* touches = EventListenerTouchAllAtOnce::create();
+  touches->onTouchesBegan = [=](const std::vector<Touch*>&, Event*) {
+    touches->onTouchesBegan = nullptr;
+    note("touches", tag);
+  };
+  EventListenerCustom* custom = nullptr;
+  custom = dispatcher->addCustomEventListener("self", [=, &custom](EventCustom*) {
+    dispatcher->removeEventListener(custom);
+    note("custom", tag);
+  });
+  for (EventListener* listener : std::vector<EventListener*>{keyboard, mouse, touch, touches})
+    dispatcher->addEventListenerWithFixedPriority(listener, 1);
+
+  EventKeyboard key(EventKeyboard::KeyCode::KEY_BACK, true);
+  EventMouse mouseDown(EventMouse::MouseEventType::MOUSE_DOWN);
+  Touch finger;
+  EventTouch began, ended;
+  began.setTouches({&finger});
+  ended.setTouches({&finger});
+  ended.setEventCode(EventTouch::EventCode::ENDED);
+  for (int round = 0; round < 2; ++round) {
+    dispatcher->dispatchEvent(&key);
+    dispatcher->dispatchEvent(&mouseDown);
+    dispatcher->dispatchEvent(&began);
+    dispatcher->dispatchEvent(&ended);
+    dispatcher->dispatchCustomEvent("self");
+  }
+  EXPECT_EQ(calls, (std::vector<std::string>{"key 64", "mouse 64", "began 64", "touches 64", "ended 64", "custom 64"}));
+  dispatcher->release();
+  clearPool();
+}

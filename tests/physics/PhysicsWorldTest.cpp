@@ -275,11 +275,10 @@ TEST_F(PhysicsWorldTest, ChangesDuringAStepWait) {
   };
   world->update(0.01f, false);
   ASSERT_TRUE(work.ran);
-  // The removed body leaves the space at the next update; the rest once the step is over.
+  // Each lands once the step is over: the removed body has left the space.
   EXPECT_EQ(a->getWorld(), nullptr);
-  EXPECT_TRUE(inSpace(a));
-  world->update(0, false);
   EXPECT_FALSE(inSpace(a));
+  world->update(0, false);
   EXPECT_EQ(b->getShapes().size(), 0u);
   EXPECT_EQ(cpBodyGetType(b->getCPBody()), CP_BODY_TYPE_STATIC);
   EXPECT_FALSE(inSpace(b));
