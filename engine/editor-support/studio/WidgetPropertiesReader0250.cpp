@@ -9,6 +9,7 @@
 #include "app/Director.h"
 #include "editor-support/studio/DictionaryHelper.h"
 #include "editor-support/studio/ReadingRules.h"
+#include "editor-support/studio/WidgetKeys.h"
 #include "foundation/Log.h"
 #include "foundation/Utils.h"
 #include "ui/Button.h"
@@ -80,8 +81,9 @@ Color3B oldColor(const rapidjson::Value& options, const char* r, const char* g, 
   return Color3B(oldChannel(options, r), oldChannel(options, g), oldChannel(options, b));
 }
 kite::Rect oldCapInsets(const rapidjson::Value& options) {
-  return kite::Rect(oldFloat(options, "capInsetsX"), oldFloat(options, "capInsetsY"), oldFloat(options, "capInsetsWidth"),
-                    oldFloat(options, "capInsetsHeight"));
+  namespace nine = keys::nineSlice;
+  return kite::Rect(oldFloat(options, nine::capX.oldKey()), oldFloat(options, nine::capY.oldKey()),
+                    oldFloat(options, nine::capWidth.oldKey()), oldFloat(options, nine::capHeight.oldKey()));
 }
 // The file's font size within the engine's bound; false (logged) outside it.
 bool oldFontSize(const rapidjson::Value& options, float* size) {
@@ -323,21 +325,25 @@ void WidgetPropertiesReader0250::setPropsForTextFieldFromJsonDictionary(Widget* 
 void WidgetPropertiesReader0250::setLayoutKeys(Widget* widget, const rapidjson::Value& options) {
   auto* panel = dynamic_cast<ui::Layout*>(widget);
   if (!panel) return;
-  if (!dynamic_cast<ui::ScrollView*>(widget)) panel->setClippingEnabled(oldBool(options, "clipAble"));
-  const bool scale9 = oldBool(options, "backGroundScale9Enable");
+  namespace panelKeys = keys::panel;
+  if (!dynamic_cast<ui::ScrollView*>(widget)) panel->setClippingEnabled(oldBool(options, panelKeys::clip.oldKey()));
+  const bool scale9 = oldBool(options, panelKeys::backGroundScale9.oldKey());
   panel->setBackGroundImageScale9Enabled(scale9);
-  auto rgb = [&](const char* r, const char* g, const char* b) {
-    return Color3B(oldByte(oldInt(options, r)), oldByte(oldInt(options, g)), oldByte(oldInt(options, b)));
+  auto rgb = [&](const WidgetColorKey& key) {
+    return Color3B(oldByte(oldInt(options, key.r.oldKey())), oldByte(oldInt(options, key.g.oldKey())),
+                   oldByte(oldInt(options, key.b.oldKey())));
   };
-  const Color3B single = rgb("bgColorR", "bgColorG", "bgColorB");
-  const Color3B start = rgb("bgStartColorR", "bgStartColorG", "bgStartColorB");
-  const Color3B end = rgb("bgEndColorR", "bgEndColorG", "bgEndColorB");
-  panel->setBackGroundColorVector(kite::Vec2(oldFloat(options, "vectorX"), oldFloat(options, "vectorY")));
-  panel->setBackGroundColorType(static_cast<ui::Layout::BackGroundColorType>(oldInt(options, "colorType")));
+  const Color3B single = rgb(panelKeys::color);
+  const Color3B start = rgb(panelKeys::startColor);
+  const Color3B end = rgb(panelKeys::endColor);
+  panel->setBackGroundColorVector(
+      kite::Vec2(oldFloat(options, panelKeys::vectorX.oldKey()), oldFloat(options, panelKeys::vectorY.oldKey())));
+  panel->setBackGroundColorType(
+      static_cast<ui::Layout::BackGroundColorType>(oldInt(options, panelKeys::colorType.oldKey())));
   panel->setBackGroundColor(start, end);
   panel->setBackGroundColor(single);
-  panel->setBackGroundColorOpacity(oldByte(oldInt(options, "bgColorOpacity")));
-  const OldResource image = oldResource(filePath, options, "backGroundImage");
+  panel->setBackGroundColorOpacity(oldByte(oldInt(options, panelKeys::colorOpacity.oldKey())));
+  const OldResource image = oldResource(filePath, options, panelKeys::backGroundImage.oldKey());
   panel->setBackGroundImage(image.name, image.type);
   if (scale9) panel->setBackGroundImageCapInsets(oldCapInsets(options));
 }
@@ -354,9 +360,12 @@ void WidgetPropertiesReader0250::setPropsForScrollViewFromJsonDictionary(Widget*
   auto* view = oldKind<ui::ScrollView>(widget, "scroll view");
   if (!view) return;
   setPropsForLayoutFromJsonDictionary(widget, options);
-  view->setInnerContainerSize(kite::Size(oldFloat(options, "innerWidth"), oldFloat(options, "innerHeight")));
-  view->setDirection(static_cast<ui::ScrollView::Direction>(kite::utils::truncateToInt32(oldFloat(options, "direction"))));
-  view->setBounceEnabled(oldBool(options, "bounceEnable"));
+  namespace scrollKeys = keys::scrollView;
+  view->setInnerContainerSize(
+      kite::Size(oldFloat(options, scrollKeys::innerWidth.oldKey()), oldFloat(options, scrollKeys::innerHeight.oldKey())));
+  view->setDirection(static_cast<ui::ScrollView::Direction>(
+      kite::utils::truncateToInt32(oldFloat(options, scrollKeys::direction.oldKey()))));
+  view->setBounceEnabled(oldBool(options, scrollKeys::bounce.oldKey()));
   setColorPropsForWidgetFromJsonDictionary(widget, options);
 }
 
