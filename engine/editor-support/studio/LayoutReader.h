@@ -45,9 +45,8 @@ class LayoutReader : public ReaderSingleton<LayoutReader, WidgetReader> {
     schema::FlatSize scale9Size{0, 0};
     bool scale9Enabled = false;
 
-    // Into the builder of any panel table. A table adds its four-byte fields
-    // first, then its one-byte ones, each group from the last field back: the
-    // schema's own order, which keeps converted files byte for byte.
+    // Into the builder of any panel table, the four-byte fields and the
+    // one-byte ones apart, as the schema order asks (WidgetReaderParts.h).
     template <class Table>
     void addWideFields(Table& table) const {
       table.add_scale9Size(&scale9Size);

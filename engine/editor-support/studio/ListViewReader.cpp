@@ -78,7 +78,8 @@ flatbuffers::Offset<flatbuffers::Table> ListViewReader::createOptionsWithFlatBuf
   auto direction = builder->CreateString(directionType);
   auto horizontal = builder->CreateString(horizontalType);
   auto vertical = builder->CreateString(verticalType);
-  // The direction lives in the direction text; the number stays 0.
+  // Fields in the schema order (WidgetReaderParts.h). The direction lives in
+  // the direction text; the number stays 0.
   schema::ListViewOptionsBuilder table(*builder);
   table.add_verticalType(vertical);
   table.add_horizontalType(horizontal);

@@ -90,6 +90,7 @@ flatbuffers::Offset<flatbuffers::Table> ScrollViewReader::createOptionsWithFlatB
     }
   }
   const schema::FlatSize inner = innerSizeOf(objectData);
+  // Fields in the schema order (WidgetReaderParts.h).
   schema::ScrollViewOptionsBuilder table(*builder);
   table.add_direction(direction);
   table.add_innerSize(&inner);

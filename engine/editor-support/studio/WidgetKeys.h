@@ -71,4 +71,100 @@ inline constexpr WidgetKey verticalAlign{nullptr, "VerticalType"};
 inline constexpr WidgetKey itemMargin{"itemMargin", "ItemMargin"};
 }  // namespace keys::listView
 
+// What the widgets with a title or a label write alike.
+namespace keys::label {
+inline constexpr WidgetKey fontSize{"fontSize", "FontSize"};
+inline constexpr WidgetKey fontName{"fontName", "FontName"};
+inline constexpr WidgetKey fontResource{nullptr, "FontResource"};
+inline constexpr WidgetKey customSize{nullptr, "IsCustomSize"};
+inline constexpr WidgetKey outline{nullptr, "OutlineEnabled"};
+inline constexpr WidgetKey outlineSize{nullptr, "OutlineSize"};
+inline constexpr WidgetKey outlineColor{nullptr, "OutlineColor"};
+inline constexpr WidgetKey shadow{nullptr, "ShadowEnabled"};
+inline constexpr WidgetKey shadowOffsetX{nullptr, "ShadowOffsetX"};
+inline constexpr WidgetKey shadowOffsetY{nullptr, "ShadowOffsetY"};
+inline constexpr WidgetKey shadowBlurRadius{nullptr, "ShadowBlurRadius"};
+inline constexpr WidgetKey shadowColor{nullptr, "ShadowColor"};
+}  // namespace keys::label
+
+// The bright and enabled state of a button, check box or slider.
+namespace keys::state {
+inline constexpr WidgetKey display{nullptr, "DisplayState"};
+}  // namespace keys::state
+
+namespace keys::button {
+inline constexpr WidgetKey normal{"normalData", "NormalFileData", nullptr, "normal"};
+inline constexpr WidgetKey pressed{"pressedData", "PressedFileData", nullptr, "pressed"};
+inline constexpr WidgetKey disabled{"disabledData", "DisabledFileData", nullptr, "disabled"};
+inline constexpr WidgetKey text{"text", "ButtonText"};
+inline constexpr WidgetColorKey textColor{
+    {"textColorR", "R", "TextColor"}, {"textColorG", "G", "TextColor"}, {"textColorB", "B", "TextColor"}};
+}  // namespace keys::button
+
+namespace keys::checkBox {
+inline constexpr WidgetKey backGround{"backGroundBoxData", "NormalBackFileData", nullptr, "backGroundBox"};
+inline constexpr WidgetKey backGroundSelected{"backGroundBoxSelectedData", "PressedBackFileData", nullptr,
+                                              "backGroundBoxSelected"};
+inline constexpr WidgetKey frontCross{"frontCrossData", "NodeNormalFileData", nullptr, "frontCross"};
+inline constexpr WidgetKey backGroundDisabled{"backGroundBoxDisabledData", "DisableBackFileData", nullptr,
+                                              "backGroundBoxDisabled"};
+inline constexpr WidgetKey frontCrossDisabled{"frontCrossDisabledData", "NodeDisableFileData", nullptr,
+                                              "frontCrossDisabled"};
+inline constexpr WidgetKey selected{"selectedState", "CheckedState"};
+}  // namespace keys::checkBox
+
+namespace keys::imageView {
+inline constexpr WidgetKey file{"fileNameData", "FileData", nullptr, "fileName"};
+}  // namespace keys::imageView
+
+namespace keys::loadingBar {
+inline constexpr WidgetKey texture{"textureData", "ImageFileData", nullptr, "texture"};
+inline constexpr WidgetKey direction{"direction", "ProgressType"};
+inline constexpr WidgetKey percent{"percent", "ProgressInfo"};
+}  // namespace keys::loadingBar
+
+namespace keys::slider {
+inline constexpr WidgetKey bar{"barFileNameData", "BackGroundData", nullptr, "barFileName"};
+inline constexpr WidgetKey ballNormal{"ballNormalData", "BallNormalData", nullptr, "ballNormal"};
+inline constexpr WidgetKey ballPressed{"ballPressedData", "BallPressedData", nullptr, "ballPressed"};
+inline constexpr WidgetKey ballDisabled{"ballDisabledData", "BallDisabledData", nullptr, "ballDisabled"};
+inline constexpr WidgetKey progressBar{"progressBarData", "ProgressBarData", nullptr, "progressBarFileName"};
+inline constexpr WidgetKey percent{"percent", "PercentInfo"};
+inline constexpr WidgetKey length{"length", nullptr};
+inline constexpr WidgetKey scale9{nineSlice::enabled.json, nullptr, nullptr, "barTextureScale9Enable"};
+}  // namespace keys::slider
+
+namespace keys::text {
+inline constexpr WidgetKey text{"text", "LabelText"};
+inline constexpr WidgetKey touchScale{"touchScaleEnable", "TouchScaleChangeAble"};
+inline constexpr WidgetKey areaWidth{"areaWidth", "AreaWidth"};
+inline constexpr WidgetKey areaHeight{"areaHeight", "AreaHeight"};
+inline constexpr WidgetKey hAlignment{"hAlignment", "HorizontalAlignmentType"};
+inline constexpr WidgetKey vAlignment{"vAlignment", "VerticalAlignmentType"};
+}  // namespace keys::text
+
+namespace keys::textAtlas {
+inline constexpr WidgetKey text{"stringValue", "LabelText"};
+inline constexpr WidgetKey charMap{"charMapFileData", "LabelAtlasFileImage_CNB", nullptr, "charMapFile"};
+inline constexpr WidgetKey itemWidth{"itemWidth", "CharWidth"};
+inline constexpr WidgetKey itemHeight{"itemHeight", "CharHeight"};
+inline constexpr WidgetKey startChar{"startCharMap", "StartChar"};
+}  // namespace keys::textAtlas
+
+namespace keys::textBMFont {
+inline constexpr WidgetKey font{"fileNameData", "LabelBMFontFile_CNB", nullptr, "fileName"};
+inline constexpr WidgetKey text{"text", "LabelText"};
+}  // namespace keys::textBMFont
+
+namespace keys::textField {
+inline constexpr WidgetKey placeHolder{"placeHolder", "PlaceHolderText"};
+inline constexpr WidgetKey text{"text", "LabelText"};
+inline constexpr WidgetKey touchWidth{"touchSizeWidth", nullptr};
+inline constexpr WidgetKey touchHeight{"touchSizeHeight", nullptr};
+inline constexpr WidgetKey maxLengthEnabled{"maxLengthEnable", "MaxLengthEnable"};
+inline constexpr WidgetKey maxLength{"maxLength", "MaxLengthText"};
+inline constexpr WidgetKey password{"passwordEnable", "PasswordEnable"};
+inline constexpr WidgetKey passwordStyle{"passwordStyleText", "PasswordStyleText"};
+}  // namespace keys::textField
+
 }  // namespace kitestudio
