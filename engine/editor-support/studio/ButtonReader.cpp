@@ -43,11 +43,11 @@ uint8_t buttonReaderByte(const char* value) { return static_cast<uint8_t>(kite::
 schema::Color buttonReaderColor(const tinyxml2::XMLElement* e, const schema::Color& start, bool withAlpha) {
   uint8_t a = start.a(), r = start.r(), g = start.g(), b = start.b();
   if (withAlpha) {
-    if (const char* v = e->Attribute("A")) a = buttonReaderByte(v);
+    if (const char* v = e->Attribute(keys::editorColor::a)) a = buttonReaderByte(v);
   }
-  if (const char* v = e->Attribute("R")) r = buttonReaderByte(v);
-  if (const char* v = e->Attribute("G")) g = buttonReaderByte(v);
-  if (const char* v = e->Attribute("B")) b = buttonReaderByte(v);
+  if (const char* v = e->Attribute(keys::editorColor::r)) r = buttonReaderByte(v);
+  if (const char* v = e->Attribute(keys::editorColor::g)) g = buttonReaderByte(v);
+  if (const char* v = e->Attribute(keys::editorColor::b)) b = buttonReaderByte(v);
   return schema::Color(a, r, g, b);
 }
 

@@ -153,10 +153,10 @@ flatbuffers::Offset<flatbuffers::Table> TextReader::createOptionsWithFlatBuffers
       for (const tinyxml2::XMLAttribute* at = child->FirstAttribute(); at; at = at->Next()) {
         const std::string channel = at->Name();
         const auto byte = static_cast<uint8_t>(kite::utils::textToInt32(at->Value()));
-        if (channel == "A") a = byte;
-        else if (channel == "R") r = byte;
-        else if (channel == "G") g = byte;
-        else if (channel == "B") b = byte;
+        if (channel == keys::editorColor::a) a = byte;
+        else if (channel == keys::editorColor::r) r = byte;
+        else if (channel == keys::editorColor::g) g = byte;
+        else if (channel == keys::editorColor::b) b = byte;
       }
       color = schema::Color(a, r, g, b);
     }

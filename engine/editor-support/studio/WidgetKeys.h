@@ -26,6 +26,14 @@ struct WidgetColorKey {
   WidgetKey r, g, b;
 };
 
+// The channel attributes of every editor XML colour element.
+namespace keys::editorColor {
+inline constexpr const char* a = "A";
+inline constexpr const char* r = "R";
+inline constexpr const char* g = "G";
+inline constexpr const char* b = "B";
+}  // namespace keys::editorColor
+
 // The cap insets of a nine-slice image, shared by the widgets that have one.
 namespace keys::nineSlice {
 inline constexpr WidgetKey enabled{"scale9Enable", "Scale9Enable"};
@@ -44,11 +52,17 @@ inline constexpr WidgetKey backGroundScale9{"backGroundScale9Enable", nineSlice:
 inline constexpr WidgetKey colorType{"colorType", "ComboBoxIndex"};
 inline constexpr WidgetKey colorOpacity{"bgColorOpacity", "BackColorAlpha"};
 inline constexpr WidgetColorKey color{
-    {"bgColorR", "R", "SingleColor"}, {"bgColorG", "G", "SingleColor"}, {"bgColorB", "B", "SingleColor"}};
+    {"bgColorR", editorColor::r, "SingleColor"},
+    {"bgColorG", editorColor::g, "SingleColor"},
+    {"bgColorB", editorColor::b, "SingleColor"}};
 inline constexpr WidgetColorKey startColor{
-    {"bgStartColorR", "R", "FirstColor"}, {"bgStartColorG", "G", "FirstColor"}, {"bgStartColorB", "B", "FirstColor"}};
+    {"bgStartColorR", editorColor::r, "FirstColor"},
+    {"bgStartColorG", editorColor::g, "FirstColor"},
+    {"bgStartColorB", editorColor::b, "FirstColor"}};
 inline constexpr WidgetColorKey endColor{
-    {"bgEndColorR", "R", "EndColor"}, {"bgEndColorG", "G", "EndColor"}, {"bgEndColorB", "B", "EndColor"}};
+    {"bgEndColorR", editorColor::r, "EndColor"},
+    {"bgEndColorG", editorColor::g, "EndColor"},
+    {"bgEndColorB", editorColor::b, "EndColor"}};
 inline constexpr WidgetKey vectorX{"vectorX", "ScaleX", "ColorVector"};
 inline constexpr WidgetKey vectorY{"vectorY", "ScaleY", "ColorVector"};
 inline constexpr WidgetKey backGroundImage{"backGroundImageData", "FileData", nullptr, "backGroundImage"};
@@ -98,7 +112,9 @@ inline constexpr WidgetKey pressed{"pressedData", "PressedFileData", nullptr, "p
 inline constexpr WidgetKey disabled{"disabledData", "DisabledFileData", nullptr, "disabled"};
 inline constexpr WidgetKey text{"text", "ButtonText"};
 inline constexpr WidgetColorKey textColor{
-    {"textColorR", "R", "TextColor"}, {"textColorG", "G", "TextColor"}, {"textColorB", "B", "TextColor"}};
+    {"textColorR", editorColor::r, "TextColor"},
+    {"textColorG", editorColor::g, "TextColor"},
+    {"textColorB", editorColor::b, "TextColor"}};
 }  // namespace keys::button
 
 namespace keys::checkBox {
