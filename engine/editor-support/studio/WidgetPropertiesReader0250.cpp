@@ -90,6 +90,9 @@ bool oldBool(const rapidjson::Value& options, const WidgetKey& key) { return old
 int oldInt(const rapidjson::Value& options, const WidgetKey& key) { return oldInt(options, key.oldKey()); }
 float oldFloat(const rapidjson::Value& options, const WidgetKey& key) { return oldFloat(options, key.oldKey()); }
 std::string oldText(const rapidjson::Value& options, const WidgetKey& key) { return oldText(options, key.oldKey()); }
+kite::Size oldSize(const rapidjson::Value& options, const WidgetKey& width, const WidgetKey& height) {
+  return kite::Size(oldFloat(options, width), oldFloat(options, height));
+}
 uint8_t oldByte(int value) { return static_cast<uint8_t>(value); }
 // A oldChannel tested alone: 255 when missing.
 uint8_t oldChannel(const rapidjson::Value& options, const char* key) {
@@ -197,7 +200,7 @@ void WidgetPropertiesReader0250::setPropsForButtonFromJsonDictionary(Widget* wid
   if (scale9) {
     button->setCapInsets(oldCapInsets(options));
     if (oldHas(options, nineSliceKeys::width) && oldHas(options, nineSliceKeys::height))
-      button->setContentSize(kite::Size(oldFloat(options, nineSliceKeys::width), oldFloat(options, nineSliceKeys::height)));
+      button->setContentSize(oldSize(options, nineSliceKeys::width, nineSliceKeys::height));
   }
   if (oldHas(options, buttonKeys::text)) button->setTitleText(oldText(options, buttonKeys::text));
   button->setTitleColor(oldColor(options, buttonKeys::textColor));
@@ -232,7 +235,7 @@ void WidgetPropertiesReader0250::setPropsForImageViewFromJsonDictionary(Widget* 
   image->loadTexture(file.name, file.type);
   if (scale9) {
     if (oldHas(options, nineSliceKeys::width) && oldHas(options, nineSliceKeys::height))
-      image->setContentSize(kite::Size(oldFloat(options, nineSliceKeys::width), oldFloat(options, nineSliceKeys::height)));
+      image->setContentSize(oldSize(options, nineSliceKeys::width, nineSliceKeys::height));
     image->setCapInsets(oldCapInsets(options));
   }
   setColorPropsForWidgetFromJsonDictionary(widget, options);
@@ -248,7 +251,7 @@ void WidgetPropertiesReader0250::setPropsForLabelFromJsonDictionary(Widget* widg
   if (oldHas(options, labelKeys::fontSize) && oldFontSize(options, &size)) label->setFontSize(size);
   if (oldHas(options, labelKeys::fontName)) label->setFontName(oldText(options, labelKeys::fontName));
   if (oldHas(options, textKeys::areaWidth) && oldHas(options, textKeys::areaHeight))
-    label->setTextAreaSize(kite::Size(oldFloat(options, textKeys::areaWidth), oldFloat(options, textKeys::areaHeight)));
+    label->setTextAreaSize(oldSize(options, textKeys::areaWidth, textKeys::areaHeight));
   if (oldHas(options, textKeys::hAlignment))
     label->setTextHorizontalAlignment(static_cast<kite::TextHAlignment>(oldInt(options, textKeys::hAlignment)));
   if (oldHas(options, textKeys::vAlignment))
@@ -262,8 +265,9 @@ void WidgetPropertiesReader0250::setPropsForLabelAtlasFromJsonDictionary(Widget*
   if (!label) return;
   setPropsForWidgetFromJsonDictionary(widget, options);
   const std::string charMap = oldText(options, atlasKeys::charMap);
-  if (oldHas(options, atlasKeys::text) && oldHas(options, atlasKeys::charMap) && oldHas(options, atlasKeys::itemWidth) &&
-      oldHas(options, atlasKeys::itemHeight) && oldHas(options, atlasKeys::startChar) && !charMap.empty()) {
+  if (oldHas(options, atlasKeys::text) && oldHas(options, atlasKeys::charMap) &&
+      oldHas(options, atlasKeys::itemWidth) && oldHas(options, atlasKeys::itemHeight) &&
+      oldHas(options, atlasKeys::startChar) && !charMap.empty()) {
     // The file gives the cell in pixels of the design, the atlas wants points.
     const double scale = kite::Director::getInstance()->getContentScaleFactor();
     const int itemWidth = kite::utils::truncateToInt32(oldInt(options, atlasKeys::itemWidth) / scale);
@@ -308,7 +312,9 @@ void WidgetPropertiesReader0250::setPropsForSliderFromJsonDictionary(Widget* wid
   if (oldHas(options, sliderKeys::bar)) {
     const OldResource bar = oldResource(filePath, options, sliderKeys::bar);
     slider->loadBarTexture(bar.name, bar.type);
-    if (scale9) slider->setContentSize(kite::Size(oldFloat(options, sliderKeys::length), slider->getContentSize().height));
+    if (scale9) {
+      slider->setContentSize(kite::Size(oldFloat(options, sliderKeys::length), slider->getContentSize().height));
+    }
   }
   const OldResource normal = oldResource(filePath, options, sliderKeys::ballNormal);
   slider->loadSlidBallTextures(normal.name, oldResource(filePath, options, sliderKeys::ballPressed).name,
@@ -330,7 +336,7 @@ void WidgetPropertiesReader0250::setPropsForTextFieldFromJsonDictionary(Widget* 
   if (oldHas(options, labelKeys::fontSize) && oldFontSize(options, &size)) field->setFontSize(static_cast<int>(size));
   if (oldHas(options, labelKeys::fontName)) field->setFontName(oldText(options, labelKeys::fontName));
   if (oldHas(options, fieldKeys::touchWidth) && oldHas(options, fieldKeys::touchHeight))
-    field->setTouchSize(kite::Size(oldFloat(options, fieldKeys::touchWidth), oldFloat(options, fieldKeys::touchHeight)));
+    field->setTouchSize(oldSize(options, fieldKeys::touchWidth, fieldKeys::touchHeight));
   field->setMaxLengthEnabled(oldBool(options, fieldKeys::maxLengthEnabled));
   if (oldBool(options, fieldKeys::maxLengthEnabled)) field->setMaxLength(oldInt(options, fieldKeys::maxLength));
   field->setPasswordEnabled(oldBool(options, fieldKeys::password));
@@ -379,8 +385,7 @@ void WidgetPropertiesReader0250::setPropsForScrollViewFromJsonDictionary(Widget*
   auto* view = oldKind<ui::ScrollView>(widget, "scroll view");
   if (!view) return;
   setPropsForLayoutFromJsonDictionary(widget, options);
-  view->setInnerContainerSize(
-      kite::Size(oldFloat(options, scrollKeys::innerWidth), oldFloat(options, scrollKeys::innerHeight)));
+  view->setInnerContainerSize(oldSize(options, scrollKeys::innerWidth, scrollKeys::innerHeight));
   view->setDirection(static_cast<ui::ScrollView::Direction>(
       kite::utils::truncateToInt32(oldFloat(options, scrollKeys::direction))));
   view->setBounceEnabled(oldBool(options, scrollKeys::bounce));

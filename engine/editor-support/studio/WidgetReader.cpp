@@ -202,7 +202,8 @@ void WidgetReader::setPropsFromBinary(kite::ui::Widget* widget, KiteLoader* load
 kite::Rect WidgetReader::jsonCapInsets(const rapidjson::Value& options, float sizeDefault) {
   DictionaryHelper& dict = widgetReaderDict();
   namespace nine = keys::nineSlice;
-  return kite::Rect(dict.getFloatValue_json(options, nine::capX.json), dict.getFloatValue_json(options, nine::capY.json),
+  return kite::Rect(dict.getFloatValue_json(options, nine::capX.json),
+                    dict.getFloatValue_json(options, nine::capY.json),
                     dict.getFloatValue_json(options, nine::capWidth.json, sizeDefault),
                     dict.getFloatValue_json(options, nine::capHeight.json, sizeDefault));
 }
