@@ -34,7 +34,7 @@ inline constexpr const char* g = "G";
 inline constexpr const char* b = "B";
 }  // namespace keys::editorColor
 
-// The cap insets of a nine-slice image, shared by the widgets that have one.
+// A nine-slice image: its flag, cap insets and size, shared by the widgets with one.
 namespace keys::nineSlice {
 inline constexpr WidgetKey enabled{"scale9Enable", "Scale9Enable"};
 inline constexpr WidgetKey capX{"capInsetsX", "Scale9OriginX"};
