@@ -12,6 +12,7 @@
 #include "editor-support/studio/ReadingRules.h"
 #include "editor-support/studio/StudioLayoutFields.h"
 #include "editor-support/studio/WidgetImages.h"
+#include "editor-support/studio/WidgetKeys.h"
 #include "editor-support/studio/WidgetReaderParts.h"
 #include "foundation/FileUtils.h"
 #include "foundation/Log.h"
@@ -24,6 +25,9 @@ namespace kitestudio {
 namespace {
 
 using TexType = kite::ui::Widget::TextureResType;
+namespace buttonKeys = keys::button;
+namespace labelKeys = keys::label;
+namespace nineSliceKeys = keys::nineSlice;
 
 // Font sizes from files stay within the engine's bound; a refused one keeps
 // the button's size.
@@ -39,11 +43,11 @@ uint8_t buttonReaderByte(const char* value) { return static_cast<uint8_t>(kite::
 schema::Color buttonReaderColor(const tinyxml2::XMLElement* e, const schema::Color& start, bool withAlpha) {
   uint8_t a = start.a(), r = start.r(), g = start.g(), b = start.b();
   if (withAlpha) {
-    if (const char* v = e->Attribute("A")) a = buttonReaderByte(v);
+    if (const char* v = e->Attribute(keys::editorColor::a)) a = buttonReaderByte(v);
   }
-  if (const char* v = e->Attribute("R")) r = buttonReaderByte(v);
-  if (const char* v = e->Attribute("G")) g = buttonReaderByte(v);
-  if (const char* v = e->Attribute("B")) b = buttonReaderByte(v);
+  if (const char* v = e->Attribute(keys::editorColor::r)) r = buttonReaderByte(v);
+  if (const char* v = e->Attribute(keys::editorColor::g)) g = buttonReaderByte(v);
+  if (const char* v = e->Attribute(keys::editorColor::b)) b = buttonReaderByte(v);
   return schema::Color(a, r, g, b);
 }
 
@@ -56,30 +60,34 @@ void ButtonReader::setPropsFromJsonDictionary(kite::ui::Widget* widget, const ra
   if (!button) return;
   WidgetReader::setPropsFromJsonDictionary(widget, options);
   DictionaryHelper& dict = *DictionaryHelper::getInstance();
-  const bool scale9 = dict.getBooleanValue_json(options, "scale9Enable");
+  const bool scale9 = dict.getBooleanValue_json(options, nineSliceKeys::enabled.json);
   button->setScale9Enabled(scale9);
 
-  const WidgetImage normal = jsonImage(this, options, "normalData");
+  const WidgetImage normal = jsonImage(this, options, buttonKeys::normal.json);
   button->loadTextureNormal(normal.path, static_cast<TexType>(normal.type));
-  const WidgetImage pressed = jsonImage(this, options, "pressedData");
+  const WidgetImage pressed = jsonImage(this, options, buttonKeys::pressed.json);
   button->loadTexturePressed(pressed.path, static_cast<TexType>(pressed.type));
-  const WidgetImage disabled = jsonImage(this, options, "disabledData");
+  const WidgetImage disabled = jsonImage(this, options, buttonKeys::disabled.json);
   button->loadTextureDisabled(disabled.path, static_cast<TexType>(disabled.type));
 
   if (scale9) {
     button->setCapInsets(jsonCapInsets(options, 0));
-    if (dict.checkObjectExist_json(options, "scale9Width") && dict.checkObjectExist_json(options, "scale9Height")) {
-      button->setContentSize(kite::Size(dict.getFloatValue_json(options, "scale9Width"),
-                                        dict.getFloatValue_json(options, "scale9Height")));
+    if (dict.checkObjectExist_json(options, nineSliceKeys::width.json) &&
+        dict.checkObjectExist_json(options, nineSliceKeys::height.json)) {
+      button->setContentSize(kite::Size(dict.getFloatValue_json(options, nineSliceKeys::width.json),
+                                        dict.getFloatValue_json(options, nineSliceKeys::height.json)));
     }
   }
-  if (dict.checkObjectExist_json(options, "text")) {
-    if (const char* text = dict.getStringValue_json(options, "text")) button->setTitleText(text);
+  if (dict.checkObjectExist_json(options, buttonKeys::text.json)) {
+    if (const char* text = dict.getStringValue_json(options, buttonKeys::text.json)) button->setTitleText(text);
   }
-  auto channel = [&](const char* key) { return static_cast<uint8_t>(dict.getIntValue_json(options, key, 255)); };
-  button->setTitleColor(kite::Color3B(channel("textColorR"), channel("textColorG"), channel("textColorB")));
-  buttonReaderFontSize(button, dict.getIntValue_json(options, "fontSize", 14));
-  button->setTitleFontName(dict.getStringValue_json(options, "fontName", ""));
+  auto channel = [&](const WidgetKey& key) {
+    return static_cast<uint8_t>(dict.getIntValue_json(options, key.json, 255));
+  };
+  const WidgetColorKey& titleColor = buttonKeys::textColor;
+  button->setTitleColor(kite::Color3B(channel(titleColor.r), channel(titleColor.g), channel(titleColor.b)));
+  buttonReaderFontSize(button, dict.getIntValue_json(options, labelKeys::fontSize.json, 14));
+  button->setTitleFontName(dict.getStringValue_json(options, labelKeys::fontName.json, ""));
   setColorPropsFromJsonDictionary(widget, options);
 }
 
@@ -93,33 +101,33 @@ void ButtonReader::setPropsFromBinary(kite::ui::Widget* widget, KiteLoader* load
   float scale9Width = 0, scale9Height = 0;
   uint8_t titleR = 255, titleG = 255, titleB = 255;
   walkBinaryNode(widget, loader, node, [&](const std::string& key, const char* value, stExpKiteNode* child) {
-    if (key == "scale9Enable") {
+    if (key == nineSliceKeys::enabled.json) {
       button->setScale9Enabled(valueToBool(value));
-    } else if (key == "normalData") {
+    } else if (key == buttonKeys::normal.json) {
       const WidgetImage image = binaryImage(this, loader, child);
       button->loadTextureNormal(image.path, static_cast<TexType>(image.type));
-    } else if (key == "pressedData") {
+    } else if (key == buttonKeys::pressed.json) {
       const WidgetImage image = binaryImage(this, loader, child);
       button->loadTexturePressed(image.path, static_cast<TexType>(image.type));
-    } else if (key == "disabledData") {
+    } else if (key == buttonKeys::disabled.json) {
       const WidgetImage image = binaryImage(this, loader, child);
       button->loadTextureDisabled(image.path, static_cast<TexType>(image.type));
-    } else if (key == "text") {
+    } else if (key == buttonKeys::text.json) {
       button->setTitleText(value);
     } else if (binaryCapInset(key, value, capInsets)) {
-    } else if (key == "scale9Width") {
+    } else if (key == nineSliceKeys::width.json) {
       scale9Width = valueToFloat(value);
-    } else if (key == "scale9Height") {
+    } else if (key == nineSliceKeys::height.json) {
       scale9Height = valueToFloat(value);
-    } else if (key == "textColorR") {
+    } else if (key == buttonKeys::textColor.r.json) {
       titleR = static_cast<uint8_t>(valueToInt(value));
-    } else if (key == "textColorG") {
+    } else if (key == buttonKeys::textColor.g.json) {
       titleG = static_cast<uint8_t>(valueToInt(value));
-    } else if (key == "textColorB") {
+    } else if (key == buttonKeys::textColor.b.json) {
       titleB = static_cast<uint8_t>(valueToInt(value));
-    } else if (key == "fontSize") {
+    } else if (key == labelKeys::fontSize.json) {
       buttonReaderFontSize(button, valueToFloat(value));
-    } else if (key == "fontName") {
+    } else if (key == labelKeys::fontName.json) {
       button->setTitleFontName(value);
     }
   });
@@ -149,34 +157,34 @@ flatbuffers::Offset<flatbuffers::Table> ButtonReader::createOptionsWithFlatBuffe
     const std::string name = a->Name();
     const char* value = a->Value();
     if (nineSlice.readAttribute(a->Name(), value)) continue;
-    if (name == "ButtonText") text = value;
-    else if (name == "FontSize") fontSize = kite::utils::textToInt32(value);
-    else if (name == "FontName") fontName = value;
-    else if (name == "DisplayState") displayState = buttonReaderIsTrue(value);
-    else if (name == "OutlineEnabled") outline = buttonReaderIsTrue(value);
-    else if (name == "OutlineSize") outlineSize = kite::utils::textToInt32(value);
-    else if (name == "ShadowEnabled") shadow = buttonReaderIsTrue(value);
-    else if (name == "ShadowOffsetX") shadowX = toFloat(std::atof(value));
-    else if (name == "ShadowOffsetY") shadowY = toFloat(std::atof(value));
-    else if (name == "ShadowBlurRadius") shadowBlur = kite::utils::textToInt32(value);
+    if (name == buttonKeys::text.editor) text = value;
+    else if (name == labelKeys::fontSize.editor) fontSize = kite::utils::textToInt32(value);
+    else if (name == labelKeys::fontName.editor) fontName = value;
+    else if (name == keys::state::display.editor) displayState = buttonReaderIsTrue(value);
+    else if (name == labelKeys::outline.editor) outline = buttonReaderIsTrue(value);
+    else if (name == labelKeys::outlineSize.editor) outlineSize = kite::utils::textToInt32(value);
+    else if (name == labelKeys::shadow.editor) shadow = buttonReaderIsTrue(value);
+    else if (name == labelKeys::shadowOffsetX.editor) shadowX = toFloat(std::atof(value));
+    else if (name == labelKeys::shadowOffsetY.editor) shadowY = toFloat(std::atof(value));
+    else if (name == labelKeys::shadowBlurRadius.editor) shadowBlur = kite::utils::textToInt32(value);
   }
   for (const tinyxml2::XMLElement* e = objectData->FirstChildElement(); e; e = e->NextSiblingElement()) {
     const std::string name = e->Name();
-    if (name == "Size") {
+    if (name == nineSliceKeys::width.within) {
       nineSlice.readSize(e);
-    } else if (name == "TextColor") {
+    } else if (name == buttonKeys::textColor.r.within) {
       textColor = buttonReaderColor(e, textColor, false);
-    } else if (name == "NormalFileData") {
+    } else if (name == buttonKeys::normal.editor) {
       readXmlImage(e, normal);
-    } else if (name == "PressedFileData") {
+    } else if (name == buttonKeys::pressed.editor) {
       readXmlImage(e, pressed);
-    } else if (name == "DisabledFileData") {
+    } else if (name == buttonKeys::disabled.editor) {
       readXmlImage(e, disabled);
-    } else if (name == "FontResource") {
+    } else if (name == labelKeys::fontResource.editor) {
       readXmlImage(e, font);
-    } else if (name == "OutlineColor") {
+    } else if (name == labelKeys::outlineColor.editor) {
       outlineColor = buttonReaderColor(e, outlineColor, true);
-    } else if (name == "ShadowColor") {
+    } else if (name == labelKeys::shadowColor.editor) {
       shadowColor = buttonReaderColor(e, shadowColor, true);
     }
   }
@@ -189,11 +197,30 @@ flatbuffers::Offset<flatbuffers::Table> ButtonReader::createOptionsWithFlatBuffe
   auto fontNameOffset = builder->CreateString(fontName);
   const schema::CapInsets capInsets(nineSlice.capX, nineSlice.capY, nineSlice.capWidth, nineSlice.capHeight);
   const schema::FlatSize scale9Size(nineSlice.width, nineSlice.height);
-  auto options = schema::CreateButtonOptions(
-      *builder, flatbuffers::Offset<schema::WidgetOptions>(widgetOptions.o), normalData, pressedData, disabledData,
-      fontData, textOffset, fontNameOffset, fontSize, &textColor, &capInsets, &scale9Size, nineSlice.enabled, displayState,
-      outline, &outlineColor, outlineSize, shadow, &shadowColor, shadowX, shadowY, shadowBlur);
-  return flatbuffers::Offset<flatbuffers::Table>(options.o);
+  // Fields in the schema order (WidgetReaderParts.h).
+  schema::ButtonOptionsBuilder table(*builder);
+  table.add_shadowBlurRadius(shadowBlur);
+  table.add_shadowOffsetY(shadowY);
+  table.add_shadowOffsetX(shadowX);
+  table.add_shadowColor(&shadowColor);
+  table.add_outlineSize(outlineSize);
+  table.add_outlineColor(&outlineColor);
+  table.add_scale9Size(&scale9Size);
+  table.add_capInsets(&capInsets);
+  table.add_textColor(&textColor);
+  table.add_fontSize(fontSize);
+  table.add_fontName(fontNameOffset);
+  table.add_text(textOffset);
+  table.add_fontResource(fontData);
+  table.add_disabledData(disabledData);
+  table.add_pressedData(pressedData);
+  table.add_normalData(normalData);
+  table.add_widgetOptions(flatbuffers::Offset<schema::WidgetOptions>(widgetOptions.o));
+  table.add_shadowEnabled(shadow);
+  table.add_outlineEnabled(outline);
+  table.add_displaystate(displayState);
+  table.add_scale9Enabled(nineSlice.enabled);
+  return flatbuffers::Offset<flatbuffers::Table>(table.Finish().o);
 }
 
 void ButtonReader::setPropsWithFlatBuffers(kite::Node* node, const flatbuffers::Table* table) {

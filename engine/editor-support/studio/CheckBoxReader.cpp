@@ -10,6 +10,7 @@
 #include "editor-support/studio/ReadingRules.h"
 #include "editor-support/studio/StudioLayoutFields.h"
 #include "editor-support/studio/WidgetImages.h"
+#include "editor-support/studio/WidgetKeys.h"
 #include "editor-support/studio/WidgetReaderParts.h"
 #include "foundation/Log.h"
 #include "ui/CheckBox.h"
@@ -19,20 +20,23 @@ namespace kitestudio {
 namespace {
 
 using kite::ui::AbstractCheckButton;
-using CheckBoxReaderImage = WidgetImageSlot<AbstractCheckButton, schema::CheckBoxOptions>;
+using Options = schema::CheckBoxOptions;
+using CheckBoxReaderImage = WidgetImageSlot<AbstractCheckButton, Options>;
+
+namespace boxKeys = keys::checkBox;
 
 // The five images in table order.
 const CheckBoxReaderImage checkBoxReaderImages[] = {
-    {&AbstractCheckButton::loadTextureBackGround, "backGroundBoxData", "NormalBackFileData",
-     &schema::CheckBoxOptions::backGroundBoxData},
-    {&AbstractCheckButton::loadTextureBackGroundSelected, "backGroundBoxSelectedData", "PressedBackFileData",
-     &schema::CheckBoxOptions::backGroundBoxSelectedData},
-    {&AbstractCheckButton::loadTextureFrontCross, "frontCrossData", "NodeNormalFileData",
-     &schema::CheckBoxOptions::frontCrossData},
-    {&AbstractCheckButton::loadTextureBackGroundDisabled, "backGroundBoxDisabledData", "DisableBackFileData",
-     &schema::CheckBoxOptions::backGroundBoxDisabledData},
-    {&AbstractCheckButton::loadTextureFrontCrossDisabled, "frontCrossDisabledData", "NodeDisableFileData",
-     &schema::CheckBoxOptions::frontCrossDisabledData},
+    {&AbstractCheckButton::loadTextureBackGround, boxKeys::backGround, &Options::backGroundBoxData,
+     &Options::Builder::add_backGroundBoxData},
+    {&AbstractCheckButton::loadTextureBackGroundSelected, boxKeys::backGroundSelected,
+     &Options::backGroundBoxSelectedData, &Options::Builder::add_backGroundBoxSelectedData},
+    {&AbstractCheckButton::loadTextureFrontCross, boxKeys::frontCross, &Options::frontCrossData,
+     &Options::Builder::add_frontCrossData},
+    {&AbstractCheckButton::loadTextureBackGroundDisabled, boxKeys::backGroundDisabled,
+     &Options::backGroundBoxDisabledData, &Options::Builder::add_backGroundBoxDisabledData},
+    {&AbstractCheckButton::loadTextureFrontCrossDisabled, boxKeys::frontCrossDisabled, &Options::frontCrossDisabledData,
+     &Options::Builder::add_frontCrossDisabledData},
 };
 
 }  // namespace
@@ -43,7 +47,7 @@ void CheckBoxReader::setPropsFromJsonDictionary(kite::ui::Widget* widget, const 
   kite::ui::CheckBox* box = readerWidget<kite::ui::CheckBox>(widget, "CheckBoxReader", "JSON pass");
   if (!box) return;
   WidgetReader::setPropsFromJsonDictionary(widget, options);
-  for (const CheckBoxReaderImage& slot : checkBoxReaderImages) slot.load(box, jsonImage(this, options, slot.key));
+  for (const CheckBoxReaderImage& slot : checkBoxReaderImages) slot.load(box, jsonImage(this, options, slot.key.json));
   setColorPropsFromJsonDictionary(widget, options);
 }
 
@@ -53,7 +57,7 @@ void CheckBoxReader::setPropsFromBinary(kite::ui::Widget* widget, KiteLoader* lo
   beginSetBasicProperties(widget);
   walkBinaryNode(widget, loader, node, [&](const std::string& key, const char*, stExpKiteNode* child) {
     for (const CheckBoxReaderImage& slot : checkBoxReaderImages) {
-      if (key == slot.key) slot.load(box, binaryImage(this, loader, child));
+      if (key == slot.key.json) slot.load(box, binaryImage(this, loader, child));
     }
   });
   endSetBasicProperties(widget);
@@ -64,12 +68,16 @@ flatbuffers::Offset<flatbuffers::Table> CheckBoxReader::createOptionsWithFlatBuf
   auto widgetOptions = WidgetReader::getInstance()->createOptionsWithFlatBuffers(objectData, builder);
   if (!objectData || !builder) return widgetOptions;
   bool selected = false, displayState = true;
-  if (const char* v = objectData->Attribute("CheckedState")) selected = std::strcmp(v, "True") == 0;
-  if (const char* v = objectData->Attribute("DisplayState")) displayState = std::strcmp(v, "True") == 0;
-  const auto data = writeXmlImages(objectData, builder, checkBoxReaderImages);
-  auto options = schema::CreateCheckBoxOptions(*builder, flatbuffers::Offset<schema::WidgetOptions>(widgetOptions.o),
-                                               data[0], data[1], data[2], data[3], data[4], selected, displayState);
-  return flatbuffers::Offset<flatbuffers::Table>(options.o);
+  if (const char* v = objectData->Attribute(boxKeys::selected.editor)) selected = std::strcmp(v, "True") == 0;
+  if (const char* v = objectData->Attribute(keys::state::display.editor)) displayState = std::strcmp(v, "True") == 0;
+  const auto images = writeXmlImages(objectData, builder, checkBoxReaderImages);
+  // Fields in the schema order (WidgetReaderParts.h).
+  Options::Builder table(*builder);
+  addXmlImages(table, checkBoxReaderImages, images);
+  table.add_widgetOptions(flatbuffers::Offset<schema::WidgetOptions>(widgetOptions.o));
+  table.add_displaystate(displayState);
+  table.add_selectedState(selected);
+  return flatbuffers::Offset<flatbuffers::Table>(table.Finish().o);
 }
 
 void CheckBoxReader::setPropsWithFlatBuffers(kite::Node* node, const flatbuffers::Table* table) {

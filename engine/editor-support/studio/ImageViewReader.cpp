@@ -10,6 +10,7 @@
 #include "editor-support/studio/ReadingRules.h"
 #include "editor-support/studio/StudioLayoutFields.h"
 #include "editor-support/studio/WidgetImages.h"
+#include "editor-support/studio/WidgetKeys.h"
 #include "editor-support/studio/WidgetReaderParts.h"
 #include "foundation/Log.h"
 #include "ui/ImageView.h"
@@ -19,6 +20,8 @@ namespace kitestudio {
 namespace {
 
 using TexType = kite::ui::Widget::TextureResType;
+namespace nineSliceKeys = keys::nineSlice;
+namespace imageKeys = keys::imageView;
 
 }  // namespace
 
@@ -29,16 +32,16 @@ void ImageViewReader::setPropsFromJsonDictionary(kite::ui::Widget* widget, const
   if (!view) return;
   WidgetReader::setPropsFromJsonDictionary(widget, options);
   DictionaryHelper& dict = *DictionaryHelper::getInstance();
-  const rapidjson::Value& data = dict.getSubDictionary_json(options, "fileNameData");
+  const rapidjson::Value& data = dict.getSubDictionary_json(options, imageKeys::file.json);
   const int type = dict.getIntValue_json(data, P_ResourceType);
   const char* path = dict.getStringValue_json(data, P_Path);
   if (path && *path) view->loadTexture(getResourcePath(data, P_Path, type), static_cast<TexType>(type));
 
-  const bool scale9 = dict.getBooleanValue_json(options, "scale9Enable");
+  const bool scale9 = dict.getBooleanValue_json(options, nineSliceKeys::enabled.json);
   view->setScale9Enabled(scale9);
   if (scale9) {
-    view->setContentSize(kite::Size(dict.getFloatValue_json(options, "scale9Width", 80),
-                                    dict.getFloatValue_json(options, "scale9Height", 80)));
+    view->setContentSize(kite::Size(dict.getFloatValue_json(options, nineSliceKeys::width.json, 80),
+                                    dict.getFloatValue_json(options, nineSliceKeys::height.json, 80)));
     view->setCapInsets(jsonCapInsets(options, 1));
   }
   setColorPropsFromJsonDictionary(widget, options);
@@ -52,14 +55,14 @@ void ImageViewReader::setPropsFromBinary(kite::ui::Widget* widget, KiteLoader* l
   beginSetBasicProperties(widget);
   kite::Rect capInsets(0, 0, 0, 0);
   walkBinaryNode(widget, loader, node, [&](const std::string& key, const char* value, stExpKiteNode* child) {
-    if (key == "scale9Enable") {
+    if (key == nineSliceKeys::enabled.json) {
       view->setScale9Enabled(valueToBool(value));
-    } else if (key == "fileNameData") {
+    } else if (key == imageKeys::file.json) {
       const WidgetImage image = binaryImage(this, loader, child);
       view->loadTexture(image.path, static_cast<TexType>(image.type));
-    } else if (key == "scale9Width") {
+    } else if (key == nineSliceKeys::width.json) {
       view->setContentSize(kite::Size(valueToFloat(value), view->getContentSize().height));
-    } else if (key == "scale9Height") {
+    } else if (key == nineSliceKeys::height.json) {
       view->setContentSize(kite::Size(view->getContentSize().width, valueToFloat(value)));
     } else if (binaryCapInset(key, value, capInsets)) {
     }
@@ -79,15 +82,20 @@ flatbuffers::Offset<flatbuffers::Table> ImageViewReader::createOptionsWithFlatBu
   WidgetImage file;
   for (const tinyxml2::XMLElement* e = objectData->FirstChildElement(); e; e = e->NextSiblingElement()) {
     const std::string name = e->Name();
-    if (name == "Size") nineSlice.readSize(e);
-    else if (name == "FileData") readXmlImage(e, file);
+    if (name == nineSliceKeys::width.within) nineSlice.readSize(e);
+    else if (name == imageKeys::file.editor) readXmlImage(e, file);
   }
   auto fileData = writeXmlImage(builder, file);
   const schema::CapInsets capInsets(nineSlice.capX, nineSlice.capY, nineSlice.capWidth, nineSlice.capHeight);
   const schema::FlatSize scale9Size(nineSlice.width, nineSlice.height);
-  auto options = schema::CreateImageViewOptions(*builder, flatbuffers::Offset<schema::WidgetOptions>(widgetOptions.o),
-                                                fileData, &capInsets, &scale9Size, nineSlice.enabled);
-  return flatbuffers::Offset<flatbuffers::Table>(options.o);
+  // Fields in the schema order (WidgetReaderParts.h).
+  schema::ImageViewOptionsBuilder table(*builder);
+  table.add_scale9Size(&scale9Size);
+  table.add_capInsets(&capInsets);
+  table.add_fileNameData(fileData);
+  table.add_widgetOptions(flatbuffers::Offset<schema::WidgetOptions>(widgetOptions.o));
+  table.add_scale9Enabled(nineSlice.enabled);
+  return flatbuffers::Offset<flatbuffers::Table>(table.Finish().o);
 }
 
 void ImageViewReader::setPropsWithFlatBuffers(kite::Node* node, const flatbuffers::Table* table) {

@@ -12,6 +12,7 @@
 #include "editor-support/studio/KiteLoader.h"
 #include "editor-support/studio/ReadingRules.h"
 #include "editor-support/studio/StudioLayoutFields.h"
+#include "editor-support/studio/WidgetKeys.h"
 #include "foundation/FileUtils.h"
 #include "foundation/Log.h"
 #include "nodes/SpriteFrameCache.h"
@@ -26,6 +27,8 @@ namespace {
 
 using kite::Color3B;
 using kite::ui::Layout;
+namespace panelKeys = keys::panel;
+namespace nineSliceKeys = keys::nineSlice;
 
 kite::ui::Layout* layoutReaderPanel(kite::Ref* object, const char* pass) {
   auto* layout = dynamic_cast<Layout*>(object);
@@ -64,36 +67,37 @@ void LayoutReader::setPropsFromJsonDictionary(kite::ui::Widget* widget, const ra
     size = kite::Director::getInstance()->getWinSize();
   }
   panel->setContentSize(size);
-  panel->setClippingEnabled(dict.getBooleanValue_json(options, "clipAble"));
-  const bool scale9 = dict.getBooleanValue_json(options, "backGroundScale9Enable");
+  panel->setClippingEnabled(dict.getBooleanValue_json(options, panelKeys::clip.json));
+  const bool scale9 = dict.getBooleanValue_json(options, panelKeys::backGroundScale9.json);
   panel->setBackGroundImageScale9Enabled(scale9);
 
   const LayoutReaderColors defaults = layoutReaderDefaultColors(widget);
   auto channel = [&](const char* key, uint8_t fallback) {
     return static_cast<uint8_t>(dict.getIntValue_json(options, key, fallback));
   };
-  const Color3B single(channel("bgColorR", defaults.single.r), channel("bgColorG", defaults.single.g),
-                       channel("bgColorB", defaults.single.b));
-  const Color3B start(channel("bgStartColorR", defaults.start.r), channel("bgStartColorG", defaults.start.g),
-                      channel("bgStartColorB", defaults.start.b));
-  const Color3B end(channel("bgEndColorR", defaults.end.r), channel("bgEndColorG", defaults.end.g),
-                    channel("bgEndColorB", defaults.end.b));
-  panel->setBackGroundColorVector(
-      kite::Vec2(dict.getFloatValue_json(options, "vectorX"), dict.getFloatValue_json(options, "vectorY", -0.5f)));
-  const auto opacity = static_cast<uint8_t>(dict.getIntValue_json(options, "bgColorOpacity", 100));
-  panel->setBackGroundColorType(static_cast<Layout::BackGroundColorType>(dict.getIntValue_json(options, "colorType", 1)));
+  auto rgb = [&](const WidgetColorKey& key, const Color3B& fallback) {
+    return Color3B(channel(key.r.json, fallback.r), channel(key.g.json, fallback.g), channel(key.b.json, fallback.b));
+  };
+  const Color3B single = rgb(panelKeys::color, defaults.single);
+  const Color3B start = rgb(panelKeys::startColor, defaults.start);
+  const Color3B end = rgb(panelKeys::endColor, defaults.end);
+  panel->setBackGroundColorVector(kite::Vec2(dict.getFloatValue_json(options, panelKeys::vectorX.json),
+                                             dict.getFloatValue_json(options, panelKeys::vectorY.json, -0.5f)));
+  const auto opacity = static_cast<uint8_t>(dict.getIntValue_json(options, panelKeys::colorOpacity.json, 100));
+  panel->setBackGroundColorType(
+      static_cast<Layout::BackGroundColorType>(dict.getIntValue_json(options, panelKeys::colorType.json, 1)));
   panel->setBackGroundColor(start, end);
   panel->setBackGroundColor(single);
   panel->setBackGroundColorOpacity(opacity);
 
-  const rapidjson::Value& image = dict.getSubDictionary_json(options, "backGroundImageData");
+  const rapidjson::Value& image = dict.getSubDictionary_json(options, panelKeys::backGroundImage.json);
   const int type = dict.getIntValue_json(image, P_ResourceType);
   panel->setBackGroundImage(getResourcePath(image, P_Path, type), static_cast<kite::ui::Widget::TextureResType>(type));
   if (scale9) {
     panel->setBackGroundImageCapInsets(jsonCapInsets(options, 1));
   }
-  if (dict.checkObjectExist_json(options, "layoutType")) {
-    panel->setLayoutType(static_cast<Layout::Type>(dict.getIntValue_json(options, "layoutType")));
+  if (dict.checkObjectExist_json(options, panelKeys::layoutType.json)) {
+    panel->setLayoutType(static_cast<Layout::Type>(dict.getIntValue_json(options, panelKeys::layoutType.json)));
   }
   panel->setBackGroundImageColor(Color3B(channel(P_ColorR, 255), channel(P_ColorG, 255), channel(P_ColorB, 255)));
   panel->setBackGroundImageOpacity(channel(P_Opacity, 255));
@@ -118,26 +122,29 @@ void LayoutReader::setPropsFromBinary(kite::ui::Widget* widget, KiteLoader* load
     const char* value = binaryValue(loader, child);
     const auto byte = [&] { return static_cast<uint8_t>(valueToInt(value)); };
     if (key == P_AdaptScreen) _isAdaptScreen = valueToBool(value);
-    else if (key == "clipAble") panel->setClippingEnabled(valueToBool(value));
-    else if (key == "backGroundScale9Enable") panel->setBackGroundImageScale9Enabled(valueToBool(value));
-    else if (key == "bgColorR") single.r = byte();
-    else if (key == "bgColorG") single.g = byte();
-    else if (key == "bgColorB") single.b = byte();
-    else if (key == "bgStartColorR") start.r = byte();
-    else if (key == "bgStartColorG") start.g = byte();
-    else if (key == "bgStartColorB") start.b = byte();
-    else if (key == "bgEndColorR") end.r = byte();
-    else if (key == "bgEndColorG") end.g = byte();
-    else if (key == "bgEndColorB") end.b = byte();
-    else if (key == "vectorX") vector.x = valueToFloat(value);
-    else if (key == "vectorY") vector.y = valueToFloat(value);
-    else if (key == "bgColorOpacity") colorOpacity = byte();
-    else if (key == "colorType") panel->setBackGroundColorType(static_cast<Layout::BackGroundColorType>(valueToInt(value)));
-    else if (key == "backGroundImageData") {
+    else if (key == panelKeys::clip.json) panel->setClippingEnabled(valueToBool(value));
+    else if (key == panelKeys::backGroundScale9.json) panel->setBackGroundImageScale9Enabled(valueToBool(value));
+    else if (key == panelKeys::color.r.json) single.r = byte();
+    else if (key == panelKeys::color.g.json) single.g = byte();
+    else if (key == panelKeys::color.b.json) single.b = byte();
+    else if (key == panelKeys::startColor.r.json) start.r = byte();
+    else if (key == panelKeys::startColor.g.json) start.g = byte();
+    else if (key == panelKeys::startColor.b.json) start.b = byte();
+    else if (key == panelKeys::endColor.r.json) end.r = byte();
+    else if (key == panelKeys::endColor.g.json) end.g = byte();
+    else if (key == panelKeys::endColor.b.json) end.b = byte();
+    else if (key == panelKeys::vectorX.json) vector.x = valueToFloat(value);
+    else if (key == panelKeys::vectorY.json) vector.y = valueToFloat(value);
+    else if (key == panelKeys::colorOpacity.json) colorOpacity = byte();
+    else if (key == panelKeys::colorType.json)
+      panel->setBackGroundColorType(static_cast<Layout::BackGroundColorType>(valueToInt(value)));
+    else if (key == panelKeys::backGroundImage.json) {
       const int type = binaryImageType(loader, child);
       panel->setBackGroundImage(getResourcePath(loader, child, type),
                                 static_cast<kite::ui::Widget::TextureResType>(type));
-    } else if (!binaryCapInset(key, value, insets) && key == "layoutType") layoutType = valueToInt(value);
+    } else if (!binaryCapInset(key, value, insets) && key == panelKeys::layoutType.json) {
+      layoutType = valueToInt(value);
+    }
   }
   panel->setBackGroundColor(start, end);
   panel->setBackGroundColor(single);
@@ -159,41 +166,43 @@ LayoutReader::PanelFields LayoutReader::writePanelFields(const tinyxml2::XMLElem
   for (const tinyxml2::XMLAttribute* a = objectData->FirstAttribute(); a; a = a->Next()) {
     const std::string name = a->Name();
     const char* value = a->Value();
-    if (name == "ClipAble") f.clipEnabled = std::strcmp(value, "True") == 0;
-    else if (name == "ComboBoxIndex") f.colorType = kite::utils::textToInt32(value);
-    else if (name == "BackColorAlpha") f.colorOpacity = static_cast<uint8_t>(kite::utils::textToInt32(value));
-    else if (name == "Scale9Enable") f.scale9Enabled = f.scale9Enabled || std::strcmp(value, "True") == 0;
-    else if (name == "Scale9OriginX") insetX = textToFloat(value);
-    else if (name == "Scale9OriginY") insetY = textToFloat(value);
-    else if (name == "Scale9Width") insetWidth = textToFloat(value);
-    else if (name == "Scale9Height") insetHeight = textToFloat(value);
+    if (name == panelKeys::clip.editor) f.clipEnabled = std::strcmp(value, "True") == 0;
+    else if (name == panelKeys::colorType.editor) f.colorType = kite::utils::textToInt32(value);
+    else if (name == panelKeys::colorOpacity.editor)
+      f.colorOpacity = static_cast<uint8_t>(kite::utils::textToInt32(value));
+    else if (name == panelKeys::backGroundScale9.editor)
+      f.scale9Enabled = f.scale9Enabled || std::strcmp(value, "True") == 0;
+    else if (name == nineSliceKeys::capX.editor) insetX = textToFloat(value);
+    else if (name == nineSliceKeys::capY.editor) insetY = textToFloat(value);
+    else if (name == nineSliceKeys::capWidth.editor) insetWidth = textToFloat(value);
+    else if (name == nineSliceKeys::capHeight.editor) insetHeight = textToFloat(value);
   }
   f.capInsets = schema::CapInsets(insetX, insetY, insetWidth, insetHeight);
 
   std::string path, plist;
   int resourceType = 0;
-  const auto rgb = [](const tinyxml2::XMLElement* e) {
-    const auto byte = [e](const char* key) {
-      const char* v = e->Attribute(key);
+  const auto rgb = [](const tinyxml2::XMLElement* e, const WidgetColorKey& key) {
+    const auto byte = [e](const WidgetKey& channel) {
+      const char* v = e->Attribute(channel.editor);
       return static_cast<uint8_t>(v ? kite::utils::textToInt32(v) : 0);
     };
-    return schema::Color(255, byte("R"), byte("G"), byte("B"));
+    return schema::Color(255, byte(key.r), byte(key.g), byte(key.b));
   };
   for (const tinyxml2::XMLElement* child = objectData->FirstChildElement(); child;
        child = child->NextSiblingElement()) {
     const std::string name = child->Name();
-    if (name == "Size" && f.scale9Enabled) {
-      const char* x = child->Attribute("X");
-      const char* y = child->Attribute("Y");
+    if (name == nineSliceKeys::width.within && f.scale9Enabled) {
+      const char* x = child->Attribute(nineSliceKeys::width.editor);
+      const char* y = child->Attribute(nineSliceKeys::height.editor);
       f.scale9Size = schema::FlatSize(x ? textToFloat(x) : 0, y ? textToFloat(y) : 0);
-    } else if (name == "SingleColor") f.single = rgb(child);
-    else if (name == "FirstColor") f.start = rgb(child);
-    else if (name == "EndColor") f.end = rgb(child);
-    else if (name == "ColorVector") {
-      const char* x = child->Attribute("ScaleX");
-      const char* y = child->Attribute("ScaleY");
+    } else if (name == panelKeys::color.r.within) f.single = rgb(child, panelKeys::color);
+    else if (name == panelKeys::startColor.r.within) f.start = rgb(child, panelKeys::startColor);
+    else if (name == panelKeys::endColor.r.within) f.end = rgb(child, panelKeys::endColor);
+    else if (name == panelKeys::vectorX.within) {
+      const char* x = child->Attribute(panelKeys::vectorX.editor);
+      const char* y = child->Attribute(panelKeys::vectorY.editor);
       f.vector = schema::ColorVector(x ? textToFloat(x) : 0, y ? textToFloat(y) : -0.5f);
-    } else if (name == "FileData") {
+    } else if (name == panelKeys::backGroundImage.editor) {
       if (const char* v = child->Attribute("Path")) path = v;
       if (const char* v = child->Attribute("Plist")) plist = v;
       if (const char* v = child->Attribute("Type")) resourceType = getResourceType(v);
@@ -210,10 +219,10 @@ flatbuffers::Offset<flatbuffers::Table> LayoutReader::createOptionsWithFlatBuffe
     const tinyxml2::XMLElement* objectData, flatbuffers::FlatBufferBuilder* builder) {
   if (!objectData || !builder) return flatbuffers::Offset<flatbuffers::Table>();
   const PanelFields f = writePanelFields(objectData, builder);
-  auto options = schema::CreatePanelOptions(*builder, f.widgetOptions, f.backGroundImage, f.clipEnabled, &f.single,
-                                            &f.start, &f.end, f.colorType, f.colorOpacity, &f.vector, &f.capInsets,
-                                            &f.scale9Size, f.scale9Enabled);
-  return flatbuffers::Offset<flatbuffers::Table>(options.o);
+  schema::PanelOptionsBuilder table(*builder);
+  f.addWideFields(table);
+  f.addByteFields(table);
+  return flatbuffers::Offset<flatbuffers::Table>(table.Finish().o);
 }
 
 void LayoutReader::setContainerPropsWithFlatBuffers(kite::ui::Layout*, const flatbuffers::Table*) {}

@@ -44,6 +44,27 @@ class LayoutReader : public ReaderSingleton<LayoutReader, WidgetReader> {
     schema::CapInsets capInsets{0, 0, 0, 0};
     schema::FlatSize scale9Size{0, 0};
     bool scale9Enabled = false;
+
+    // Into the builder of any panel table, the four-byte fields and the
+    // one-byte ones apart, as the schema order asks (WidgetReaderParts.h).
+    template <class Table>
+    void addWideFields(Table& table) const {
+      table.add_scale9Size(&scale9Size);
+      table.add_capInsets(&capInsets);
+      table.add_colorVector(&vector);
+      table.add_colorType(colorType);
+      table.add_bgEndColor(&end);
+      table.add_bgStartColor(&start);
+      table.add_bgColor(&single);
+      table.add_backGroundImageData(backGroundImage);
+      table.add_widgetOptions(widgetOptions);
+    }
+    template <class Table>
+    void addByteFields(Table& table) const {
+      table.add_backGroundScale9Enabled(scale9Enabled);
+      table.add_bgColorOpacity(colorOpacity);
+      table.add_clipEnabled(clipEnabled);
+    }
   };
   PanelFields writePanelFields(const tinyxml2::XMLElement* objectData, flatbuffers::FlatBufferBuilder* builder);
 

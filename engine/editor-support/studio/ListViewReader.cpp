@@ -9,6 +9,7 @@
 #include "editor-support/studio/KiteLoader.h"
 #include "editor-support/studio/ReadingRules.h"
 #include "editor-support/studio/StudioLayoutFields.h"
+#include "editor-support/studio/WidgetKeys.h"
 #include "foundation/Log.h"
 #include "foundation/Utils.h"
 #include "ui/ListView.h"
@@ -19,6 +20,7 @@ namespace {
 
 using kite::ui::ListView;
 using kite::ui::ScrollView;
+namespace listKeys = keys::listView;
 
 ListView* listViewReaderView(kite::Ref* object, const char* pass) {
   auto* view = dynamic_cast<ListView*>(object);
@@ -36,9 +38,9 @@ void ListViewReader::setPropsFromJsonDictionary(kite::ui::Widget* widget, const 
   if (!view) return;
   DictionaryHelper& dict = *DictionaryHelper::getInstance();
   view->setDirection(static_cast<ScrollView::Direction>(
-      kite::utils::truncateToInt32(dict.getFloatValue_json(options, "direction", 2.0f))));
-  view->setGravity(static_cast<ListView::Gravity>(dict.getIntValue_json(options, "gravity", 3)));
-  view->setItemsMargin(dict.getFloatValue_json(options, "itemMargin"));
+      kite::utils::truncateToInt32(dict.getFloatValue_json(options, listKeys::direction.json, 2.0f))));
+  view->setGravity(static_cast<ListView::Gravity>(dict.getIntValue_json(options, listKeys::gravity.json, 3)));
+  view->setItemsMargin(dict.getFloatValue_json(options, listKeys::itemMargin.json));
 }
 
 void ListViewReader::setPropsFromBinary(kite::ui::Widget* widget, KiteLoader* loader, stExpKiteNode* node) {
@@ -50,9 +52,9 @@ void ListViewReader::setPropsFromBinary(kite::ui::Widget* widget, KiteLoader* lo
     stExpKiteNode* child = binaryChild(loader, node, i);
     const std::string key = binaryName(loader, child);
     const char* value = binaryValue(loader, child);
-    if (key == "direction") view->setDirection(static_cast<ScrollView::Direction>(valueToInt(value)));
-    else if (key == "gravity") view->setGravity(static_cast<ListView::Gravity>(valueToInt(value)));
-    else if (key == "itemMargin") view->setItemsMargin(valueToFloat(value));
+    if (key == listKeys::direction.json) view->setDirection(static_cast<ScrollView::Direction>(valueToInt(value)));
+    else if (key == listKeys::gravity.json) view->setGravity(static_cast<ListView::Gravity>(valueToInt(value)));
+    else if (key == listKeys::itemMargin.json) view->setItemsMargin(valueToFloat(value));
   }
 }
 
@@ -66,21 +68,29 @@ flatbuffers::Offset<flatbuffers::Table> ListViewReader::createOptionsWithFlatBuf
   for (const tinyxml2::XMLAttribute* a = objectData->FirstAttribute(); a; a = a->Next()) {
     const std::string name = a->Name();
     const char* value = a->Value();
-    if (name == "DirectionType") directionType = value;
-    else if (name == "HorizontalType") horizontalType = value;
-    else if (name == "VerticalType") verticalType = value;
-    else if (name == "IsBounceEnabled") bounce = std::string(value) == "True";
-    else if (name == "ItemMargin") itemMargin = kite::utils::textToInt32(value);
+    if (name == listKeys::direction.editor) directionType = value;
+    else if (name == listKeys::horizontalAlign.editor) horizontalType = value;
+    else if (name == listKeys::verticalAlign.editor) verticalType = value;
+    else if (name == keys::scrollView::bounce.editor) bounce = std::string(value) == "True";
+    else if (name == listKeys::itemMargin.editor) itemMargin = kite::utils::textToInt32(value);
   }
   const schema::FlatSize inner = innerSizeOf(objectData);
   auto direction = builder->CreateString(directionType);
   auto horizontal = builder->CreateString(horizontalType);
   auto vertical = builder->CreateString(verticalType);
-  auto options = schema::CreateListViewOptions(*builder, f.widgetOptions, f.backGroundImage, f.clipEnabled,
-                                               &f.single, &f.start, &f.end, f.colorType, f.colorOpacity, &f.vector,
-                                               &f.capInsets, &f.scale9Size, f.scale9Enabled, &inner, 0, bounce,
-                                               itemMargin, direction, horizontal, vertical);
-  return flatbuffers::Offset<flatbuffers::Table>(options.o);
+  // Fields in the schema order (WidgetReaderParts.h). The direction lives in
+  // the direction text; the number stays 0.
+  schema::ListViewOptionsBuilder table(*builder);
+  table.add_verticalType(vertical);
+  table.add_horizontalType(horizontal);
+  table.add_directionType(direction);
+  table.add_itemMargin(itemMargin);
+  table.add_direction(0);
+  table.add_innerSize(&inner);
+  f.addWideFields(table);
+  table.add_bounceEnabled(bounce);
+  f.addByteFields(table);
+  return flatbuffers::Offset<flatbuffers::Table>(table.Finish().o);
 }
 
 void ListViewReader::setContainerPropsWithFlatBuffers(kite::ui::Layout* layout, const flatbuffers::Table* table) {

@@ -10,6 +10,7 @@
 #include "editor-support/studio/ReadingRules.h"
 #include "editor-support/studio/StudioLayoutFields.h"
 #include "editor-support/studio/WidgetImages.h"
+#include "editor-support/studio/WidgetKeys.h"
 #include "editor-support/studio/WidgetReaderParts.h"
 #include "foundation/Log.h"
 #include "ui/LoadingBar.h"
@@ -20,6 +21,8 @@ namespace {
 
 using kite::ui::LoadingBar;
 using TexType = kite::ui::Widget::TextureResType;
+namespace barKeys = keys::loadingBar;
+namespace nineSliceKeys = keys::nineSlice;
 
 }  // namespace
 
@@ -30,17 +33,17 @@ void LoadingBarReader::setPropsFromJsonDictionary(kite::ui::Widget* widget, cons
   if (!bar) return;
   WidgetReader::setPropsFromJsonDictionary(widget, options);
   DictionaryHelper& dict = *DictionaryHelper::getInstance();
-  const WidgetImage image = jsonImage(this, options, "textureData");
+  const WidgetImage image = jsonImage(this, options, barKeys::texture.json);
   bar->loadTexture(image.path, static_cast<TexType>(image.type));
 
-  const bool scale9 = dict.getBooleanValue_json(options, "scale9Enable");
+  const bool scale9 = dict.getBooleanValue_json(options, nineSliceKeys::enabled.json);
   bar->setScale9Enabled(scale9);
   const kite::Rect capInsets = jsonCapInsets(options, 1);
   if (scale9) bar->setCapInsets(capInsets);
   bar->setContentSize(
       kite::Size(dict.getFloatValue_json(options, P_Width), dict.getFloatValue_json(options, P_Height)));
-  bar->setDirection(static_cast<LoadingBar::Direction>(dict.getIntValue_json(options, "direction")));
-  bar->setPercent(static_cast<float>(dict.getIntValue_json(options, "percent", 100)));
+  bar->setDirection(static_cast<LoadingBar::Direction>(dict.getIntValue_json(options, barKeys::direction.json)));
+  bar->setPercent(static_cast<float>(dict.getIntValue_json(options, barKeys::percent.json, 100)));
   setColorPropsFromJsonDictionary(widget, options);
 }
 
@@ -53,15 +56,15 @@ void LoadingBarReader::setPropsFromBinary(kite::ui::Widget* widget, KiteLoader* 
   int percent = static_cast<int>(bar->getPercent());
   kite::Rect capInsets(0, 0, 0, 0);
   walkBinaryNode(widget, loader, node, [&](const std::string& key, const char* value, stExpKiteNode* child) {
-    if (key == "scale9Enable") {
+    if (key == nineSliceKeys::enabled.json) {
       bar->setScale9Enabled(valueToBool(value));
-    } else if (key == "textureData") {
+    } else if (key == barKeys::texture.json) {
       const WidgetImage image = binaryImage(this, loader, child);
       bar->loadTexture(image.path, static_cast<TexType>(image.type));
     } else if (binaryCapInset(key, value, capInsets)) {
-    } else if (key == "direction") {
+    } else if (key == barKeys::direction.json) {
       bar->setDirection(static_cast<LoadingBar::Direction>(valueToInt(value)));
-    } else if (key == "percent") {
+    } else if (key == barKeys::percent.json) {
       percent = valueToInt(value);
     }
   });
@@ -75,16 +78,20 @@ flatbuffers::Offset<flatbuffers::Table> LoadingBarReader::createOptionsWithFlatB
   auto widgetOptions = WidgetReader::getInstance()->createOptionsWithFlatBuffers(objectData, builder);
   if (!objectData || !builder) return widgetOptions;
   int percent = 80, direction = 0;
-  if (const char* value = objectData->Attribute("ProgressType")) {
+  if (const char* value = objectData->Attribute(barKeys::direction.editor)) {
     direction = std::strcmp(value, "Left_To_Right") == 0 ? 0 : 1;
   }
-  if (const char* value = objectData->Attribute("ProgressInfo")) percent = kite::utils::textToInt32(value);
+  if (const char* value = objectData->Attribute(barKeys::percent.editor)) percent = kite::utils::textToInt32(value);
   WidgetImage image;
-  readXmlImage(objectData->FirstChildElement("ImageFileData"), image);
+  readXmlImage(objectData->FirstChildElement(barKeys::texture.editor), image);
   auto textureData = writeXmlImage(builder, image);
-  auto options = schema::CreateLoadingBarOptions(
-      *builder, flatbuffers::Offset<schema::WidgetOptions>(widgetOptions.o), textureData, percent, direction);
-  return flatbuffers::Offset<flatbuffers::Table>(options.o);
+  // Fields in the schema order (WidgetReaderParts.h).
+  schema::LoadingBarOptionsBuilder table(*builder);
+  table.add_direction(direction);
+  table.add_percent(percent);
+  table.add_textureData(textureData);
+  table.add_widgetOptions(flatbuffers::Offset<schema::WidgetOptions>(widgetOptions.o));
+  return flatbuffers::Offset<flatbuffers::Table>(table.Finish().o);
 }
 
 void LoadingBarReader::setPropsWithFlatBuffers(kite::Node* node, const flatbuffers::Table* table) {

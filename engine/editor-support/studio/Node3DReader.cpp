@@ -70,17 +70,37 @@ flatbuffers::Offset<flatbuffers::Table> Node3DReader::createOptionsWithFlatBuffe
   auto nameOffset = builder->CreateString(name);
   auto eventOffset = builder->CreateString(frameEvent);
   auto customOffset = builder->CreateString(customProperty);
-  auto layout = schema::CreateLayoutComponentTable(*builder, false, false, 0, 0, false, false, 0, 0, false, false,
-                                                   builder->CreateString(""), builder->CreateString(""));
+  // A 3D node has no layout component: its table holds the two empty edges
+  // and the defaults.
+  auto horizontalEdge = builder->CreateString("");
+  auto verticalEdge = builder->CreateString("");
+  schema::LayoutComponentTableBuilder component(*builder);
+  component.add_verticalEdge(verticalEdge);
+  component.add_horizontalEdge(horizontalEdge);
+  const auto layout = component.Finish();
   const schema::RotationSkew skew(0, 0);
   const schema::Position position2D(position.x, position.y);
   const schema::Scale scale2D(scale.x, scale.y);
   const schema::AnchorPoint anchor(0, 0);
   const schema::FlatSize size(0, 0);
-  auto options = schema::CreateWidgetOptions(*builder, nameOffset, actionTag, &skew, 0, visible, alpha, tag,
-                                             &position2D, &scale2D, &anchor, &color, &size, false, false, false, false,
-                                             eventOffset, customOffset, 0, 0, layout);
-  return flatbuffers::Offset<flatbuffers::Table>(options.o);
+  // Fields in the schema order (WidgetReaderParts.h); the rest keep their
+  // defaults.
+  schema::WidgetOptionsBuilder table(*builder);
+  table.add_layoutComponent(layout);
+  table.add_customProperty(customOffset);
+  table.add_frameEvent(eventOffset);
+  table.add_size(&size);
+  table.add_color(&color);
+  table.add_anchorPoint(&anchor);
+  table.add_scale(&scale2D);
+  table.add_position(&position2D);
+  table.add_tag(tag);
+  table.add_rotationSkew(&skew);
+  table.add_actionTag(actionTag);
+  table.add_name(nameOffset);
+  table.add_alpha(alpha);
+  table.add_visible(visible);
+  return flatbuffers::Offset<flatbuffers::Table>(table.Finish().o);
 }
 
 flatbuffers::Offset<flatbuffers::Table> Node3DReader::createOptionsWithFlatBuffers(

@@ -145,10 +145,25 @@ flatbuffers::Offset<flatbuffers::Table> NodeReader::writeWidgetOptions(const tin
 
   auto horizontal = builder->CreateString(horizontalEdge);
   auto vertical = builder->CreateString(verticalEdge);
-  auto layoutComponent = schema::CreateLayoutComponentTable(
-      *builder, positionXPercentEnabled, positionYPercentEnabled, positionPercentX, positionPercentY,
-      percentWidthEnabled, percentHeightEnabled, percentWidth, percentHeight, stretchWidthEnabled,
-      stretchHeightEnabled, horizontal, vertical, leftMargin, rightMargin, topMargin, bottomMargin);
+  // Fields in the schema order (WidgetReaderParts.h).
+  schema::LayoutComponentTableBuilder component(*builder);
+  component.add_bottomMargin(bottomMargin);
+  component.add_topMargin(topMargin);
+  component.add_rightMargin(rightMargin);
+  component.add_leftMargin(leftMargin);
+  component.add_verticalEdge(vertical);
+  component.add_horizontalEdge(horizontal);
+  component.add_percentHeight(percentHeight);
+  component.add_percentWidth(percentWidth);
+  component.add_positionPercentY(positionPercentY);
+  component.add_positionPercentX(positionPercentX);
+  component.add_stretchHeightEnabled(stretchHeightEnabled);
+  component.add_stretchWidthEnabled(stretchWidthEnabled);
+  component.add_percentHeightEnabled(percentHeightEnabled);
+  component.add_percentWidthEnabled(percentWidthEnabled);
+  component.add_positionPercentYEnabled(positionYPercentEnabled);
+  component.add_positionPercentXEnabled(positionXPercentEnabled);
+  const auto layoutComponent = component.Finish();
   auto nameOffset = builder->CreateString(name);
   auto frameEventOffset = builder->CreateString(frameEvent);
   auto customPropertyOffset = builder->CreateString(customProperty);
@@ -157,13 +172,32 @@ flatbuffers::Offset<flatbuffers::Table> NodeReader::writeWidgetOptions(const tin
     callBackTypeOffset = builder->CreateString(callBackType);
     callBackNameOffset = builder->CreateString(callBackName);
   }
-  schema::RotationSkew rotationSkew(rotationSkewX, rotationSkewY);
-  auto options = schema::CreateWidgetOptions(*builder, nameOffset, actionTag, &rotationSkew, zOrder, visible, alpha,
-                                             tag, &position, &scale, &anchorPoint, &color, &size, flipX, flipY,
-                                             false, touchEnabled, frameEventOffset, customPropertyOffset, callBackTypeOffset,
-                                             callBackNameOffset,
-                                             layoutComponent);
-  return flatbuffers::Offset<flatbuffers::Table>(options.o);
+  const schema::RotationSkew rotationSkew(rotationSkewX, rotationSkewY);
+  // Fields in the schema order (WidgetReaderParts.h); the editor never
+  // ignores the size.
+  schema::WidgetOptionsBuilder table(*builder);
+  table.add_layoutComponent(layoutComponent);
+  table.add_callBackName(callBackNameOffset);
+  table.add_callBackType(callBackTypeOffset);
+  table.add_customProperty(customPropertyOffset);
+  table.add_frameEvent(frameEventOffset);
+  table.add_size(&size);
+  table.add_color(&color);
+  table.add_anchorPoint(&anchorPoint);
+  table.add_scale(&scale);
+  table.add_position(&position);
+  table.add_tag(tag);
+  table.add_zOrder(zOrder);
+  table.add_rotationSkew(&rotationSkew);
+  table.add_actionTag(actionTag);
+  table.add_name(nameOffset);
+  table.add_touchEnabled(touchEnabled);
+  table.add_ignoreSize(false);
+  table.add_flipY(flipY);
+  table.add_flipX(flipX);
+  table.add_alpha(alpha);
+  table.add_visible(visible);
+  return flatbuffers::Offset<flatbuffers::Table>(table.Finish().o);
 }
 
 void NodeReader::setPropsWithFlatBuffers(kite::Node* node, const flatbuffers::Table* nodeOptions) {

@@ -10,6 +10,7 @@
 #include "editor-support/studio/KiteLoader.h"
 #include "editor-support/studio/ReadingRules.h"
 #include "editor-support/studio/StudioLayoutFields.h"
+#include "editor-support/studio/WidgetKeys.h"
 #include "foundation/Log.h"
 #include "foundation/Utils.h"
 #include "ui/ScrollView.h"
@@ -17,6 +18,8 @@
 namespace kitestudio {
 
 namespace {
+
+namespace scrollKeys = keys::scrollView;
 
 kite::ui::ScrollView* scrollViewReaderView(kite::Ref* object, const char* pass) {
   auto* view = dynamic_cast<kite::ui::ScrollView*>(object);
@@ -33,11 +36,11 @@ void ScrollViewReader::setPropsFromJsonDictionary(kite::ui::Widget* widget, cons
   kite::ui::ScrollView* view = scrollViewReaderView(widget, "JSON pass");
   if (!view) return;
   DictionaryHelper& dict = *DictionaryHelper::getInstance();
-  view->setInnerContainerSize(
-      kite::Size(dict.getFloatValue_json(options, "innerWidth", 200), dict.getFloatValue_json(options, "innerHeight", 200)));
+  view->setInnerContainerSize(kite::Size(dict.getFloatValue_json(options, scrollKeys::innerWidth.json, 200),
+                                         dict.getFloatValue_json(options, scrollKeys::innerHeight.json, 200)));
   view->setDirection(static_cast<kite::ui::ScrollView::Direction>(
-      kite::utils::truncateToInt32(dict.getFloatValue_json(options, "direction", 1.0f))));
-  view->setBounceEnabled(dict.getBooleanValue_json(options, "bounceEnable"));
+      kite::utils::truncateToInt32(dict.getFloatValue_json(options, scrollKeys::direction.json, 1.0f))));
+  view->setBounceEnabled(dict.getBooleanValue_json(options, scrollKeys::bounce.json));
   setColorPropsFromJsonDictionary(widget, options);
 }
 
@@ -51,19 +54,20 @@ void ScrollViewReader::setPropsFromBinary(kite::ui::Widget* widget, KiteLoader* 
     stExpKiteNode* child = binaryChild(loader, node, i);
     const std::string key = binaryName(loader, child);
     const char* value = binaryValue(loader, child);
-    if (key == "innerWidth") inner.width = valueToFloat(value);
-    else if (key == "innerHeight") inner.height = valueToFloat(value);
-    else if (key == "direction") view->setDirection(static_cast<kite::ui::ScrollView::Direction>(valueToInt(value)));
-    else if (key == "bounceEnable") view->setBounceEnabled(valueToBool(value));
+    if (key == scrollKeys::innerWidth.json) inner.width = valueToFloat(value);
+    else if (key == scrollKeys::innerHeight.json) inner.height = valueToFloat(value);
+    else if (key == scrollKeys::direction.json)
+      view->setDirection(static_cast<kite::ui::ScrollView::Direction>(valueToInt(value)));
+    else if (key == scrollKeys::bounce.json) view->setBounceEnabled(valueToBool(value));
   }
   view->setInnerContainerSize(inner);
 }
 
 schema::FlatSize ScrollViewReader::innerSizeOf(const tinyxml2::XMLElement* objectData) {
   float width = 200, height = 300;
-  if (const tinyxml2::XMLElement* inner = objectData->FirstChildElement("InnerNodeSize")) {
-    if (const char* v = inner->Attribute("Width")) width = textToFloat(v);
-    if (const char* v = inner->Attribute("Height")) height = textToFloat(v);
+  if (const tinyxml2::XMLElement* inner = objectData->FirstChildElement(scrollKeys::innerWidth.within)) {
+    if (const char* v = inner->Attribute(scrollKeys::innerWidth.editor)) width = textToFloat(v);
+    if (const char* v = inner->Attribute(scrollKeys::innerHeight.editor)) height = textToFloat(v);
   }
   return schema::FlatSize(width, height);
 }
@@ -77,19 +81,23 @@ flatbuffers::Offset<flatbuffers::Table> ScrollViewReader::createOptionsWithFlatB
   for (const tinyxml2::XMLAttribute* a = objectData->FirstAttribute(); a; a = a->Next()) {
     const std::string name = a->Name();
     const std::string value = a->Value();
-    if (name == "ScrollDirectionType") {
+    if (name == scrollKeys::direction.editor) {
       if (value == "Vertical") direction = 1;
       else if (value == "Horizontal") direction = 2;
       else if (value == "Vertical_Horizontal") direction = 3;
-    } else if (name == "IsBounceEnabled") {
+    } else if (name == scrollKeys::bounce.editor) {
       bounce = value == "True";
     }
   }
   const schema::FlatSize inner = innerSizeOf(objectData);
-  auto options = schema::CreateScrollViewOptions(*builder, f.widgetOptions, f.backGroundImage, f.clipEnabled,
-                                                 &f.single, &f.start, &f.end, f.colorType, f.colorOpacity, &f.vector,
-                                                 &f.capInsets, &f.scale9Size, f.scale9Enabled, &inner, direction, bounce);
-  return flatbuffers::Offset<flatbuffers::Table>(options.o);
+  // Fields in the schema order (WidgetReaderParts.h).
+  schema::ScrollViewOptionsBuilder table(*builder);
+  table.add_direction(direction);
+  table.add_innerSize(&inner);
+  f.addWideFields(table);
+  table.add_bounceEnabled(bounce);
+  f.addByteFields(table);
+  return flatbuffers::Offset<flatbuffers::Table>(table.Finish().o);
 }
 
 void ScrollViewReader::setContainerPropsWithFlatBuffers(kite::ui::Layout* layout, const flatbuffers::Table* table) {

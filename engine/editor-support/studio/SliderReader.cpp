@@ -10,6 +10,7 @@
 #include "editor-support/studio/ReadingRules.h"
 #include "editor-support/studio/StudioLayoutFields.h"
 #include "editor-support/studio/WidgetImages.h"
+#include "editor-support/studio/WidgetKeys.h"
 #include "editor-support/studio/WidgetReaderParts.h"
 #include "foundation/Log.h"
 #include "ui/Slider.h"
@@ -19,17 +20,21 @@ namespace kitestudio {
 namespace {
 
 using kite::ui::Slider;
-using SliderReaderImage = WidgetImageSlot<Slider, schema::SliderOptions>;
+using Options = schema::SliderOptions;
+using SliderReaderImage = WidgetImageSlot<Slider, Options>;
+namespace sliderKeys = keys::slider;
 
 // The five images in the order every form loads and writes them.
 const SliderReaderImage sliderReaderImages[] = {
-    {&Slider::loadBarTexture, "barFileNameData", "BackGroundData", &schema::SliderOptions::barFileNameData},
-    {&Slider::loadSlidBallTextureNormal, "ballNormalData", "BallNormalData", &schema::SliderOptions::ballNormalData},
-    {&Slider::loadSlidBallTexturePressed, "ballPressedData", "BallPressedData",
-     &schema::SliderOptions::ballPressedData},
-    {&Slider::loadSlidBallTextureDisabled, "ballDisabledData", "BallDisabledData",
-     &schema::SliderOptions::ballDisabledData},
-    {&Slider::loadProgressBarTexture, "progressBarData", "ProgressBarData", &schema::SliderOptions::progressBarData},
+    {&Slider::loadBarTexture, sliderKeys::bar, &Options::barFileNameData, &Options::Builder::add_barFileNameData},
+    {&Slider::loadSlidBallTextureNormal, sliderKeys::ballNormal, &Options::ballNormalData,
+     &Options::Builder::add_ballNormalData},
+    {&Slider::loadSlidBallTexturePressed, sliderKeys::ballPressed, &Options::ballPressedData,
+     &Options::Builder::add_ballPressedData},
+    {&Slider::loadSlidBallTextureDisabled, sliderKeys::ballDisabled, &Options::ballDisabledData,
+     &Options::Builder::add_ballDisabledData},
+    {&Slider::loadProgressBarTexture, sliderKeys::progressBar, &Options::progressBarData,
+     &Options::Builder::add_progressBarData},
 };
 
 }  // namespace
@@ -41,15 +46,15 @@ void SliderReader::setPropsFromJsonDictionary(kite::ui::Widget* widget, const ra
   if (!slider) return;
   WidgetReader::setPropsFromJsonDictionary(widget, options);
   DictionaryHelper& dict = *DictionaryHelper::getInstance();
-  const bool scale9 = dict.getBooleanValue_json(options, "scale9Enable");
+  const bool scale9 = dict.getBooleanValue_json(options, sliderKeys::scale9.json);
   slider->setScale9Enabled(scale9);
-  slider->setPercent(dict.getIntValue_json(options, "percent"));
-  const float barLength = dict.getFloatValue_json(options, "length", 290);
+  slider->setPercent(dict.getIntValue_json(options, sliderKeys::percent.json));
+  const float barLength = dict.getFloatValue_json(options, sliderKeys::length.json, 290);
   const SliderReaderImage& bar = sliderReaderImages[0];
-  bar.load(slider, jsonImage(this, options, bar.key));
+  bar.load(slider, jsonImage(this, options, bar.key.json));
   if (scale9) slider->setContentSize(kite::Size(barLength, slider->getContentSize().height));
   for (const SliderReaderImage& slot : sliderReaderImages) {
-    if (&slot != &bar) slot.load(slider, jsonImage(this, options, slot.key));
+    if (&slot != &bar) slot.load(slider, jsonImage(this, options, slot.key.json));
   }
   setColorPropsFromJsonDictionary(widget, options);
 }
@@ -61,15 +66,15 @@ void SliderReader::setPropsFromBinary(kite::ui::Widget* widget, KiteLoader* load
   int percent = slider->getPercent();
   float barLength = 0;
   walkBinaryNode(widget, loader, node, [&](const std::string& key, const char* value, stExpKiteNode* child) {
-    if (key == "scale9Enable") {
+    if (key == sliderKeys::scale9.json) {
       slider->setScale9Enabled(valueToBool(value));
-    } else if (key == "percent") {
+    } else if (key == sliderKeys::percent.json) {
       percent = valueToInt(value);
-    } else if (key == "length") {
+    } else if (key == sliderKeys::length.json) {
       barLength = valueToFloat(value);
     } else {
       for (const SliderReaderImage& slot : sliderReaderImages) {
-        if (key == slot.key) slot.load(slider, binaryImage(this, loader, child));
+        if (key == slot.key.json) slot.load(slider, binaryImage(this, loader, child));
       }
     }
   });
@@ -84,13 +89,19 @@ flatbuffers::Offset<flatbuffers::Table> SliderReader::createOptionsWithFlatBuffe
   if (!objectData || !builder) return widgetOptions;
   int percent = 0;
   bool displayState = true;
-  if (const char* value = objectData->Attribute("PercentInfo")) percent = kite::utils::textToInt32(value);
-  if (const char* value = objectData->Attribute("DisplayState")) displayState = std::strcmp(value, "True") == 0;
-  const auto data = writeXmlImages(objectData, builder, sliderReaderImages);
-  // A percent of 0 differs from the table default (50), so it is written.
-  auto options = schema::CreateSliderOptions(*builder, flatbuffers::Offset<schema::WidgetOptions>(widgetOptions.o),
-                                             data[0], data[1], data[2], data[3], data[4], percent, displayState);
-  return flatbuffers::Offset<flatbuffers::Table>(options.o);
+  if (const char* value = objectData->Attribute(sliderKeys::percent.editor)) percent = kite::utils::textToInt32(value);
+  if (const char* value = objectData->Attribute(keys::state::display.editor)) {
+    displayState = std::strcmp(value, "True") == 0;
+  }
+  const auto images = writeXmlImages(objectData, builder, sliderReaderImages);
+  // Fields in the schema order (WidgetReaderParts.h). A percent of 0 differs
+  // from the table default (50), so it is written.
+  Options::Builder table(*builder);
+  table.add_percent(percent);
+  addXmlImages(table, sliderReaderImages, images);
+  table.add_widgetOptions(flatbuffers::Offset<schema::WidgetOptions>(widgetOptions.o));
+  table.add_displaystate(displayState);
+  return flatbuffers::Offset<flatbuffers::Table>(table.Finish().o);
 }
 
 void SliderReader::setPropsWithFlatBuffers(kite::Node* node, const flatbuffers::Table* table) {

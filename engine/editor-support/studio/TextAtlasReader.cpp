@@ -9,6 +9,7 @@
 #include "editor-support/studio/KiteLoader.h"
 #include "editor-support/studio/ReadingRules.h"
 #include "editor-support/studio/StudioLayoutFields.h"
+#include "editor-support/studio/WidgetKeys.h"
 #include "editor-support/studio/WidgetImages.h"
 #include "editor-support/studio/WidgetReaderParts.h"
 #include "foundation/Log.h"
@@ -19,6 +20,7 @@ namespace kitestudio {
 namespace {
 
 using kite::ui::TextAtlas;
+namespace atlasKeys = keys::textAtlas;
 
 // Every form ends here. A cell below one pixel is refused: the label stays
 // without properties.
@@ -48,13 +50,13 @@ void TextAtlasReader::setPropsFromJsonDictionary(kite::ui::Widget* widget, const
   GUIReader* gui = GUIReader::getInstance();
   const std::string directory = gui ? gui->getFilePath() : std::string();
   DictionaryHelper& dict = *DictionaryHelper::getInstance();
-  const rapidjson::Value& data = dict.getSubDictionary_json(options, "charMapFileData");
+  const rapidjson::Value& data = dict.getSubDictionary_json(options, atlasKeys::charMap.json);
   if (dict.getIntValue_json(data, P_ResourceType) == 0) {
-    textAtlasReaderSet(label, dict.getStringValue_json(options, "stringValue", "12345678"),
+    textAtlasReaderSet(label, dict.getStringValue_json(options, atlasKeys::text.json, "12345678"),
                        directory + dict.getStringValue_json(data, P_Path, ""),
-                       dict.getIntValue_json(options, "itemWidth", 24),
-                       dict.getIntValue_json(options, "itemHeight", 32),
-                       dict.getStringValue_json(options, "startCharMap", ""));
+                       dict.getIntValue_json(options, atlasKeys::itemWidth.json, 24),
+                       dict.getIntValue_json(options, atlasKeys::itemHeight.json, 32),
+                       dict.getStringValue_json(options, atlasKeys::startChar.json, ""));
   }
   setColorPropsFromJsonDictionary(widget, options);
 }
@@ -69,16 +71,16 @@ void TextAtlasReader::setPropsFromBinary(kite::ui::Widget* widget, KiteLoader* l
   bool charMapRead = false;
   WidgetImage charMap;
   walkBinaryNode(widget, loader, node, [&](const std::string& key, const char* value, stExpKiteNode* child) {
-    if (key == "stringValue") {
+    if (key == atlasKeys::text.json) {
       text = value;
-    } else if (key == "charMapFileData") {
+    } else if (key == atlasKeys::charMap.json) {
       charMap = binaryImage(this, loader, child);
       charMapRead = true;
-    } else if (key == "itemWidth") {
+    } else if (key == atlasKeys::itemWidth.json) {
       itemWidth = valueToFloat(value);
-    } else if (key == "itemHeight") {
+    } else if (key == atlasKeys::itemHeight.json) {
       itemHeight = valueToFloat(value);
-    } else if (key == "startCharMap") {
+    } else if (key == atlasKeys::startChar.json) {
       startCharMap = value;
     }
   });
@@ -95,23 +97,32 @@ flatbuffers::Offset<flatbuffers::Table> TextAtlasReader::createOptionsWithFlatBu
   if (!objectData || !builder) return widgetOptions;
   std::string text = "0123456789", startCharMap;
   int itemWidth = 0, itemHeight = 0;
-  if (const char* value = objectData->Attribute("LabelText")) text = value;
-  if (const char* value = objectData->Attribute("CharWidth")) itemWidth = kite::utils::textToInt32(value);
-  if (const char* value = objectData->Attribute("CharHeight")) itemHeight = kite::utils::textToInt32(value);
-  if (const char* value = objectData->Attribute("StartChar")) startCharMap = value;
+  if (const char* value = objectData->Attribute(atlasKeys::text.editor)) text = value;
+  if (const char* value = objectData->Attribute(atlasKeys::itemWidth.editor)) {
+    itemWidth = kite::utils::textToInt32(value);
+  }
+  if (const char* value = objectData->Attribute(atlasKeys::itemHeight.editor)) {
+    itemHeight = kite::utils::textToInt32(value);
+  }
+  if (const char* value = objectData->Attribute(atlasKeys::startChar.editor)) startCharMap = value;
   // The character map is always a plain file: its "Type" is not read.
   WidgetImage charMap;
-  if (const tinyxml2::XMLElement* e = objectData->FirstChildElement("LabelAtlasFileImage_CNB")) {
+  if (const tinyxml2::XMLElement* e = objectData->FirstChildElement(atlasKeys::charMap.editor)) {
     if (const char* value = e->Attribute("Path")) charMap.path = value;
     if (const char* value = e->Attribute("Plist")) charMap.plist = value;
   }
   auto charMapData = writeXmlImage(builder, charMap, false);
   auto textOffset = builder->CreateString(text);
   auto startOffset = builder->CreateString(startCharMap);
-  auto options =
-      schema::CreateTextAtlasOptions(*builder, flatbuffers::Offset<schema::WidgetOptions>(widgetOptions.o),
-                                     charMapData, textOffset, startOffset, itemWidth, itemHeight);
-  return flatbuffers::Offset<flatbuffers::Table>(options.o);
+  // Fields in the schema order (WidgetReaderParts.h).
+  schema::TextAtlasOptionsBuilder table(*builder);
+  table.add_itemHeight(itemHeight);
+  table.add_itemWidth(itemWidth);
+  table.add_startCharMap(startOffset);
+  table.add_stringValue(textOffset);
+  table.add_charMapFileData(charMapData);
+  table.add_widgetOptions(flatbuffers::Offset<schema::WidgetOptions>(widgetOptions.o));
+  return flatbuffers::Offset<flatbuffers::Table>(table.Finish().o);
 }
 
 void TextAtlasReader::setPropsWithFlatBuffers(kite::Node* node, const flatbuffers::Table* table) {

@@ -9,6 +9,7 @@
 #include "editor-support/studio/KiteLoader.h"
 #include "editor-support/studio/ReadingRules.h"
 #include "editor-support/studio/StudioLayoutFields.h"
+#include "editor-support/studio/WidgetKeys.h"
 #include "editor-support/studio/WidgetImages.h"
 #include "editor-support/studio/WidgetReaderParts.h"
 #include "foundation/FileUtils.h"
@@ -22,6 +23,7 @@ namespace kitestudio {
 namespace {
 
 using kite::ui::TextBMFont;
+namespace fontKeys = keys::textBMFont;
 
 }  // namespace
 
@@ -32,14 +34,14 @@ void TextBMFontReader::setPropsFromJsonDictionary(kite::ui::Widget* widget, cons
   if (!label) return;
   WidgetReader::setPropsFromJsonDictionary(widget, options);
   DictionaryHelper& dict = *DictionaryHelper::getInstance();
-  const rapidjson::Value& data = dict.getSubDictionary_json(options, "fileNameData");
+  const rapidjson::Value& data = dict.getSubDictionary_json(options, fontKeys::font.json);
   const std::string path = dict.getStringValue_json(data, P_Path, "");
   // Without a path there is no font (the folder alone names no file).
   if (dict.getIntValue_json(data, P_ResourceType) == 0 && !path.empty()) {
     GUIReader* gui = GUIReader::getInstance();
     label->setFntFile((gui ? gui->getFilePath() : std::string()) + path);
   }
-  label->setString(dict.getStringValue_json(options, "text", "Text Label"));
+  label->setString(dict.getStringValue_json(options, fontKeys::text.json, "Text Label"));
   setColorPropsFromJsonDictionary(widget, options);
 }
 
@@ -48,10 +50,10 @@ void TextBMFontReader::setPropsFromBinary(kite::ui::Widget* widget, KiteLoader* 
   if (!label) return;
   beginSetBasicProperties(widget);
   walkBinaryNode(widget, loader, node, [&](const std::string& key, const char*, stExpKiteNode* child) {
-    if (key == "fileNameData") {
+    if (key == fontKeys::font.json) {
       const WidgetImage font = binaryImage(this, loader, child);
       if (font.type == 0) label->setFntFile(font.path);
-    } else if (key == "text") {
+    } else if (key == fontKeys::text.json) {
       label->setString(binaryValue(loader, child));
     }
   });
@@ -63,18 +65,21 @@ flatbuffers::Offset<flatbuffers::Table> TextBMFontReader::createOptionsWithFlatB
   auto widgetOptions = WidgetReader::getInstance()->createOptionsWithFlatBuffers(objectData, builder);
   if (!objectData || !builder) return widgetOptions;
   std::string text = "Fnt Text Label";
-  if (const char* value = objectData->Attribute("LabelText")) text = value;
+  if (const char* value = objectData->Attribute(fontKeys::text.editor)) text = value;
   // The font is always a plain file: its "Type" is not read.
   WidgetImage font;
-  if (const tinyxml2::XMLElement* e = objectData->FirstChildElement("LabelBMFontFile_CNB")) {
+  if (const tinyxml2::XMLElement* e = objectData->FirstChildElement(fontKeys::font.editor)) {
     if (const char* value = e->Attribute("Path")) font.path = value;
     if (const char* value = e->Attribute("Plist")) font.plist = value;
   }
   auto fontData = writeXmlImage(builder, font, false);
   auto textOffset = builder->CreateString(text);
-  auto options = schema::CreateTextBMFontOptions(
-      *builder, flatbuffers::Offset<schema::WidgetOptions>(widgetOptions.o), fontData, textOffset);
-  return flatbuffers::Offset<flatbuffers::Table>(options.o);
+  // Fields in the schema order (WidgetReaderParts.h).
+  schema::TextBMFontOptionsBuilder table(*builder);
+  table.add_text(textOffset);
+  table.add_fileNameData(fontData);
+  table.add_widgetOptions(flatbuffers::Offset<schema::WidgetOptions>(widgetOptions.o));
+  return flatbuffers::Offset<flatbuffers::Table>(table.Finish().o);
 }
 
 void TextBMFontReader::setPropsWithFlatBuffers(kite::Node* node, const flatbuffers::Table* table) {

@@ -10,6 +10,7 @@
 #include "editor-support/studio/KiteLoader.h"
 #include "editor-support/studio/ReadingRules.h"
 #include "editor-support/studio/StudioLayoutFields.h"
+#include "editor-support/studio/WidgetKeys.h"
 #include "editor-support/studio/TextReader.h"
 #include "editor-support/studio/WidgetImages.h"
 #include "editor-support/studio/WidgetReaderParts.h"
@@ -24,6 +25,8 @@ namespace kitestudio {
 namespace {
 
 using kite::ui::TextField;
+namespace fieldKeys = keys::textField;
+namespace labelKeys = keys::label;
 
 // Font sizes from files stay within the engine's bound; a refused one keeps
 // the field's size.
@@ -43,24 +46,27 @@ void TextFieldReader::setPropsFromJsonDictionary(kite::ui::Widget* widget, const
   if (!input) return;
   WidgetReader::setPropsFromJsonDictionary(widget, options);
   DictionaryHelper& dict = *DictionaryHelper::getInstance();
-  if (dict.checkObjectExist_json(options, "placeHolder")) {
-    input->setPlaceHolder(dict.getStringValue_json(options, "placeHolder", "input words here"));
+  if (dict.checkObjectExist_json(options, fieldKeys::placeHolder.json)) {
+    input->setPlaceHolder(dict.getStringValue_json(options, fieldKeys::placeHolder.json, "input words here"));
   }
-  input->setString(dict.getStringValue_json(options, "text", "Text Tield"));
-  textFieldReaderFontSize(input, dict.getIntValue_json(options, "fontSize", 20));
+  input->setString(dict.getStringValue_json(options, fieldKeys::text.json, "Text Tield"));
+  textFieldReaderFontSize(input, dict.getIntValue_json(options, labelKeys::fontSize.json, 20));
   GUIReader* gui = GUIReader::getInstance();
   input->setFontName(TextReader::fontInDirectory(gui ? gui->getFilePath() : std::string(),
-                                                 dict.getStringValue_json(options, "fontName", "")));
-  if (dict.checkObjectExist_json(options, "touchSizeWidth") && dict.checkObjectExist_json(options, "touchSizeHeight")) {
-    input->setTouchSize(kite::Size(dict.getFloatValue_json(options, "touchSizeWidth"),
-                                   dict.getFloatValue_json(options, "touchSizeHeight")));
+                                                 dict.getStringValue_json(options, labelKeys::fontName.json, "")));
+  if (dict.checkObjectExist_json(options, fieldKeys::touchWidth.json) &&
+      dict.checkObjectExist_json(options, fieldKeys::touchHeight.json)) {
+    input->setTouchSize(kite::Size(dict.getFloatValue_json(options, fieldKeys::touchWidth.json),
+                                   dict.getFloatValue_json(options, fieldKeys::touchHeight.json)));
   }
-  const bool maxLengthEnabled = dict.getBooleanValue_json(options, "maxLengthEnable");
+  const bool maxLengthEnabled = dict.getBooleanValue_json(options, fieldKeys::maxLengthEnabled.json);
   input->setMaxLengthEnabled(maxLengthEnabled);
-  if (maxLengthEnabled) input->setMaxLength(dict.getIntValue_json(options, "maxLength", 10));
-  const bool passwordEnabled = dict.getBooleanValue_json(options, "passwordEnable");
+  if (maxLengthEnabled) input->setMaxLength(dict.getIntValue_json(options, fieldKeys::maxLength.json, 10));
+  const bool passwordEnabled = dict.getBooleanValue_json(options, fieldKeys::password.json);
   input->setPasswordEnabled(passwordEnabled);
-  if (passwordEnabled) input->setPasswordStyleText(dict.getStringValue_json(options, "passwordStyleText", "*"));
+  if (passwordEnabled) {
+    input->setPasswordStyleText(dict.getStringValue_json(options, fieldKeys::passwordStyle.json, "*"));
+  }
   setColorPropsFromJsonDictionary(widget, options);
 }
 
@@ -69,18 +75,18 @@ void TextFieldReader::setPropsFromBinary(kite::ui::Widget* widget, KiteLoader* l
   if (!input) return;
   beginSetBasicProperties(widget);
   walkBinaryNode(widget, loader, node, [&](const std::string& key, const char* value, stExpKiteNode*) {
-    if (key == "placeHolder") input->setPlaceHolder(value);
-    else if (key == "text") input->setString(value);
-    else if (key == "fontSize") textFieldReaderFontSize(input, valueToInt(value));
-    else if (key == "fontName") input->setFontName(value);
-    else if (key == "touchSizeWidth")
+    if (key == fieldKeys::placeHolder.json) input->setPlaceHolder(value);
+    else if (key == fieldKeys::text.json) input->setString(value);
+    else if (key == labelKeys::fontSize.json) textFieldReaderFontSize(input, valueToInt(value));
+    else if (key == labelKeys::fontName.json) input->setFontName(value);
+    else if (key == fieldKeys::touchWidth.json)
       input->setTouchSize(kite::Size(valueToFloat(value), input->getTouchSize().height));
-    else if (key == "touchSizeHeight")
+    else if (key == fieldKeys::touchHeight.json)
       input->setTouchSize(kite::Size(input->getTouchSize().width, valueToFloat(value)));
-    else if (key == "maxLengthEnable") input->setMaxLengthEnabled(valueToBool(value));
-    else if (key == "maxLength") input->setMaxLength(valueToInt(value));
-    else if (key == "passwordEnable") input->setPasswordEnabled(valueToBool(value));
-    else if (key == "passwordStyleText") input->setPasswordStyleText(value);
+    else if (key == fieldKeys::maxLengthEnabled.json) input->setMaxLengthEnabled(valueToBool(value));
+    else if (key == fieldKeys::maxLength.json) input->setMaxLength(valueToInt(value));
+    else if (key == fieldKeys::password.json) input->setPasswordEnabled(valueToBool(value));
+    else if (key == fieldKeys::passwordStyle.json) input->setPasswordStyleText(value);
   });
   endSetBasicProperties(widget);
 }
@@ -96,19 +102,19 @@ flatbuffers::Offset<flatbuffers::Table> TextFieldReader::createOptionsWithFlatBu
   for (const tinyxml2::XMLAttribute* a = objectData->FirstAttribute(); a; a = a->Next()) {
     const std::string name = a->Name();
     const char* value = a->Value();
-    if (name == "PlaceHolderText") placeHolder = value;
-    else if (name == "LabelText") text = value;
-    else if (name == "FontName") fontName = value;
-    else if (name == "PasswordStyleText") passwordStyleText = value;
-    else if (name == "FontSize") fontSize = kite::utils::textToInt32(value);
-    else if (name == "MaxLengthText") maxLength = kite::utils::textToInt32(value);
-    else if (name == "MaxLengthEnable") maxLengthEnabled = isTrue(value);
-    else if (name == "PasswordEnable") passwordEnabled = isTrue(value);
-    else if (name == "IsCustomSize") isCustomSize = isTrue(value);
+    if (name == fieldKeys::placeHolder.editor) placeHolder = value;
+    else if (name == fieldKeys::text.editor) text = value;
+    else if (name == labelKeys::fontName.editor) fontName = value;
+    else if (name == fieldKeys::passwordStyle.editor) passwordStyleText = value;
+    else if (name == labelKeys::fontSize.editor) fontSize = kite::utils::textToInt32(value);
+    else if (name == fieldKeys::maxLength.editor) maxLength = kite::utils::textToInt32(value);
+    else if (name == fieldKeys::maxLengthEnabled.editor) maxLengthEnabled = isTrue(value);
+    else if (name == fieldKeys::password.editor) passwordEnabled = isTrue(value);
+    else if (name == labelKeys::customSize.editor) isCustomSize = isTrue(value);
   }
   // The font file is always a plain file: its "Type" is not read.
   WidgetImage font;
-  if (const tinyxml2::XMLElement* e = objectData->FirstChildElement("FontResource")) {
+  if (const tinyxml2::XMLElement* e = objectData->FirstChildElement(labelKeys::fontResource.editor)) {
     if (const char* value = e->Attribute("Path")) font.path = value;
     if (const char* value = e->Attribute("Plist")) font.plist = value;
   }
@@ -117,10 +123,23 @@ flatbuffers::Offset<flatbuffers::Table> TextFieldReader::createOptionsWithFlatBu
   auto textOffset = builder->CreateString(text);
   auto placeHolderOffset = builder->CreateString(placeHolder);
   auto passwordOffset = builder->CreateString(passwordStyleText);
-  auto options = schema::CreateTextFieldOptions(
-      *builder, flatbuffers::Offset<schema::WidgetOptions>(widgetOptions.o), fontData, fontNameOffset, fontSize,
-      textOffset, placeHolderOffset, passwordEnabled, passwordOffset, maxLengthEnabled, maxLength, 0, 0, isCustomSize);
-  return flatbuffers::Offset<flatbuffers::Table>(options.o);
+  // Fields in the schema order (WidgetReaderParts.h). The editor gives no text
+  // area: its width and height stay 0.
+  schema::TextFieldOptionsBuilder table(*builder);
+  table.add_areaHeight(0);
+  table.add_areaWidth(0);
+  table.add_maxLength(maxLength);
+  table.add_passwordStyleText(passwordOffset);
+  table.add_placeHolder(placeHolderOffset);
+  table.add_text(textOffset);
+  table.add_fontSize(fontSize);
+  table.add_fontName(fontNameOffset);
+  table.add_fontResource(fontData);
+  table.add_widgetOptions(flatbuffers::Offset<schema::WidgetOptions>(widgetOptions.o));
+  table.add_isCustomSize(isCustomSize);
+  table.add_maxLengthEnabled(maxLengthEnabled);
+  table.add_passwordEnabled(passwordEnabled);
+  return flatbuffers::Offset<flatbuffers::Table>(table.Finish().o);
 }
 
 void TextFieldReader::setPropsWithFlatBuffers(kite::Node* node, const flatbuffers::Table* table) {

@@ -11,6 +11,7 @@
 #include "editor-support/studio/KiteLoader.h"
 #include "editor-support/studio/ReadingRules.h"
 #include "editor-support/studio/StudioLayoutFields.h"
+#include "editor-support/studio/WidgetKeys.h"
 #include "foundation/FileUtils.h"
 #include "foundation/Log.h"
 #include "foundation/Utils.h"
@@ -19,6 +20,9 @@
 namespace kitestudio {
 
 namespace {
+
+namespace textKeys = keys::text;
+namespace labelKeys = keys::label;
 
 void textReaderSetFontSize(kite::ui::Text* label, double size, const char* source) {
   float checked = 0;
@@ -52,19 +56,22 @@ void TextReader::setPropsFromJsonDictionary(kite::ui::Widget* widget, const rapi
   if (!label) return;
   const std::string directory = textReaderDirectory();
   DictionaryHelper& dict = *DictionaryHelper::getInstance();
-  label->setTouchScaleChangeEnabled(dict.getBooleanValue_json(options, "touchScaleEnable"));
-  label->setString(dict.getStringValue_json(options, "text", "Text Label"));
-  textReaderSetFontSize(label, dict.getIntValue_json(options, "fontSize", 20), "TextReader fontSize");
-  label->setFontName(fontInDirectory(directory, dict.getStringValue_json(options, "fontName", "")));
-  if (dict.checkObjectExist_json(options, "areaWidth") && dict.checkObjectExist_json(options, "areaHeight")) {
-    label->setTextAreaSize(
-        kite::Size(dict.getFloatValue_json(options, "areaWidth"), dict.getFloatValue_json(options, "areaHeight")));
+  label->setTouchScaleChangeEnabled(dict.getBooleanValue_json(options, textKeys::touchScale.json));
+  label->setString(dict.getStringValue_json(options, textKeys::text.json, "Text Label"));
+  textReaderSetFontSize(label, dict.getIntValue_json(options, labelKeys::fontSize.json, 20), "TextReader fontSize");
+  label->setFontName(fontInDirectory(directory, dict.getStringValue_json(options, labelKeys::fontName.json, "")));
+  if (dict.checkObjectExist_json(options, textKeys::areaWidth.json) &&
+      dict.checkObjectExist_json(options, textKeys::areaHeight.json)) {
+    label->setTextAreaSize(kite::Size(dict.getFloatValue_json(options, textKeys::areaWidth.json),
+                                      dict.getFloatValue_json(options, textKeys::areaHeight.json)));
   }
-  if (dict.checkObjectExist_json(options, "hAlignment")) {
-    label->setTextHorizontalAlignment(static_cast<kite::TextHAlignment>(dict.getIntValue_json(options, "hAlignment")));
+  if (dict.checkObjectExist_json(options, textKeys::hAlignment.json)) {
+    label->setTextHorizontalAlignment(
+        static_cast<kite::TextHAlignment>(dict.getIntValue_json(options, textKeys::hAlignment.json)));
   }
-  if (dict.checkObjectExist_json(options, "vAlignment")) {
-    label->setTextVerticalAlignment(static_cast<kite::TextVAlignment>(dict.getIntValue_json(options, "vAlignment")));
+  if (dict.checkObjectExist_json(options, textKeys::vAlignment.json)) {
+    label->setTextVerticalAlignment(
+        static_cast<kite::TextVAlignment>(dict.getIntValue_json(options, textKeys::vAlignment.json)));
   }
   setColorPropsFromJsonDictionary(widget, options);
 }
@@ -80,17 +87,17 @@ void TextReader::setPropsFromBinary(kite::ui::Widget* widget, KiteLoader* loader
     if (setBasicPropertyFromBinary(widget, loader, child, true)) continue;
     const std::string key = binaryName(loader, child);
     const char* value = binaryValue(loader, child);
-    if (key == "touchScaleEnable") label->setTouchScaleChangeEnabled(valueToBool(value));
-    else if (key == "text") label->setString(value);
-    else if (key == "fontSize") textReaderSetFontSize(label, valueToInt(value), "TextReader fontSize");
-    else if (key == "fontName") label->setFontName(fontInDirectory(directory, value));
-    else if (key == "areaWidth")
+    if (key == textKeys::touchScale.json) label->setTouchScaleChangeEnabled(valueToBool(value));
+    else if (key == textKeys::text.json) label->setString(value);
+    else if (key == labelKeys::fontSize.json) textReaderSetFontSize(label, valueToInt(value), "TextReader fontSize");
+    else if (key == labelKeys::fontName.json) label->setFontName(fontInDirectory(directory, value));
+    else if (key == textKeys::areaWidth.json)
       label->setTextAreaSize(kite::Size(valueToFloat(value), label->getTextAreaSize().height));
-    else if (key == "areaHeight")
+    else if (key == textKeys::areaHeight.json)
       label->setTextAreaSize(kite::Size(label->getTextAreaSize().width, valueToFloat(value)));
-    else if (key == "hAlignment")
+    else if (key == textKeys::hAlignment.json)
       label->setTextHorizontalAlignment(static_cast<kite::TextHAlignment>(valueToInt(value)));
-    else if (key == "vAlignment")
+    else if (key == textKeys::vAlignment.json)
       label->setTextVerticalAlignment(static_cast<kite::TextVAlignment>(valueToInt(value)));
   }
   endSetBasicProperties(widget);
@@ -110,46 +117,46 @@ flatbuffers::Offset<flatbuffers::Table> TextReader::createOptionsWithFlatBuffers
   for (const tinyxml2::XMLAttribute* a = objectData->FirstAttribute(); a; a = a->Next()) {
     const std::string name = a->Name();
     const char* value = a->Value();
-    if (name == "TouchScaleChangeAble") touchScaleEnabled = isTrue(value);
-    else if (name == "LabelText") text = value;
-    else if (name == "FontSize") fontSize = kite::utils::textToInt32(value);
-    else if (name == "FontName") fontName = value;
-    else if (name == "AreaWidth") areaWidth = kite::utils::textToInt32(value);
-    else if (name == "AreaHeight") areaHeight = kite::utils::textToInt32(value);
-    else if (name == "HorizontalAlignmentType") {
+    if (name == textKeys::touchScale.editor) touchScaleEnabled = isTrue(value);
+    else if (name == textKeys::text.editor) text = value;
+    else if (name == labelKeys::fontSize.editor) fontSize = kite::utils::textToInt32(value);
+    else if (name == labelKeys::fontName.editor) fontName = value;
+    else if (name == textKeys::areaWidth.editor) areaWidth = kite::utils::textToInt32(value);
+    else if (name == textKeys::areaHeight.editor) areaHeight = kite::utils::textToInt32(value);
+    else if (name == textKeys::hAlignment.editor) {
       if (std::strcmp(value, "HT_Left") == 0) hAlignment = 0;
       else if (std::strcmp(value, "HT_Center") == 0) hAlignment = 1;
       else if (std::strcmp(value, "HT_Right") == 0) hAlignment = 2;
-    } else if (name == "VerticalAlignmentType") {
+    } else if (name == textKeys::vAlignment.editor) {
       if (std::strcmp(value, "VT_Top") == 0) vAlignment = 0;
       else if (std::strcmp(value, "VT_Center") == 0) vAlignment = 1;
       else if (std::strcmp(value, "VT_Bottom") == 0) vAlignment = 2;
-    } else if (name == "IsCustomSize") isCustomSize = isTrue(value);
-    else if (name == "OutlineEnabled") outlineEnabled = isTrue(value);
-    else if (name == "OutlineSize") outlineSize = kite::utils::textToInt32(value);
-    else if (name == "ShadowEnabled") shadowEnabled = isTrue(value);
-    else if (name == "ShadowOffsetX") shadowOffsetX = textToFloat(value);
-    else if (name == "ShadowOffsetY") shadowOffsetY = textToFloat(value);
-    else if (name == "ShadowBlurRadius") shadowBlurRadius = kite::utils::textToInt32(value);
+    } else if (name == labelKeys::customSize.editor) isCustomSize = isTrue(value);
+    else if (name == labelKeys::outline.editor) outlineEnabled = isTrue(value);
+    else if (name == labelKeys::outlineSize.editor) outlineSize = kite::utils::textToInt32(value);
+    else if (name == labelKeys::shadow.editor) shadowEnabled = isTrue(value);
+    else if (name == labelKeys::shadowOffsetX.editor) shadowOffsetX = textToFloat(value);
+    else if (name == labelKeys::shadowOffsetY.editor) shadowOffsetY = textToFloat(value);
+    else if (name == labelKeys::shadowBlurRadius.editor) shadowBlurRadius = kite::utils::textToInt32(value);
   }
 
   schema::Color outlineColor(255, 0, 0, 0), shadowColor(255, 0, 0, 0);
   for (const tinyxml2::XMLElement* child = objectData->FirstChildElement(); child;
        child = child->NextSiblingElement()) {
     const std::string name = child->Name();
-    if (name == "FontResource") {
+    if (name == labelKeys::fontResource.editor) {
       if (const char* value = child->Attribute("Path")) path = value;
       if (const char* value = child->Attribute("Plist")) plist = value;
-    } else if (name == "OutlineColor" || name == "ShadowColor") {
-      schema::Color& color = name == "OutlineColor" ? outlineColor : shadowColor;
+    } else if (name == labelKeys::outlineColor.editor || name == labelKeys::shadowColor.editor) {
+      schema::Color& color = name == labelKeys::outlineColor.editor ? outlineColor : shadowColor;
       uint8_t a = color.a(), r = color.r(), g = color.g(), b = color.b();
       for (const tinyxml2::XMLAttribute* at = child->FirstAttribute(); at; at = at->Next()) {
         const std::string channel = at->Name();
         const auto byte = static_cast<uint8_t>(kite::utils::textToInt32(at->Value()));
-        if (channel == "A") a = byte;
-        else if (channel == "R") r = byte;
-        else if (channel == "G") g = byte;
-        else if (channel == "B") b = byte;
+        if (channel == keys::editorColor::a) a = byte;
+        else if (channel == keys::editorColor::r) r = byte;
+        else if (channel == keys::editorColor::g) g = byte;
+        else if (channel == keys::editorColor::b) b = byte;
       }
       color = schema::Color(a, r, g, b);
     }
@@ -160,11 +167,28 @@ flatbuffers::Offset<flatbuffers::Table> TextReader::createOptionsWithFlatBuffers
   auto resource = schema::CreateResourceData(*builder, pathOffset, plistOffset, 0);
   auto fontNameOffset = builder->CreateString(fontName);
   auto textOffset = builder->CreateString(text);
-  auto options = schema::CreateTextOptions(
-      *builder, flatbuffers::Offset<schema::WidgetOptions>(widgetOptions.o), resource, fontNameOffset, fontSize,
-      textOffset, areaWidth, areaHeight, hAlignment, vAlignment, touchScaleEnabled, isCustomSize, outlineEnabled,
-      &outlineColor, outlineSize, shadowEnabled, &shadowColor, shadowOffsetX, shadowOffsetY, shadowBlurRadius);
-  return flatbuffers::Offset<flatbuffers::Table>(options.o);
+  // Fields in the schema order (WidgetReaderParts.h).
+  schema::TextOptionsBuilder table(*builder);
+  table.add_shadowBlurRadius(shadowBlurRadius);
+  table.add_shadowOffsetY(shadowOffsetY);
+  table.add_shadowOffsetX(shadowOffsetX);
+  table.add_shadowColor(&shadowColor);
+  table.add_outlineSize(outlineSize);
+  table.add_outlineColor(&outlineColor);
+  table.add_vAlignment(vAlignment);
+  table.add_hAlignment(hAlignment);
+  table.add_areaHeight(areaHeight);
+  table.add_areaWidth(areaWidth);
+  table.add_text(textOffset);
+  table.add_fontSize(fontSize);
+  table.add_fontName(fontNameOffset);
+  table.add_fontResource(resource);
+  table.add_widgetOptions(flatbuffers::Offset<schema::WidgetOptions>(widgetOptions.o));
+  table.add_shadowEnabled(shadowEnabled);
+  table.add_outlineEnabled(outlineEnabled);
+  table.add_isCustomSize(isCustomSize);
+  table.add_touchScaleEnable(touchScaleEnabled);
+  return flatbuffers::Offset<flatbuffers::Table>(table.Finish().o);
 }
 
 void TextReader::setPropsWithFlatBuffers(kite::Node* node, const flatbuffers::Table* table) {

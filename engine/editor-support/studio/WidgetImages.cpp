@@ -9,28 +9,31 @@
 #include "editor-support/studio/FlatBuffersSerialize.h"
 #include "editor-support/studio/ReadingRules.h"
 #include "editor-support/studio/StudioLayoutFields.h"
+#include "editor-support/studio/WidgetKeys.h"
 #include "editor-support/studio/WidgetReader.h"
 #include "foundation/FileUtils.h"
 #include "nodes/SpriteFrameCache.h"
 
 namespace kitestudio {
 
+namespace nineSliceKeys = keys::nineSlice;
+
 bool XmlNineSlice::readAttribute(const char* name, const char* value) {
   const std::string key = name;
-  if (key == "Scale9Enable") {
+  if (key == nineSliceKeys::enabled.editor) {
     if (std::strcmp(value, "True") == 0) enabled = true;
-  } else if (key == "Scale9OriginX") capX = toFloat(std::atof(value));
-  else if (key == "Scale9OriginY") capY = toFloat(std::atof(value));
-  else if (key == "Scale9Width") capWidth = toFloat(std::atof(value));
-  else if (key == "Scale9Height") capHeight = toFloat(std::atof(value));
+  } else if (key == nineSliceKeys::capX.editor) capX = toFloat(std::atof(value));
+  else if (key == nineSliceKeys::capY.editor) capY = toFloat(std::atof(value));
+  else if (key == nineSliceKeys::capWidth.editor) capWidth = toFloat(std::atof(value));
+  else if (key == nineSliceKeys::capHeight.editor) capHeight = toFloat(std::atof(value));
   else return false;
   return true;
 }
 
 void XmlNineSlice::readSize(const tinyxml2::XMLElement* size) {
   if (!enabled || !size) return;
-  const char* x = size->Attribute("X");
-  const char* y = size->Attribute("Y");
+  const char* x = size->Attribute(nineSliceKeys::width.editor);
+  const char* y = size->Attribute(nineSliceKeys::height.editor);
   width = x ? toFloat(std::atof(x)) : 0;
   height = y ? toFloat(std::atof(y)) : 0;
 }

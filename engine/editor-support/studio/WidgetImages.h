@@ -10,6 +10,7 @@
 #include <flatbuffers/flatbuffers.h>
 #include <rapidjson/document.h>
 
+#include "editor-support/studio/WidgetKeys.h"
 #include "ui/Widget.h"
 
 namespace tinyxml2 {
@@ -71,14 +72,15 @@ WidgetImage binaryImage(WidgetReader* reader, KiteLoader* loader, stExpKiteNode*
 // and its "path" by the reader's JSON resource rule.
 WidgetImage jsonImage(WidgetReader* reader, const rapidjson::Value& options, const char* key);
 
-// One image of a widget with several: its load call, its JSON and binary
-// key, its editor XML element and its options table field.
+// One image of a widget with several: its load call, its key table row (the
+// JSON and binary key, the editor XML element), and its options table field
+// as read and as added to the table's builder.
 template <class Widget, class Options>
 struct WidgetImageSlot {
   void (Widget::*call)(const std::string&, kite::ui::Widget::TextureResType);
-  const char* key;
-  const char* element;
+  WidgetKey key;
   const schema::ResourceData* (Options::*field)() const;
+  void (Options::Builder::*add)(flatbuffers::Offset<schema::ResourceData>);
 
   void load(Widget* widget, const WidgetImage& image) const {
     (widget->*call)(image.path, static_cast<kite::ui::Widget::TextureResType>(image.type));
@@ -96,8 +98,17 @@ std::vector<flatbuffers::Offset<schema::ResourceData>> writeXmlImages(
     const tinyxml2::XMLElement* objectData, flatbuffers::FlatBufferBuilder* builder,
     const WidgetImageSlot<Widget, Options> (&slots)[N]) {
   std::vector<const char*> elements;
-  for (const auto& slot : slots) elements.push_back(slot.element);
+  for (const auto& slot : slots) elements.push_back(slot.key.editor);
   return writeXmlImages(objectData, builder, elements);
+}
+
+// The written images into the table's builder, last slot first: the images
+// stand together in the schema, so this is the schema order
+// (WidgetReaderParts.h).
+template <class Widget, class Options, size_t N>
+void addXmlImages(typename Options::Builder& table, const WidgetImageSlot<Widget, Options> (&slots)[N],
+                  const std::vector<flatbuffers::Offset<schema::ResourceData>>& images) {
+  for (size_t i = N; i-- > 0;) (table.*slots[i].add)(images[i]);
 }
 
 }  // namespace kitestudio

@@ -10,6 +10,7 @@
 #include "editor-support/studio/NodeReader.h"
 #include "editor-support/studio/ReadingRules.h"
 #include "editor-support/studio/StudioLayoutFields.h"
+#include "editor-support/studio/WidgetKeys.h"
 #include "foundation/Geometry.h"
 #include "foundation/Log.h"
 #include "ui/LayoutParameter.h"
@@ -200,16 +201,19 @@ void WidgetReader::setPropsFromBinary(kite::ui::Widget* widget, KiteLoader* load
 
 kite::Rect WidgetReader::jsonCapInsets(const rapidjson::Value& options, float sizeDefault) {
   DictionaryHelper& dict = widgetReaderDict();
-  return kite::Rect(dict.getFloatValue_json(options, "capInsetsX"), dict.getFloatValue_json(options, "capInsetsY"),
-                    dict.getFloatValue_json(options, "capInsetsWidth", sizeDefault),
-                    dict.getFloatValue_json(options, "capInsetsHeight", sizeDefault));
+  namespace nine = keys::nineSlice;
+  return kite::Rect(dict.getFloatValue_json(options, nine::capX.json),
+                    dict.getFloatValue_json(options, nine::capY.json),
+                    dict.getFloatValue_json(options, nine::capWidth.json, sizeDefault),
+                    dict.getFloatValue_json(options, nine::capHeight.json, sizeDefault));
 }
 
 bool WidgetReader::binaryCapInset(const std::string& key, const char* value, kite::Rect& capInsets) {
-  if (key == "capInsetsX") capInsets.origin.x = valueToFloat(value);
-  else if (key == "capInsetsY") capInsets.origin.y = valueToFloat(value);
-  else if (key == "capInsetsWidth") capInsets.size.width = valueToFloat(value);
-  else if (key == "capInsetsHeight") capInsets.size.height = valueToFloat(value);
+  namespace nine = keys::nineSlice;
+  if (key == nine::capX.json) capInsets.origin.x = valueToFloat(value);
+  else if (key == nine::capY.json) capInsets.origin.y = valueToFloat(value);
+  else if (key == nine::capWidth.json) capInsets.size.width = valueToFloat(value);
+  else if (key == nine::capHeight.json) capInsets.size.height = valueToFloat(value);
   else return false;
   return true;
 }

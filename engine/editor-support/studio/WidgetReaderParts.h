@@ -1,6 +1,12 @@
 // The steps every reader of one widget class takes alike: its widget found in
 // a node, its options table, the common options applied, and a widget made
 // from a table through the reader's own pass.
+//
+// A reader writes its options table through the table's builder, one named
+// field at a time, in the order of the schema's create function: the
+// four-byte fields (offsets, structs, numbers) first, then the one-byte ones,
+// each group from the last field back. That order keeps converted files the
+// same byte for byte; a new field may go anywhere in its group.
 #pragma once
 
 #include <flatbuffers/flatbuffers.h>
