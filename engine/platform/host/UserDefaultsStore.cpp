@@ -1,10 +1,13 @@
 #include "platform/host/UserDefaultsStore.h"
 
+#include <sys/stat.h>
+
 #include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "foundation/FileUtils.h"
 #include "foundation/Log.h"
@@ -50,20 +53,52 @@ void UserDefaultsStore::resetStandard() {
 
 UserDefaultsStore::UserDefaultsStore(std::string path) : _path(std::move(path)) {
   FILE* fp = fopen(_path.c_str(), "rb");
-  if (!fp) return;
+  if (!fp) {
+    if (errno != ENOENT) setAside(strerror(errno));
+    return;
+  }
   std::string bytes;
   char buf[8192];
   size_t n;
   while ((n = fread(buf, 1, sizeof buf, fp)) > 0) bytes.append(buf, n);
+  const bool readFailed = ferror(fp) != 0;
   fclose(fp);
   PlistObject root;
-  if (!bytes.empty() && parsePropertyList(bytes.data(), bytes.size(), root) &&
-      root.kind == PlistObject::Kind::DICTIONARY) {
+  std::string why;
+  if (readFailed) {
+    setAside("it cannot be read");
+  } else if (bytes.empty()) {
+    return;
+  } else if (!parsePropertyList(bytes.data(), bytes.size(), root, &why) || !why.empty()) {
+    setAside(why);  // an element left out would be lost by the next save
+  } else if (root.kind != PlistObject::Kind::DICTIONARY) {
+    setAside("its root is not a dictionary");
+  } else {
     _root = std::move(root);
     dropUnwritable();
-  } else if (!bytes.empty()) {
-    log("UserDefault: %s is damaged, starting empty", _path.c_str());
   }
+}
+
+// The damaged file moves to a free name beside it ("….damaged", then
+// "….damaged-2" …), so no save can overwrite it; the store starts empty.
+// When it cannot be moved the store is never written.
+void UserDefaultsStore::setAside(const std::string& why) {
+  std::string error = "no free name";
+  for (int n = 1; n <= 100; ++n) {
+    const std::string aside = _path + ".damaged" + (n == 1 ? "" : "-" + std::to_string(n));
+    struct stat st;
+    if (lstat(aside.c_str(), &st) == 0) continue;
+    if (::rename(_path.c_str(), aside.c_str()) == 0) {
+      log("UserDefault: %s is damaged (%s); set aside as %s, starting empty", _path.c_str(), why.c_str(),
+          aside.c_str());
+      return;
+    }
+    error = strerror(errno);
+    break;
+  }
+  log("UserDefault: %s is damaged (%s) and cannot be set aside (%s); it will not be written", _path.c_str(),
+      why.c_str(), error.c_str());
+  _writable = false;
 }
 
 // An entry of the file that the writer would refuse (text that is not UTF-8)
@@ -168,17 +203,14 @@ bool UserDefaultsStore::dataForKey(const std::string& key, std::string& out) con
 }
 
 bool UserDefaultsStore::synchronize() {
-  if (_path.empty()) return false;
+  if (_path.empty() || !_writable) return false;
   std::string xml, refused;
   if (!serializePropertyList(_root, xml, &refused)) {
     log("UserDefault: %s not written: the text at \"%s\" has a zero byte or is not UTF-8", _path.c_str(),
         refused.c_str());
     return false;
   }
-  if (!writeFileAtomically(_path, xml, 0600)) {
-    log("UserDefault: cannot write %s", _path.c_str());
-    return false;
-  }
+  if (!replaceFile(_path, xml.data(), xml.size(), 0600)) return false;
   _dirty = false;
   return true;
 }
