@@ -19,6 +19,55 @@ struct LuaNoConversion<std::string*> : std::true_type {};
 
 namespace {
 
+// A table as a save writes it, read strictly; refused says what keeps it
+// from reading back as written.
+template <class T>
+struct Saved {
+  T value;
+  std::string refused;
+};
+
+bool readSavedMap(lua_State* L, int lo, Saved<ValueMap>* out, const char*) {
+  if (!lua_istable(L, lo)) return false;
+  luaval_to_saved_ktvaluemap(L, lo, &out->value, &out->refused);
+  return true;
+}
+
+bool readSavedVector(lua_State* L, int lo, Saved<ValueVector>* out, const char*) {
+  if (!lua_istable(L, lo)) return false;
+  luaval_to_saved_ktvaluevector(L, lo, &out->value, &out->refused);
+  return true;
+}
+
+}  // namespace
+
+template <>
+struct LuaArg<Saved<ValueMap>> : LuaArgBoxed<Saved<ValueMap>, readSavedMap> {};
+template <>
+struct LuaArg<Saved<ValueVector>> : LuaArgBoxed<Saved<ValueVector>, readSavedVector> {};
+
+namespace {
+
+// A save that would not read back as written is refused whole: false, the
+// file untouched, one line naming the key path.
+bool refusedSave(const char* name, const std::string& refused, const std::string& path) {
+  if (refused.empty()) return false;
+  log("kt.FileUtils:%s: %s not written: %s", name, path.c_str(), refused.c_str());
+  return true;
+}
+
+bool fileUtilsWriteToFile(FileUtils* self, const Saved<ValueMap>& dict, const std::string& path) {
+  return !refusedSave("writeToFile", dict.refused, path) && self->writeToFile(dict.value, path);
+}
+
+bool fileUtilsWriteValueMapToFile(FileUtils* self, const Saved<ValueMap>& dict, const std::string& path) {
+  return !refusedSave("writeValueMapToFile", dict.refused, path) && self->writeValueMapToFile(dict.value, path);
+}
+
+bool fileUtilsWriteValueVectorToFile(FileUtils* self, const Saved<ValueVector>& list, const std::string& path) {
+  return !refusedSave("writeValueVectorToFile", list.refused, path) && self->writeValueVectorToFile(list.value, path);
+}
+
 using Key = const char*;
 
 // getPath's output string has no Lua form: the entry converts the name and
@@ -130,7 +179,7 @@ const LuaClass& luaClassFileUtils() {
           .member("isPopupNotify", &F::isPopupNotify)
           .member("getValueVectorFromFile", &F::getValueVectorFromFile)
           .member("getSearchPaths", &F::getSearchPaths)
-          .member("writeToFile", &F::writeToFile)
+          .member("writeToFile", luaWithSelf(&fileUtilsWriteToFile))
           .member("getValueMapFromFile", &F::getValueMapFromFile)
           .member("getFileSize", &F::getFileSize)
           .member("getValueMapFromData", luaWithSelf(&fileUtilsGetValueMapFromData))
@@ -140,12 +189,12 @@ const LuaClass& luaClassFileUtils() {
           .member("setSearchResolutionsOrder", &F::setSearchResolutionsOrder)
           .member("addSearchResolutionsOrder", luaDefaults(&F::addSearchResolutionsOrder, false))
           .member("addSearchPath", luaDefaults(&F::addSearchPath, false))
-          .member("writeValueVectorToFile", &F::writeValueVectorToFile)
+          .member("writeValueVectorToFile", luaWithSelf(&fileUtilsWriteValueVectorToFile))
           .member("isFileExist", &F::isFileExist)
           .member("purgeCachedEntries", &F::purgeCachedEntries)
           .member("fullPathFromRelativeFile", &F::fullPathFromRelativeFile)
           .member("getSuitableFOpen", &F::getSuitableFOpen)
-          .member("writeValueMapToFile", &F::writeValueMapToFile)
+          .member("writeValueMapToFile", luaWithSelf(&fileUtilsWriteValueMapToFile))
           .member("getFileExtension", &F::getFileExtension)
           .member("setWritablePath", &F::setWritablePath)
           .member("setPopupNotify", &F::setPopupNotify)
