@@ -44,8 +44,6 @@ t.check(same(files:getValueMapFromFile(path), good), "the save reads back as wri
 t.check(files:writeToFile(good, path), "writeToFile saves it too")
 local before = bytes()
 
-local cyclic = {}
-cyclic.self = cyclic
 local refusedMaps = {
     {"a function", {hero = {name = "Ann", onLevelUp = function() end}}},
     {"entries after a gap", {inventory = {slots = {[1] = "Potion", [3] = "Herb"}}}},
@@ -55,7 +53,6 @@ local refusedMaps = {
     {"a zero byte", {name = "a\0b"}},
     {"text that is not UTF-8", {name = "\255"}},
     {"a boolean key", {flags = {[true] = 1}}},
-    {"a table that holds itself", {loop = cyclic}},
     {"a list as the root", {"Potion", "Herb"}},
 }
 t.group("refused maps", refusedMaps, function(case)
@@ -65,6 +62,13 @@ t.group("refused maps", refusedMaps, function(case)
     if answer2 ~= false then return false, false, answer2 end
     return bytes() == before, "the file untouched", "the file changed"
 end)
+
+-- A table that holds itself has no finite form: the call raises, as every
+-- conversion of one does, and the file stays.
+local cyclic = {}
+cyclic.self = cyclic
+t.check(not pcall(files.writeValueMapToFile, files, {loop = cyclic}, path), "a table holding itself raises")
+t.check(bytes() == before, "a table holding itself leaves the file")
 
 local refusedLists = {
     {"a gap", {"Potion", nil, "Herb"}},

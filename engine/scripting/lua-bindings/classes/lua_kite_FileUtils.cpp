@@ -19,53 +19,33 @@ struct LuaNoConversion<std::string*> : std::true_type {};
 
 namespace {
 
-// A table as a save writes it, read strictly; refused says what keeps it
-// from reading back as written.
-template <class T>
-struct Saved {
-  T value;
-  std::string refused;
-};
-
-bool readSavedMap(lua_State* L, int lo, Saved<ValueMap>* out, const char*) {
-  if (!lua_istable(L, lo)) return false;
-  luaval_to_saved_ktvaluemap(L, lo, &out->value, &out->refused);
-  return true;
-}
-
-bool readSavedVector(lua_State* L, int lo, Saved<ValueVector>* out, const char*) {
-  if (!lua_istable(L, lo)) return false;
-  luaval_to_saved_ktvaluevector(L, lo, &out->value, &out->refused);
-  return true;
-}
-
-}  // namespace
-
-template <>
-struct LuaArg<Saved<ValueMap>> : LuaArgBoxed<Saved<ValueMap>, readSavedMap> {};
-template <>
-struct LuaArg<Saved<ValueVector>> : LuaArgBoxed<Saved<ValueVector>, readSavedVector> {};
-
-namespace {
-
 // A save that would not read back as written is refused whole: false, the
-// file untouched, one line naming the key path.
-bool refusedSave(const char* name, const std::string& refused, const std::string& path) {
-  if (refused.empty()) return false;
+// file untouched, one line naming the key path. The table (the argument
+// after the receiver) is read again strictly, and that reading is written.
+template <class T, bool (*Strict)(lua_State*, int, T*, std::string*)>
+bool readSave(lua_State* L, const char* name, const std::string& path, T* out) {
+  std::string refused;
+  if (Strict(L, 2, out, &refused)) return true;
   log("kt.FileUtils:%s: %s not written: %s", name, path.c_str(), refused.c_str());
-  return true;
+  return false;
 }
 
-bool fileUtilsWriteToFile(FileUtils* self, const Saved<ValueMap>& dict, const std::string& path) {
-  return !refusedSave("writeToFile", dict.refused, path) && self->writeToFile(dict.value, path);
+bool fileUtilsWriteToFile(lua_State* L, FileUtils* self, const ValueMap&, const std::string& path) {
+  ValueMap dict;
+  return readSave<ValueMap, luaval_to_saved_ktvaluemap>(L, "writeToFile", path, &dict) &&
+         self->writeToFile(dict, path);
 }
 
-bool fileUtilsWriteValueMapToFile(FileUtils* self, const Saved<ValueMap>& dict, const std::string& path) {
-  return !refusedSave("writeValueMapToFile", dict.refused, path) && self->writeValueMapToFile(dict.value, path);
+bool fileUtilsWriteValueMapToFile(lua_State* L, FileUtils* self, const ValueMap&, const std::string& path) {
+  ValueMap dict;
+  return readSave<ValueMap, luaval_to_saved_ktvaluemap>(L, "writeValueMapToFile", path, &dict) &&
+         self->writeValueMapToFile(dict, path);
 }
 
-bool fileUtilsWriteValueVectorToFile(FileUtils* self, const Saved<ValueVector>& list, const std::string& path) {
-  return !refusedSave("writeValueVectorToFile", list.refused, path) && self->writeValueVectorToFile(list.value, path);
+bool fileUtilsWriteValueVectorToFile(lua_State* L, FileUtils* self, const ValueVector&, const std::string& path) {
+  ValueVector list;
+  return readSave<ValueVector, luaval_to_saved_ktvaluevector>(L, "writeValueVectorToFile", path, &list) &&
+         self->writeValueVectorToFile(list, path);
 }
 
 using Key = const char*;
