@@ -257,10 +257,14 @@ TEST_F(PropertyListTest, UnholdableTextRefusesTheWrite) {
   kite::UserDefault::destroyInstance();
 
   // A saved file holding such text (made by another writer) loses only that
-  // entry, so every later save still succeeds.
-  dir.write("UserDefaults.plist", plist("<dict><key>bad</key><string>\xff</string>"
-                                        "<key>good</key><string>g</string></dict>"));
+  // entry, so every later save still succeeds; the file as it was is set aside.
+  const std::string original = plist("<dict><key>bad</key><string>\xff</string>"
+                                     "<key>good</key><string>g</string></dict>");
+  dir.write("UserDefaults.plist", original);
+  kite::test::LogCapture logs;
   kite::UserDefault::getInstance()->setStringForKey("later", "saved");
+  EXPECT_TRUE(logs.contains("set aside as " + dir.path() + "UserDefaults.plist.damaged"));
+  EXPECT_EQ(fu->getStringFromFile(dir.path() + "UserDefaults.plist.damaged"), original);
   kite::UserDefault::destroyInstance();
   EXPECT_EQ(kite::UserDefault::getInstance()->getStringForKey("good"), "g");
   EXPECT_EQ(kite::UserDefault::getInstance()->getStringForKey("later"), "saved");

@@ -38,6 +38,7 @@ class UserDefaultsStore {
 
  private:
   void dropUnwritable();
+  std::string moveAside(std::string* error);
   void setAside(const std::string& why);
 
   std::string _path;
