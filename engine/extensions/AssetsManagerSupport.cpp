@@ -322,7 +322,8 @@ void syncFolder(const std::string& folder) {
 bool writeRecord(FileUtils* files, const std::string& path, const InstallRecord& record) {
   const std::string folder = path.substr(0, path.find_last_of('/') + 1);
   if (!files->isDirectoryExist(folder) && !files->createDirectory(folder)) return false;
-  if (!host::writeFileAtomically(path, recordText(record))) return false;
+  const std::string text = recordText(record);
+  if (!replaceFile(path, text.data(), text.size())) return false;
   syncFolder(folder);
   return true;
 }

@@ -1,6 +1,7 @@
 #include "foundation/FileUtils.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <ftw.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -396,12 +397,93 @@ bool FileUtils::writeStringToFile(const std::string& dataStr, const std::string&
 }
 
 bool FileUtils::writeDataToFile(const Data& data, const std::string& fullPath) {
-  FILE* fp = fopen(getSuitableFOpen(fullPath).c_str(), "wb");
-  if (!fp) return false;
-  size_t size = static_cast<size_t>(data.getSize());
-  if (size && data.getBytes()) fwrite(data.getBytes(), size, 1, fp);
-  fclose(fp);
+  const size_t size = data.getBytes() ? static_cast<size_t>(data.getSize()) : 0;
+  return replaceFile(getSuitableFOpen(fullPath), data.getBytes(), size);
+}
+
+FileReplacement::FileReplacement(std::string path, mode_t mode) : _path(std::move(path)) {
+  if (_path.empty() || _path.back() == '/') {
+    fail("not a file name");
+    return;
+  }
+  struct stat st;
+  if (stat(_path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    fail("not a regular file");
+    return;
+  }
+  _tmp = _path + ".XXXXXX";
+  const int fd = mkstemp(&_tmp[0]);
+  if (fd < 0) {
+    fail(strerror(errno));
+    _tmp.clear();
+    return;
+  }
+  if (fchmod(fd, mode) != 0 || !(_file = fdopen(fd, "wb"))) {
+    fail(strerror(errno));
+    ::close(fd);
+    discard();
+  }
+}
+
+FileReplacement::~FileReplacement() {
+  if (_file) fclose(_file);
+  _file = nullptr;
+  discard();
+}
+
+void FileReplacement::fail(const std::string& what) {
+  if (_error.empty()) _error = what;
+}
+
+void FileReplacement::discard() {
+  if (!_tmp.empty()) ::unlink(_tmp.c_str());
+  _tmp.clear();
+}
+
+bool FileReplacement::write(const void* bytes, size_t size) {
+  if (!_file || !_error.empty()) return false;
+  if (size && fwrite(bytes, 1, size, _file) != size) fail(strerror(errno));
+  return _error.empty();
+}
+
+bool FileReplacement::commit() {
+  if (_file) {
+    FILE* f = _file;
+    _file = nullptr;
+    if (ferror(f)) fail("a write failed");
+    if (fflush(f) != 0) fail(strerror(errno));
+    if (_error.empty() && fsync(fileno(f)) != 0) fail(strerror(errno));
+    if (fclose(f) != 0) fail(strerror(errno));
+    if (_error.empty() && ::rename(_tmp.c_str(), _path.c_str()) != 0) fail(strerror(errno));
+  }
+  if (_error.empty() && _tmp.empty()) fail("already written");
+  if (!_error.empty()) {
+    discard();
+    log("FileUtils: cannot write %s: %s", _path.c_str(), _error.c_str());
+    return false;
+  }
+  _tmp.clear();
+  // The rename itself reaches the disk with the folder's entry.
+  const size_t slash = _path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : _path.substr(0, slash + 1);
+  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    fsync(dir);
+    ::close(dir);
+  }
   return true;
+}
+
+bool FileReplacement::abandon(const char* why) {
+  if (_file && ferror(_file)) fail("a write failed");
+  fail(why);
+  return commit();
+}
+
+bool replaceFile(const std::string& path, const void* bytes, size_t size, mode_t mode) {
+  FileReplacement file(path, mode);
+  file.write(bytes, size);
+  return file.commit();
 }
 
 std::string FileUtils::getSuitableFOpen(const std::string& filenameUtf8) const {

@@ -7,6 +7,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <unordered_map>
@@ -16,6 +17,42 @@
 #include "foundation/Value.h"
 
 namespace kite {
+
+// A file replaced whole or not at all. The bytes go to a temporary file beside
+// the destination; commit() renames it over the destination only when every
+// write, the flush, the sync and the close succeeded. Let go uncommitted, or
+// after a failed commit, the temporary is removed and the destination stays.
+class FileReplacement {
+ public:
+  // A destination that exists and is not a regular file (a folder, a device)
+  // is refused.
+  explicit FileReplacement(std::string path, mode_t mode = 0644);
+  ~FileReplacement();
+  FileReplacement(const FileReplacement&) = delete;
+  FileReplacement& operator=(const FileReplacement&) = delete;
+
+  // The temporary's stream for encoders that write through stdio; null when
+  // it could not be made. Writes through it are checked by commit().
+  FILE* stream() const { return _file; }
+  bool write(const void* bytes, size_t size);
+  // False, with one log line naming the path and the error, when any step failed.
+  bool commit();
+  // Gives the replacement up (an encoder failed): the line names the path and
+  // `why`, or the failed write when the stream saw one. Always false.
+  bool abandon(const char* why);
+
+ private:
+  void fail(const std::string& what);
+  void discard();
+
+  std::string _path;
+  std::string _tmp;
+  FILE* _file = nullptr;
+  std::string _error;  // the first failure
+};
+
+// Replaces the file at path with the bytes through a FileReplacement.
+bool replaceFile(const std::string& path, const void* bytes, size_t size, mode_t mode = 0644);
 
 class FileUtils {
  public:
@@ -83,6 +120,8 @@ class FileUtils {
   virtual ValueMap getValueMapFromFile(const std::string& filename);
   virtual ValueMap getValueMapFromData(const char* filedata, int filesize);
   virtual bool writeToFile(const ValueMap& dict, const std::string& fullPath);
+  // Every write replaces the file whole (FileReplacement): on failure the
+  // answer is false, a line names the path and the error, and the old file stays.
   virtual bool writeStringToFile(const std::string& dataStr, const std::string& fullPath);
   virtual bool writeDataToFile(const Data& data, const std::string& fullPath);
   virtual bool writeValueMapToFile(const ValueMap& dict, const std::string& fullPath);

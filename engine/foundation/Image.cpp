@@ -131,45 +131,6 @@ void installTiffHandlers() {
   (void)installed;
 }
 
-// Saving --------------------------------------------------------------------
-
-// Writes through a temporary file beside the target, then renames it over.
-class AtomicFile {
- public:
-  explicit AtomicFile(const std::string& path) : _path(path), _tmp(path + ".XXXXXX") {
-    const int fd = mkstemp(&_tmp[0]);
-    if (fd >= 0) {
-      _file = fdopen(fd, "wb");
-      if (!_file) ::close(fd);
-    }
-    if (!_file) log("Image: cannot write %s", path.c_str());
-  }
-  ~AtomicFile() {
-    if (_file) {
-      std::fclose(_file);
-      std::remove(_tmp.c_str());
-    }
-  }
-  FILE* file() const { return _file; }
-  bool commit() {
-    FILE* f = _file;
-    _file = nullptr;
-    const bool written = std::fflush(f) == 0 && !std::ferror(f);
-    const bool closed = std::fclose(f) == 0;
-    if (!written || !closed || std::rename(_tmp.c_str(), _path.c_str()) != 0) {
-      std::remove(_tmp.c_str());
-      log("Image: cannot write %s", _path.c_str());
-      return false;
-    }
-    return true;
-  }
-
- private:
-  std::string _path;
-  std::string _tmp;
-  FILE* _file = nullptr;
-};
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -634,13 +595,13 @@ bool Image::saveImageToPNG(const std::string& filePath, bool isToRGB) {
     dst += channels;
   }
 
-  AtomicFile out(filePath);
+  FileReplacement out(filePath);
   volatile bool ok = false;
-  if (out.file()) {
+  if (out.stream()) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, pngError, pngWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (png && info && setjmp(png_jmpbuf(png)) == 0) {
-      png_set_write_fn(png, out.file(), pngWriteCallback, pngFlushCallback);
+      png_set_write_fn(png, out.stream(), pngWriteCallback, pngFlushCallback);
       png_set_IHDR(png, info, _width, _height, 8, alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB,
                    PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
       png_write_info(png, info);
@@ -649,7 +610,9 @@ bool Image::saveImageToPNG(const std::string& filePath, bool isToRGB) {
       ok = true;
     }
     png_destroy_write_struct(&png, &info);
-    if (ok) ok = out.commit();
+    ok = ok ? out.commit() : out.abandon("the encoder failed");
+  } else {
+    out.commit();  // logs why the file cannot be made
   }
   std::free(pixels);
   return ok;
@@ -661,16 +624,16 @@ bool Image::saveImageToJPG(const std::string& filePath) {
   unsigned char* row = static_cast<unsigned char*>(std::malloc(rowBytes));
   if (!row) return false;
 
-  AtomicFile out(filePath);
+  FileReplacement out(filePath);
   volatile bool ok = false;
-  if (out.file()) {
+  if (out.stream()) {
     jpeg_compress_struct cinfo;
     JpegError err;
     cinfo.err = jpeg_std_error(&err.base);
     err.base.error_exit = jpegErrorExit;
     if (setjmp(err.jump) == 0) {
       jpeg_create_compress(&cinfo);
-      jpeg_stdio_dest(&cinfo, out.file());
+      jpeg_stdio_dest(&cinfo, out.stream());
       cinfo.image_width = _width;
       cinfo.image_height = _height;
       cinfo.input_components = 3;
@@ -690,7 +653,9 @@ bool Image::saveImageToJPG(const std::string& filePath) {
       ok = true;
     }
     jpeg_destroy_compress(&cinfo);
-    if (ok) ok = out.commit();
+    ok = ok ? out.commit() : out.abandon("the encoder failed");
+  } else {
+    out.commit();  // logs why the file cannot be made
   }
   std::free(row);
   return ok;

@@ -1,12 +1,19 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <zip.h>
 
+#include <csignal>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "foundation/FileUtils.h"
+#include "foundation/Image.h"
+#include "foundation/UserDefault.h"
 #include "platform/host/FileUtilsHost.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
@@ -200,6 +207,134 @@ TEST_F(FileUtilsTest, WritesAndRenames) {
   EXPECT_FALSE(fu->renameFile(res.path(), "w.txt", "u.txt"));
   EXPECT_TRUE(fu->removeFile(res.path() + "v.txt"));
   EXPECT_FALSE(fu->removeFile(res.path() + "v.txt"));
+}
+
+// The names of the entries in a folder.
+std::vector<std::string> entriesOf(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Runs `write` in a child process whose files cannot grow past `limit` bytes,
+// with SIGXFSZ ignored so that a write past it fails (EFBIG) part-way. The
+// child's exit code: 0 when the write answered false with a line naming
+// `path`, 1 when it answered true, 2 when it answered false without the line.
+int writeUnderFileSizeLimit(rlim_t limit, const std::string& path, const std::function<bool()>& write) {
+  const pid_t child = fork();
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit rl = {limit, limit};
+    setrlimit(RLIMIT_FSIZE, &rl);
+    kite::test::LogCapture logs;
+    const bool answer = write();
+    _exit(answer ? 1 : logs.contains(path) ? 0 : 2);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+}
+
+// Every writer of a player's file, cut short part-way by a file-size limit,
+// answers false with a line naming the file, leaves the old file byte for
+// byte and leaves no temporary file beside it.
+TEST_F(FileUtilsTest, WriteCutShortKeepsTheOldFile) {
+  const std::string big(400000, 'x');
+  const std::string save = res.path() + "saves/slot.dat";
+  // The old file is a property list, so the user defaults read it as theirs.
+  const std::string old = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>name</key><string>" +
+                          std::string(900, 'o') + "</string></dict></plist>\n";
+  kite::Image image;
+  std::vector<unsigned char> pixels(512 * 512 * 4, 0);
+  uint32_t noise = 1;  // xorshift: pixels that do not compress
+  for (auto& p : pixels) {
+    noise ^= noise << 13, noise ^= noise >> 17, noise ^= noise << 5;
+    p = static_cast<unsigned char>(noise);
+  }
+  ASSERT_TRUE(image.initWithRawData(pixels.data(), static_cast<ssize_t>(pixels.size()), 512, 512, 8));
+  const struct {
+    const char* name;
+    const char* file;
+    std::function<bool()> write;
+  } writers[] = {
+      {"writeStringToFile", "slot.dat", [&] { return fu->writeStringToFile(big, save); }},
+      {"writeDataToFile", "slot.dat",
+       [&] {
+         kite::Data data;
+         data.copy(reinterpret_cast<const unsigned char*>(big.data()), static_cast<int64_t>(big.size()));
+         return fu->writeDataToFile(data, save);
+       }},
+      {"writeToFile", "slot.dat", [&] { return fu->writeToFile({{"name", kite::Value(big)}}, save); }},
+      {"writeValueVectorToFile", "slot.dat", [&] { return fu->writeValueVectorToFile({kite::Value(big)}, save); }},
+      {"saveToFile", "slot.png", [&] { return image.saveToFile(res.path() + "saves/slot.png", false); }},
+      {"UserDefault::flush", "UserDefaults.plist",
+       [&] {
+         kite::UserDefault::destroyInstance();
+         fu->setWritablePath(res.path() + "saves/");
+         kite::UserDefault::getInstance()->setStringForKey("name", big);
+         kite::UserDefault::getInstance()->flush();
+         return false;  // flush has no answer; the file is what counts
+       }},
+  };
+  for (const auto& w : writers) {
+    SCOPED_TRACE(w.name);
+    const std::string target = res.write(std::string("saves/") + w.file, old);
+    const auto before = entriesOf(res.path() + "saves");
+    EXPECT_EQ(writeUnderFileSizeLimit(100 * 1024, target, w.write), 0);
+    EXPECT_EQ(fu->getStringFromFile(target), old);
+    EXPECT_EQ(entriesOf(res.path() + "saves"), before);
+  }
+  // Without the limit the same writes replace the file whole.
+  EXPECT_TRUE(fu->writeStringToFile(big, save));
+  EXPECT_EQ(fu->getFileSize(save), 400000);
+}
+
+// Destinations that cannot take the file: a refusal with the path named, and
+// nothing made or changed.
+TEST_F(FileUtilsTest, WriteToUnwritableDestinations) {
+  const std::string file = res.write("plain.txt", "plain");
+  res.write("folder/inside.txt", "in");
+  const std::string paths[] = {
+      file + "/save.dat",                 // below a regular file
+      res.path() + "no/such/dir/f",       // a missing folder
+      res.path() + "folder",              // a folder
+      res.path() + "folder/",             // no file name
+      "/dev/full",                        // a device
+      "",
+  };
+  for (const std::string& path : paths) {
+    SCOPED_TRACE(path);
+    kite::test::LogCapture logs;
+    EXPECT_FALSE(fu->writeStringToFile("x", path));
+    EXPECT_TRUE(logs.contains("cannot write " + path));
+    EXPECT_EQ(logs.lines().size(), 1u);
+  }
+  struct stat st;
+  ASSERT_EQ(stat("/dev/full", &st), 0);
+  EXPECT_TRUE(S_ISCHR(st.st_mode));
+  EXPECT_EQ(fu->getStringFromFile(file), "plain");
+  EXPECT_EQ(entriesOf(res.path()), (std::vector<std::string>{"folder", "plain.txt"}));
+  EXPECT_EQ(entriesOf(res.path() + "folder"), std::vector<std::string>{"inside.txt"});
+}
+
+// A replacement sets the mode asked for, leaves no temporary file, and one
+// let go without commit leaves the destination as it was.
+TEST_F(FileUtilsTest, FileReplacement) {
+  const std::string path = res.path() + "f";
+  ASSERT_TRUE(kite::replaceFile(path, "one", 3, 0600));
+  ASSERT_TRUE(kite::replaceFile(path, "two", 3, 0600));
+  struct stat st;
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(fu->getStringFromFile(path), "two");
+  {
+    kite::FileReplacement abandoned(path);
+    ASSERT_NE(abandoned.stream(), nullptr);
+    EXPECT_TRUE(abandoned.write("three", 5));
+  }
+  EXPECT_EQ(fu->getStringFromFile(path), "two");
+  EXPECT_EQ(entriesOf(res.path()), std::vector<std::string>{"f"});
 }
 
 // Directories: nested creation, relative lookup through the search paths, and

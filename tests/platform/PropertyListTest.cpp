@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -100,6 +101,50 @@ TEST_F(PropertyListTest, WrongRootsAndBadInputAreEmpty) {
   EXPECT_TRUE(fu->getValueMapFromData("x", -1).empty());
 }
 
+// A file that does not parse gives one line naming the file, the line and
+// what was wrong; an element of an unknown kind is left out with a line and
+// the keys around it are kept.
+TEST_F(PropertyListTest, BadFilesSayWhereAndUnknownElementsKeepTheRest) {
+  const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n";
+  const struct {
+    const char* body;  // from line 3 on
+    const char* logged;
+    std::vector<std::string> keys;  // what the map holds
+  } cases[] = {
+      {"<dict>\n<key>a</key>\n<string>x</dict>\n</plist>", "is not a property list: line 5: mismatched element", {}},
+      {"<dict>\n<key>a</key>\n<integer>x1</integer>\n</dict>\n</plist>",
+       "is not a property list: line 5: <integer> is not a whole number", {}},
+      {"<dict>\n<string>a</string>\n</dict>\n</plist>", "is not a property list: line 4: <string> in a <dict>", {}},
+      {"<dict>\n<key>a</key>\n</dict>\n</plist>", "is not a property list: line 4: <key> without a value", {}},
+      {"<array/>\n</plist>", "its root is not a dictionary", {}},
+      {"<dict>\n<key>gold</key><integer>5</integer>\n<key>tint</key><color>red</color>\n"
+       "<key>name</key><string>Ann</string>\n<key>more</key><dict><key>x</key><vec/></dict>\n</dict>\n</plist>",
+       "bad.plist: line 5: unknown element <color> left out (and 1 more)", {"gold", "more", "name"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body);
+    const std::string path = dir.write("bad.plist", head + c.body);
+    kite::test::LogCapture logs;
+    ValueMap m = fu->getValueMapFromFile("bad.plist");
+    std::vector<std::string> keys;
+    for (const auto& e : m) keys.push_back(e.first);
+    std::sort(keys.begin(), keys.end());
+    EXPECT_EQ(keys, c.keys);
+    ASSERT_EQ(logs.lines().size(), 1u);
+    EXPECT_TRUE(logs.contains(path)) << logs.lines()[0];
+    EXPECT_TRUE(logs.contains(c.logged)) << logs.lines()[0];
+  }
+  dir.write("list.plist", head + "<array><integer>1</integer>\n<foo><bar/></foo><integer>3</integer></array></plist>");
+  kite::test::LogCapture logs;
+  ValueVector v = fu->getValueVectorFromFile("list.plist");
+  ASSERT_EQ(v.size(), 2u);
+  EXPECT_EQ(v[1].asInt(), 3);
+  EXPECT_TRUE(logs.contains("list.plist: line 4: unknown element <foo> left out"));
+  const std::string data = head + "<dict><key>a</key>\n<string>x</dict></plist>";
+  EXPECT_TRUE(fu->getValueMapFromData(data.data(), static_cast<int>(data.size())).empty());
+  EXPECT_TRUE(logs.contains("property-list data is not a property list: line 4: mismatched element"));
+}
+
 // What is written reads back the same, FLOAT as DOUBLE, unwritable kinds gone.
 TEST_F(PropertyListTest, RoundTrip) {
   ValueMap inner{{"deep", Value(ValueVector{Value(1), Value("two"), Value(ValueMap{})})}};
@@ -189,7 +234,7 @@ TEST_F(PropertyListTest, UnholdableTextRefusesTheWrite) {
       {{{"name", Value(zero)}}, "\"name\""},
       {{{"name", Value("\xff")}}, "\"name\""},
       {{{"bad\xff", Value(1)}}, "\"bad\\xff\""},
-      {{{"deep", Value(ValueMap{{"list", Value(ValueVector{Value("x"), Value(zero)})}})}}, "\"deep/list/[1]\""},
+      {{{"deep", Value(ValueMap{{"list", Value(ValueVector{Value("x"), Value(zero)})}})}}, "\"deep.list[1]\""},
       {{{"name", Value("ok")}, {"\xc0\x80", Value(1)}}, "\"\\xc0\\x80\""},
   };
   for (const Case& c : cases) {
@@ -212,10 +257,14 @@ TEST_F(PropertyListTest, UnholdableTextRefusesTheWrite) {
   kite::UserDefault::destroyInstance();
 
   // A saved file holding such text (made by another writer) loses only that
-  // entry, so every later save still succeeds.
-  dir.write("UserDefaults.plist", plist("<dict><key>bad</key><string>\xff</string>"
-                                        "<key>good</key><string>g</string></dict>"));
+  // entry, so every later save still succeeds; the file as it was is set aside.
+  const std::string original = plist("<dict><key>bad</key><string>\xff</string>"
+                                     "<key>good</key><string>g</string></dict>");
+  dir.write("UserDefaults.plist", original);
+  kite::test::LogCapture logs;
   kite::UserDefault::getInstance()->setStringForKey("later", "saved");
+  EXPECT_TRUE(logs.contains("set aside as " + dir.path() + "UserDefaults.plist.damaged"));
+  EXPECT_EQ(fu->getStringFromFile(dir.path() + "UserDefaults.plist.damaged"), original);
   kite::UserDefault::destroyInstance();
   EXPECT_EQ(kite::UserDefault::getInstance()->getStringForKey("good"), "g");
   EXPECT_EQ(kite::UserDefault::getInstance()->getStringForKey("later"), "saved");
@@ -245,22 +294,6 @@ TEST(HostPropertyList, ObjectTreeRoundTrip) {
   }
   EXPECT_EQ(back.find("wide")->integer, int64_t(1) << 40);
   EXPECT_EQ(back.find("inf")->real, -1.0 / 0.0);
-}
-
-// An atomic write leaves no temporary file and sets the requested mode.
-TEST(HostPropertyList, AtomicWrite) {
-  TempDir dir;
-  const std::string path = dir.path() + "f";
-  ASSERT_TRUE(kite::host::writeFileAtomically(path, "one", 0600));
-  ASSERT_TRUE(kite::host::writeFileAtomically(path, "two", 0600));
-  struct stat st;
-  ASSERT_EQ(stat(path.c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0600u);
-  EXPECT_EQ(st.st_size, 3);
-  int entries = 0;
-  for (auto& e : std::filesystem::directory_iterator(dir.path())) entries += e.is_regular_file();
-  EXPECT_EQ(entries, 1);
-  EXPECT_FALSE(kite::host::writeFileAtomically(dir.path() + "no/f", "x", 0600));
 }
 
 // The writable folder: an explicit setting, else the game's own folder in the

@@ -153,3 +153,42 @@ TEST_F(UserDefaultTest, DamagedLegacyFile) {
   EXPECT_EQ(ud->getIntegerForKey("x", 4), 4);
   EXPECT_TRUE(logs.contains("read root node error"));
 }
+
+// A damaged store file is set aside beside itself (a free ".damaged" name)
+// before anything can overwrite it, with one line saying where; the getters
+// give their defaults and later saves go to a fresh file.
+TEST_F(UserDefaultTest, DamagedStoreIsSetAside) {
+  const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n";
+  const struct {
+    std::string text;
+    const char* why;
+  } cases[] = {
+      {"not a property list", "line 1:"},
+      {head + "<dict><key>gold</key><integer>5</integer>\n<key>name</key><string>Ann</dict></plist>",
+       "line 4: mismatched element"},
+      {head + "<array><integer>5</integer></array></plist>", "its root is not a dictionary"},
+      {head + "<dict><key>gold</key><integer>5</integer>\n<key>tint</key><color/></dict></plist>",
+       "line 4: unknown element <color> left out"},
+  };
+  const std::string store = dir.path() + "UserDefaults.plist";
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::string aside = store + ".damaged" + (n++ ? "-" + std::to_string(n) : "");
+    dir.write("UserDefaults.plist", c.text);
+    kite::test::LogCapture logs;
+    restart();
+    EXPECT_EQ(ud->getIntegerForKey("gold", -1), -1);
+    ud->setIntegerForKey("level", 3);
+    ud->flush();
+    restart();
+    EXPECT_EQ(ud->getIntegerForKey("level"), 3);
+    ASSERT_EQ(logs.lines().size(), 1u);
+    EXPECT_TRUE(logs.contains(store + " is damaged (")) << logs.lines()[0];
+    EXPECT_TRUE(logs.contains(c.why)) << logs.lines()[0];
+    EXPECT_TRUE(logs.contains("set aside as " + aside)) << logs.lines()[0];
+    EXPECT_EQ(FileUtils::getInstance()->getStringFromFile(aside), c.text);
+  }
+  // Every damaged file is still there, as it was.
+  EXPECT_EQ(FileUtils::getInstance()->getStringFromFile(store + ".damaged"), cases[0].text);
+}

@@ -144,3 +144,58 @@ TEST_F(ConversionTest, ValueWriters) {
   ASSERT_TRUE(luaval_to_ktvaluemap(L, -1, &back));
   EXPECT_EQ(back["list"].asValueVector()[1].asValueMap().at("k").asString(), "x");
 }
+
+// The save readers: a table that reads back as written gives the lenient
+// reading; anything else is refused with its key path as a script writes it.
+TEST_F(ConversionTest, SavedTablesNameWhatWouldNotReadBack) {
+  const struct {
+    const char* expr;
+    const char* where;  // empty: accepted
+  } maps[] = {
+      {"{hero = {name = 'Ann', tags = {}, slots = {'a', {x = 1}}}}", ""},
+      {"{}", ""},
+      {"{hero = {onLevelUp = print}}", "hero.onLevelUp is a function, which a save cannot hold"},
+      {"{inventory = {slots = {[1] = 'Potion', [3] = 'Herb'}}}", "inventory.slots[3] is an array entry after a gap"},
+      {"{bag = {'Potion', count = 2}}", "bag.count is a string key in a table with array entries"},
+      {"{bag = {'Potion', [1.5] = 2}}", "bag[1.5] is an array entry after a gap"},
+      {"{list = {{a = 1}, {b = coroutine.create(print)}}}", "list[2].b is a thread, which a save cannot hold"},
+      {"{map = {[2] = 'b'}}", "map[2] is a number key in a table without entry 1"},
+      {"{['odd key'] = {['\\255'] = 'x\\0y'}}", "[\"odd key\"][\"\\xff\"] is text with a zero byte"},
+      {"{flags = {[true] = 1}}", "flags[boolean] is a key of a kind a save cannot hold"},
+      {"{1, 2}", "the table has array entries"},
+      {"'text'", "the table is not a table"},
+  };
+  for (const auto& c : maps) {
+    SCOPED_TRACE(c.expr);
+    const int lo = push(c.expr);
+    ValueMap strict, lenient;
+    std::string where;
+    const bool saved = luaval_to_saved_ktvaluemap(L, lo, &strict, &where);
+    EXPECT_EQ(saved, *c.where == '\0');
+    EXPECT_EQ(where.rfind(c.where, 0), 0u) << where;
+    if (saved) {
+      ASSERT_TRUE(luaval_to_ktvaluemap(L, lo, &lenient));
+      EXPECT_EQ(Value(strict).getDescription(), Value(lenient).getDescription());
+    }
+    lua_settop(L, 0);
+  }
+  const struct {
+    const char* expr;
+    const char* where;
+  } lists[] = {
+      {"{'a', 2, {true}}", ""},
+      {"{}", ""},
+      {"{'a', nil, 'c'}", "[3] is an array entry after a gap"},
+      {"{name = 'Ann'}", "the table has no entry 1"},
+      {"{'a', {use = print}}", "[2].use is a function"},
+  };
+  for (const auto& c : lists) {
+    SCOPED_TRACE(c.expr);
+    const int lo = push(c.expr);
+    ValueVector strict;
+    std::string where;
+    EXPECT_EQ(luaval_to_saved_ktvaluevector(L, lo, &strict, &where), *c.where == '\0');
+    EXPECT_EQ(where.rfind(c.where, 0), 0u) << where;
+    lua_settop(L, 0);
+  }
+}

@@ -166,15 +166,34 @@ bool makeObject(const Value& value, host::PlistObject& out) {
   }
 }
 
-// Reads and parses a property list; false when unreadable or malformed.
-bool readPlistFile(const std::string& fullPath, host::PlistObject& root) {
+// Parses a property list whose root is of the kind asked for. A text that
+// does not parse, or a root of another kind, is one line naming the source
+// (the file's path), the line and what was wrong; so is an element left out.
+bool parsePlist(const char* bytes, size_t size, const std::string& source, host::PlistObject::Kind rootKind,
+                host::PlistObject& root) {
+  std::string problem;
+  if (!host::parsePropertyList(bytes, size, root, &problem)) {
+    log("FileUtils: %s is not a property list: %s", source.c_str(), problem.c_str());
+    return false;
+  }
+  if (!problem.empty()) log("FileUtils: %s: %s", source.c_str(), problem.c_str());
+  if (root.kind != rootKind) {
+    log("FileUtils: %s: its root is not %s", source.c_str(),
+        rootKind == host::PlistObject::Kind::DICTIONARY ? "a dictionary" : "an array");
+    return false;
+  }
+  return true;
+}
+
+// Reads and parses a property list; false when missing, unreadable or malformed.
+bool readPlistFile(const std::string& fullPath, host::PlistObject::Kind rootKind, host::PlistObject& root) {
   if (fullPath.empty()) return false;
   FileUtils* utils = FileUtils::getInstance();
   if (!utils) return false;
   Data data = utils->getDataFromFile(fullPath);
   if (data.isNull()) return false;
-  return host::parsePropertyList(reinterpret_cast<const char*>(data.getBytes()),
-                                 static_cast<size_t>(data.getSize()), root);
+  return parsePlist(reinterpret_cast<const char*>(data.getBytes()), static_cast<size_t>(data.getSize()), fullPath,
+                    rootKind, root);
 }
 
 // Writes the tree whole or not at all; a string XML cannot hold refuses the
@@ -186,7 +205,7 @@ bool writePlistFile(const host::PlistObject& root, const std::string& path) {
         path.c_str(), refused.c_str());
     return false;
   }
-  return host::writeFileAtomically(path, xml);
+  return replaceFile(path, xml.data(), xml.size());
 }
 
 ValueMap dictionaryToValueMap(const host::PlistObject& root) {
@@ -267,14 +286,15 @@ std::string FileUtilsHost::getFullPathForDirectoryAndFilename(const std::string&
 
 ValueMap FileUtilsHost::getValueMapFromFile(const std::string& filename) {
   host::PlistObject root;
-  if (!readPlistFile(fullPathForFilename(filename), root)) return ValueMap();
+  if (!readPlistFile(fullPathForFilename(filename), host::PlistObject::Kind::DICTIONARY, root)) return ValueMap();
   return dictionaryToValueMap(root);
 }
 
 ValueMap FileUtilsHost::getValueMapFromData(const char* filedata, int filesize) {
   host::PlistObject root;
   if (!filedata || filesize <= 0 ||
-      !host::parsePropertyList(filedata, static_cast<size_t>(filesize), root))
+      !parsePlist(filedata, static_cast<size_t>(filesize), "the property-list data",
+                  host::PlistObject::Kind::DICTIONARY, root))
     return ValueMap();
   return dictionaryToValueMap(root);
 }
@@ -282,9 +302,7 @@ ValueMap FileUtilsHost::getValueMapFromData(const char* filedata, int filesize) 
 ValueVector FileUtilsHost::getValueVectorFromFile(const std::string& filename) {
   ValueVector ret;
   host::PlistObject root;
-  if (!readPlistFile(fullPathForFilename(filename), root) ||
-      root.kind != host::PlistObject::Kind::ARRAY)
-    return ret;
+  if (!readPlistFile(fullPathForFilename(filename), host::PlistObject::Kind::ARRAY, root)) return ret;
   for (const auto& item : root.items) addItemToArray(item, ret);
   return ret;
 }

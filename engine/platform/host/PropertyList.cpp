@@ -1,10 +1,8 @@
 #include "platform/host/PropertyList.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <tinyxml2.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cinttypes>
 #include <cmath>
@@ -183,8 +181,38 @@ bool parseReal(const char* s, double& out) {
   return *end == '\0';
 }
 
-bool readObject(const tinyxml2::XMLElement* e, PlistObject& out) {
+// Where a read went wrong: the first error, or the elements left out.
+struct ReadReport {
+  std::string error;     // refuses the text
+  std::string leftOut;   // the first element left out
+  size_t leftOutCount = 0;
+};
+
+std::string at(const tinyxml2::XMLElement* e) { return "line " + std::to_string(e->GetLineNum()) + ": "; }
+
+enum class Read { VALUE, LEFT_OUT, FAILED };
+
+Read refuse(ReadReport& report, const tinyxml2::XMLElement* e, const std::string& what) {
+  if (report.error.empty()) report.error = at(e) + what;
+  return Read::FAILED;
+}
+
+bool isKnownElement(const char* name) {
+  static const char* const known[] = {"string", "true", "false", "integer", "real", "date", "data", "array", "dict"};
+  for (const char* k : known)
+    if (strcmp(name, k) == 0) return true;
+  return false;
+}
+
+// An element of an unknown kind is left out (its key is absent, an array
+// item is dropped) and the rest of the text is read; malformed known
+// elements refuse the whole text. tinyxml2 bounds the nesting depth.
+Read readObject(const tinyxml2::XMLElement* e, PlistObject& out, ReadReport& report) {
   const char* name = e->Name();
+  if (!isKnownElement(name)) {
+    if (report.leftOutCount++ == 0) report.leftOut = at(e) + "unknown element <" + name + "> left out";
+    return Read::LEFT_OUT;
+  }
   if (strcmp(name, "string") == 0) {
     out = PlistObject::makeString(textOf(e));
   } else if (strcmp(name, "true") == 0) {
@@ -193,11 +221,11 @@ bool readObject(const tinyxml2::XMLElement* e, PlistObject& out) {
     out = PlistObject::makeBool(false);
   } else if (strcmp(name, "integer") == 0) {
     int64_t v = 0;
-    if (!parseInteger(textOf(e), v)) return false;
+    if (!parseInteger(textOf(e), v)) return refuse(report, e, "<integer> is not a whole number");
     out = PlistObject::makeInteger(v);
   } else if (strcmp(name, "real") == 0) {
     double v = 0;
-    if (!parseReal(textOf(e), v)) return false;
+    if (!parseReal(textOf(e), v)) return refuse(report, e, "<real> is not a number");
     out = PlistObject::makeReal(v);
   } else if (strcmp(name, "date") == 0) {
     out = PlistObject();
@@ -210,7 +238,7 @@ bool readObject(const tinyxml2::XMLElement* e, PlistObject& out) {
     unsigned int written = 0;
     if (_base64Decode(reinterpret_cast<const unsigned char*>(t), static_cast<unsigned int>(n),
                       reinterpret_cast<unsigned char*>(&bytes[0]), &written) != 0)
-      return false;
+      return refuse(report, e, "<data> is not Base64");
     bytes.resize(written);
     out = PlistObject();
     out.kind = PlistObject::Kind::DATA;
@@ -219,40 +247,72 @@ bool readObject(const tinyxml2::XMLElement* e, PlistObject& out) {
     out = PlistObject::makeArray();
     for (auto* c = e->FirstChildElement(); c; c = c->NextSiblingElement()) {
       PlistObject item;
-      if (!readObject(c, item)) return false;
-      out.items.push_back(std::move(item));
+      const Read r = readObject(c, item, report);
+      if (r == Read::FAILED) return r;
+      if (r == Read::VALUE) out.items.push_back(std::move(item));
     }
-  } else if (strcmp(name, "dict") == 0) {
+  } else {  // dict
     out = PlistObject::makeDictionary();
     for (auto* c = e->FirstChildElement(); c; c = c->NextSiblingElement()) {
-      if (strcmp(c->Name(), "key") != 0) return false;
+      if (strcmp(c->Name(), "key") != 0)
+        return refuse(report, c, std::string("<") + c->Name() + "> in a <dict> where a <key> belongs");
       auto* v = c->NextSiblingElement();
-      if (!v) return false;
+      if (!v) return refuse(report, c, "<key> without a value");
       PlistObject value;
-      if (!readObject(v, value)) return false;
-      out.set(textOf(c), std::move(value));
+      const Read r = readObject(v, value, report);
+      if (r == Read::FAILED) return r;
+      if (r == Read::VALUE) out.set(textOf(c), std::move(value));
       c = v;
     }
-  } else {
-    return false;
   }
-  return true;
+  return Read::VALUE;
+}
+
+// tinyxml2's error name as words: XML_ERROR_MISMATCHED_ELEMENT as "mismatched element".
+std::string describeXmlError(const tinyxml2::XMLDocument& doc) {
+  std::string name = doc.ErrorName();
+  if (name.rfind("XML_ERROR_", 0) == 0) name = name.substr(10);
+  for (char& c : name) c = c == '_' ? ' ' : static_cast<char>(tolower(static_cast<unsigned char>(c)));
+  return "line " + std::to_string(doc.ErrorLineNum()) + ": " + name;
 }
 
 }  // namespace
 
-bool parsePropertyList(const char* bytes, size_t length, PlistObject& out) {
-  if (!bytes || length == 0) return false;
-  tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
-  if (doc.Parse(bytes, length) != tinyxml2::XML_SUCCESS) return false;
-  const tinyxml2::XMLElement* root = doc.RootElement();
-  if (!root) return false;
-  if (strcmp(root->Name(), "plist") == 0) {
-    root = root->FirstChildElement();
-    if (!root || root->NextSiblingElement()) return false;
+bool parsePropertyList(const char* bytes, size_t length, PlistObject& out, std::string* problem) {
+  if (problem) problem->clear();
+  if (!bytes || length == 0) {
+    if (problem) *problem = "it is empty";
+    return false;
   }
+  tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
+  if (doc.Parse(bytes, length) != tinyxml2::XML_SUCCESS) {
+    if (problem) *problem = describeXmlError(doc);
+    return false;
+  }
+  ReadReport report;
+  const tinyxml2::XMLElement* root = doc.RootElement();
   PlistObject result;
-  if (!readObject(root, result)) return false;
+  bool ok = false;
+  if (!root) {
+    report.error = "no element";
+  } else if (strcmp(root->Name(), "plist") == 0 &&
+             (!root->FirstChildElement() || root->FirstChildElement()->NextSiblingElement())) {
+    refuse(report, root, "<plist> must hold exactly one value");
+  } else {
+    if (strcmp(root->Name(), "plist") == 0) root = root->FirstChildElement();
+    if (!isKnownElement(root->Name()))
+      refuse(report, root, std::string("<") + root->Name() + "> is not a property-list value");
+    else
+      ok = readObject(root, result, report) == Read::VALUE;
+  }
+  if (!ok) {
+    if (problem) *problem = report.error;
+    return false;
+  }
+  if (problem && report.leftOutCount) {
+    *problem = report.leftOut;
+    if (report.leftOutCount > 1) *problem += " (and " + std::to_string(report.leftOutCount - 1) + " more)";
+  }
   out = std::move(result);
   return true;
 }
@@ -303,6 +363,12 @@ std::string printable(const std::string& key) {
   return out;
 }
 
+// A key path as scripts write one: "deep.list[1].name".
+std::string joinKeyPath(const std::string& head, const std::string& rest) {
+  if (rest.empty() || rest[0] == '[') return head + rest;
+  return head + "." + rest;
+}
+
 // On failure where names the refused string: its key path, array items as [n].
 bool writeObject(std::string& out, const PlistObject& o, int depth, std::string& where) {
   std::string indent(static_cast<size_t>(depth), '\t');
@@ -349,7 +415,7 @@ bool writeObject(std::string& out, const PlistObject& o, int depth, std::string&
       out += "<array>\n";
       for (size_t i = 0; i < o.items.size(); ++i) {
         if (!writeObject(out, o.items[i], depth + 1, where)) {
-          where = "[" + std::to_string(i) + "]" + (where.empty() ? "" : "/" + where);
+          where = joinKeyPath("[" + std::to_string(i) + "]", where);
           return false;
         }
       }
@@ -369,7 +435,7 @@ bool writeObject(std::string& out, const PlistObject& o, int depth, std::string&
           written = writeObject(out, e.second, depth + 1, where);
         }
         if (!written) {
-          where = printable(e.first) + (where.empty() ? "" : "/" + where);
+          where = joinKeyPath(printable(e.first), where);
           return false;
         }
       }
@@ -399,29 +465,6 @@ bool serializePropertyList(const PlistObject& root, std::string& out, std::strin
   xml += "</plist>\n";
   out = std::move(xml);
   return true;
-}
-
-bool writeFileAtomically(const std::string& path, const std::string& bytes, mode_t mode) {
-  if (path.empty() || path.back() == '/') return false;
-  std::string tmp = path + ".XXXXXX";
-  int fd = mkstemp(&tmp[0]);
-  if (fd < 0) return false;
-  bool ok = fchmod(fd, mode) == 0;
-  size_t done = 0;
-  while (ok && done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ok = false;
-      break;
-    }
-    done += static_cast<size_t>(n);
-  }
-  if (ok) ok = fsync(fd) == 0;
-  if (::close(fd) != 0) ok = false;
-  if (ok) ok = ::rename(tmp.c_str(), path.c_str()) == 0;
-  if (!ok) ::unlink(tmp.c_str());
-  return ok;
 }
 
 }  // namespace kite::host

@@ -38,19 +38,17 @@ struct PlistObject {
 };
 
 // Parses the XML form. False (and out untouched) when the text is not a
-// well-formed property list.
-bool parsePropertyList(const char* bytes, size_t length, PlistObject& out);
+// well-formed property list; problem then says where and what ("line 3:
+// mismatched element"). Elements of unknown kinds are left out and the rest
+// read; problem then names the first of them.
+bool parsePropertyList(const char* bytes, size_t length, PlistObject& out, std::string* problem = nullptr);
 // The XML form of a tree, which parsePropertyList reads back as the same
 // tree. False (out untouched) when a string, key or date holds what XML
 // cannot (a zero byte, bytes that are not UTF-8); refused then names it by
-// its key path ("scores/[2]/name").
+// its key path ("scores[2].name", items counted from 0).
 bool serializePropertyList(const PlistObject& root, std::string& out, std::string* refused = nullptr);
 // True when the text can be written as a string or key.
 bool isStorableText(const std::string& text);
-
-// Writes the bytes to a temporary file beside the path, then renames it over
-// the path, so the file is replaced whole or not at all.
-bool writeFileAtomically(const std::string& path, const std::string& bytes, mode_t mode = 0644);
 
 bool isValidUtf8(const std::string& s);
 

@@ -67,10 +67,13 @@ const char* nodeText(tinyxml2::XMLElement* node) {
   return child->Value();
 }
 
+// The legacy file is replaced whole, like every other save.
 void deleteNode(tinyxml2::XMLDocument* doc, tinyxml2::XMLElement* node) {
   if (!doc || !node) return;
   doc->DeleteNode(node);
-  doc->SaveFile(UserDefault::getXMLFilePath().c_str());
+  tinyxml2::XMLPrinter printer;
+  doc->Print(&printer);
+  replaceFile(UserDefault::getXMLFilePath(), printer.CStr(), static_cast<size_t>(printer.CStrSize() - 1));
 }
 
 // Removes the key's element from the legacy file, if it holds one.

@@ -1,10 +1,13 @@
 #include "platform/host/UserDefaultsStore.h"
 
+#include <sys/stat.h>
+
 #include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "foundation/FileUtils.h"
 #include "foundation/Log.h"
@@ -50,27 +53,66 @@ void UserDefaultsStore::resetStandard() {
 
 UserDefaultsStore::UserDefaultsStore(std::string path) : _path(std::move(path)) {
   FILE* fp = fopen(_path.c_str(), "rb");
-  if (!fp) return;
+  if (!fp) {
+    if (errno != ENOENT && errno != ENOTDIR) setAside(strerror(errno));
+    return;
+  }
   std::string bytes;
   char buf[8192];
   size_t n;
   while ((n = fread(buf, 1, sizeof buf, fp)) > 0) bytes.append(buf, n);
+  const bool readFailed = ferror(fp) != 0;
   fclose(fp);
   PlistObject root;
-  if (!bytes.empty() && parsePropertyList(bytes.data(), bytes.size(), root) &&
-      root.kind == PlistObject::Kind::DICTIONARY) {
+  std::string why;
+  if (readFailed) {
+    setAside("it cannot be read");
+  } else if (bytes.empty()) {
+    return;
+  } else if (!parsePropertyList(bytes.data(), bytes.size(), root, &why) || !why.empty()) {
+    setAside(why);  // an element left out would be lost by the next save
+  } else if (root.kind != PlistObject::Kind::DICTIONARY) {
+    setAside("its root is not a dictionary");
+  } else {
     _root = std::move(root);
     dropUnwritable();
-  } else if (!bytes.empty()) {
-    log("UserDefault: %s is damaged, starting empty", _path.c_str());
   }
 }
 
+// Moves the file to a free name beside it ("….damaged", then "….damaged-2"
+// …), so no save can overwrite it. The name, or empty with *error set.
+std::string UserDefaultsStore::moveAside(std::string* error) {
+  *error = "no free name";
+  for (int n = 1; n <= 100; ++n) {
+    const std::string aside = _path + ".damaged" + (n == 1 ? "" : "-" + std::to_string(n));
+    struct stat st;
+    if (lstat(aside.c_str(), &st) == 0) continue;
+    if (::rename(_path.c_str(), aside.c_str()) == 0) return aside;
+    *error = strerror(errno);
+    break;
+  }
+  _writable = false;  // what is there is never overwritten
+  return "";
+}
+
+// A damaged file is set aside and the store starts empty.
+void UserDefaultsStore::setAside(const std::string& why) {
+  std::string error;
+  const std::string aside = moveAside(&error);
+  if (!aside.empty())
+    log("UserDefault: %s is damaged (%s); set aside as %s, starting empty", _path.c_str(), why.c_str(),
+        aside.c_str());
+  else
+    log("UserDefault: %s is damaged (%s) and cannot be set aside (%s); it will not be written", _path.c_str(),
+        why.c_str(), error.c_str());
+}
+
 // An entry of the file that the writer would refuse (text that is not UTF-8)
-// is dropped at once, so it cannot hold back every later save.
+// is dropped at once, so it cannot hold back every later save; the file as
+// it was is set aside first, so the next save loses nothing of it.
 void UserDefaultsStore::dropUnwritable() {
   size_t dropped = 0;
-  std::string xml, refused;
+  std::string xml, refused, first;
   for (auto it = _root.entries.begin(); it != _root.entries.end();) {
     PlistObject one = PlistObject::makeDictionary();
     one.entries.push_back(*it);
@@ -78,12 +120,21 @@ void UserDefaultsStore::dropUnwritable() {
       ++it;
       continue;
     }
-    if (dropped++ == 0) log("UserDefault: %s: dropping \"%s\", which cannot be written back", _path.c_str(),
-                            refused.c_str());
+    if (dropped++ == 0) first = refused;
     it = _root.entries.erase(it);
   }
-  if (dropped > 1) log("UserDefault: %s: %zu entries dropped in all", _path.c_str(), dropped);
-  if (dropped) _dirty = true;
+  if (!dropped) return;
+  std::string error;
+  const std::string aside = moveAside(&error);
+  const std::string count = dropped > 1 ? " and " + std::to_string(dropped - 1) + " more" : "";
+  if (!aside.empty())
+    log("UserDefault: %s: dropping \"%s\"%s, which cannot be written back; the file as it was is set aside as %s",
+        _path.c_str(), first.c_str(), count.c_str(), aside.c_str());
+  else
+    log("UserDefault: %s: \"%s\"%s cannot be written back and the file cannot be set aside (%s); it will not be "
+        "written",
+        _path.c_str(), first.c_str(), count.c_str(), error.c_str());
+  _dirty = true;
 }
 
 UserDefaultsStore::~UserDefaultsStore() {
@@ -168,17 +219,14 @@ bool UserDefaultsStore::dataForKey(const std::string& key, std::string& out) con
 }
 
 bool UserDefaultsStore::synchronize() {
-  if (_path.empty()) return false;
+  if (_path.empty() || !_writable) return false;
   std::string xml, refused;
   if (!serializePropertyList(_root, xml, &refused)) {
     log("UserDefault: %s not written: the text at \"%s\" has a zero byte or is not UTF-8", _path.c_str(),
         refused.c_str());
     return false;
   }
-  if (!writeFileAtomically(_path, xml, 0600)) {
-    log("UserDefault: cannot write %s", _path.c_str());
-    return false;
-  }
+  if (!replaceFile(_path, xml.data(), xml.size(), 0600)) return false;
   _dirty = false;
   return true;
 }

@@ -38,10 +38,13 @@ class UserDefaultsStore {
 
  private:
   void dropUnwritable();
+  std::string moveAside(std::string* error);
+  void setAside(const std::string& why);
 
   std::string _path;
   PlistObject _root = PlistObject::makeDictionary();
   bool _dirty = false;
+  bool _writable = true;  // false when a damaged file could not be moved aside
 };
 
 }  // namespace kite::host

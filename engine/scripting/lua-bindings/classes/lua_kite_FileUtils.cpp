@@ -19,6 +19,35 @@ struct LuaNoConversion<std::string*> : std::true_type {};
 
 namespace {
 
+// A save that would not read back as written is refused whole: false, the
+// file untouched, one line naming the key path. The table (the argument
+// after the receiver) is read again strictly, and that reading is written.
+template <class T, bool (*Strict)(lua_State*, int, T*, std::string*)>
+bool readSave(lua_State* L, const char* name, const std::string& path, T* out) {
+  std::string refused;
+  if (Strict(L, 2, out, &refused)) return true;
+  log("kt.FileUtils:%s: %s not written: %s", name, path.c_str(), refused.c_str());
+  return false;
+}
+
+bool fileUtilsWriteToFile(lua_State* L, FileUtils* self, const ValueMap&, const std::string& path) {
+  ValueMap dict;
+  return readSave<ValueMap, luaval_to_saved_ktvaluemap>(L, "writeToFile", path, &dict) &&
+         self->writeToFile(dict, path);
+}
+
+bool fileUtilsWriteValueMapToFile(lua_State* L, FileUtils* self, const ValueMap&, const std::string& path) {
+  ValueMap dict;
+  return readSave<ValueMap, luaval_to_saved_ktvaluemap>(L, "writeValueMapToFile", path, &dict) &&
+         self->writeValueMapToFile(dict, path);
+}
+
+bool fileUtilsWriteValueVectorToFile(lua_State* L, FileUtils* self, const ValueVector&, const std::string& path) {
+  ValueVector list;
+  return readSave<ValueVector, luaval_to_saved_ktvaluevector>(L, "writeValueVectorToFile", path, &list) &&
+         self->writeValueVectorToFile(list, path);
+}
+
 using Key = const char*;
 
 // getPath's output string has no Lua form: the entry converts the name and
@@ -130,7 +159,7 @@ const LuaClass& luaClassFileUtils() {
           .member("isPopupNotify", &F::isPopupNotify)
           .member("getValueVectorFromFile", &F::getValueVectorFromFile)
           .member("getSearchPaths", &F::getSearchPaths)
-          .member("writeToFile", &F::writeToFile)
+          .member("writeToFile", luaWithSelf(&fileUtilsWriteToFile))
           .member("getValueMapFromFile", &F::getValueMapFromFile)
           .member("getFileSize", &F::getFileSize)
           .member("getValueMapFromData", luaWithSelf(&fileUtilsGetValueMapFromData))
@@ -140,12 +169,12 @@ const LuaClass& luaClassFileUtils() {
           .member("setSearchResolutionsOrder", &F::setSearchResolutionsOrder)
           .member("addSearchResolutionsOrder", luaDefaults(&F::addSearchResolutionsOrder, false))
           .member("addSearchPath", luaDefaults(&F::addSearchPath, false))
-          .member("writeValueVectorToFile", &F::writeValueVectorToFile)
+          .member("writeValueVectorToFile", luaWithSelf(&fileUtilsWriteValueVectorToFile))
           .member("isFileExist", &F::isFileExist)
           .member("purgeCachedEntries", &F::purgeCachedEntries)
           .member("fullPathFromRelativeFile", &F::fullPathFromRelativeFile)
           .member("getSuitableFOpen", &F::getSuitableFOpen)
-          .member("writeValueMapToFile", &F::writeValueMapToFile)
+          .member("writeValueMapToFile", luaWithSelf(&fileUtilsWriteValueMapToFile))
           .member("getFileExtension", &F::getFileExtension)
           .member("setWritablePath", &F::setWritablePath)
           .member("setPopupNotify", &F::setPopupNotify)

@@ -170,6 +170,14 @@ bool luaval_to_ktvalue(lua_State* L, int lo, Value* ret, const char* funcName = 
 bool luaval_to_ktvaluevector(lua_State* L, int lo, ValueVector* ret, const char* funcName = "");
 bool luaval_to_ktvaluemap(lua_State* L, int lo, ValueMap* ret, const char* funcName = "");
 bool luaval_to_ktvaluemapintkey(lua_State* L, int lo, ValueMapIntKey* ret, const char* funcName = "");
+// The form of a table a save writes: read strictly, so that it comes back as
+// the script wrote it. False when anything would be lost or changed (a
+// function or engine object, a string key beside array entries, an array
+// entry after a gap, a number key in a map, text a file cannot hold, a table
+// nested too deeply); *where then names the key path as a script writes it
+// ("inventory.slots[3]") and what is wrong. Otherwise the rules above.
+bool luaval_to_saved_ktvaluemap(lua_State* L, int lo, ValueMap* ret, std::string* where);
+bool luaval_to_saved_ktvaluevector(lua_State* L, int lo, ValueVector* ret, std::string* where);
 // The call's arguments from stack index 2 on (index 1 holds the receiver).
 bool luavals_variadic_to_ktvaluevector(lua_State* L, int argc, ValueVector* ret);
 
