@@ -485,7 +485,8 @@ void Node::removeAllChildrenWithCleanup(bool cleanup) {
   const Vector<Node*> children(_children);
   KeepAlive hold(this);
   for (Node* child : children) {
-    if (child->_parent != this) continue;
+    if (child->_parent != this || child->_leaving) continue;
+    LeavingScope leaving(child);
     if (child->_running) {
       child->onExitTransitionDidStart();
       child->onExit();
@@ -508,7 +509,11 @@ void Node::keepReadopted(Vector<Node*>& list) const {
 }
 
 void Node::detachChild(Node* child, ssize_t index, bool doCleanup) {
+  // A handler called below may ask for this removal again: the asks inside it
+  // are the one under way.
+  if (child->_leaving) return;
   KeepAlive hold(child, this);  // the exit calls may remove it from the list themselves
+  LeavingScope leaving(child);
   if (child->_running) {
     child->onExitTransitionDidStart();
     child->onExit();

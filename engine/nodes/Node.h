@@ -356,6 +356,13 @@ class Node : public Ref {
   void raisePhysicsRefresh();
   void addPhysicsBodyCount(int delta);
 
+  // Marks a node its parent is removing, for the removal's length.
+  struct LeavingScope {
+    explicit LeavingScope(Node* node) : node(node) { node->_leaving = true; }
+    ~LeavingScope() { node->_leaving = false; }
+    Node* node;
+  };
+
   // What a frame reads of every node comes first, in as few cache lines as
   // it fits: what the setters of position and rotation (a script's or an
   // action's) touch, then the rest of what the visit reads.
@@ -363,6 +370,7 @@ class Node : public Ref {
   Node* _parent = nullptr;                // not retained
   bool _visible = true;
   bool _running = false;
+  bool _leaving = false;  // its parent is removing it (exit and cleanup under way)
   bool _transformUpdated = true;
   mutable bool _transformDirty = true;
   mutable bool _inverseDirty = true;
