@@ -201,7 +201,6 @@ void Label::reset() {
   _effectColorF = Color4F::BLACK;
   _textColor = Color4B::WHITE;
   _textColorF = Color4F::WHITE;
-  Node::setColor(Color3B::WHITE);
   _useDistanceField = false;
   _useA8Shader = false;
   _shadowDirty = false;
@@ -210,6 +209,7 @@ void Label::reset() {
   _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
   _insideBounds = true;
   _isOpacityModifyRGB = false;
+  Node::setColor(Color3B::WHITE);  // last: it updates the quads from the members above
 }
 
 void Label::clearBatchNodes() {

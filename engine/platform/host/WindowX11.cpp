@@ -114,12 +114,12 @@ void toWindowPixels(const unsigned char* gl, FrameLayout layout, size_t count,
   }
 }
 
-// Frames through memory shared with the X server, shown by a worker thread:
-// the main thread reads each frame into one of two shared images (an RGB565
-// frame into a buffer of its own) and hands it over; the worker turns it into
-// the window's pixels, puts its rows (GL's bottom row first) at the window's
-// rows from the top, and waits until the server has read them, while the
-// main thread reads the next frame into the other image. The worker has an X
+// Frames through memory shared with the X server, shown by a worker thread.
+// The main thread reads each frame into one of two shared images (an RGB565
+// frame into a buffer of its own) and hands it over. The worker converts it
+// to the window's pixels and puts it, flipping GL's bottom-up rows. It then
+// waits until the server has read them; meanwhile the main thread reads the
+// next frame into the other image. The worker has an X
 // connection of its own (its puts and their completions never meet the main
 // thread's events) and touches only pixels, its connection and the images.
 // The main thread uses that connection (the images, the segments) only while
@@ -256,8 +256,8 @@ class SharedFrames {
                      static_cast<size_t>(image->width) * static_cast<size_t>(image->height),
                      pixels);
       if (target) {
-        // A put a row turns the frame upright in the server, which copies
-        // each row as it is; only the last one asks for its completion.
+        // One put per row turns the frame upright: the server copies rows as
+        // they are. Only the last put asks for its completion.
         const auto width = static_cast<unsigned>(image->width);
         for (int row = 0, last = image->height - 1; row <= last; ++row) {
           if (row == last) to.putRequest = NextRequest(_display);
