@@ -250,17 +250,21 @@ function(kite_thread_test_sources out filter)
   set(${out} ${kept} PARENT_SCOPE)
 endfunction()
 
-# kite_add_test(area [LIBS ...] [THREADS filter]): one GoogleTest binary per
-# area under tests/. THREADS names the tests that run threads (a gtest
-# filter); the thread-sanitizer build makes only binaries that have some, of
-# the files that hold them, and runs only those tests.
+# kite_add_test(area [LIBS ...] [THREADS filter] [EXCLUDE subfolder ...]): one
+# GoogleTest binary per area under tests/. THREADS names the tests that run
+# threads (a gtest filter); the thread-sanitizer build makes only binaries that
+# have some, of the files that hold them, and runs only those tests. EXCLUDE
+# leaves out subfolders that are binaries of their own.
 function(kite_add_test area)
-  cmake_parse_arguments(T "" "THREADS" "LIBS;PROPERTIES" ${ARGN})
+  cmake_parse_arguments(T "" "THREADS" "LIBS;PROPERTIES;EXCLUDE" ${ARGN})
   if(KITE_THREAD_TESTS AND NOT T_THREADS)
     return()
   endif()
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
     ${CMAKE_CURRENT_SOURCE_DIR}/${area}/*.cpp)
+  foreach(sub IN LISTS T_EXCLUDE)
+    list(FILTER srcs EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${area}/${sub}/")
+  endforeach()
   if(srcs AND KITE_THREAD_TESTS)
     kite_thread_test_sources(srcs "${T_THREADS}" ${srcs})
   endif()

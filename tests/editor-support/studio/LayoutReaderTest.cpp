@@ -6,7 +6,7 @@
 #include "editor-support/studio/BinaryDoc.h"
 #include "editor-support/studio/ConvertedOptions.h"
 #include "editor-support/studio/FlatBuffersSerialize.h"
-#include "editor-support/studio/ReaderTest.h"
+#include "editor-support/studio/ContainerReaderTest.h"
 #include "editor-support/studio/GUIReader.h"
 #include "editor-support/studio/LayoutReader.h"
 #include "editor-support/studio/ListViewReader.h"
@@ -35,20 +35,7 @@ using kite::ui::ScrollView;
 using kitestudio::test::BinaryDoc;
 using kitestudio::test::Converted;
 
-class LayoutReaderTest : public kitestudio::test::ReaderTest {
- protected:
-  static void binary(WidgetReaderProtocol* reader, kite::ui::Widget* widget, const std::string& text) {
-    BinaryDoc doc(text);
-    reader->setPropsFromBinary(widget, &doc.loader, doc.root());
-  }
-  template <class T>
-  static T* fromTable(NodeReaderProtocol* reader, const std::string& xml) {
-    Converted<flatbuffers::Table> converted(reader, xml);
-    auto* node = dynamic_cast<T*>(reader->createNodeWithFlatBuffers(converted.table));
-    EXPECT_NE(node, nullptr) << xml;
-    return node;
-  }
-};
+class LayoutReaderTest : public test::ContainerReaderTest {};
 
 // JSON colour defaults follow the run-time type, tested page view, list view,
 // scroll view, then plain panel.
@@ -191,98 +178,6 @@ TEST_F(LayoutReaderTest, TableCases) {
       <FileData Type="MarkedSubImage" Path="absent-frame.png" Plist="a.plist"/></AbstractNodeData>)");
   ASSERT_NE(missingFrame, nullptr);
   EXPECT_TRUE(sizeIs(missingFrame->getBackGroundImageTextureSize(), 0, 0));
-}
-
-// Scroll views: inner size 200 x 200 (JSON, binary) or 200 x 300 (XML), never
-// below the view, and the direction truncated.
-TEST_F(LayoutReaderTest, ScrollViewCases) {
-  ScrollViewReader* reader = ScrollViewReader::getInstance();
-  struct JsonCase {
-    const char* json;
-    ScrollView::Direction direction;
-    float innerWidth, innerHeight;
-  } cases[] = {
-      {R"({"width": 100, "height": 100})", ScrollView::Direction::VERTICAL, 200, 200},
-      {R"({"width": 100, "height": 100, "direction": 2.7})", ScrollView::Direction::HORIZONTAL, 200, 200},
-      {R"({"width": 300, "height": 200, "innerWidth": 100, "innerHeight": 100})", ScrollView::Direction::VERTICAL,
-       300, 200},
-  };
-  for (const JsonCase& c : cases) {
-    ScrollView* view = ScrollView::create();
-    view->ignoreContentAdaptWithSize(false);
-    reader->setPropsFromJsonDictionary(view, json(c.json));
-    EXPECT_EQ(view->getDirection(), c.direction) << c.json;
-    EXPECT_TRUE(sizeIs(view->getInnerContainerSize(), c.innerWidth, c.innerHeight)) << c.json;
-  }
-  ScrollView* binaryView = ScrollView::create();
-  binaryView->ignoreContentAdaptWithSize(false);
-  binary(reader, binaryView, R"({"width": "50", "height": "50", "direction": "2", "bounceEnable": "1"})");
-  EXPECT_TRUE(sizeIs(binaryView->getInnerContainerSize(), 200, 200));
-  EXPECT_EQ(binaryView->getDirection(), ScrollView::Direction::HORIZONTAL);
-  EXPECT_TRUE(binaryView->isBounceEnabled());
-
-  Converted<sc::ScrollViewOptions> plain(reader, R"(<AbstractNodeData ScrollDirectionType="Sideways"/>)");
-  EXPECT_TRUE(sizeIs(field::size(plain.table->innerSize()), 200, 300));
-  EXPECT_EQ(plain.table->direction(), 0);
-  Converted<sc::ScrollViewOptions> wide(reader, R"(<AbstractNodeData ScrollDirectionType="Vertical_Horizontal"
-      IsBounceEnabled="True"><InnerNodeSize Width="400"/></AbstractNodeData>)");
-  EXPECT_TRUE(sizeIs(field::size(wide.table->innerSize()), 400, 300));
-  EXPECT_EQ(wide.table->direction(), 3);
-  ScrollView* loaded = fromTable<ScrollView>(reader, R"(<AbstractNodeData ScrollDirectionType="Horizontal"
-      IsBounceEnabled="True"><Size X="100" Y="100"/><InnerNodeSize Width="400" Height="50"/></AbstractNodeData>)");
-  ASSERT_NE(loaded, nullptr);
-  EXPECT_EQ(loaded->getDirection(), ScrollView::Direction::HORIZONTAL);
-  EXPECT_TRUE(loaded->isBounceEnabled());
-  EXPECT_TRUE(sizeIs(loaded->getInnerContainerSize(), 400, 100));
-}
-
-// List views: JSON direction default 2 and gravity 3; binary keys only when
-// present; the table's direction and gravity from the strings.
-TEST_F(LayoutReaderTest, ListViewCases) {
-  ListViewReader* reader = ListViewReader::getInstance();
-  ListView* plain = ListView::create();
-  reader->setPropsFromJsonDictionary(plain, json("{}"));
-  EXPECT_EQ(plain->getDirection(), ScrollView::Direction::HORIZONTAL);
-  EXPECT_EQ(plain->getGravity(), ListView::Gravity::TOP);
-  ListView* vertical = ListView::create();
-  reader->setPropsFromJsonDictionary(vertical, json(R"({"direction": 1, "gravity": 2, "itemMargin": 4.5})"));
-  EXPECT_EQ(vertical->getDirection(), ScrollView::Direction::VERTICAL);
-  EXPECT_EQ(vertical->getGravity(), ListView::Gravity::CENTER_HORIZONTAL);
-  EXPECT_EQ(vertical->getItemsMargin(), 4.5f);
-
-  ListView* binaryView = ListView::create();
-  const ListView::Gravity created = binaryView->getGravity();
-  binary(reader, binaryView, R"({"direction": "1", "itemMargin": "3"})");
-  EXPECT_EQ(binaryView->getGravity(), created);
-  EXPECT_EQ(binaryView->getDirection(), ScrollView::Direction::VERTICAL);
-  EXPECT_EQ(binaryView->getItemsMargin(), 3);
-
-  struct TableCase {
-    const char* attributes;
-    ScrollView::Direction direction;
-    ListView::Gravity gravity;
-  } cases[] = {
-      {"", ScrollView::Direction::HORIZONTAL, ListView::Gravity::TOP},
-      {R"(VerticalType="Align_Bottom")", ScrollView::Direction::HORIZONTAL, ListView::Gravity::BOTTOM},
-      {R"(VerticalType="Align_VerticalCenter")", ScrollView::Direction::HORIZONTAL, ListView::Gravity::CENTER_VERTICAL},
-      {R"(DirectionType="Vertical")", ScrollView::Direction::VERTICAL, ListView::Gravity::LEFT},
-      {R"(DirectionType="Vertical" HorizontalType="Align_Right")", ScrollView::Direction::VERTICAL,
-       ListView::Gravity::RIGHT},
-      {R"(DirectionType="Vertical" HorizontalType="Align_HorizontalCenter")", ScrollView::Direction::VERTICAL,
-       ListView::Gravity::CENTER_HORIZONTAL},
-  };
-  for (const TableCase& c : cases) {
-    ListView* view = fromTable<ListView>(reader, std::string("<AbstractNodeData ItemMargin=\"7.9\" ") +
-                                                     c.attributes + "/>");
-    ASSERT_NE(view, nullptr) << c.attributes;
-    EXPECT_EQ(view->getDirection(), c.direction) << c.attributes;
-    EXPECT_EQ(view->getGravity(), c.gravity) << c.attributes;
-    EXPECT_EQ(view->getItemsMargin(), 7) << c.attributes;
-  }
-  ListView* other = fromTable<ListView>(reader, R"(<AbstractNodeData DirectionType="Diagonal"/>)");
-  ListView* fresh = ListView::create();
-  EXPECT_EQ(other->getDirection(), fresh->getDirection());
-  EXPECT_EQ(other->getGravity(), fresh->getGravity());
 }
 
 // Page views: the panel block, colour defaults of their own, a layout type
