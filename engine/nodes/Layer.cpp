@@ -69,7 +69,7 @@ void Layer::setTouchEnabled(bool enabled) {
   if (_touchEnabled == enabled) return;
   _touchEnabled = enabled;
   if (enabled) {
-    if (_touchListener != nullptr || !_eventDispatcher) return;
+    if (_touchListener || !_eventDispatcher) return;
     if (_touchMode == Touch::DispatchMode::ALL_AT_ONCE) {
       auto* listener = EventListenerTouchAllAtOnce::create();
       listener->onTouchesBegan = [this](const std::vector<Touch*>& t, Event* e) { onTouchesBegan(t, e); };
@@ -86,9 +86,9 @@ void Layer::setTouchEnabled(bool enabled) {
       listener->onTouchCancelled = [this](Touch* t, Event* e) { onTouchCancelled(t, e); };
       _touchListener = listener;
     }
-    _eventDispatcher->addEventListenerWithSceneGraphPriority(_touchListener, this);
+    _eventDispatcher->addEventListenerWithSceneGraphPriority(_touchListener.get(), this);
   } else {
-    if (_eventDispatcher && _touchListener) _eventDispatcher->removeEventListener(_touchListener);
+    if (_eventDispatcher && _touchListener) _eventDispatcher->removeEventListener(_touchListener.get());
     _touchListener = nullptr;
   }
 }
@@ -115,12 +115,12 @@ void Layer::setAccelerometerEnabled(bool enabled) {
   if (enabled == _accelerometerEnabled) return;
   _accelerometerEnabled = enabled;
   Device::setAccelerometerEnabled(enabled);
-  if (_eventDispatcher && _accelerationListener) _eventDispatcher->removeEventListener(_accelerationListener);
+  if (_eventDispatcher && _accelerationListener) _eventDispatcher->removeEventListener(_accelerationListener.get());
   _accelerationListener = nullptr;
   if (enabled && _eventDispatcher) {
     _accelerationListener =
         EventListenerAcceleration::create([this](Acceleration* acc, Event* event) { onAcceleration(acc, event); });
-    _eventDispatcher->addEventListenerWithSceneGraphPriority(_accelerationListener, this);
+    _eventDispatcher->addEventListenerWithSceneGraphPriority(_accelerationListener.get(), this);
   }
 }
 
@@ -131,14 +131,14 @@ void Layer::setAccelerometerInterval(double interval) {
 void Layer::setKeyboardEnabled(bool enabled) {
   if (enabled == _keyboardEnabled) return;
   _keyboardEnabled = enabled;
-  if (_eventDispatcher && _keyboardListener) _eventDispatcher->removeEventListener(_keyboardListener);
+  if (_eventDispatcher && _keyboardListener) _eventDispatcher->removeEventListener(_keyboardListener.get());
   _keyboardListener = nullptr;
   if (enabled && _eventDispatcher) {
     auto* listener = EventListenerKeyboard::create();
     listener->onKeyPressed = [this](EventKeyboard::KeyCode key, Event* event) { onKeyPressed(key, event); };
     listener->onKeyReleased = [this](EventKeyboard::KeyCode key, Event* event) { onKeyReleased(key, event); };
     _keyboardListener = listener;
-    _eventDispatcher->addEventListenerWithSceneGraphPriority(_keyboardListener, this);
+    _eventDispatcher->addEventListenerWithSceneGraphPriority(_keyboardListener.get(), this);
   }
 }
 

@@ -91,9 +91,10 @@ class Layer : public Node {
   bool _touchEnabled = false;
   bool _accelerometerEnabled = false;
   bool _keyboardEnabled = false;
-  EventListener* _touchListener = nullptr;
-  EventListenerKeyboard* _keyboardListener = nullptr;
-  EventListenerAcceleration* _accelerationListener = nullptr;
+  // The dispatcher holds them; a script may have it let go of them first.
+  WeakRef<EventListener> _touchListener;
+  WeakRef<EventListenerKeyboard> _keyboardListener;
+  WeakRef<EventListenerAcceleration> _accelerationListener;
   Touch::DispatchMode _touchMode = Touch::DispatchMode::ALL_AT_ONCE;
   bool _swallowsTouches = true;
   bool _hasClipRect = false;

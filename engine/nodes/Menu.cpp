@@ -123,7 +123,7 @@ bool Menu::onTouchBegan(Touch* touch, Event* /*event*/) {
   _selectedItem = getItemForTouch(touch, camera);
   if (!_selectedItem) return false;
   _state = State::TRACKING_TOUCH;
-  _selectedWithCamera = camera;
+  _selectedWithCamera = const_cast<Camera*>(camera);
   _selectedItem->selected();
   return true;
 }

@@ -61,7 +61,7 @@ class Menu : public Layer {
   bool _enabled = false;
   State _state = State::WAITING;
   MenuItem* _selectedItem = nullptr;
-  const Camera* _selectedWithCamera = nullptr;
+  WeakRef<Camera> _selectedWithCamera;  // the camera the press was seen through; may go
 };
 
 }  // namespace kite

@@ -137,6 +137,17 @@ TEST_F(SceneLayerTest, LayerTouchPriority) {
   touchOnce(2);
   EXPECT_EQ(front->began, 2);
   EXPECT_EQ(back->began, 1);
+
+  // The dispatcher lets go of the layer's listener; turning touches off and
+  // on again gives it a new one.
+  director()->getEventDispatcher()->removeEventListenersForTarget(front);
+  director()->mainLoop();
+  touchOnce(3);
+  EXPECT_EQ(front->began, 2);
+  front->setTouchEnabled(false);
+  front->setTouchEnabled(true);
+  touchOnce(4);
+  EXPECT_EQ(front->began, 3);
 }
 
 // Colour and gradient layers: content size, colours per corner, blend function.

@@ -17,8 +17,9 @@ namespace kite {
 
 namespace {
 
-// The menu items among the arguments from index first on, in order; false
-// when a userdata is not a menu item.
+// The menu items among the arguments from index first on, in order; values
+// that are not objects (a table of items too) are skipped; false when a
+// userdata is not a menu item.
 bool collectItems(lua_State* L, int first, Vector<MenuItem*>* items) {
   for (int i = first; i <= lua_gettop(L); ++i) {
     if (!lua_isuserdata(L, i)) continue;
@@ -46,7 +47,7 @@ std::string textArg(lua_State* L, int lo) {
 
 // ---- kt.Menu ----
 
-// lua-form kt.Menu:create () → kt.Menu · (kt.MenuItem, ...) → kt.Menu · (array of kt.MenuItem) → kt.Menu
+// lua-form kt.Menu:create () → kt.Menu · (kt.MenuItem, ...) → kt.Menu: values that are not objects are skipped, a table of items too (pass `unpack(items)`)
 int menuCreate(lua_State* L) {
   const int argc = luaMethodArgCount(L);
   if (argc < 0) return luaL_error(L, "create wrong number of arguments: %d, was expecting %d\n", argc, 0);
@@ -86,7 +87,7 @@ int alignItemsInColumns(lua_State* L) {
 
 // ---- item create functions ----
 
-// lua-form kt.MenuItemToggle:create (kt.MenuItem, ...) → kt.MenuItemToggle · (array of kt.MenuItem) → kt.MenuItemToggle: the first item is selected
+// lua-form kt.MenuItemToggle:create (kt.MenuItem, ...) → kt.MenuItemToggle: the first item is selected; values that are not objects are skipped, a table of items too
 int toggleCreate(lua_State* L) {
   const int argc = luaMethodArgCount(L);
   if (argc < 1) return luaWrongCount(L, KT_LUA_COUNT_NL, "kt.MenuItemToggle:create", argc, 1);
