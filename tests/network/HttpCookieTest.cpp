@@ -1,4 +1,6 @@
 // The cookie store alone: matching, replacing by domain, the file format.
+#include <sys/stat.h>
+
 #include <fstream>
 #include <sstream>
 
@@ -106,9 +108,18 @@ TEST(HttpCookieTest, FileFormat) {
   EXPECT_FALSE(all[1].tailmatch);
   EXPECT_EQ(all[0].expires, "1700000000");
 
-  HttpCookie unwritable;
-  unwritable.setCookieFileName(dir.path() + "no/such/folder/cookies");
-  EXPECT_FALSE(unwritable.writeFile());
+  struct stat info {};
+  ASSERT_EQ(::stat((dir.path() + "cookies").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);  // the user's alone
+
+  // A write that cannot complete answers false (the helper it goes through
+  // keeps the old file).
+  for (const std::string path : {dir.path() + "no/such/folder/cookies", std::string("/dev/full")}) {
+    HttpCookie unwritable;
+    unwritable.setCookieFileName(path);
+    unwritable.updateOrAddCookie(a);
+    EXPECT_FALSE(unwritable.writeFile()) << path;
+  }
 }
 
 }  // namespace
