@@ -132,6 +132,12 @@ RangeFit rangeFit(long status, long long contentRangeStart, long long from) {
   return contentRangeStart == 0 ? RangeFit::WHOLE : RangeFit::UNUSABLE;
 }
 
+long statusLineCode(const std::string& line) {
+  if (line.compare(0, 5, "HTTP/") != 0) return -1;
+  const size_t sp = line.find(' ');
+  return sp == std::string::npos ? 0 : std::strtol(line.c_str() + sp + 1, nullptr, 10);
+}
+
 long long contentRangeStart(const std::string& line) {
   if (strncasecmp(line.c_str(), "Content-Range:", 14) != 0) return -1;
   const size_t bytes = line.find("bytes ", 14);
@@ -172,12 +178,11 @@ size_t AnswerCheck::onHeader(char* data, size_t size, size_t count, void* user) 
   auto* self = static_cast<AnswerCheck*>(user);
   const size_t n = size * count;
   const std::string line(data, n);
-  if (line.compare(0, 5, "HTTP/") == 0) {
-    const size_t sp = line.find(' ');
+  if (const long status = statusLineCode(line); status >= 0) {
     self->_started = true;
     self->_ended = false;
     self->_chunked = false;
-    self->_status = sp == std::string::npos ? 0 : std::strtol(line.c_str() + sp + 1, nullptr, 10);
+    self->_status = status;
     self->_length = -1;
     self->_rangeFirst = self->_rangeLast = -1;
     self->_body = 0;

@@ -45,6 +45,10 @@ RangeFit rangeFit(long status, long long contentRangeStart, long long from);
 // The first byte of a "Content-Range: bytes first-last/length" header line;
 // -1 for any other line.
 long long contentRangeStart(const std::string& headerLine);
+// The code of a status line ("HTTP/1.1 206 Partial Content"), which starts
+// each answer's header block (a redirect's too): 0 when it has none, -1 for
+// any other line.
+long statusLineCode(const std::string& headerLine);
 
 // Follows the answers of one transfer through its header and body callbacks,
 // because libcurl takes an answer cut inside its header block, or one short

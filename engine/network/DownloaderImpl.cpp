@@ -51,9 +51,8 @@ size_t DownloaderImpl::onHeader(char* data, size_t size, size_t count, void* use
   auto* t = static_cast<Transfer*>(user);
   const size_t n = size * count;
   const std::string line(data, n);
-  if (line.compare(0, 5, "HTTP/") == 0) {
-    const size_t sp = line.find(' ');
-    t->status = sp == std::string::npos ? 0 : std::strtol(line.c_str() + sp + 1, nullptr, 10);
+  if (const long status = statusLineCode(line); status >= 0) {
+    t->status = status;
     t->rangeStart = -1;
     // Each response (a redirect's too) announces its own size.
     t->unit->totalToDownload = 0;

@@ -23,9 +23,8 @@ size_t HttpAsynConnection::onHeader(char* data, size_t size, size_t count, void*
   const size_t n = size * count;
   std::string line(data, n);
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-  if (line.compare(0, 5, "HTTP/") == 0) {
-    const size_t sp = line.find(' ');
-    self->beginResponse(sp == std::string::npos ? 0 : std::strtol(line.c_str() + sp + 1, nullptr, 10));
+  if (const long status = statusLineCode(line); status >= 0) {
+    self->beginResponse(status);
     return n;
   }
   const size_t colon = line.find(':');

@@ -52,7 +52,7 @@ struct GetContext {
 size_t receiveHeader(char* data, size_t size, size_t count, void* user) {
   auto* c = static_cast<GetContext*>(user);
   const std::string line(data, size * count);
-  if (line.compare(0, 5, "HTTP/") == 0) c->rangeStart = -1;
+  if (kite::network::statusLineCode(line) >= 0) c->rangeStart = -1;
   else if (kite::network::contentRangeStart(line) >= 0) c->rangeStart = kite::network::contentRangeStart(line);
   return size * count;
 }
