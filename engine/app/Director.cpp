@@ -799,10 +799,15 @@ bool Director::refusedTransition(Scene* scene, const char* caller) const {
 bool Director::holdSceneChange(SceneChange change, Scene* scene, int level) {
   if (!_sceneTeardowns) {
     auto* transition = dynamic_cast<TransitionScene*>(_runningScene);
-    if (!transition) return false;
-    // The transition's own hand-over to its incoming scene goes through.
-    if (change == SceneChange::REPLACE && transition->isHandingOver() && scene == transition->getInScene())
+    if (transition) {
+      // The transition's own hand-over to its incoming scene goes through.
+      if (change == SceneChange::REPLACE && transition->isHandingOver() && scene == transition->getInScene())
+        return false;
+    } else if (_heldSceneChanges.empty()) {
       return false;
+    }
+    // Changes asked earlier still wait (the incoming scene's enter runs
+    // before they apply): this one goes behind them.
   }
   KT_SAFE_RETAIN(scene);
   _heldSceneChanges.push_back({change, scene, level});

@@ -167,9 +167,9 @@ class Director : public Ref {
   void createStatsLabel();
   void restartDirector();
   void setNextScene();
-  // Scene changes asked for while a transition runs, or from a scene's exit or
-  // cleanup, wait until the transition has handed over or the teardown ended,
-  // then apply in order.
+  // Scene changes asked for while a transition runs, from a scene's exit or
+  // cleanup, or while earlier ones still wait, wait until the transition has
+  // handed over or the teardown ended, then apply in order.
   enum class SceneChange { REPLACE, PUSH, POP, POP_TO_LEVEL };
   bool holdSceneChange(SceneChange change, Scene* scene, int level);
   void applyHeldSceneChanges();

@@ -592,8 +592,10 @@ local MUTATIONS = {
     end},
     {"popToLevel", 1, function()
         local level = 1 + math.floor(rnd() * stackLevel)
-        director:popToSceneStackLevel(level)
+        -- The popped scenes' exits and cleanups run inside the call: what they
+        -- ask for counts from the level asked for.
         stackLevel = math.min(stackLevel, level)
+        director:popToSceneStackLevel(level)
     end},
     {"removeListenersOfSender", 3, function(s) dispatcher:removeEventListenersForTarget(s, chance(0.5)) end},
     {"removeListener", 3, function() dispatcher:removeEventListener(anyOf("listener")) end},
