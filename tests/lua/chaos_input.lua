@@ -213,7 +213,7 @@ function BUILDERS.menu(scene, x, y)
         item:registerScriptTapHandler(function(_, sender) fire("menu:tap", sender or item, P.input * 2) end)
         items[i] = watch(item, "menuitem")
     end
-    local menu = kt.Menu:create(items)
+    local menu = kt.Menu:create(unpack(items))
     menu:alignItemsVertically()
     menu:setPosition(x + SLOT / 2, y + SLOT / 2)
     scene:addChild(watch(menu, "menu"))
