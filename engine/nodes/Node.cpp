@@ -708,7 +708,12 @@ bool Node::isVisitableByVisitingCamera() const {
   return !camera || (static_cast<unsigned short>(camera->getCameraFlag()) & _cameraMask) != 0;
 }
 
+void Node::keepWhileDrawnOffTree() {
+  if (!_running) keepUntilDrawn(_director, this);
+}
+
 uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFlags) {
+  keepWhileDrawnOffTree();
   if (_physicsBody && _physicsWorld && _updateTransformFromPhysics)
     updateTransformFromPhysics(parentTransform, parentFlags);
   if (_usingNormalizedPosition && _parent && ((parentFlags & FLAGS_CONTENT_SIZE_DIRTY) || _normalizedPositionDirty)) {

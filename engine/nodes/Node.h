@@ -353,6 +353,10 @@ class Node : public Ref {
   void updateRotationQuat();
   void updateRotation3D();
   void raiseTransformFlags() { _transformUpdated = _transformDirty = _inverseDirty = true; }
+  // A node visited outside the running tree (into a render texture, by a
+  // script) may have no other holder than the script: its queued commands
+  // keep it until they are drawn. Every visit calls it.
+  void keepWhileDrawnOffTree();
   void raisePhysicsRefresh();
   void addPhysicsBodyCount(int delta);
 

@@ -68,6 +68,7 @@ void NodeGrid::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t p
   // A target whose drawing leads back here draws this node once.
   utils::ReentryGuard guard(_visiting);
   if (!guard.entered()) return;
+  keepWhileDrawnOffTree();
   const bool dirty = (parentFlags & FLAGS_TRANSFORM_DIRTY) || _transformUpdated;
   if (dirty) _modelViewTransform = transform(parentTransform);
   _transformUpdated = false;

@@ -197,6 +197,8 @@ void RenderTexture::begin() {
   _beginCommand.init(_globalZOrder);
   _beginCommand.func = [this]() { onBegin(); };
   renderer->addCommand(&_beginCommand);
+  // Its commands live in it: a script may let go of it before they are drawn.
+  renderer->keepUntilDrawn(this);
 }
 
 void RenderTexture::beginWithClear(float r, float g, float b, float a) {

@@ -5,7 +5,8 @@
 -- until the frame is drawn: a layout's background image removed or replaced,
 -- a nine-slice sprite's pieces rebuilt, and a camera removed while the scene
 -- renders. Each change is made after a render texture visited the node, and
--- from a draw handler drawn before it.
+-- from a draw handler drawn before it. The same for what a script draws
+-- outside the tree and lets go of.
 local t = require("testlib")
 if not t.has("kt.GLNode", "kt.RenderTexture", "ktui.Layout", "ktui.Scale9Sprite") then
     t.skip("needs the GL node, render texture and ui tables")
@@ -72,6 +73,29 @@ for _, change in ipairs(changes) do
         return function() armed = true end
     end}
 end
+
+-- What is drawn outside the tree, held by the script alone, let go of before
+-- the frame is drawn: a render texture's own commands, a node it visited.
+cases[#cases + 1] = {"a render texture outside the tree let go after its begin", function()
+    local texture = kt.RenderTexture:create(16, 16)
+    texture:retain()
+    return function()
+        texture:beginWithClear(0, 0, 0, 1)
+        texture:endToLua()
+        texture:release()
+    end
+end}
+cases[#cases + 1] = {"a node outside the tree let go after a render texture's visit", function()
+    local node = kt.Sprite:create(image)
+    node:retain()
+    return function()
+        local texture = kt.RenderTexture:create(16, 16)
+        texture:beginWithClear(0, 0, 0, 1)
+        node:visit()
+        texture:endToLua()
+        node:release()
+    end
+end}
 
 -- A second camera, drawn after the default one, removed by a handler drawn
 -- through the default camera.
