@@ -460,7 +460,12 @@ void Node::setParent(Node* parent) {
 void Node::removeFromParent() { removeFromParentAndCleanup(true); }
 
 void Node::removeFromParentAndCleanup(bool cleanup) {
-  if (_parent) _parent->removeChild(this, cleanup);
+  Node* parent = _parent;
+  if (!parent) return;
+  // The parent's own removeChild may go on after the handlers it ran let go
+  // of the parent's last holder.
+  KeepAlive hold(this, parent);
+  parent->removeChild(this, cleanup);
 }
 
 void Node::removeChild(Node* child, bool cleanup) {

@@ -37,6 +37,7 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/KeepAlive.h"
 #include "foundation/Ref.h"
 #include "foundation/Value.h"
 #include "foundation/Vector.h"
@@ -616,6 +617,24 @@ F functionOf(const LuaForm& form) {
   return fn;
 }
 
+// An engine object is held over a call that may change it: a handler the
+// call runs may let go of its last holder. A const member changes nothing
+// and runs no handler, and what it reads (the reference count) stays as is.
+template <class P>
+struct IsConstMember : std::false_type {};
+template <class R, class K, class... A>
+struct IsConstMember<R (K::*)(A...) const> : std::true_type {};
+template <class R, class K, class... A>
+struct IsConstMember<R (K::*)(A...) const noexcept> : std::true_type {};
+
+template <class C, class P>
+struct HeldSelf {
+  explicit HeldSelf(C* obj) {
+    if constexpr (std::is_base_of<Ref, C>::value && !IsConstMember<P>::value) hold.add(obj);
+  }
+  KeepAlive hold;
+};
+
 // The calls, one per class and engine function type.
 template <class C, class P, class R, class... A>
 struct MemberCall {
@@ -624,6 +643,7 @@ struct MemberCall {
     (void)s;
     const P fn = functionOf<P>(form);
     C* obj = selfAs<C>(self);
+    const HeldSelf<C, P> held(obj);
     if constexpr (std::is_void<R>::value) {
       (obj->*fn)(LuaArgOf<A>::get(s[I].bytes)...);
       lua_settop(L, 1);
@@ -648,6 +668,7 @@ struct SelfCall {
     (void)s;
     const P fn = functionOf<LuaSelfFn<P>>(form).fn;
     S* obj = selfAs<C>(self);
+    const HeldSelf<C, P> held(selfAs<C>(self));
     if constexpr (std::is_void<R>::value) {
       call(L, fn, obj, LuaArgOf<A>::get(s[I].bytes)...);
       lua_settop(L, 1);
