@@ -186,7 +186,10 @@ void ScrollView::setContentOffset(Vec2 offset, bool animated) {
 
 void ScrollView::setContentOffsetInDuration(Vec2 offset, float dt) {
   auto* scroll = MoveTo::create(dt, offset);
-  auto* expire = CallFuncN::create([this](Node* node) { stoppedAnimatedScroll(node); });
+  // The container's actions may outlive the view.
+  auto* expire = CallFuncN::create([view = WeakRef<ScrollView>(this)](Node* node) {
+    if (ScrollView* live = view) live->stoppedAnimatedScroll(node);
+  });
   auto* sequence = Sequence::create(scroll, expire, nullptr);
   sequence->setTag(kAnimatedScrollTag);
   _container->runAction(sequence);
