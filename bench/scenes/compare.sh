@@ -59,50 +59,88 @@ fail() {
 # One X server for both engines' windows, on a display it picks itself.
 sprites_xvfb
 
-# kite SIDE ALPHA TINT N DRIVE MODE: "ms vertices" of one run of the Kite
-# scene (MODE --window or --headless), the vertices of quads that later
-# opaque ones hide counted in.
-kite() {
+# Each program's run: the settings (VAR=VALUE) go into its environment, and
+# every LINE (a regular expression) must stand in what it prints; a failed
+# run ends the script with what the program printed.
+# settings_and_lines VAR=VALUE... -- LINE...: sets vars and lines.
+settings_and_lines() {
+  vars=() lines=()
+  while [[ "$1" != -- ]]; do vars+=("$1"); shift; done
+  shift
+  lines=("$@")
+}
+# expect_lines WHAT OUTPUT: fails unless every line of lines stands in OUTPUT.
+expect_lines() {
+  local line
+  for line in "${lines[@]}"; do
+    grep -q -- "$line" <<<"$2" || fail "$1: no line '$line'" "$2"
+  done
+}
+
+# kite_scene SCENE MODE CAPTURE VAR=VALUE... -- LINE...: "ms drawn" of one
+# run of bench/scenes/SCENE in the client (MODE --window or --headless),
+# drawn the vertices counting those of quads that later opaque ones hide;
+# CAPTURE, a folder or empty, keeps the last frame there.
+kite_scene() {
+  local scene_name=$1 mode=$2 shot=$3 vars lines
+  shift 3
+  settings_and_lines "$@"
   rm -rf "$work" && mkdir -p "$work"
-  local out status=0
-  out=$(KITE_BENCH_SPRITES=$4 KITE_BENCH_TEXTURE=$1 KITE_BENCH_ALPHA=$2 KITE_BENCH_TINT=$3 \
-          KITE_BENCH_DRIVE=$5 taskset -c "$cpus" \
-          "$client" "$6" --resources "$scene" --writable "$work" \
-          --frames "$frames" --fixed-dt 0.0166667 --stats 2>&1) || status=$?
-  local stats
+  local out status=0 extra=()
+  [[ -n "$shot" ]] && extra=(--capture "$shot")
+  out=$(env "${vars[@]}" taskset -c "$cpus" "$client" "$mode" --resources "$root/bench/scenes/$scene_name" \
+          --writable "$work" --frames "$frames" --fixed-dt 0.0166667 --stats "${extra[@]}" 2>&1) || status=$?
+  local what="Kite $mode, $scene_name scene, ${vars[*]}" stats figures
   stats=$(sed -n 's/^tovarn: stats: //p' <<<"$out")
-  if [[ $status -ne 0 || -z "$stats" ]] || grep -q "LUA ERROR" <<<"$out" ||
-     ! grep -q "sprites scene: $4 sprites" <<<"$out" ||
-     ! grep -q "sprites scene: ${1}x$1 texture, driven by $5" <<<"$out" ||
-     ! grep -q "sprites scene: texels at alpha $2, " <<<"$out"; then
-    fail "Kite $6, $4 sprites, ${1}x$1, alpha $2, tint $3, $5-driven, failed (exit $status)" "$out"
+  if [[ $status -ne 0 || -z "$stats" ]] || grep -q "LUA ERROR" <<<"$out"; then
+    fail "$what, failed (exit $status)" "$out"
   fi
-  if [[ "$6" == --window ]] && grep -q "frames go through the X socket" <<<"$out"; then
+  expect_lines "$what" "$out"
+  if [[ "$mode" == --window ]] && grep -q "frames go through the X socket" <<<"$out"; then
     echo "compare.sh: $(grep -m1 "frames go through the X socket" <<<"$out")" >&2
   fi
+  # "frames F, M ms/frame, draw calls D, vertices V, hidden H[, work C CPU-ms/frame]"
+  figures=$(sed -nE 's/^frames [0-9]+, ([0-9.]+) ms\/frame, draw calls [0-9]+, vertices ([0-9]+), hidden ([0-9]+)(, .*)?$/\1 \2 \3/p' <<<"$stats")
+  [[ -n "$figures" ]] || fail "$what: no figures in its stats line: $stats" "$out"
   local ms drawn hidden
-  read -r ms drawn hidden < <(sed -E 's/^frames [0-9]+, ([0-9.]+) ms\/frame, draw calls [0-9]+, vertices ([0-9]+), hidden ([0-9]+)(, .*)?$/\1 \2 \3/' <<<"$stats")
+  read -r ms drawn hidden <<<"$figures"
   echo "$ms $((drawn + hidden))"
 }
 
-# love_run SIDE ALPHA TINT N: "ms sprites calls renderer" of one run of the
-# LOVE twin in a window of the script's X server; its renderer must be llvmpipe.
-love_run() {
+# love_twin TWIN CAPTURE VAR=VALUE... -- LINE...: "ms things calls renderer"
+# of one run of the LOVE twin bench/peers/TWIN in a window of the script's X
+# server (things: what its stats line counts); CAPTURE, a PNG file or empty,
+# keeps the last frame. Its renderer must be llvmpipe.
+love_twin() {
+  local twin=$1 shot=$2 vars lines
+  shift 2
+  settings_and_lines "$@"
   local out status=0
-  out=$(KITE_BENCH_SPRITES=$4 KITE_BENCH_TEXTURE=$1 KITE_BENCH_ALPHA=$2 KITE_BENCH_TINT=$3 \
-          KITE_BENCH_FRAMES=$frames taskset -c "$cpus" love "$peer" 2>&1) || status=$?
-  local stats renderer
-  stats=$(sed -n 's/^love-sprites: stats: //p' <<<"$out")
-  renderer=$(sed -n 's/^love-sprites: renderer //p' <<<"$out")
-  if [[ $status -ne 0 || -z "$stats" ]] ||
-     ! grep -q "love-sprites: $4 sprites at 960x640, ${1}x$1 texture" <<<"$out" ||
-     ! grep -q "love-sprites: texels at alpha $2, " <<<"$out"; then
-    fail "LOVE, $4 sprites, ${1}x$1, alpha $2, tint $3, failed (exit $status)" "$out"
-  fi
-  if ! grep -q llvmpipe <<<"$renderer"; then
-    fail "LOVE does not render with llvmpipe: $renderer" "$out"
-  fi
-  echo "$(sed -E 's/^frames [0-9]+, ([0-9.]+) ms\/frame, sprites ([0-9]+), draw calls ([0-9]+)$/\1 \2 \3/' <<<"$stats") $renderer"
+  out=$(env "${vars[@]}" KITE_BENCH_FRAMES="$frames" KITE_BENCH_CAPTURE="$shot" taskset -c "$cpus" \
+          love "$root/bench/peers/$twin" 2>&1) || status=$?
+  local what="LOVE $twin, ${vars[*]}" stats renderer figures
+  stats=$(sed -n "s/^$twin: stats: //p" <<<"$out")
+  renderer=$(sed -n "s/^$twin: renderer //p" <<<"$out")
+  [[ $status -eq 0 && -n "$stats" ]] || fail "$what, failed (exit $status)" "$out"
+  expect_lines "$what" "$out"
+  grep -q llvmpipe <<<"$renderer" || fail "LOVE does not render with llvmpipe: $renderer" "$out"
+  # "frames F, M ms/frame, THINGS N, draw calls D"
+  figures=$(sed -nE 's/^frames [0-9]+, ([0-9.]+) ms\/frame, [a-z]+ ([0-9]+), draw calls ([0-9]+)$/\1 \2 \3/p' <<<"$stats")
+  [[ -n "$figures" ]] || fail "$what: no figures in its stats line: $stats" "$out"
+  echo "$figures $renderer"
+}
+
+# sprites_args DRIVE SIDE ALPHA TINT N: sets args to the sprites scene's
+# settings and lines for kite_scene.
+sprites_args() {
+  args=(KITE_BENCH_SPRITES="$5" KITE_BENCH_TEXTURE="$2" KITE_BENCH_ALPHA="$3" KITE_BENCH_TINT="$4"
+        KITE_BENCH_DRIVE="$1" -- "sprites scene: $5 sprites" "sprites scene: ${2}x$2 texture, driven by $1"
+        "sprites scene: texels at alpha $3, ")
+}
+# sprites_love SIDE ALPHA TINT N: love_twin's figures of the sprites twin.
+sprites_love() {
+  love_twin love-sprites "" KITE_BENCH_SPRITES="$4" KITE_BENCH_TEXTURE="$1" KITE_BENCH_ALPHA="$2" \
+    KITE_BENCH_TINT="$3" -- "love-sprites: $4 sprites at 960x640, ${1}x$1 texture" "love-sprites: texels at alpha $2, "
 }
 
 # floor_run SIDE ALPHA TINT N: ms of the bare GL frame.
@@ -123,20 +161,77 @@ most() { awk -v a="$1" -v b="$2" 'BEGIN { print (a == "" || b + 0 > a + 0) ? b :
 quads() { (($1 == 4 * $2 || $1 == 6 * $2)); }
 within() { awk -v r="$1" -v t="$2" 'BEGIN { exit !(r <= t) }'; }
 
-# The rows: name, texture side, texel alpha, tint, sprites, kind, actions.
-# Kinds: one (one sprite), fill (translucent or tinted 32 x 32), cpu (2 x 2),
-# opaque (opaque 32 x 32).
+# The rows, in the order they run: name, scene, then the scene's columns.
+#   sprites: texture side, texel alpha, tint, sprites, kind, actions (a: also
+#            Kite headless and action-driven). Kinds: one (one sprite), fill
+#            (translucent or tinted 32 x 32), cpu (2 x 2), opaque (opaque
+#            32 x 32).
+#   tilemap: the map's side in cells, its kind.
+#   labels:  the labels.
 rows=(
-  "one-sprite 32 1 0 1 one -"
-  "1k-transl-tinted 32 0.5 1 1000 fill -"
-  "10k-2x2 2 1 0 10000 cpu a"
-  "50k-2x2 2 1 0 50000 cpu a"
-  "10k-32-opaque 32 1 0 10000 opaque a"
-  "10k-32-alpha0.5 32 0.5 0 10000 fill -"
-  "10k-32-tinted 32 1 1 10000 fill -"
-  "50k-32-alpha0.5 32 0.5 0 50000 fill -"
-  "50k-32-opaque 32 1 0 50000 opaque a"
+  "one-sprite sprites 32 1 0 1 one -"
+  "1k-transl-tinted sprites 32 0.5 1 1000 fill -"
+  "10k-2x2 sprites 2 1 0 10000 cpu a"
+  "50k-2x2 sprites 2 1 0 50000 cpu a"
+  "10k-32-opaque sprites 32 1 0 10000 opaque a"
+  "10k-32-alpha0.5 sprites 32 0.5 0 10000 fill -"
+  "10k-32-tinted sprites 32 1 1 10000 fill -"
+  "50k-32-alpha0.5 sprites 32 0.5 0 50000 fill -"
+  "50k-32-opaque sprites 32 1 0 50000 opaque a"
+  "classic-256 tilemap 256 classic"
+  "classic-1024 tilemap 1024 classic"
+  "fast-256 tilemap 256 fast"
+  "labels-500 labels 500"
 )
+
+# One try of a row, by its scene: SCENE_try COLUMNS... runs each program
+# once and sets love_try, win_try and head_try (ms), and floor_try and
+# act_try where the row has them. The tile-map and labels rows keep their
+# last frames in shot_love and shot_kite when those are set.
+# kite_twice SCENE VAR=VALUE... -- LINE...: the window and the headless run.
+kite_twice() {
+  local out
+  out=$(kite_scene "$1" --window "$shot_kite" "${@:2}") || exit 1
+  read -r win_try win_drawn <<<"$out"
+  out=$(kite_scene "$1" --headless "" "${@:2}") || exit 1
+  read -r head_try head_drawn <<<"$out"
+}
+# Every program must draw the N sprites asked.
+sprites_try() {
+  local out args love_sprites act_drawn
+  out=$(sprites_love "$1" "$2" "$3" "$4") || exit 1
+  read -r love_try love_sprites _ love_renderer <<<"$out"
+  sprites_args lua "$@"
+  kite_twice sprites "${args[@]}"
+  floor_try=$(floor_run "$@") || exit 1
+  if ((love_sprites != $4)) || ! quads "$win_drawn" "$4" || ! quads "$head_drawn" "$4"; then
+    fail "sprites drawn differ: LOVE $love_sprites, Kite $win_drawn and $head_drawn vertices, asked $4" ""
+  fi
+  if [[ "$6" == a ]]; then
+    sprites_args actions "$@"
+    out=$(kite_scene sprites --headless "" "${args[@]}") || exit 1
+    read -r act_try act_drawn <<<"$out"
+    quads "$act_drawn" "$4" || fail "sprites drawn differ: Kite actions $act_drawn vertices, asked $4" ""
+  fi
+}
+# Kite must draw at least the tiles LOVE draws and at most twice as many.
+tilemap_try() {
+  local out love_tiles drawn
+  out=$(love_twin love-tilemap "$shot_love" KITE_BENCH_MAP="$1" -- "love-tilemap: ${1}x$1 map at 960x640") || exit 1
+  read -r love_try love_tiles _ <<<"$out"
+  kite_twice tilemap KITE_BENCH_MAP="$1" KITE_BENCH_MAP_KIND="$2" -- "tilemap scene: ${1}x$1 $2 map at 960x640"
+  for drawn in "$win_drawn" "$head_drawn"; do
+    if ((drawn < 6 * love_tiles || drawn > 12 * love_tiles)); then
+      fail "tiles drawn differ: LOVE $love_tiles, Kite $drawn vertices (6 a tile)" ""
+    fi
+  done
+}
+labels_try() {
+  local out
+  out=$(love_twin love-labels "$shot_love" KITE_BENCH_LABELS="$1" -- "love-labels: $1 labels at 960x640") || exit 1
+  read -r love_try _ <<<"$out"
+  kite_twice labels KITE_BENCH_LABELS="$1" -- "labels scene: $1 labels at 960x640"
+}
 
 echo "compare.sh: CPUs $cpus ($threads llvmpipe threads), $frames frames per run, the fastest of $tries tries a line, fixed step 1/60 s, X server $DISPLAY"
 # The host: figures of one host do not carry to another, so each run names
@@ -154,32 +249,41 @@ check() {
   if within "$2" "$3"; then met=$((met + 1)); v=ok; fi
   verdicts+="${verdicts:+, }$1 $v"
 }
+# P when the one-sprite row did not run: LOVE's fastest one-sprite frame.
+need_present() {
+  [[ -z "$present" ]] || return 0
+  local out
+  for _ in $(seq "$tries"); do
+    out=$(sprites_love 32 1 0 1) || exit 1
+    present=$(least "$present" "${out%% *}")
+  done
+  echo "compare.sh: LOVE's one-sprite frame, $present ms, is its present cost P" >&2
+}
 for row in "${rows[@]}"; do
-  read -r name side alpha tint n kind actions <<<"$row"
+  read -r name scene_name columns <<<"$row"
   [[ -z "$only" || "$name" =~ $only ]] || continue
+  read -r -a columns <<<"$columns"
+  kind=$scene_name actions=-
+  if [[ "$scene_name" == sprites ]]; then
+    kind=${columns[4]} actions=${columns[5]}
+  else
+    need_present
+  fi
   for run in $(seq "$runs"); do
     love_ms="" win_ms="" head_ms="" floor_ms="" act_ms="" win_top="" head_top=""
-    for _ in $(seq "$tries"); do
-      love_out=$(love_run "$side" "$alpha" "$tint" "$n") || exit 1
-      win_out=$(kite "$side" "$alpha" "$tint" "$n" lua --window) || exit 1
-      head_out=$(kite "$side" "$alpha" "$tint" "$n" lua --headless) || exit 1
-      floor_out=$(floor_run "$side" "$alpha" "$tint" "$n") || exit 1
-      read -r love_try love_sprites love_calls love_renderer <<<"$love_out"
-      read -r win_try win_verts <<<"$win_out"
-      read -r head_try head_verts <<<"$head_out"
-      if ((love_sprites != n)) || ! quads "$win_verts" "$n" || ! quads "$head_verts" "$n"; then
-        fail "sprites drawn differ: LOVE $love_sprites, Kite $win_verts and $head_verts vertices, asked $n" ""
+    for try in $(seq "$tries"); do
+      shot_love="" shot_kite="" floor_try="" act_try=""
+      if [[ -n "$capture" && "$try" == 1 && "$scene_name" != sprites ]]; then
+        mkdir -p "$capture/$name-kite"
+        shot_love="$capture/$name-love.png" shot_kite="$capture/$name-kite"
       fi
-      if [[ "$actions" == a ]]; then
-        act_out=$(kite "$side" "$alpha" "$tint" "$n" actions --headless) || exit 1
-        read -r act_try act_verts <<<"$act_out"
-        quads "$act_verts" "$n" || fail "sprites drawn differ: Kite actions $act_verts vertices, asked $n" ""
-        act_ms=$(least "$act_ms" "$act_try")
-      fi
+      "${scene_name}_try" "${columns[@]}"
+      [[ -n "$shot_kite" ]] && mv "$shot_kite/last-frame.png" "$capture/$name-kite.png" && rmdir "$shot_kite"
       love_ms=$(least "$love_ms" "$love_try")
       win_ms=$(least "$win_ms" "$win_try")
       head_ms=$(least "$head_ms" "$head_try")
-      floor_ms=$(least "$floor_ms" "$floor_out")
+      floor_ms=$(least "$floor_ms" "$floor_try")
+      act_ms=$(least "$act_ms" "$act_try")
       win_top=$(most "$win_top" "$win_try")
       head_top=$(most "$head_top" "$head_try")
     done
@@ -188,13 +292,14 @@ for row in "${rows[@]}"; do
       echo "compare.sh: LOVE renders with $love_renderer; its one-sprite frame, $present ms, is its present cost P" >&2
     fi
     win_love=$(ratio "$win_ms" "$love_ms")
-    win_floor=$(ratio "$win_ms" "$floor_ms")
+    win_floor=-
+    [[ -n "$floor_ms" ]] && win_floor=$(ratio "$win_ms" "$floor_ms")
     head_p=$(ratio "$win_ms" "$(awk -v h="$head_ms" -v p="${present:-0}" 'BEGIN { print h + p }')")
     verdicts=""
     check head+P "$head_p" 1.1
     case "$kind" in
       one) check win/LOVE "$win_love" 1 ;;
-      cpu) check win/LOVE "$win_love" 0.5 ;;
+      cpu | tilemap | labels) check win/LOVE "$win_love" 0.5 ;;
       opaque) check win/LOVE "$win_love" 0.67 ;;
       fill)
         # Where the floor itself is above 0.67 x LOVE, the floor is the target.
@@ -210,165 +315,8 @@ for row in "${rows[@]}"; do
       check actions "$act_r" 0.4
     fi
     spread="$(ratio "$win_top" "$win_ms")/$(ratio "$head_top" "$head_ms")"
-    printf "$header" "$name" "$run" "$love_ms" "$win_ms" "$head_ms" "$floor_ms" "$win_love" \
+    printf "$header" "$name" "$run" "$love_ms" "$win_ms" "$head_ms" "${floor_ms:--}" "$win_love" \
            "$win_floor" "$head_p" "$act_r" "$spread" "$verdicts"
   done
 done
-# kite_map SIDE KIND MODE: "ms vertices" of one run of the tile-map scene.
-map_scene="$root/bench/scenes/tilemap"
-map_peer="$root/bench/peers/love-tilemap"
-kite_map() {
-  rm -rf "$work" && mkdir -p "$work"
-  local out status=0 extra=()
-  [[ -n "$4" ]] && extra=(--capture "$4")
-  out=$(KITE_BENCH_MAP=$1 KITE_BENCH_MAP_KIND=$2 taskset -c "$cpus" \
-          "$client" "$3" --resources "$map_scene" --writable "$work" \
-          --frames "$frames" --fixed-dt 0.0166667 --stats "${extra[@]}" 2>&1) || status=$?
-  local stats
-  stats=$(sed -n 's/^tovarn: stats: //p' <<<"$out")
-  if [[ $status -ne 0 || -z "$stats" ]] || grep -q "LUA ERROR" <<<"$out" ||
-     ! grep -q "tilemap scene: ${1}x$1 $2 map at 960x640" <<<"$out"; then
-    fail "Kite $3, ${1}x$1 $2 map, failed (exit $status)" "$out"
-  fi
-  sed -E 's/^frames [0-9]+, ([0-9.]+) ms\/frame, draw calls [0-9]+, vertices ([0-9]+), hidden [0-9]+$/\1 \2/' <<<"$stats"
-}
-
-# love_map SIDE [CAPTURE]: "ms tiles calls" of one run of the LOVE twin.
-love_map() {
-  local out status=0
-  out=$(KITE_BENCH_MAP=$1 KITE_BENCH_FRAMES=$frames KITE_BENCH_CAPTURE=${2:-} taskset -c "$cpus" \
-          love "$map_peer" 2>&1) || status=$?
-  local stats
-  stats=$(sed -n 's/^love-tilemap: stats: //p' <<<"$out")
-  if [[ $status -ne 0 || -z "$stats" ]] || ! grep -q "love-tilemap: ${1}x$1 map at 960x640" <<<"$out" ||
-     ! grep -q "love-tilemap: renderer .*llvmpipe" <<<"$out"; then
-    fail "LOVE, ${1}x$1 map, failed or not on llvmpipe (exit $status)" "$out"
-  fi
-  sed -E 's/^frames [0-9]+, ([0-9.]+) ms\/frame, tiles ([0-9]+), draw calls ([0-9]+)$/\1 \2 \3/' <<<"$stats"
-}
-
-# The map rows: name, side, kind.
-map_rows=(
-  "classic-256 256 classic"
-  "classic-1024 1024 classic"
-  "fast-256 256 fast"
-)
-# P when the one-sprite row did not run: LOVE's fastest one-sprite frame.
-map_names=$(printf '%s\n' "${map_rows[@]}" | cut -d' ' -f1)
-if [[ -z "$present" ]] && grep -Eq -- "${only:-.}" <<<"$map_names"; then
-  for _ in $(seq "$tries"); do
-    love_out=$(love_run 32 1 0 1) || exit 1
-    read -r love_try _ <<<"$love_out"
-    present=$(least "$present" "$love_try")
-  done
-  echo "compare.sh: LOVE's one-sprite frame, $present ms, is its present cost P" >&2
-fi
-for row in "${map_rows[@]}"; do
-  read -r name side kind <<<"$row"
-  [[ -z "$only" || "$name" =~ $only ]] || continue
-  for run in $(seq "$runs"); do
-    love_ms="" win_ms="" head_ms="" win_top="" head_top=""
-    for try in $(seq "$tries"); do
-      shot_love="" shot_kite=""
-      if [[ -n "$capture" && "$try" == 1 ]]; then
-        mkdir -p "$capture/$name-kite"
-        shot_love="$capture/$name-love.png" shot_kite="$capture/$name-kite"
-      fi
-      love_out=$(love_map "$side" "$shot_love") || exit 1
-      win_out=$(kite_map "$side" "$kind" --window "$shot_kite") || exit 1
-      head_out=$(kite_map "$side" "$kind" --headless "") || exit 1
-      read -r love_try love_tiles love_calls <<<"$love_out"
-      read -r win_try win_verts <<<"$win_out"
-      read -r head_try head_verts <<<"$head_out"
-      [[ -n "$shot_kite" ]] && mv "$shot_kite/last-frame.png" "$capture/$name-kite.png" && rmdir "$shot_kite"
-      for verts in "$win_verts" "$head_verts"; do
-        if ((verts < 6 * love_tiles || verts > 12 * love_tiles)); then
-          fail "tiles drawn differ: LOVE $love_tiles, Kite $verts vertices (6 a tile)" ""
-        fi
-      done
-      love_ms=$(least "$love_ms" "$love_try")
-      win_ms=$(least "$win_ms" "$win_try")
-      head_ms=$(least "$head_ms" "$head_try")
-      win_top=$(most "$win_top" "$win_try")
-      head_top=$(most "$head_top" "$head_try")
-    done
-    win_love=$(ratio "$win_ms" "$love_ms")
-    head_p=$(ratio "$win_ms" "$(awk -v h="$head_ms" -v p="${present:-0}" 'BEGIN { print h + p }')")
-    verdicts=""
-    check head+P "$head_p" 1.1
-    check win/LOVE "$win_love" 0.5
-    spread="$(ratio "$win_top" "$win_ms")/$(ratio "$head_top" "$head_ms")"
-    printf "$header" "$name" "$run" "$love_ms" "$win_ms" "$head_ms" - "$win_love" - "$head_p" - "$spread" "$verdicts"
-  done
-done
-# The labels scene (bench/scenes/labels: 500 TrueType labels of 12
-# characters, each set anew every frame) against its twin (bench/peers/
-# love-labels: love.graphics.print of the same texts): win/LOVE at most 0.5,
-# head+P at most 1.1.
-labels_scene="$root/bench/scenes/labels"
-labels_peer="$root/bench/peers/love-labels"
-# kite_labels N MODE [CAPTURE]: ms of one run of the labels scene.
-kite_labels() {
-  rm -rf "$work" && mkdir -p "$work"
-  local out status=0 extra=()
-  [[ -n "${3:-}" ]] && extra=(--capture "$3")
-  out=$(KITE_BENCH_LABELS=$1 taskset -c "$cpus" "$client" "$2" --resources "$labels_scene" --writable "$work" \
-          --frames "$frames" --fixed-dt 0.0166667 --stats "${extra[@]}" 2>&1) || status=$?
-  local stats
-  stats=$(sed -n 's/^tovarn: stats: //p' <<<"$out")
-  if [[ $status -ne 0 || -z "$stats" ]] || grep -q "LUA ERROR" <<<"$out" ||
-     ! grep -q "labels scene: $1 labels at 960x640" <<<"$out"; then
-    fail "Kite $2, $1 labels, failed (exit $status)" "$out"
-  fi
-  sed -E 's/^frames [0-9]+, ([0-9.]+) ms\/frame, .*$/\1/' <<<"$stats"
-}
-# love_labels N [CAPTURE]: ms of one run of the LOVE twin.
-love_labels() {
-  local out status=0
-  out=$(KITE_BENCH_LABELS=$1 KITE_BENCH_FRAMES=$frames KITE_BENCH_CAPTURE=${2:-} taskset -c "$cpus" \
-          love "$labels_peer" 2>&1) || status=$?
-  local stats
-  stats=$(sed -n 's/^love-labels: stats: //p' <<<"$out")
-  if [[ $status -ne 0 || -z "$stats" ]] || ! grep -q "love-labels: $1 labels at 960x640" <<<"$out" ||
-     ! grep -q "love-labels: renderer .*llvmpipe" <<<"$out"; then
-    fail "LOVE, $1 labels, failed or not on llvmpipe (exit $status)" "$out"
-  fi
-  sed -E 's/^frames [0-9]+, ([0-9.]+) ms\/frame, .*$/\1/' <<<"$stats"
-}
-name=labels-500
-if [[ -z "$only" || "$name" =~ $only ]]; then
-  if [[ -z "$present" ]]; then
-    for _ in $(seq "$tries"); do
-      love_out=$(love_run 32 1 0 1) || exit 1
-      read -r love_try _ <<<"$love_out"
-      present=$(least "$present" "$love_try")
-    done
-  fi
-  for run in $(seq "$runs"); do
-    love_ms="" win_ms="" head_ms="" win_top="" head_top=""
-    for try in $(seq "$tries"); do
-      shot_love="" shot_kite=""
-      if [[ -n "$capture" && "$try" == 1 ]]; then
-        mkdir -p "$capture/$name-kite"
-        shot_love="$capture/$name-love.png" shot_kite="$capture/$name-kite"
-      fi
-      love_try=$(love_labels 500 "$shot_love") || exit 1
-      win_try=$(kite_labels 500 --window "$shot_kite") || exit 1
-      head_try=$(kite_labels 500 --headless) || exit 1
-      [[ -n "$shot_kite" ]] && mv "$shot_kite/last-frame.png" "$capture/$name-kite.png" && rmdir "$shot_kite"
-      love_ms=$(least "$love_ms" "$love_try")
-      win_ms=$(least "$win_ms" "$win_try")
-      head_ms=$(least "$head_ms" "$head_try")
-      win_top=$(most "$win_top" "$win_try")
-      head_top=$(most "$head_top" "$head_try")
-    done
-    win_love=$(ratio "$win_ms" "$love_ms")
-    head_p=$(ratio "$win_ms" "$(awk -v h="$head_ms" -v p="${present:-0}" 'BEGIN { print h + p }')")
-    verdicts=""
-    check head+P "$head_p" 1.1
-    check win/LOVE "$win_love" 0.5
-    spread="$(ratio "$win_top" "$win_ms")/$(ratio "$head_top" "$head_ms")"
-    printf "$header" "$name" "$run" "$love_ms" "$win_ms" "$head_ms" - "$win_love" - "$head_p" - "$spread" "$verdicts"
-  done
-fi
 echo "compare.sh: $met of $total ratios at or under their targets"

@@ -1,6 +1,6 @@
 # Sourced by compare.sh and threads.sh: what both run the sprites scene
 # with. sprites_prepare PACKAGE... installs the packages, builds the release
-# client and the floor, and sets client, scene, peer, floor, cpus (the CPU
+# client and the floor, and sets client, scene, floor, cpus (the CPU
 # set, KITE_COMPARE_CPUS or the last four CPUs) and threads (llvmpipe's
 # rasteriser threads, one per CPU of the set, exported for every program).
 # sprites_xvfb FILE... starts one Xvfb server, sets DISPLAY, and at exit
@@ -10,7 +10,6 @@ sprites_prepare() {
   "$root/scripts/build.sh" release >/dev/null
   client="$root/build/release/game/tovarn"
   scene="$root/bench/scenes/sprites"
-  peer="$root/bench/peers/love-sprites"
   floor="$root/build/release/bench/sprite_floor"
   mkdir -p "$(dirname "$floor")"
   if [[ ! -x "$floor" || "$root/bench/floor/sprite_floor.c" -nt "$floor" ]]; then

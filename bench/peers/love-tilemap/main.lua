@@ -4,26 +4,17 @@
 -- draws a map larger than its window. The tiles are the scene's four
 -- colours, drawn without filtering as Kite draws a map's. Settings from the
 -- environment, as the Kite scene reads them (KITE_BENCH_MAP; the map's kind
--- changes nothing here), and KITE_BENCH_FRAMES, the frames to run (default
--- 120); KITE_BENCH_CAPTURE, a PNG file to write the last frame to (for
--- looking at it beside the Kite scene's --capture). Prints its renderer, then at exit the milliseconds per frame after
--- the first frame (as the Kite client's --stats counts them), the tiles
--- drawn in the last frame and LOVE's draw calls:
+-- changes nothing here), and those of every twin (bench/peers/common/
+-- twin.lua; its capture is for looking at the frame beside the Kite scene's
+-- --capture). Prints its renderer, then at exit the milliseconds per frame,
+-- the tiles drawn in the last frame and LOVE's draw calls:
 --   love-tilemap: stats: frames F, M ms/frame, tiles T, draw calls D
 
-local DT = 0.0166667
-local scene = love.filesystem.getSource() .. "/../../scenes/tilemap"
-local view = dofile(scene .. "/src/view.lua")
+local twin = dofile(love.filesystem.getSource() .. "/../common/twin.lua")
+local view = require("tilemap.src.view")
 local TILE = view.TILE
 
-local function say(text)
-    io.stdout:write("love-tilemap: ", text, "\n")
-    io.stdout:flush()
-end
-
-local side = view.settings(say)
-local frames = tonumber(os.getenv("KITE_BENCH_FRAMES") or "") or 120
-local capture = os.getenv("KITE_BENCH_CAPTURE")
+local side = view.settings(twin.say)
 
 -- The four tiles in a row, as the Kite scene's tileset image.
 local function tileset()
@@ -37,9 +28,8 @@ local function tileset()
     return image
 end
 
-function love.run()
+twin.run("tiles", function(width, height)
     local image = tileset()
-    local width, height = love.graphics.getDimensions()
     local quads = {}
     for i = 1, #view.COLOURS do
         quads[i] = love.graphics.newQuad((i - 1) * TILE, 0, TILE, TILE, image:getDimensions())
@@ -54,27 +44,16 @@ function love.run()
     local batch = love.graphics.newSpriteBatch(image, (math.ceil(width / TILE) + 1) * (math.ceil(height / TILE) + 1),
                                                "stream")
     local camera = view.camera(side, width, height)
-    local name, version, vendor, device = love.graphics.getRendererInfo()
-    say(string.format("renderer %s %s, %s, %s", name, version, vendor, device))
-    say(string.format("%dx%d map at %dx%d", side, side, width, height))
-
     local floor, max, min = math.floor, math.max, math.min
-    local extent = side * TILE
-    local done, first, drawn = 0, 0, 0
-    return function()
-        love.event.pump()
-        for event in love.event.poll() do
-            if event == "quit" then
-                return 1
-            end
-        end
+    local extent, dt = side * TILE, twin.DT
+    local function frame()
         -- The view's top left in the map's space, y down (row 0 at the top).
-        local cx, cy = camera.step(DT)
+        local cx, cy = camera.step(dt)
         local left, top = cx - width / 2, extent - (cy + height / 2)
         local x0, x1 = max(0, floor(left / TILE)), min(side - 1, floor((left + width) / TILE))
         local y0, y1 = max(0, floor(top / TILE)), min(side - 1, floor((top + height) / TILE))
         batch:clear()
-        drawn = 0
+        local drawn = 0
         for y = y0, y1 do
             local row = y * side + 1
             for x = x0, x1 do
@@ -82,27 +61,8 @@ function love.run()
                 drawn = drawn + 1
             end
         end
-        love.graphics.origin()
-        love.graphics.clear(0, 0, 0, 1)
         love.graphics.draw(batch, -left, -top)
-        local calls = love.graphics.getStats().drawcalls
-        if capture and capture ~= "" and done + 1 >= frames then
-            love.graphics.captureScreenshot(function(data)
-                local file = assert(io.open(capture, "wb"), "love-tilemap: cannot write " .. capture)
-                file:write(data:encode("png"):getString())
-                file:close()
-            end)
-        end
-        love.graphics.present()
-        done = done + 1
-        local now = love.timer.getTime()
-        if done == 1 then
-            first = now
-        end
-        if done >= frames then
-            local ms = done > 1 and (now - first) * 1000 / (done - 1) or 0
-            say(string.format("stats: frames %d, %.3f ms/frame, tiles %d, draw calls %d", done, ms, drawn, calls))
-            return 0
-        end
+        return drawn
     end
-end
+    return frame, {string.format("%dx%d map at %dx%d", side, side, width, height)}
+end)

@@ -3,11 +3,9 @@
 -- KITE_BENCH_GRID=0 the same content runs without the grid node's effect.
 -- The client's --stats prints the frame time, draw calls and vertices at exit.
 
-function __G__TRACKBACK__(msg)
-    release_print("LUA ERROR: " .. tostring(msg))
-    release_print(debug.traceback())
-    return msg
-end
+-- The scenes' shared code is in bench/scenes/common.
+package.path = debug.getinfo(1, "S").source:match("^@(.*/)") .. "../../?.lua;" .. package.path
+local say = require("common.scene")("grid scene")
 
 local withGrid = os.getenv("KITE_BENCH_GRID") ~= "0"
 local director = kt.Director:getInstance()
@@ -27,6 +25,5 @@ scene:addChild(holder)
 if withGrid then
     holder:runAction(kt.RepeatForever:create(kt.Waves3D:create(2, {width = 32, height = 24}, 4, 20)))
 end
-release_print("grid scene: " .. (withGrid and "with" or "without") .. " grid at "
-              .. size.width .. "x" .. size.height)
+say((withGrid and "with" or "without") .. " grid at " .. size.width .. "x" .. size.height)
 director:runWithScene(scene)

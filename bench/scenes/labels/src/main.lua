@@ -3,17 +3,11 @@
 -- 960 x 640. The client's --stats prints the frame time, draw calls and
 -- vertices at exit.
 
-function __G__TRACKBACK__(msg)
-    release_print("LUA ERROR: " .. tostring(msg))
-    release_print(debug.traceback())
-    return msg
-end
+-- The scenes' shared code is in bench/scenes/common.
+package.path = debug.getinfo(1, "S").source:match("^@(.*/)") .. "../../?.lua;" .. package.path
+local say = require("common.scene")("labels scene")
 
 local texts = require("texts")
-
-local function say(text)
-    release_print("labels scene: " .. text)
-end
 
 local count = texts.settings(say)
 local director = kt.Director:getInstance()

@@ -2,6 +2,7 @@
 -- the settings, the font, where each label stands and its text each frame.
 -- Settings from the environment:
 --   KITE_BENCH_LABELS  the labels, 1 to 2000 (default 500)
+local settings = require("common.settings")
 local texts = {}
 
 texts.FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
@@ -11,16 +12,7 @@ texts.ROW = 12.8  -- points from one row's top to the next
 local DEFAULT_COUNT = 500
 
 function texts.settings(say)
-    local text = os.getenv("KITE_BENCH_LABELS")
-    if not text or text == "" then
-        return DEFAULT_COUNT
-    end
-    local n = tonumber(text)
-    if n and n >= 1 and n <= 2000 and n == math.floor(n) then
-        return n
-    end
-    say("KITE_BENCH_LABELS '" .. text .. "' is not a count of 1 to 2000; using " .. DEFAULT_COUNT)
-    return DEFAULT_COUNT
+    return settings.read("KITE_BENCH_LABELS", DEFAULT_COUNT, settings.count(1, 2000), say)
 end
 
 -- Label i's (from 1) top-left corner, y down from the view's top.

@@ -9,24 +9,14 @@
 --                       repeating turn, no Lua per frame
 -- The client's --stats prints the frame time, draw calls and vertices at exit.
 
-function __G__TRACKBACK__(msg)
-    release_print("LUA ERROR: " .. tostring(msg))
-    release_print(debug.traceback())
-    return msg
-end
-
+-- The scenes' shared code is in bench/scenes/common.
+package.path = debug.getinfo(1, "S").source:match("^@(.*/)") .. "../../?.lua;" .. package.path
+local say = require("common.scene")("sprites scene")
+local settings = require("common.settings")
 local motion = require("motion")
 
-local function say(text)
-    release_print("sprites scene: " .. text)
-end
-
 local count, textureSide = motion.settings(say)
-local drive = motion.setting("KITE_BENCH_DRIVE", "lua", function(text)
-    if text == "lua" or text == "actions" then
-        return text
-    end
-end, say)
+local drive = settings.read("KITE_BENCH_DRIVE", "lua", settings.oneOf("lua", "actions"), say)
 local alpha, tinted = motion.look(say)
 local textureFile = motion.textureFile(textureSide, alpha)
 local tint = motion.TINT

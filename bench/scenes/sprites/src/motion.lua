@@ -1,48 +1,14 @@
 -- The sprites scene's settings, random start and motion, shared by the Kite
 -- scene (main.lua) and its LOVE twin (bench/peers/love-sprites) so that both
 -- do the same Lua work per sprite.
+local settings = require("common.settings")
 local motion = {}
-
--- The value of the environment setting `name`, or `default` when it is unset
--- or `valid(text)` returns nil for it (then told through `say`).
-function motion.setting(name, default, valid, say)
-    local text = os.getenv(name)
-    if not text or text == "" then
-        return default
-    end
-    local value = valid(text)
-    if value == nil then
-        say(name .. " '" .. text .. "' is not valid; using " .. tostring(default))
-        return default
-    end
-    return value
-end
-
-function motion.positiveInteger(text)
-    local n = tonumber(text)
-    if n and n >= 1 and n == math.floor(n) then
-        return n
-    end
-end
-
--- A setting's reader that takes only the numbers given.
-function motion.oneOf(...)
-    local allowed = {...}
-    return function(text)
-        local n = tonumber(text)
-        for _, value in ipairs(allowed) do
-            if n == value then
-                return n
-            end
-        end
-    end
-end
 
 -- The sprite count (KITE_BENCH_SPRITES, default 1000) and the texture side
 -- (KITE_BENCH_TEXTURE, 32 or 2, default 32).
 function motion.settings(say)
-    local count = motion.setting("KITE_BENCH_SPRITES", 1000, motion.positiveInteger, say)
-    local side = motion.setting("KITE_BENCH_TEXTURE", 32, motion.oneOf(32, 2), say)
+    local count = settings.read("KITE_BENCH_SPRITES", 1000, settings.count(1), say)
+    local side = settings.read("KITE_BENCH_TEXTURE", 32, settings.oneOf(32, 2), say)
     return count, side
 end
 
@@ -50,15 +16,9 @@ end
 -- default 1) and whether every sprite is drawn in motion.TINT
 -- (KITE_BENCH_TINT, 0 or 1, default 0).
 function motion.look(say)
-    local alpha = motion.setting("KITE_BENCH_ALPHA", 1, motion.oneOf(1, 0.5), say)
-    local tinted = motion.setting("KITE_BENCH_TINT", false, function(text)
-        if text == "0" then
-            return false
-        elseif text == "1" then
-            return true
-        end
-    end, say)
-    return alpha, tinted
+    local alpha = settings.read("KITE_BENCH_ALPHA", 1, settings.oneOf(1, 0.5), say)
+    local tint = settings.read("KITE_BENCH_TINT", 0, settings.oneOf(0, 1), say)
+    return alpha, tint == 1
 end
 
 -- The colour and opacity (0..255) of a tinted sprite: its alpha below 1 too.

@@ -6,32 +6,17 @@
 -- follow the cells coming into sight, not N. The client's --stats prints the
 -- frame time, draw calls and vertices at exit.
 
-function __G__TRACKBACK__(msg)
-    release_print("LUA ERROR: " .. tostring(msg))
-    release_print(debug.traceback())
-    return msg
-end
+-- The scenes' shared code is in bench/scenes/common.
+package.path = debug.getinfo(1, "S").source:match("^@(.*/)") .. "../../?.lua;" .. package.path
+local say = require("common.scene")("table view scene")
 
 local DEFAULT_ROWS = 1000
 local ROW = 40
 local SPEED = 900  -- points per second
 
-local function rowCount()
-    local text = os.getenv("KITE_BENCH_ROWS")
-    if not text or text == "" then
-        return DEFAULT_ROWS
-    end
-    local n = tonumber(text)
-    if not n or n < 1 or n > 1000000 or n ~= math.floor(n) then
-        release_print("table view scene: KITE_BENCH_ROWS '" .. text .. "' is not a count of 1 to 1000000; using "
-                      .. DEFAULT_ROWS)
-        return DEFAULT_ROWS
-    end
-    return n
-end
-
 local clock = require("socket").gettime
-local rows = rowCount()
+local settings = require("common.settings")
+local rows = settings.read("KITE_BENCH_ROWS", DEFAULT_ROWS, settings.count(1, 1000000), say)
 local director = kt.Director:getInstance()
 local size = director:getWinSize()
 local calls = 0
@@ -67,8 +52,8 @@ local minY, maxY = view:minContainerOffset().y, view:maxContainerOffset().y
 local y, vy = minY, SPEED
 local frames, callsSoFar, started, last = 0, 0, nil, nil
 local function report()
-    release_print(string.format("table view scene: frame %d, %.2f data-source calls per frame, %.3f ms per frame",
-                                frames, callsSoFar / frames, (last - started) * 1000 / frames))
+    say(string.format("frame %d, %.2f data-source calls per frame, %.3f ms per frame", frames,
+                      callsSoFar / frames, (last - started) * 1000 / frames))
 end
 -- The totals once more when the client ends the scene.
 scene:registerScriptHandler(function(event)
@@ -92,5 +77,5 @@ local function step(dt)
 end
 
 director:getScheduler():scheduleScriptFunc(step, 0, false)
-release_print("table view scene: " .. rows .. " rows at " .. size.width .. "x" .. size.height)
+say(rows .. " rows at " .. size.width .. "x" .. size.height)
 director:runWithScene(scene)

@@ -6,18 +6,12 @@
 -- the writable folder first. The client's --stats prints the frame time,
 -- draw calls and vertices at exit.
 
-function __G__TRACKBACK__(msg)
-    release_print("LUA ERROR: " .. tostring(msg))
-    release_print(debug.traceback())
-    return msg
-end
+-- The scenes' shared code is in bench/scenes/common.
+package.path = debug.getinfo(1, "S").source:match("^@(.*/)") .. "../../?.lua;" .. package.path
+local say = require("common.scene")("tilemap scene")
 
 local view = require("view")
 local TILE = view.TILE
-
-local function say(text)
-    release_print("tilemap scene: " .. text)
-end
 
 local function writeFile(path, text)
     local file = assert(io.open(path, "wb"))

@@ -4,6 +4,7 @@
 --   KITE_BENCH_MAP       the map's side in cells, 40 to 1024 (default 500)
 --   KITE_BENCH_MAP_KIND  "fast" (default, ktexp.TMXTiledMap) or "classic"
 --                        (kt.TMXTiledMap); the LOVE twin draws either alike
+local settings = require("common.settings")
 local view = {}
 
 view.TILE = 32
@@ -12,32 +13,9 @@ view.COLOURS = {{200, 60, 60}, {60, 160, 60}, {60, 80, 200}, {200, 180, 60}}
 local SPEED_X, SPEED_Y = 300, 180  -- points per second
 local DEFAULT_SIDE = 500
 
--- A setting from the environment, read by parse (nil for a bad text).
-local function setting(name, default, parse, say)
-    local text = os.getenv(name)
-    if not text or text == "" then
-        return default
-    end
-    local value = parse(text)
-    if value == nil then
-        say(name .. " '" .. text .. "' is not valid; using " .. tostring(default))
-        return default
-    end
-    return value
-end
-
 function view.settings(say)
-    local side = setting("KITE_BENCH_MAP", DEFAULT_SIDE, function(text)
-        local n = tonumber(text)
-        if n and n >= 40 and n <= 1024 and n == math.floor(n) then
-            return n
-        end
-    end, say)
-    local kind = setting("KITE_BENCH_MAP_KIND", "fast", function(text)
-        if text == "fast" or text == "classic" then
-            return text
-        end
-    end, say)
+    local side = settings.read("KITE_BENCH_MAP", DEFAULT_SIDE, settings.count(40, 1024), say)
+    local kind = settings.read("KITE_BENCH_MAP_KIND", "fast", settings.oneOf("fast", "classic"), say)
     return side, kind
 end
 
