@@ -41,7 +41,7 @@ class KeepAlive {
   }
 
  private:
-  std::array<Ref*, 6> _refs{};
+  std::array<Ref*, 6> _refs;  // the first _count are set
   size_t _count = 0;
   std::vector<Ref*> _more;
 };
