@@ -276,7 +276,10 @@ void Director::drawScene() {
     _eventDispatcher->dispatchEvent(_eventAfterVisit);
   }
 
-  if (_notificationNode) _notificationNode->visit(_renderer, Mat4::IDENTITY, 0);
+  if (_notificationNode) {
+    _renderer->beginQueueing();
+    _notificationNode->visit(_renderer, Mat4::IDENTITY, 0);
+  }
 
   if (_displayStats) showStats();
 

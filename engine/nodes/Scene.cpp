@@ -191,6 +191,7 @@ void Scene::render(Renderer* renderer) {
     director->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION, camera->getViewProjectionMatrix());
     camera->apply();
     camera->clearBackground();
+    renderer->beginQueueing();
     visit(renderer, transform, 0);
     if (_navMesh && camera == _navMeshDebugCamera) Scene3DHooks::get()->debugDrawNavMesh(_navMesh, renderer);
     renderer->render();

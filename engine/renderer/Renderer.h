@@ -114,6 +114,9 @@ class Renderer {
   // frame is drawn (what a queued command points into stays alive); does
   // nothing otherwise. Nodes leaving their parent come through here.
   void keepUntilDrawn(Ref* ref);
+  // A visit starts filling the queues: what leaves the tree from here on is
+  // kept until they are drawn, though nothing is queued yet.
+  void beginQueueing() { _commandsQueued = true; }
   // Grows each time the queues are emptied (each render() empties them): what
   // a command queued while it read N points at is no longer read once it
   // reads more.

@@ -1,11 +1,12 @@
--- frames: 12
+-- frames: 14
 -- size: 64 48
 
 -- A node let go of by a handler inside one of its own calls, with nothing
 -- else holding it: the call ends on the node it began on. A list view's
 -- refresh moves its container and the scroll handler removes the view; a
 -- child's removal (a RemoveSelf action) runs the child's exit, which removes
--- the layout it is leaving.
+-- the layout it is leaving. And a list view whose layout, done in its own
+-- visit, has the handler remove it before anything else was drawn.
 local t = require("testlib")
 
 local director, scene = t.runScene()
@@ -33,6 +34,25 @@ end)
 layout:addChild(child)
 scene:addChild(layout)
 
+local drawn = ktui.ListView:create()
+drawn:setContentSize({width = 40, height = 30})
+drawn:setDirection(1)
+local drawnMoves, drawnArmed = 0, false
+drawn:addScrollViewEventListener(function()
+    if not drawnArmed then return end
+    drawnArmed = false
+    drawnMoves = drawnMoves + 1
+    drawn:removeFromParent()
+end)
+
+scene:addChild(drawn)
+t.afterFrames(6, function()
+    local item = ktui.Layout:create()
+    item:setContentSize({width = 40, height = 80})
+    drawn:pushBackCustomItem(item)
+    drawnArmed = true
+end)
+
 t.afterFrames(2, function()
     local item = ktui.Layout:create()
     item:setContentSize({width = 40, height = 80})
@@ -42,9 +62,10 @@ t.afterFrames(2, function()
     child:runAction(kt.Sequence:create(kt.DelayTime:create(0.05), kt.RemoveSelf:create()))
 end)
 
-t.afterFrames(8, function()
+t.afterFrames(10, function()
     t.check(moved >= 1, "the list view's handler ran: " .. moved)
     t.check(exits == 1, "the child's exit ran once: " .. exits)
+    t.check(drawnMoves == 1, "the drawn list view's handler ran: " .. drawnMoves)
     t.check(scene:getChildrenCount() == 1, "only the camera is left: " .. scene:getChildrenCount())
     t.done()
 end)
