@@ -13,10 +13,7 @@ if not t.has("kt.PhysicsBody", "kt.SpriteBatchNode", "kt.DrawNode", "kt.Scene") 
     return
 end
 
-local director = kt.Director:getInstance()
-local scene = kt.Scene:createWithPhysics()
-director:runWithScene(scene)
-scene:getPhysicsWorld():setGravity({x = 0, y = -300})
+local director, scene = t.runPhysicsScene(300)
 
 local floor = kt.DrawNode:create()
 floor:drawSolidRect({x = -32, y = -4}, {x = 32, y = 4}, {r = 1, g = 0, b = 0, a = 1})

@@ -16,10 +16,7 @@ if not t.has("kt.PhysicsBody", "kt.PhysicsWorld", "kt.DrawNode", "kt.Scene", "kt
     return
 end
 
-local director = kt.Director:getInstance()
-local scene = kt.Scene:createWithPhysics()
-director:runWithScene(scene)
-scene:getPhysicsWorld():setGravity({x = 0, y = -300})
+local director, scene = t.runPhysicsScene(300)
 
 -- A node drawing a w by h rectangle centred on its position, carried by a box body.
 local function block(x, y, w, h, color, dynamic)

@@ -18,9 +18,7 @@ local errors, values = t.errors, t.values
 local f = string.format
 local MEMBER, STATIC, OVERLOADED_STATIC, INVALID = t.MEMBER, t.STATIC, t.OVERLOADED_STATIC, t.INVALID
 
-local director = kt.Director:getInstance()
-local scene = kt.Scene:createWithPhysics()
-director:runWithScene(scene)
+local director, scene = t.runPhysicsScene()
 local world = scene:getPhysicsWorld()
 world:setGravity({x = 0, y = -400})
 

@@ -112,6 +112,16 @@ function testlib.runScene()
     return director, scene
 end
 
+-- A running scene with a physics world pulling down at gravity (points/s²;
+-- none: the world's own).
+function testlib.runPhysicsScene(gravity)
+    local director = kt.Director:getInstance()
+    local scene = kt.Scene:createWithPhysics()
+    director:runWithScene(scene)
+    if gravity then scene:getPhysicsWorld():setGravity({x = 0, y = -gravity}) end
+    return director, scene
+end
+
 -- Runs fn once, in the frame after count frames have passed (the
 -- director's scheduler; fn's own scheduling is not counted).
 function testlib.afterFrames(count, fn)

@@ -10,10 +10,7 @@ if not t.has("kt.PhysicsBody", "kt.EventListenerPhysicsContact") then
     return
 end
 
-local director = kt.Director:getInstance()
-local scene = kt.Scene:createWithPhysics()
-director:runWithScene(scene)
-scene:getPhysicsWorld():setGravity({x = 0, y = -400})
+local director, scene = t.runPhysicsScene(400)
 local other = kt.Scene:createWithPhysics()
 other:retain()
 
