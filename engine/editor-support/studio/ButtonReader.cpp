@@ -145,31 +145,25 @@ flatbuffers::Offset<flatbuffers::Table> ButtonReader::createOptionsWithFlatBuffe
   if (!objectData || !builder) return widgetOptions;
 
   XmlNineSlice nineSlice;
-  bool displayState = true, outline = false, shadow = false;
+  XmlLabelEffects effects;
+  bool displayState = true;
   std::string text, fontName;
-  int fontSize = 14, outlineSize = 1, shadowBlur = 0;
-  float shadowX = 2, shadowY = -2;
+  int fontSize = 14;
   schema::Color textColor(255, 255, 255, 255);
-  schema::Color outlineColor(255, 0, 0, 0), shadowColor(255, 0, 0, 0);
   WidgetImage normal, pressed, disabled, font;
 
   for (const tinyxml2::XMLAttribute* a = objectData->FirstAttribute(); a; a = a->Next()) {
     const std::string name = a->Name();
     const char* value = a->Value();
-    if (nineSlice.readAttribute(a->Name(), value)) continue;
+    if (nineSlice.readAttribute(a->Name(), value) || effects.readAttribute(name, value)) continue;
     if (name == buttonKeys::text.editor) text = value;
     else if (name == labelKeys::fontSize.editor) fontSize = kite::utils::textToInt32(value);
     else if (name == labelKeys::fontName.editor) fontName = value;
     else if (name == keys::state::display.editor) displayState = buttonReaderIsTrue(value);
-    else if (name == labelKeys::outline.editor) outline = buttonReaderIsTrue(value);
-    else if (name == labelKeys::outlineSize.editor) outlineSize = kite::utils::textToInt32(value);
-    else if (name == labelKeys::shadow.editor) shadow = buttonReaderIsTrue(value);
-    else if (name == labelKeys::shadowOffsetX.editor) shadowX = toFloat(std::atof(value));
-    else if (name == labelKeys::shadowOffsetY.editor) shadowY = toFloat(std::atof(value));
-    else if (name == labelKeys::shadowBlurRadius.editor) shadowBlur = kite::utils::textToInt32(value);
   }
   for (const tinyxml2::XMLElement* e = objectData->FirstChildElement(); e; e = e->NextSiblingElement()) {
     const std::string name = e->Name();
+    if (effects.readElement(e)) continue;
     if (name == nineSliceKeys::width.within) {
       nineSlice.readSize(e);
     } else if (name == buttonKeys::textColor.r.within) {
@@ -182,10 +176,6 @@ flatbuffers::Offset<flatbuffers::Table> ButtonReader::createOptionsWithFlatBuffe
       readXmlImage(e, disabled);
     } else if (name == labelKeys::fontResource.editor) {
       readXmlImage(e, font);
-    } else if (name == labelKeys::outlineColor.editor) {
-      outlineColor = buttonReaderColor(e, outlineColor, true);
-    } else if (name == labelKeys::shadowColor.editor) {
-      shadowColor = buttonReaderColor(e, shadowColor, true);
     }
   }
 
@@ -199,12 +189,7 @@ flatbuffers::Offset<flatbuffers::Table> ButtonReader::createOptionsWithFlatBuffe
   const schema::FlatSize scale9Size(nineSlice.width, nineSlice.height);
   // Fields in the schema order (WidgetReaderParts.h).
   schema::ButtonOptionsBuilder table(*builder);
-  table.add_shadowBlurRadius(shadowBlur);
-  table.add_shadowOffsetY(shadowY);
-  table.add_shadowOffsetX(shadowX);
-  table.add_shadowColor(&shadowColor);
-  table.add_outlineSize(outlineSize);
-  table.add_outlineColor(&outlineColor);
+  effects.addWideFields(table);
   table.add_scale9Size(&scale9Size);
   table.add_capInsets(&capInsets);
   table.add_textColor(&textColor);
@@ -216,8 +201,7 @@ flatbuffers::Offset<flatbuffers::Table> ButtonReader::createOptionsWithFlatBuffe
   table.add_pressedData(pressedData);
   table.add_normalData(normalData);
   table.add_widgetOptions(flatbuffers::Offset<schema::WidgetOptions>(widgetOptions.o));
-  table.add_shadowEnabled(shadow);
-  table.add_outlineEnabled(outline);
+  effects.addByteFields(table);
   table.add_displaystate(displayState);
   table.add_scale9Enabled(nineSlice.enabled);
   return flatbuffers::Offset<flatbuffers::Table>(table.Finish().o);

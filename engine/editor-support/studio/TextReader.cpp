@@ -108,15 +108,15 @@ flatbuffers::Offset<flatbuffers::Table> TextReader::createOptionsWithFlatBuffers
   if (!objectData || !builder) return flatbuffers::Offset<flatbuffers::Table>();
   auto widgetOptions = WidgetReader::createOptionsWithFlatBuffers(objectData, builder);
 
-  bool touchScaleEnabled = false, isCustomSize = false, outlineEnabled = false, shadowEnabled = false;
+  XmlLabelEffects effects;
+  bool touchScaleEnabled = false, isCustomSize = false;
   std::string text = "Text Label", fontName, path, plist;
   int fontSize = 20, areaWidth = 0, areaHeight = 0, hAlignment = 0, vAlignment = 0;
-  int outlineSize = 1, shadowBlurRadius = 0;
-  float shadowOffsetX = 2, shadowOffsetY = -2;
   const auto isTrue = [](const char* value) { return std::strcmp(value, "True") == 0; };
   for (const tinyxml2::XMLAttribute* a = objectData->FirstAttribute(); a; a = a->Next()) {
     const std::string name = a->Name();
     const char* value = a->Value();
+    if (effects.readAttribute(name, value)) continue;
     if (name == textKeys::touchScale.editor) touchScaleEnabled = isTrue(value);
     else if (name == textKeys::text.editor) text = value;
     else if (name == labelKeys::fontSize.editor) fontSize = kite::utils::textToInt32(value);
@@ -132,33 +132,14 @@ flatbuffers::Offset<flatbuffers::Table> TextReader::createOptionsWithFlatBuffers
       else if (std::strcmp(value, "VT_Center") == 0) vAlignment = 1;
       else if (std::strcmp(value, "VT_Bottom") == 0) vAlignment = 2;
     } else if (name == labelKeys::customSize.editor) isCustomSize = isTrue(value);
-    else if (name == labelKeys::outline.editor) outlineEnabled = isTrue(value);
-    else if (name == labelKeys::outlineSize.editor) outlineSize = kite::utils::textToInt32(value);
-    else if (name == labelKeys::shadow.editor) shadowEnabled = isTrue(value);
-    else if (name == labelKeys::shadowOffsetX.editor) shadowOffsetX = textToFloat(value);
-    else if (name == labelKeys::shadowOffsetY.editor) shadowOffsetY = textToFloat(value);
-    else if (name == labelKeys::shadowBlurRadius.editor) shadowBlurRadius = kite::utils::textToInt32(value);
   }
 
-  schema::Color outlineColor(255, 0, 0, 0), shadowColor(255, 0, 0, 0);
   for (const tinyxml2::XMLElement* child = objectData->FirstChildElement(); child;
        child = child->NextSiblingElement()) {
-    const std::string name = child->Name();
-    if (name == labelKeys::fontResource.editor) {
+    if (effects.readElement(child)) continue;
+    if (std::string(child->Name()) == labelKeys::fontResource.editor) {
       if (const char* value = child->Attribute("Path")) path = value;
       if (const char* value = child->Attribute("Plist")) plist = value;
-    } else if (name == labelKeys::outlineColor.editor || name == labelKeys::shadowColor.editor) {
-      schema::Color& color = name == labelKeys::outlineColor.editor ? outlineColor : shadowColor;
-      uint8_t a = color.a(), r = color.r(), g = color.g(), b = color.b();
-      for (const tinyxml2::XMLAttribute* at = child->FirstAttribute(); at; at = at->Next()) {
-        const std::string channel = at->Name();
-        const auto byte = static_cast<uint8_t>(kite::utils::textToInt32(at->Value()));
-        if (channel == keys::editorColor::a) a = byte;
-        else if (channel == keys::editorColor::r) r = byte;
-        else if (channel == keys::editorColor::g) g = byte;
-        else if (channel == keys::editorColor::b) b = byte;
-      }
-      color = schema::Color(a, r, g, b);
     }
   }
 
@@ -169,12 +150,7 @@ flatbuffers::Offset<flatbuffers::Table> TextReader::createOptionsWithFlatBuffers
   auto textOffset = builder->CreateString(text);
   // Fields in the schema order (WidgetReaderParts.h).
   schema::TextOptionsBuilder table(*builder);
-  table.add_shadowBlurRadius(shadowBlurRadius);
-  table.add_shadowOffsetY(shadowOffsetY);
-  table.add_shadowOffsetX(shadowOffsetX);
-  table.add_shadowColor(&shadowColor);
-  table.add_outlineSize(outlineSize);
-  table.add_outlineColor(&outlineColor);
+  effects.addWideFields(table);
   table.add_vAlignment(vAlignment);
   table.add_hAlignment(hAlignment);
   table.add_areaHeight(areaHeight);
@@ -184,8 +160,7 @@ flatbuffers::Offset<flatbuffers::Table> TextReader::createOptionsWithFlatBuffers
   table.add_fontName(fontNameOffset);
   table.add_fontResource(resource);
   table.add_widgetOptions(flatbuffers::Offset<schema::WidgetOptions>(widgetOptions.o));
-  table.add_shadowEnabled(shadowEnabled);
-  table.add_outlineEnabled(outlineEnabled);
+  effects.addByteFields(table);
   table.add_isCustomSize(isCustomSize);
   table.add_touchScaleEnable(touchScaleEnabled);
   return flatbuffers::Offset<flatbuffers::Table>(table.Finish().o);

@@ -12,6 +12,7 @@
 #include "editor-support/studio/WidgetKeys.h"
 #include "editor-support/studio/WidgetReader.h"
 #include "foundation/FileUtils.h"
+#include "foundation/Utils.h"
 #include "nodes/SpriteFrameCache.h"
 
 namespace kitestudio {
@@ -36,6 +37,38 @@ void XmlNineSlice::readSize(const tinyxml2::XMLElement* size) {
   const char* y = size->Attribute(nineSliceKeys::height.editor);
   width = x ? toFloat(std::atof(x)) : 0;
   height = y ? toFloat(std::atof(y)) : 0;
+}
+
+bool XmlLabelEffects::readAttribute(const std::string& name, const char* value) {
+  namespace label = keys::label;
+  const auto isTrue = [value] { return std::strcmp(value, "True") == 0; };
+  if (name == label::outline.editor) outline = isTrue();
+  else if (name == label::outlineSize.editor) outlineSize = kite::utils::textToInt32(value);
+  else if (name == label::shadow.editor) shadow = isTrue();
+  else if (name == label::shadowOffsetX.editor) shadowOffsetX = textToFloat(value);
+  else if (name == label::shadowOffsetY.editor) shadowOffsetY = textToFloat(value);
+  else if (name == label::shadowBlurRadius.editor) shadowBlurRadius = kite::utils::textToInt32(value);
+  else return false;
+  return true;
+}
+
+bool XmlLabelEffects::readElement(const tinyxml2::XMLElement* element) {
+  const std::string name = element->Name();
+  schema::Color* color = name == keys::label::outlineColor.editor  ? &outlineColor
+                         : name == keys::label::shadowColor.editor ? &shadowColor
+                                                                   : nullptr;
+  if (!color) return false;
+  uint8_t a = color->a(), r = color->r(), g = color->g(), b = color->b();
+  for (const tinyxml2::XMLAttribute* at = element->FirstAttribute(); at; at = at->Next()) {
+    const std::string channel = at->Name();
+    const auto byte = static_cast<uint8_t>(kite::utils::textToInt32(at->Value()));
+    if (channel == keys::editorColor::a) a = byte;
+    else if (channel == keys::editorColor::r) r = byte;
+    else if (channel == keys::editorColor::g) g = byte;
+    else if (channel == keys::editorColor::b) b = byte;
+  }
+  *color = schema::Color(a, r, g, b);
+  return true;
 }
 
 void readXmlImage(const tinyxml2::XMLElement* element, WidgetImage& image) {

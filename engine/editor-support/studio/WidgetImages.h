@@ -10,6 +10,7 @@
 #include <flatbuffers/flatbuffers.h>
 #include <rapidjson/document.h>
 
+#include "editor-support/studio/StudioLayoutFields.h"
 #include "editor-support/studio/WidgetKeys.h"
 #include "ui/Widget.h"
 
@@ -43,6 +44,36 @@ struct XmlNineSlice {
   // True when `name` was one of the four cap-inset attributes or the flag.
   bool readAttribute(const char* name, const char* value);
   void readSize(const tinyxml2::XMLElement* size);
+};
+
+// The outline and shadow of a widget that draws a label (a text, a button's
+// title) in an editor XML element, from the editor's defaults: its
+// attributes and its two colour elements. The options tables of both kinds
+// take them as the same named fields.
+struct XmlLabelEffects {
+  bool outline = false, shadow = false;
+  int outlineSize = 1, shadowBlurRadius = 0;
+  float shadowOffsetX = 2, shadowOffsetY = -2;
+  schema::Color outlineColor{255, 0, 0, 0}, shadowColor{255, 0, 0, 0};
+  // True when `name` was one of the effects' attributes.
+  bool readAttribute(const std::string& name, const char* value);
+  // True when the element was one of the two colours.
+  bool readElement(const tinyxml2::XMLElement* element);
+  // The four-byte fields, then the one-byte ones, in the schema order.
+  template <class Builder>
+  void addWideFields(Builder& table) const {
+    table.add_shadowBlurRadius(shadowBlurRadius);
+    table.add_shadowOffsetY(shadowOffsetY);
+    table.add_shadowOffsetX(shadowOffsetX);
+    table.add_shadowColor(&shadowColor);
+    table.add_outlineSize(outlineSize);
+    table.add_outlineColor(&outlineColor);
+  }
+  template <class Builder>
+  void addByteFields(Builder& table) const {
+    table.add_shadowEnabled(shadow);
+    table.add_outlineEnabled(outline);
+  }
 };
 
 // "Path", "Type" (through the converter's resource rule) and "Plist" of an
