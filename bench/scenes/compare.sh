@@ -31,7 +31,9 @@
 # regular expression, only the rows whose names match (default all);
 # KITE_COMPARE_CAPTURE, a folder, keeps each map and label row's last frame
 # of both engines there (NAME-kite.png, NAME-love.png) for looking at them.
-# Last, the labels row: bench/scenes/labels against bench/peers/love-labels.
+# Last, the labels rows: bench/scenes/labels against bench/peers/love-labels,
+# 500 TrueType labels (win/LOVE at most 0.5) and 500 system-font labels of
+# the same family (win/LOVE at most 0.67), each given a new text every frame.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 frames=${1:-120}
@@ -167,7 +169,7 @@ within() { awk -v r="$1" -v t="$2" 'BEGIN { exit !(r <= t) }'; }
 #            (translucent or tinted 32 x 32), cpu (2 x 2), opaque (opaque
 #            32 x 32).
 #   tilemap: the map's side in cells, its kind.
-#   labels:  the labels.
+#   labels:  the labels, their kind (ttf or system).
 rows=(
   "one-sprite sprites 32 1 0 1 one -"
   "1k-transl-tinted sprites 32 0.5 1 1000 fill -"
@@ -181,7 +183,8 @@ rows=(
   "classic-256 tilemap 256 classic"
   "classic-1024 tilemap 1024 classic"
   "fast-256 tilemap 256 fast"
-  "labels-500 labels 500"
+  "labels-500 labels 500 ttf"
+  "labels-500-system labels 500 system"
 )
 
 # One try of a row, by its scene: SCENE_try COLUMNS... runs each program
@@ -230,7 +233,7 @@ labels_try() {
   local out
   out=$(love_twin love-labels "$shot_love" KITE_BENCH_LABELS="$1" -- "love-labels: $1 labels at 960x640") || exit 1
   read -r love_try _ <<<"$out"
-  kite_twice labels KITE_BENCH_LABELS="$1" -- "labels scene: $1 labels at 960x640"
+  kite_twice labels KITE_BENCH_LABELS="$1" KITE_BENCH_LABEL_FONT="$2" -- "labels scene: $1 labels at 960x640"
 }
 
 echo "compare.sh: CPUs $cpus ($threads llvmpipe threads), $frames frames per run, the fastest of $tries tries a line, fixed step 1/60 s, X server $DISPLAY"
@@ -267,6 +270,7 @@ for row in "${rows[@]}"; do
   if [[ "$scene_name" == sprites ]]; then
     kind=${columns[4]} actions=${columns[5]}
   else
+    [[ "$scene_name" == labels && "${columns[1]}" == system ]] && kind=system
     need_present
   fi
   for run in $(seq "$runs"); do
@@ -300,7 +304,7 @@ for row in "${rows[@]}"; do
     case "$kind" in
       one) check win/LOVE "$win_love" 1 ;;
       cpu | tilemap | labels) check win/LOVE "$win_love" 0.5 ;;
-      opaque) check win/LOVE "$win_love" 0.67 ;;
+      opaque | system) check win/LOVE "$win_love" 0.67 ;;
       fill)
         # Where the floor itself is above 0.67 x LOVE, the floor is the target.
         if awk -v f="$floor_ms" -v l="$love_ms" 'BEGIN { exit !(f > 0.67 * l) }'; then

@@ -6,6 +6,7 @@ local settings = require("common.settings")
 local texts = {}
 
 texts.FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
+texts.FAMILY = "DejaVu Sans"  -- the family of FONT, for system-font labels
 texts.SIZE = 11
 texts.COLUMNS = 10
 texts.ROW = 12.8  -- points from one row's top to the next
