@@ -27,23 +27,6 @@ void MathUtil::transposeMatrix(const float* m, float* dst) {
   std::memcpy(dst, r, sizeof(r));
 }
 
-void MathUtil::transformVec4(const float* m, float x, float y, float z, float w, float* dst) {
-  float r[3];
-  for (int row = 0; row < 3; ++row)
-    r[row] = m[row] * x + m[4 + row] * y + m[8 + row] * z + m[12 + row] * w;
-  dst[0] = r[0];
-  dst[1] = r[1];
-  dst[2] = r[2];
-}
-
-void MathUtil::transformVec4(const float* m, const float* v, float* dst) {
-  const float x = v[0], y = v[1], z = v[2], w = v[3];
-  float r[4];
-  for (int row = 0; row < 4; ++row)
-    r[row] = m[row] * x + m[4 + row] * y + m[8 + row] * z + m[12 + row] * w;
-  std::memcpy(dst, r, sizeof(r));
-}
-
 void MathUtil::crossVec3(const float* a, const float* b, float* dst) {
   const float x = a[1] * b[2] - a[2] * b[1];
   const float y = a[2] * b[0] - a[0] * b[2];

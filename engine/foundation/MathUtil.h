@@ -19,9 +19,20 @@ class MathUtil {
   static void multiplyMatrix(const float* m1, const float* m2, float* dst);
   static void transposeMatrix(const float* m, float* dst);
   // First three rows of m × (x, y, z, w).
-  static void transformVec4(const float* m, float x, float y, float z, float w, float* dst);
+  static void transformVec4(const float* m, float x, float y, float z, float w, float* dst) {
+    float r[3];
+    for (int row = 0; row < 3; ++row) r[row] = m[row] * x + m[4 + row] * y + m[8 + row] * z + m[12 + row] * w;
+    dst[0] = r[0];
+    dst[1] = r[1];
+    dst[2] = r[2];
+  }
   // All four rows of m × v.
-  static void transformVec4(const float* m, const float* v, float* dst);
+  static void transformVec4(const float* m, const float* v, float* dst) {
+    const float x = v[0], y = v[1], z = v[2], w = v[3];
+    float r[4];
+    for (int row = 0; row < 4; ++row) r[row] = m[row] * x + m[4 + row] * y + m[8 + row] * z + m[12 + row] * w;
+    for (int row = 0; row < 4; ++row) dst[row] = r[row];
+  }
   static void crossVec3(const float* a, const float* b, float* dst);
   // The factor that scales a vector of this squared length to unit length:
   // 1 (no change) when it is exactly 1 or the length is below minLength.

@@ -751,6 +751,10 @@ void Node::visitAlone(Renderer* renderer, const Mat4& parentTransform, uint32_t 
 void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
   if (!_visible) return;
   uint32_t flags = processParentFlags(parentTransform, parentFlags);
+  if (!_drawReadsMatrixStack && _children.empty()) {
+    if (isVisitableByVisitingCamera()) draw(renderer, _modelViewTransform, flags);
+    return;
+  }
 
   _director->pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
   _director->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW, _modelViewTransform);

@@ -385,6 +385,9 @@ class Node : public Ref {
   bool _ignoreAnchorPointForPosition = false;
   bool _useAdditionalTransform = false;
   bool _reorderChildDirty = false;
+  // False where draw() reads only the transform it is given: a node without
+  // children is then visited without the director's matrix stack.
+  bool _drawReadsMatrixStack = true;
   unsigned short _cameraMask = 1;
   Vec2 _position;
   float _positionZ = 0.0f;

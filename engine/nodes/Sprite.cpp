@@ -106,7 +106,10 @@ Sprite* Sprite::createWithSpriteFrameName(const std::string& spriteFrameName) {
   return createWithSpriteFrame(cachedFrame(spriteFrameName));
 }
 
-Sprite::Sprite() { _polyInfo.setQuad(&_quad); }
+Sprite::Sprite() {
+  _polyInfo.setQuad(&_quad);
+  _drawReadsMatrixStack = false;
+}
 
 Sprite::~Sprite() {
   KT_SAFE_RELEASE(_spriteFrame);

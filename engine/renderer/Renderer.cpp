@@ -8,6 +8,7 @@
 
 #include "app/Director.h"
 #include "foundation/Log.h"
+#include "foundation/MathUtil.h"
 #include "foundation/Ref.h"
 #include "foundation/Vec4.h"
 #include "platform/GL.h"
@@ -405,11 +406,13 @@ bool Renderer::checkVisibility(const Mat4& transform, const Size& size) {
   Rect visible = _culling.visible;
   const float hw = size.width / 2;
   const float hh = size.height / 2;
-  Vec3 centre;
-  transform.transformVector(hw, hh, 0.0f, 1.0f, &centre);
+  // Inline: this runs for every moved node of every frame.
+  float centre[4];
+  MathUtil::transformVec4(transform.m, hw, hh, 0.0f, 1.0f, centre);
+  centre[3] = 1.0f;
   // What projectGL gives for the centre.
   Vec4 clip;
-  _culling.viewProjection.transformVector(Vec4(centre.x, centre.y, centre.z, 1.0f), &clip);
+  MathUtil::transformVec4(_culling.viewProjection.m, centre, &clip.x);
   Vec2 screen;
   if (clip.w != 0.0f) {
     screen.x = (clip.x / clip.w + 1.0f) * 0.5f * _culling.window.width;
@@ -729,8 +732,9 @@ constexpr float kSmallQuad = 4.0f;
 // inDepth: whether it lies within the depth range, so no clipping cuts it.
 bool toViewport(const Vec3& a, const Mat4& projection, float width, float height, Vec2* out,
                 bool* inDepth) {
+  const float point[4] = {a.x, a.y, a.z, 1.0f};
   Vec4 clip;
-  projection.transformVector(Vec4(a.x, a.y, a.z, 1.0f), &clip);
+  MathUtil::transformVec4(projection.m, point, &clip.x);
   if (!(clip.w > 1e-6f)) return false;
   *inDepth = *inDepth && std::fabs(clip.z) < clip.w * 0.999f;
   out->x = (clip.x / clip.w + 1) * 0.5f * width;

@@ -18,7 +18,8 @@ class Skin : public kite::Sprite {
   static Skin* createWithSpriteFrameName(const std::string& name);
   static Skin* create(const std::string& file);
 
-  Skin() = default;
+  // Its draw reads the director's model-view stack.
+  Skin() { _drawReadsMatrixStack = true; }
   ~Skin() override = default;
 
   // Uses the director's current model-view matrix (the armature's), not `transform`.

@@ -127,6 +127,8 @@ LuaForm::LuaForm(const LuaParam* params, int count, int defaults, LuaInvoker inv
   std::memset(_fn, 0, sizeof _fn);
   std::memcpy(_fn, fn, fnSize < sizeof _fn ? fnSize : sizeof _fn);
   if (defaults > 0) _defaults.reset(new LuaSlot[defaults]);
+  _numbersOnly = count > 0;
+  for (int i = 0; i < count; ++i) _numbersOnly = _numbersOnly && params[i].ops == &luaargs::kNumber;
 }
 
 LuaForm::~LuaForm() {
@@ -168,6 +170,18 @@ class CallSlots {
 }  // namespace
 
 bool LuaForm::invoke(lua_State* L, int argc, void* self, const char* message, bool all) const {
+  if (_numbersOnly && argc == maxArgs) {
+    // The common setter: no slot to construct or destroy, one reader. A value
+    // that is not a number takes the general path below, which reports it.
+    LuaSlot slots[KT_LUA_MAX_PARAMS];
+    int read = 0;
+    while (read < argc && luaval_to_number(L, read + 2, reinterpret_cast<double*>(slots[read].bytes), message))
+      ++read;
+    if (read == argc) {
+      _invoker(L, self, *this, slots);
+      return true;
+    }
+  }
   CallSlots args(_params);
   bool ok = true;
   for (int i = 0; i < maxArgs; ++i) {

@@ -561,6 +561,9 @@ class LuaForm {
  private:
   const LuaParam* _params;
   LuaInvoker _invoker;
+  // Every parameter a plain number (a setter's x and y): read straight into
+  // the slots when all are given.
+  bool _numbersOnly = false;
   alignas(void*) unsigned char _fn[2 * sizeof(void*)];
   std::unique_ptr<LuaSlot[]> _defaults;
 };
