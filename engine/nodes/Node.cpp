@@ -295,6 +295,15 @@ void Node::updateRotationQuat() {
     }
   };
   float coshalfRadx, sinhalfRadx, coshalfRady, sinhalfRady, coshalfRadz, sinhalfRadz;
+  if (halfRadx == 0.0f && halfRady == 0.0f) {
+    // A turn about z alone, as the products below give it.
+    halfTurn(halfRadz, &coshalfRadz, &sinhalfRadz);
+    _rotationQuat.x = 0.0f;
+    _rotationQuat.y = 0.0f;
+    _rotationQuat.z = sinhalfRadz;
+    _rotationQuat.w = coshalfRadz;
+    return;
+  }
   halfTurn(halfRadx, &coshalfRadx, &sinhalfRadx);
   halfTurn(halfRady, &coshalfRady, &sinhalfRady);
   halfTurn(halfRadz, &coshalfRadz, &sinhalfRadz);
@@ -972,7 +981,20 @@ const Mat4& Node::getNodeToParentTransform() const {
     y -= anchorPoint.y;
   }
 
-  Mat4::createRotation(_rotationQuat, &_transform);
+  if (_rotationQuat.x == 0.0f && _rotationQuat.y == 0.0f) {
+    // A turn about z alone: the rotation's terms that are not 0 or 1.
+    float* r = _transform.m;
+    const float z2 = _rotationQuat.z + _rotationQuat.z;
+    const float c = 1.0f - _rotationQuat.z * z2, s = _rotationQuat.w * z2;
+    r[0] = c;
+    r[1] = s;
+    r[4] = -s;
+    r[5] = c;
+    r[2] = r[3] = r[6] = r[7] = r[8] = r[9] = r[11] = 0.0f;
+    r[10] = 1.0f;
+  } else {
+    Mat4::createRotation(_rotationQuat, &_transform);
+  }
 
   if (_rotationZ_X != _rotationZ_Y) {
     // Rotational skew: each axis turns by its own angle.
