@@ -573,14 +573,20 @@ void Renderer::fillQuads(const QuadCommand* command) {
 
 void Renderer::fillVerticesAndIndices(const TrianglesCommand* command) {
   _commandVertex.push_back(_filledVertex);
-  _batchedTints.push_back(transformInto(_verts + _filledVertex, command->getVertices(),
-                                       command->getVertexCount(), command->getModelView()));
+  const ssize_t vertexCount = command->getVertexCount();
   const unsigned short* indices = command->getIndices();
   const ssize_t indexCount = command->getIndexCount();
-  for (ssize_t i = 0; i < indexCount; ++i) {
-    _indices[_filledIndex + i] = static_cast<uint16_t>(_filledVertex + indices[i]);
+  uint16_t* out = _indices + _filledIndex;
+  if (vertexCount == 4 && indexCount == 6) {
+    // A sprite's quad, most of a frame's commands: the loops unrolled.
+    _batchedTints.push_back(transformInto(_verts + _filledVertex, command->getVertices(), 4, command->getModelView()));
+    for (int i = 0; i < 6; ++i) out[i] = static_cast<uint16_t>(_filledVertex + indices[i]);
+  } else {
+    _batchedTints.push_back(
+        transformInto(_verts + _filledVertex, command->getVertices(), vertexCount, command->getModelView()));
+    for (ssize_t i = 0; i < indexCount; ++i) out[i] = static_cast<uint16_t>(_filledVertex + indices[i]);
   }
-  _filledVertex += static_cast<int>(command->getVertexCount());
+  _filledVertex += static_cast<int>(vertexCount);
   _filledIndex += static_cast<int>(indexCount);
 }
 
