@@ -392,10 +392,11 @@ void Renderer::setDepthTest(bool enable) {
 bool Renderer::checkVisibility(const Mat4& transform, const Size& size) {
   // Culling is done only through the running scene's default camera.
   RenderCamera* camera = RenderCamera::getVisiting();
-  if (!camera || !camera->isCullingCamera()) return true;
+  if (!camera) return true;
   // The camera's view, the window and the visible rectangle are read once
-  // each time a camera starts visiting, not once per node.
+  // each time a culling camera starts visiting, not once per node.
   if (camera != _culling.camera || RenderCamera::getVisitCount() != _culling.visit) {
+    if (!camera->isCullingCamera()) return true;
     Director* director = Director::getInstance();
     _culling.camera = camera;
     _culling.visit = RenderCamera::getVisitCount();
@@ -428,7 +429,9 @@ bool Renderer::checkVisibility(const Mat4& transform, const Size& size) {
   visible.origin.y -= ey;
   visible.size.width += ex * 2;
   visible.size.height += ey * 2;
-  return visible.containsPoint(screen);
+  // Rect::containsPoint, inline.
+  return screen.x >= visible.getMinX() && screen.x <= visible.getMaxX() && screen.y >= visible.getMinY() &&
+         screen.y <= visible.getMaxY();
 }
 
 void Renderer::visitRenderQueue(RenderQueue& queue) {
