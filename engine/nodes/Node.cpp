@@ -986,9 +986,10 @@ const Mat4& Node::getNodeToParentTransform() const {
     float* r = _transform.m;
     const float z2 = _rotationQuat.z + _rotationQuat.z;
     const float c = 1.0f - _rotationQuat.z * z2, s = _rotationQuat.w * z2;
+    // As the general products give them, zero signs too: 0 + s and 0 - s.
     r[0] = c;
-    r[1] = s;
-    r[4] = -s;
+    r[1] = 0.0f + s;
+    r[4] = 0.0f - s;
     r[5] = c;
     r[2] = r[3] = r[6] = r[7] = r[8] = r[9] = r[11] = 0.0f;
     r[10] = 1.0f;
