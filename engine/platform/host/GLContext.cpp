@@ -372,9 +372,9 @@ bool GLContext::startSwapChain(int framebuffer, int renderbuffer, int width, int
   }
   // The next frame's buffer; the textures after it come as they are needed.
   const bool madeNext = _swapTextures ? makeSwapBuffer(0) : glGetError() == GL_NO_ERROR;
-  if (!madeNext || !_readFramebuffer || (!_swapTextures && std::find(made, made + 2, 0u) != made + 2)) {
+  if (!madeNext || !_readFramebuffer || (!_swapTextures && std::find(made, made + kSwapBuffers - 1, 0u) != made + kSwapBuffers - 1)) {
     log("GLContext: no spare %dx%d colour buffers for the window", width, height);
-    _swapTextures ? glDeleteTextures(kSwapBuffers, _swapBuffers) : GL::deleteRenderbuffers(2, made);
+    _swapTextures ? glDeleteTextures(kSwapBuffers, _swapBuffers) : GL::deleteRenderbuffers(kSwapBuffers - 1, made);
     std::fill(_swapBuffers, _swapBuffers + kSwapBuffers, 0u);
     _swapWidth = _swapHeight = 0;
     return false;
@@ -389,7 +389,7 @@ bool GLContext::startSwapChain(int framebuffer, int renderbuffer, int width, int
   // Render buffers take turns with the frame buffer's own.
   if (!_swapTextures) {
     _swapBuffers[0] = _layerBuffer;
-    std::copy(made, made + 2, _swapBuffers + 1);
+    std::copy(made, made + kSwapBuffers - 1, _swapBuffers + 1);
   }
   return true;
 }
