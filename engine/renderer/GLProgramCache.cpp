@@ -187,7 +187,8 @@ GLProgram* GLProgramCache::getGLProgram(const std::string& key) {
   const int type = builtinType(key);
   if (type >= 0) {
     auto* builtin = new (std::nothrow) GLProgram();
-    if (builtin) loadDefaultGLProgram(builtin, type);
+    if (!builtin) return nullptr;
+    loadDefaultGLProgram(builtin, type);
     _programs.emplace(key, builtin);
     return builtin;
   }

@@ -361,9 +361,10 @@ bool GLContext::startSwapChain(int framebuffer, int renderbuffer, int width, int
   _swapWidth = width;
   _swapHeight = height;
   std::fill(_swapBuffers, _swapBuffers + kSwapBuffers, 0u);
-  GLuint made[kSwapBuffers - 1] = {};
+  constexpr int kSpare = kSwapBuffers - 1;  // render buffers beside the frame buffer's own
+  GLuint made[kSpare] = {};
   if (!_swapTextures) {
-    glGenRenderbuffers(kSwapBuffers - 1, made);
+    glGenRenderbuffers(kSpare, made);
     for (GLuint name : made) {
       glBindRenderbuffer(GL_RENDERBUFFER, name);
       GL::renderbufferStorage(GL_RENDERBUFFER, static_cast<GLenum>(format), width, height);
@@ -372,9 +373,9 @@ bool GLContext::startSwapChain(int framebuffer, int renderbuffer, int width, int
   }
   // The next frame's buffer; the textures after it come as they are needed.
   const bool madeNext = _swapTextures ? makeSwapBuffer(0) : glGetError() == GL_NO_ERROR;
-  if (!madeNext || !_readFramebuffer || (!_swapTextures && std::find(made, made + kSwapBuffers - 1, 0u) != made + kSwapBuffers - 1)) {
+  if (!madeNext || !_readFramebuffer || (!_swapTextures && std::find(made, made + kSpare, 0u) != made + kSpare)) {
     log("GLContext: no spare %dx%d colour buffers for the window", width, height);
-    _swapTextures ? glDeleteTextures(kSwapBuffers, _swapBuffers) : GL::deleteRenderbuffers(kSwapBuffers - 1, made);
+    _swapTextures ? glDeleteTextures(kSwapBuffers, _swapBuffers) : GL::deleteRenderbuffers(kSpare, made);
     std::fill(_swapBuffers, _swapBuffers + kSwapBuffers, 0u);
     _swapWidth = _swapHeight = 0;
     return false;
@@ -389,7 +390,7 @@ bool GLContext::startSwapChain(int framebuffer, int renderbuffer, int width, int
   // Render buffers take turns with the frame buffer's own.
   if (!_swapTextures) {
     _swapBuffers[0] = _layerBuffer;
-    std::copy(made, made + kSwapBuffers - 1, _swapBuffers + 1);
+    std::copy(made, made + kSpare, _swapBuffers + 1);
   }
   return true;
 }
