@@ -24,6 +24,13 @@
 # every frame), the classic map at 256 x 256 and 1024 x 1024 cells and the
 # fast one at 256 x 256: win/LOVE at most 0.5, head+P at most 1.1; Kite must
 # draw at least the tiles LOVE draws and at most twice as many (culled).
+# Last, start-up: the one-sprite scene in Kite's window and in the sprites
+# twin, each run by turns, the fastest try of each: the wall time from
+# starting the program to its first frame presented (the program prints the
+# real-time clock right after its first present; the script notes it before
+# it starts the program) and the peak resident memory of the whole run.
+# Targets: Kite's window at most 0.8 x LOVE's to the first frame and at most
+# 1.0 x LOVE's peak memory; Kite headless stands beside them.
 # Installs love and xvfb when missing, builds the release client and the floor.
 #   compare.sh [FRAMES]   frames per run, default 120
 # KITE_COMPARE_CPUS picks the CPU set (taskset list, default the last four);
@@ -185,6 +192,7 @@ rows=(
   "fast-256 tilemap 256 fast"
   "labels-500 labels 500 ttf"
   "labels-500-system labels 500 system"
+  "start-up startup"
 )
 
 # One try of a row, by its scene: SCENE_try COLUMNS... runs each program
@@ -236,6 +244,53 @@ labels_try() {
   kite_twice labels KITE_BENCH_LABELS="$1" KITE_BENCH_LABEL_FONT="$2" -- "labels scene: $1 labels at 960x640"
 }
 
+# startup_run WHAT PROGRAM...: "ms kilobytes" of one run: the milliseconds
+# from starting PROGRAM to the first frame it says it presented ("first
+# frame at T ns", the real-time clock) and its peak resident memory.
+startup_run() {
+  local what=$1 out status=0 start first peak
+  shift
+  start=${EPOCHREALTIME/./}
+  out=$(/usr/bin/time -f "compare.sh: peak %M kB" taskset -c "$cpus" "$@" 2>&1) || status=$?
+  first=$(sed -nE 's/^[a-z-]+: first frame at ([0-9]+) ns$/\1/p' <<<"$out")
+  peak=$(sed -nE 's/^compare.sh: peak ([0-9]+) kB$/\1/p' <<<"$out")
+  [[ $status -eq 0 && -n "$first" && -n "$peak" ]] || fail "$what, start-up, failed (exit $status)" "$out"
+  ! grep -q "LUA ERROR" <<<"$out" || fail "$what, start-up: a script failed" "$out"
+  awk -v f="$first" -v s="$start" -v p="$peak" 'BEGIN { printf "%.1f %d\n", (f / 1000 - s) / 1000, p }'
+}
+mb() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
+# The start-up row: each program's fastest first frame and its least peak.
+startup_row() {
+  local love_ms="" win_ms="" head_ms="" love_kb="" win_kb="" head_kb="" out ms kb mode
+  local sprite=(KITE_BENCH_SPRITES=1 KITE_BENCH_TEXTURE=32 KITE_BENCH_ALPHA=1 KITE_BENCH_TINT=0)
+  for _ in $(seq "$tries"); do
+    out=$(startup_run "LOVE love-sprites" env "${sprite[@]}" KITE_BENCH_FRAMES="$frames" \
+            love "$root/bench/peers/love-sprites") || exit 1
+    read -r ms kb <<<"$out"
+    love_ms=$(least "$love_ms" "$ms") love_kb=$(least "$love_kb" "$kb")
+    for mode in --window --headless; do
+      rm -rf "$work" && mkdir -p "$work"
+      out=$(startup_run "Kite $mode" env "${sprite[@]}" KITE_BENCH_DRIVE=lua "$client" "$mode" \
+              --resources "$root/bench/scenes/sprites" --writable "$work" --frames "$frames" \
+              --fixed-dt 0.0166667 --stats) || exit 1
+      read -r ms kb <<<"$out"
+      if [[ "$mode" == --window ]]; then
+        win_ms=$(least "$win_ms" "$ms") win_kb=$(least "$win_kb" "$kb")
+      else
+        head_ms=$(least "$head_ms" "$ms") head_kb=$(least "$head_kb" "$kb")
+      fi
+    done
+  done
+  local first_r mem_r
+  first_r=$(ratio "$win_ms" "$love_ms")
+  mem_r=$(ratio "$win_kb" "$love_kb")
+  verdicts=""
+  check first "$first_r" 0.8
+  check memory "$mem_r" 1.0
+  printf '%-17s %3s %8s %8s %8s %9s %8s %8s %8s %9s %s\n' "$1" "$2" "$love_ms" "$win_ms" "$head_ms" "$first_r" \
+         "$(mb "$love_kb")" "$(mb "$win_kb")" "$(mb "$head_kb")" "$mem_r" "$verdicts"
+}
+
 echo "compare.sh: CPUs $cpus ($threads llvmpipe threads), $frames frames per run, the fastest of $tries tries a line, fixed step 1/60 s, X server $DISPLAY"
 # The host: figures of one host do not carry to another, so each run names
 # its CPU, its load when it starts and the floor of the CPU-bound rows.
@@ -266,6 +321,12 @@ for row in "${rows[@]}"; do
   read -r name scene_name columns <<<"$row"
   [[ -z "$only" || "$name" =~ $only ]] || continue
   read -r -a columns <<<"$columns"
+  if [[ "$scene_name" == startup ]]; then
+    printf '%-17s %3s %8s %8s %8s %9s %8s %8s %8s %9s %s\n' row run "LOVE ms" "win ms" "head ms" "win/LOVE" \
+           "LOVE MB" "win MB" "head MB" "win/LOVE" targets
+    for run in $(seq "$runs"); do startup_row "$name" "$run"; done
+    continue
+  fi
   kind=$scene_name actions=-
   if [[ "$scene_name" == sprites ]]; then
     kind=${columns[4]} actions=${columns[5]}

@@ -78,6 +78,14 @@ const BuiltinProgram kBuiltins[] = {
 constexpr int kBuiltinCount = static_cast<int>(sizeof(kBuiltins) / sizeof(kBuiltins[0]));
 constexpr int kUColorType = 10;
 
+// The built-in program type of a key; -1 for other keys.
+int builtinType(const std::string& key) {
+  for (int type = 0; type < kBuiltinCount; ++type) {
+    if (key == *kBuiltins[type].key) return type;
+  }
+  return -1;
+}
+
 // The load order: the particle-colour program (24) before the particle-texture one (23).
 const int kLoadOrder[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13,
                           14, 15, 16, 17, 18, 19, 20, 21, 22, 24, 23, 25, 26, 27, 28};
@@ -113,7 +121,8 @@ GLProgramCache::~GLProgramCache() {
 }
 
 bool GLProgramCache::init() {
-  loadDefaultGLPrograms();
+  // The built-in programs are linked as they are first asked for: a game
+  // starts without compiling the dozens it never draws with.
   // New light limits from a loaded configuration rebuild the lit programs.
   EventDispatcher* dispatcher = Director::hasInstance() ? Director::getInstance()->getEventDispatcher() : nullptr;
   if (dispatcher) {
@@ -157,26 +166,32 @@ void GLProgramCache::loadDefaultGLProgram(GLProgram* program, int type) {
 }
 
 void GLProgramCache::reloadDefaultGLPrograms() {
-  for (int type = 0; type < kBuiltinCount; ++type) {
-    GLProgram* program = getGLProgram(*kBuiltins[type].key);
-    if (!program) continue;
-    program->reset();
-    loadDefaultGLProgram(program, type);
-  }
+  for (int type = 0; type < kBuiltinCount; ++type) reloadLoadedProgram(type);
 }
 
 void GLProgramCache::reloadDefaultGLProgramsRelativeToLights() {
-  for (int type = 20; type <= 22; ++type) {
-    GLProgram* program = getGLProgram(*kBuiltins[type].key);
-    if (!program) continue;
-    program->reset();
-    loadDefaultGLProgram(program, type);
-  }
+  for (int type = 20; type <= 22; ++type) reloadLoadedProgram(type);
+}
+
+// Built-in programs not asked for yet are built from the current state when they are.
+void GLProgramCache::reloadLoadedProgram(int type) {
+  auto found = _programs.find(*kBuiltins[type].key);
+  if (found == _programs.end() || !found->second) return;
+  found->second->reset();
+  loadDefaultGLProgram(found->second, type);
 }
 
 GLProgram* GLProgramCache::getGLProgram(const std::string& key) {
   auto found = _programs.find(key);
   if (found != _programs.end()) return found->second;
+  const int type = builtinType(key);
+  if (type >= 0) {
+    auto* builtin = new (std::nothrow) GLProgram();
+    if (!builtin) return nullptr;
+    loadDefaultGLProgram(builtin, type);
+    _programs.emplace(key, builtin);
+    return builtin;
+  }
   GLProgram* program =
       GLProgram::createWithFilenames("shader/" + key + ".vsh", "shader/" + key + ".fsh");
   addGLProgram(program, key);

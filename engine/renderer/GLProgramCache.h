@@ -1,6 +1,7 @@
 // The process-wide registry of linked programs by key: the built-in programs
-// compiled from the sources in the executable, programs other parts add, and
-// programs loaded on first lookup from "shader/<key>.vsh" and ".fsh".
+// compiled from the sources in the executable (on their first lookup),
+// programs other parts add, and programs loaded on first lookup from
+// "shader/<key>.vsh" and ".fsh".
 #pragma once
 
 #include <string>
@@ -37,6 +38,7 @@ class GLProgramCache : public Ref {
 
  private:
   void loadDefaultGLProgram(GLProgram* program, int type);
+  void reloadLoadedProgram(int type);
 
   std::unordered_map<std::string, GLProgram*> _programs;
   EventListenerCustom* _configListener = nullptr;  // retained

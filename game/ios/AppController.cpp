@@ -55,6 +55,12 @@ void restoreLifecycleSignals() {
   signal(SIGCONT, SIG_DFL);
 }
 
+int64_t realTimeNs() {
+  timespec now{};
+  if (clock_gettime(CLOCK_REALTIME, &now) != 0) return 0;
+  return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
 double steadySeconds() {
   using namespace std::chrono;
   return duration_cast<duration<double>>(steady_clock::now().time_since_epoch()).count();
@@ -198,6 +204,7 @@ bool AppController::didFinishLaunching() {
 void AppController::onFrameDrawn() {
   ++_framesDrawn;
   if (_options.stats) {
+    if (_framesDrawn == 1) _firstFrameRealTimeNs = realTimeNs();
     // Real time, not the fixed-step clock.
     _lastFrameEnd = steadySeconds();
     _lastFrameCpu = threadCpuSeconds();

@@ -49,6 +49,10 @@ class AppController : public kite::host::AppController, private kite::host::Wind
   // the last frame's draw calls and vertices, and the main thread's mean CPU
   // milliseconds per frame (its work, without the wait); empty otherwise.
   std::string getStatsLine() const;
+  // With --stats: the real-time clock (CLOCK_REALTIME, ns) right after the
+  // first frame was presented, for start-up times measured from outside; 0
+  // before that or without --stats.
+  int64_t getFirstFrameRealTimeNs() const { return _firstFrameRealTimeNs; }
   bool isInBackground() const { return _inBackground.load(); }
   // The launch's entry script did not run to its end.
   bool entryScriptFailed() const { return _entryScriptFailed; }
@@ -81,6 +85,7 @@ class AppController : public kite::host::AppController, private kite::host::Wind
   uint64_t _framesDrawn = 0;
   double _statsStart = 0.0;       // steady seconds at launch
   double _firstFrameEnd = 0.0;
+  int64_t _firstFrameRealTimeNs = 0;
   double _lastFrameEnd = 0.0;
   double _statsStartCpu = 0.0;  // the main thread's CPU seconds, at the same times
   double _firstFrameCpu = 0.0;

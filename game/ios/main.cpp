@@ -93,6 +93,8 @@ int main(int argc, char** argv) {
   if (result == 0 && controller.entryScriptFailed()) result = 1;
   const std::string stats = controller.getStatsLine();
   if (!stats.empty()) printf("tovarn: stats: %s\n", stats.c_str());
+  if (controller.getFirstFrameRealTimeNs() > 0)
+    printf("tovarn: first frame at %lld ns\n", static_cast<long long>(controller.getFirstFrameRealTimeNs()));
   if (!controller.getLastCapturePath().empty())
     printf("tovarn: last frame: %s\n", controller.getLastCapturePath().c_str());
   return result;

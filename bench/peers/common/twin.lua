@@ -30,6 +30,19 @@ function twin.fileData(path, name)
     return love.filesystem.newFileData(bytes, name)
 end
 
+-- The real-time clock in nanoseconds, as the Kite client reads it.
+local ffi = require("ffi")
+ffi.cdef [[
+typedef struct { long tv_sec; long tv_nsec; } kite_timespec;
+int clock_gettime(int clock, kite_timespec* now);
+]]
+local CLOCK_REALTIME = 0
+local function realTimeNs()
+    local now = ffi.new("kite_timespec")
+    ffi.C.clock_gettime(CLOCK_REALTIME, now)
+    return string.format("%d%09d", tonumber(now.tv_sec), tonumber(now.tv_nsec))
+end
+
 local frames = settings.read("KITE_BENCH_FRAMES", 120, settings.count(1), twin.say)
 local capture = os.getenv("KITE_BENCH_CAPTURE")
 
@@ -40,6 +53,9 @@ local capture = os.getenv("KITE_BENCH_CAPTURE")
 -- `what` it drew. At exit it prints the milliseconds per frame after the
 -- first frame (as the Kite client's --stats counts them):
 --   NAME: stats: frames F, M ms/frame, WHAT N, draw calls D
+-- Right after the first present it prints the real-time clock, which the
+-- harness compares with the time it started the program:
+--   NAME: first frame at T ns
 function twin.run(what, start)
     function love.run()
         local width, height = love.graphics.getDimensions()
@@ -74,6 +90,7 @@ function twin.run(what, start)
             local now = love.timer.getTime()
             if done == 1 then
                 first = now
+                twin.say("first frame at " .. realTimeNs() .. " ns")
             end
             if done >= frames then
                 local ms = done > 1 and (now - first) * 1000 / (done - 1) or 0

@@ -3,6 +3,8 @@
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -356,32 +358,26 @@ bool GLContext::startSwapChain(int framebuffer, int renderbuffer, int width, int
   // 8-bit RGBA frames are drawn into BGRA textures, which GL reads as the
   // window's pixels already; other formats into render buffers of their own.
   _swapTextures = format == GL_RGBA8_OES && offersBGRATextures();
-  GLuint made[kSwapBuffers] = {};
-  const int count = _swapTextures ? kSwapBuffers : kSwapBuffers - 1;
-  if (_swapTextures) {
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-    glGenTextures(count, made);
-    for (int i = 0; i < count; ++i) {
-      glBindTexture(GL_TEXTURE_2D, made[i]);
-      glTexImage2D(GL_TEXTURE_2D, 0, GL_BGRA_EXT, width, height, 0, GL_BGRA_EXT,
-                   GL_UNSIGNED_BYTE, nullptr);
-      // The frame just drawn into the frame buffer's own colour buffer
-      // starts the chain in the first texture.
-      if (i == 0) glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, width, height);
-    }
-    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
-  } else {
-    glGenRenderbuffers(count, made);
-    for (int i = 0; i < count; ++i) {
-      glBindRenderbuffer(GL_RENDERBUFFER, made[i]);
+  _swapWidth = width;
+  _swapHeight = height;
+  std::fill(_swapBuffers, _swapBuffers + kSwapBuffers, 0u);
+  constexpr int kSpare = kSwapBuffers - 1;  // render buffers beside the frame buffer's own
+  GLuint made[kSpare] = {};
+  if (!_swapTextures) {
+    glGenRenderbuffers(kSpare, made);
+    for (GLuint name : made) {
+      glBindRenderbuffer(GL_RENDERBUFFER, name);
       GL::renderbufferStorage(GL_RENDERBUFFER, static_cast<GLenum>(format), width, height);
     }
     glBindRenderbuffer(GL_RENDERBUFFER, static_cast<GLuint>(bound));
   }
-  if (glGetError() != GL_NO_ERROR || std::find(made, made + count, 0u) != made + count ||
-      !_readFramebuffer) {
+  // The next frame's buffer; the textures after it come as they are needed.
+  const bool madeNext = _swapTextures ? makeSwapBuffer(0) : glGetError() == GL_NO_ERROR;
+  if (!madeNext || !_readFramebuffer || (!_swapTextures && std::find(made, made + kSpare, 0u) != made + kSpare)) {
     log("GLContext: no spare %dx%d colour buffers for the window", width, height);
-    _swapTextures ? glDeleteTextures(count, made) : GL::deleteRenderbuffers(count, made);
+    _swapTextures ? glDeleteTextures(kSwapBuffers, _swapBuffers) : GL::deleteRenderbuffers(kSpare, made);
+    std::fill(_swapBuffers, _swapBuffers + kSwapBuffers, 0u);
+    _swapWidth = _swapHeight = 0;
     return false;
   }
   _swapLayout = _swapTextures           ? Window::FrameLayout::BGRA
@@ -389,12 +385,13 @@ bool GLContext::startSwapChain(int framebuffer, int renderbuffer, int width, int
                                       : Window::FrameLayout::RGBA;
   _swapFramebuffer = static_cast<unsigned int>(framebuffer);
   _layerBuffer = static_cast<unsigned int>(renderbuffer);
+  _layerFormat = format;
+  _layerEmptied = false;
   // Render buffers take turns with the frame buffer's own.
-  if (!_swapTextures) _swapBuffers[0] = _layerBuffer;
-  std::copy(made, made + count, _swapBuffers + (kSwapBuffers - count));
-  _swapWidth = width;
-  _swapHeight = height;
-  attachSwapBuffer(GL_FRAMEBUFFER, 0);
+  if (!_swapTextures) {
+    _swapBuffers[0] = _layerBuffer;
+    std::copy(made, made + kSpare, _swapBuffers + 1);
+  }
   return true;
 }
 
@@ -407,13 +404,47 @@ bool GLContext::offersBGRATextures() {
   return _bgraTextures == 1;
 }
 
+bool GLContext::makeSwapBuffer(int index) {
+  if (!_swapTextures || _swapBuffers[index]) return true;
+  GLint bound = 0;
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+  GLuint name = 0;
+  glGenTextures(1, &name);
+  glBindTexture(GL_TEXTURE_2D, name);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_BGRA_EXT, _swapWidth, _swapHeight, 0, GL_BGRA_EXT,
+               GL_UNSIGNED_BYTE, nullptr);
+  glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+  if (glGetError() != GL_NO_ERROR || name == 0) {
+    glDeleteTextures(1, &name);
+    return false;
+  }
+  _swapBuffers[index] = name;
+  return true;
+}
+
 void GLContext::attachSwapBuffer(unsigned int target, int index) {
-  if (_swapTextures) {
+  if (index == kLayerFrame) {
+    glFramebufferRenderbuffer(target, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, _layerBuffer);
+  } else if (_swapTextures) {
     glFramebufferTexture2D(target, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _swapBuffers[index], 0);
   } else {
     glFramebufferRenderbuffer(target, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
                               _swapBuffers[index]);
   }
+}
+
+void GLContext::resizeLayerBuffer(bool empty) {
+  if (!glIsRenderbuffer(_layerBuffer)) return;
+  GLint bound = 0;
+  glGetIntegerv(GL_RENDERBUFFER_BINDING, &bound);
+  glBindRenderbuffer(GL_RENDERBUFFER, _layerBuffer);
+  GL::renderbufferStorage(GL_RENDERBUFFER, static_cast<GLenum>(_layerFormat), empty ? 1 : _swapWidth,
+                          empty ? 1 : _swapHeight);
+  glBindRenderbuffer(GL_RENDERBUFFER, static_cast<GLuint>(bound));
+  _layerEmptied = empty;
+  // The heap keeps what is freed (the host application's setting); these
+  // pages go back to the system before the next texture is made.
+  if (empty) malloc_trim(0);
 }
 
 bool GLContext::endSwapChain() {
@@ -427,7 +458,15 @@ bool GLContext::endSwapChain() {
   // Shown means on the window: the worker has put it.
   if (Window* window = Window::getCurrent()) window->drainSharedFrames();
   if (!_layerBuffer) return shown;
-  // The frame buffer gets its own colour buffer back.
+  if (_swapTextures) {
+    glDeleteTextures(kSwapBuffers, _swapBuffers);  // names not made yet are 0, which it skips
+  } else {
+    GL::deleteRenderbuffers(kSwapBuffers - 1, _swapBuffers + 1);
+  }
+  std::fill(_swapBuffers, _swapBuffers + kSwapBuffers, 0u);
+  // The frame buffer gets its own colour buffer back, of the frame's size
+  // (after the textures went: their memory serves it).
+  if (_layerEmptied) resizeLayerBuffer(false);
   GLint bound = 0;
   glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
   if (glIsFramebuffer(_swapFramebuffer) && glIsRenderbuffer(_layerBuffer)) {
@@ -435,12 +474,6 @@ bool GLContext::endSwapChain() {
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, _layerBuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(bound));
   }
-  if (_swapTextures) {
-    glDeleteTextures(kSwapBuffers, _swapBuffers);
-  } else {
-    GL::deleteRenderbuffers(kSwapBuffers - 1, _swapBuffers + 1);
-  }
-  std::fill(_swapBuffers, _swapBuffers + kSwapBuffers, 0u);
   _swapFramebuffer = _layerBuffer = 0;
   _swapWidth = _swapHeight = 0;
   return shown;
@@ -448,8 +481,10 @@ bool GLContext::endSwapChain() {
 
 bool GLContext::showSwapBuffer(int index) {
   Window* window = Window::getCurrent();
-  unsigned char* pixels =
-      window ? window->beginSharedFrame(_swapWidth, _swapHeight, _swapLayout) : nullptr;
+  // The frame buffer's own buffer beside textures is 8-bit RGBA.
+  using Layout = Window::FrameLayout;
+  const Layout layout = index == kLayerFrame ? Layout::RGBA : _swapLayout;
+  unsigned char* pixels = window ? window->beginSharedFrame(_swapWidth, _swapHeight, layout) : nullptr;
   if (!pixels) return false;
   // Bound for reading only: a frame buffer bound for drawing counts as
   // written to, and llvmpipe would wait for every frame in flight first.
@@ -463,13 +498,11 @@ bool GLContext::showSwapBuffer(int index) {
   GLint alignment = 4;
   glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  using Layout = Window::FrameLayout;
-  const GLenum format = _swapLayout == Layout::BGRA   ? GL_BGRA_EXT
-                        : _swapLayout == Layout::RGBA ? GL_RGBA
-                                                      : GL_RGB;
+  const GLenum format = layout == Layout::BGRA   ? GL_BGRA_EXT
+                        : layout == Layout::RGBA ? GL_RGBA
+                                                 : GL_RGB;
   glReadPixels(0, 0, _swapWidth, _swapHeight, format,
-               _swapLayout == Layout::RGB565 ? GL_UNSIGNED_SHORT_5_6_5 : GL_UNSIGNED_BYTE,
-               pixels);
+               layout == Layout::RGB565 ? GL_UNSIGNED_SHORT_5_6_5 : GL_UNSIGNED_BYTE, pixels);
   glPixelStorei(GL_PACK_ALIGNMENT, alignment);
   glBindFramebuffer(kReadFramebuffer, static_cast<GLuint>(bound));
   return window->putSharedFrame();
@@ -487,32 +520,41 @@ bool GLContext::presentSharedFrame(int width, int height) {
   glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
   attachment();
   bool shown = true;
-  auto name = static_cast<unsigned int>(attached);
+  const auto name = static_cast<unsigned int>(attached);
+  int drawn = static_cast<int>(std::find(_swapBuffers, _swapBuffers + kSwapBuffers, name) - _swapBuffers);
   if (static_cast<unsigned int>(framebuffer) != _swapFramebuffer || width != _swapWidth ||
       height != _swapHeight ||
-      type != static_cast<GLint>(_swapTextures ? GL_TEXTURE : GL_RENDERBUFFER) ||
-      std::find(_swapBuffers, _swapBuffers + kSwapBuffers, name) == _swapBuffers + kSwapBuffers) {
+      type != static_cast<GLint>(_swapTextures ? GL_TEXTURE : GL_RENDERBUFFER) || name == 0 ||
+      drawn == kSwapBuffers) {
     // The frame in flight is shown at its own size first, and the frame
     // buffer has its own colour buffer back.
     shown = endSwapChain();
     attachment();
     if (type != GL_RENDERBUFFER) attached = 0;
     if (!startSwapChain(framebuffer, attached, width, height)) return false;
-    name = _swapBuffers[0];
+    drawn = _swapTextures ? kLayerFrame : 0;
   }
-  const int drawn =
-      static_cast<int>(std::find(_swapBuffers, _swapBuffers + kSwapBuffers, name) - _swapBuffers);
-  const int next = (drawn + 1) % kSwapBuffers;
+  const int next = drawn == kLayerFrame ? 0 : (drawn + 1) % kSwapBuffers;
   void* fence = submitFrame();
   // The frame drawn two presents back (finished: the last present waited for
   // it) is read while this one and the one before are drawing; then, as
   // headless, this present waits for the one before. The next frame is drawn
   // into the buffer the frame read leaves.
-  if (_olderBuffer >= 0) shown = showSwapBuffer(_olderBuffer) && shown;
+  if (_olderBuffer >= 0) {
+    shown = showSwapBuffer(_olderBuffer) && shown;
+    // Shown, the frame buffer's own buffer has done its part beside textures.
+    if (_olderBuffer == kLayerFrame) resizeLayerBuffer(true);
+  }
   releaseFrameFence(true);
   _frameFence = fence;
   _olderBuffer = _pendingBuffer;
   _pendingBuffer = drawn;
+  if (!makeSwapBuffer(next)) {
+    log("GLContext: no spare %dx%d colour buffer for the window", _swapWidth, _swapHeight);
+    // The frames drawn are shown; the next present starts a new chain.
+    endSwapChain();
+    return false;
+  }
   attachSwapBuffer(GL_FRAMEBUFFER, next);
   return shown;
 }

@@ -97,16 +97,23 @@ class GLContext {
   // Shared frames: the bound frame buffer draws into the swap chain's colour
   // buffers by turns; the one drawn two presents back is shown.
   bool presentSharedFrame(int width, int height);
-  // Makes the chain's buffers and has the bound frame buffer draw into the
-  // first, which holds the frame just drawn.
+  // Makes the chain around the frame just drawn into the frame buffer's own
+  // colour buffer: that buffer is the chain's first (of render buffers), or
+  // is shown once as it is, before three BGRA textures take turns. Textures
+  // are made as the frames first need them: nothing is copied or compiled.
   bool startSwapChain(int framebuffer, int renderbuffer, int width, int height);
   bool offersBGRATextures();
-  // Attaches the swap chain's buffer as the colour image of the frame buffer
-  // bound to the target.
+  // Makes the chain's texture at the index when it has none yet.
+  bool makeSwapBuffer(int index);
+  // Attaches the swap chain's buffer (or kLayerFrame: the frame buffer's
+  // own) as the colour image of the frame buffer bound to the target.
   void attachSwapBuffer(unsigned int target, int index);
   // Shows the frame in flight and gives the frame buffer its buffer back.
   bool endSwapChain();
   bool showSwapBuffer(int index);
+  // The frame buffer's own colour buffer, idle beside textures once its
+  // frame was shown, keeps no pixels (resized: true) or its size again.
+  void resizeLayerBuffer(bool empty);
 
   void* _display = nullptr;
   void* _context = nullptr;
@@ -119,6 +126,8 @@ class GLContext {
   Window::FrameLayout _swapLayout = Window::FrameLayout::RGBA;
   unsigned int _swapFramebuffer = 0;
   unsigned int _layerBuffer = 0;  // the frame buffer's own colour buffer
+  int _layerFormat = 0;
+  bool _layerEmptied = false;     // its storage given up while textures take turns
   bool _swapTextures = false;     // the swap chain is of BGRA textures
   int _bgraTextures = -1;         // whether the GL offers them; -1 not asked yet
   // The colour buffers drawn into by turns: three BGRA textures, or the
@@ -126,6 +135,8 @@ class GLContext {
   // waits for the frame in flight before reading a buffer its last frame
   // drew into, so the window is shown the frame drawn two presents back.
   static constexpr int kSwapBuffers = 3;
+  // The index of the frame buffer's own colour buffer beside textures.
+  static constexpr int kLayerFrame = kSwapBuffers;
   unsigned int _swapBuffers[kSwapBuffers] = {};
   unsigned int _readFramebuffer = 0;
   int _swapWidth = 0;

@@ -151,9 +151,10 @@ class SharedFrames {
       why = "the X server has no MIT-SHM";
     } else if (!_visual) {
       why = "the window's visual is not on the server's list";
-    } else if (createImages(width, height, why)) {
+    } else if (createImages(width, height, false, why)) {
       _gc = XCreateGC(_display, target, 0, nullptr);
       _window = target;
+      _touched = false;
       _worker = std::thread([this] { run(); });
       return true;
     }
@@ -188,13 +189,13 @@ class SharedFrames {
         _images[0].image->height != height) {
       dropImages();
       std::string why;
-      if (!createImages(width, height, why)) {
+      if (!createImages(width, height, true, why)) {
         log("host::Window: no shared frame: %s", why.c_str());
         return nullptr;
       }
     }
     std::unique_lock<std::mutex> lock(_mutex);
-    _done.wait(lock, [this] { return _handed - _shown < 2; });
+    _done.wait(lock, [this] { return _touched && _handed - _shown < 2; });
     Frame& frame = _frames[_handed % 2];
     frame.layout = layout;
     if (layout != FrameLayout::RGB565)
@@ -218,7 +219,7 @@ class SharedFrames {
   void drain() {
     {
       std::unique_lock<std::mutex> lock(_mutex);
-      _done.wait(lock, [this] { return _shown == _handed; });
+      _done.wait(lock, [this] { return _touched && _shown == _handed; });
     }
     if (_display) XSync(_display, False);
   }
@@ -241,7 +242,12 @@ class SharedFrames {
   };
 
   void run() {
+    // The first images' pages are touched here, beside the main thread's
+    // start, not in its first frames; it reads into them once they are.
+    for (Image& image : _images) touch(image);
     std::unique_lock<std::mutex> lock(_mutex);
+    _touched = true;
+    _done.notify_all();
     for (;;) {
       _wake.wait(lock, [this] { return _stopping || _shown < _handed; });
       if (_shown == _handed) return;
@@ -293,15 +299,22 @@ class SharedFrames {
     image.putRequest = 0;
   }
 
-  // Shared images of the window's pixel layout; false with the reason.
-  bool createImages(int width, int height, std::string& why) {
+  // Shared images of the window's pixel layout, their pages touched now or
+  // left to the worker; false with the reason.
+  bool createImages(int width, int height, bool touchNow, std::string& why) {
     for (Image& image : _images) {
       if (!createImage(image, width, height, why)) {
         dropImages();
         return false;
       }
+      if (touchNow) touch(image);
     }
     return true;
+  }
+
+  // Black; a page fault each page now, not while a frame is read in.
+  static void touch(Image& to) {
+    std::memset(to.info.shmaddr, 0, static_cast<size_t>(to.image->bytes_per_line) * to.image->height);
   }
 
   bool createImage(Image& to, int width, int height, std::string& why) {
@@ -338,8 +351,6 @@ class SharedFrames {
     }
     info.shmaddr = image->data = static_cast<char*>(address);
     info.readOnly = False;
-    // Black; its pages are touched here, not in the first frames.
-    std::memset(address, 0, static_cast<size_t>(image->bytes_per_line) * height);
     // A server on another machine cannot attach the segment: it answers
     // with an error, which the round trip brings back.
     s_trapped = false;
@@ -393,6 +404,7 @@ class SharedFrames {
   uint64_t _handed = 0;
   uint64_t _shown = 0;
   bool _stopping = false;
+  bool _touched = true;  // false until the worker has touched the first images' pages
   ::Window _window = 0;
   Frame _frames[2];
 };

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -228,16 +229,30 @@ TEST_F(ClientWindowTest, ShowsFramesTakesInputResizesAndCloses) {
 
 // The other options in a window: fixed steps, the input file, the frame
 // limit, which ends the run by itself, and the stats: the paced frame's
-// wall time and, apart, the main thread's own CPU time a frame.
+// wall time and, apart, the main thread's own CPU time a frame, and the
+// real-time clock at the first frame's present, within the run.
 TEST_F(ClientWindowTest, FixedStepsInputFileAndFrameLimit) {
   if (!_x.available()) GTEST_SKIP() << "needs Xvfb (scripts/deps.sh installs it)";
   _dir.write("input.txt", "0.05 touch_began 1 10 10\n0.06 touch_ended 1 10 10\n0.07 key_up 7\n");
+  const auto realTimeNs = [] {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+  };
+  const long long started = realTimeNs();
   Child game(client({"--window", "--frames", "8", "--fixed-dt", "0.0333", "--input",
                      _dir.path() + "input.txt", "--capture", _dir.path() + "capture", "--stats"}),
              _x.name(), _dir.path() + "out.txt");
   ASSERT_TRUE(game.started());
   EXPECT_EQ(game.wait(), 0) << game.output();
+  const long long ended = realTimeNs();
   const std::string output = game.output();
+  const std::vector<std::string> first = linesWith(output, "tovarn: first frame at ");
+  ASSERT_EQ(first.size(), 1u) << output;
+  std::smatch at;
+  ASSERT_TRUE(std::regex_match(first[0], at, std::regex("tovarn: first frame at ([0-9]+) ns"))) << first[0];
+  EXPECT_GT(std::stoll(at[1]), started) << first[0];
+  EXPECT_LT(std::stoll(at[1]), ended) << first[0];
   for (const char* line : {"touch began 10 110", "touch ended 10 110", "keypad backClicked",
                            "scene exit"})
     EXPECT_NE(output.find(line), std::string::npos) << line << "\n" << output;

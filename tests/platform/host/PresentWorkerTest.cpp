@@ -1,7 +1,9 @@
 // The window's present worker, in this process on a virtual X server: frames
 // handed in GL's three layouts and at changing sizes (an odd height among
 // them) reach the window upright, the last one handed shown once it drains,
-// and it stops with frames in flight when the window goes.
+// and it stops with frames in flight when the window goes. Then the GL
+// context's frames on it: each shown two presents after it was drawn, the
+// first ones too, and the last one drawn when the frame changes size.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -11,6 +13,9 @@
 #include <vector>
 
 #include "VirtualDisplay.h"
+#include "platform/GL.h"
+#include "platform/GLDraw.h"
+#include "platform/host/GLContext.h"
 #include "platform/host/Window.h"
 
 using namespace windowtest;
@@ -131,6 +136,85 @@ TEST(PresentWorkerTest, ShowsTheLastFrameHandedThroughLayoutsAndSizes) {
     ASSERT_TRUE(window->putSharedFrame());
   }
   window.reset();
+}
+
+// The context's swap chain, for colour buffers of 8-bit RGBA (BGRA textures
+// take turns after the first frame) and of RGB565 (render buffers take
+// turns): a frame of one colour at a time, and what the window shows after
+// each present. Colours of full channels only, which RGB565 keeps.
+TEST(PresentWorkerTest, ContextShowsEachFrameTwoPresentsLaterAndTheLastAtANewSize) {
+  VirtualDisplay x;
+  if (!x.available()) GTEST_SKIP() << "needs Xvfb (scripts/deps.sh installs it)";
+  const GLenum formats[] = {GL_RGBA8_OES, GL_RGB565};
+  for (const GLenum format : formats) {
+    SCOPED_TRACE(format == GL_RGB565 ? "RGB565" : "RGBA8");
+    setenv("DISPLAY", x.name().c_str(), 1);
+    std::string error;
+    std::unique_ptr<kite::host::Window> window = kite::host::Window::connect(error);
+    unsetenv("DISPLAY");
+    ASSERT_TRUE(window) << error;
+    ASSERT_TRUE(window->show(kWorkerTitle, 64, 48));
+    std::unique_ptr<kite::host::GLContext> context = kite::host::GLContext::createForWindow(*window);
+    ASSERT_TRUE(context);
+    ASSERT_TRUE(context->presentsSharedFrames());
+
+    // The view's frame buffer: its own colour buffer, of the layer's size.
+    GLuint framebuffer = 0, colour = 0;
+    glGenFramebuffers(1, &framebuffer);
+    glGenRenderbuffers(1, &colour);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glBindRenderbuffer(GL_RENDERBUFFER, colour);
+    const auto layer = [&](int width, int height) {
+      glBindRenderbuffer(GL_RENDERBUFFER, colour);
+      ASSERT_TRUE(context->renderbufferStorageFromLayer(format, width, height));
+      glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
+    };
+    static const unsigned char kColours[][3] = {{255, 0, 0},   {0, 255, 0},     {0, 0, 255},
+                                                {255, 255, 0}, {0, 255, 255},   {255, 0, 255},
+                                                {255, 255, 255}, {0, 0, 0},     {255, 0, 0},
+                                                {0, 255, 0}};
+    const auto shows = [&](int width, int height, int colour) {
+      window->drainSharedFrames();
+      std::vector<unsigned char> shown, expected;
+      for (int i = 0; i < width * height; ++i)
+        expected.insert(expected.end(), kColours[colour], kColours[colour] + 3);
+      EXPECT_TRUE(x.grab(window->getNativeWindow(), width, height, shown));
+      return shown == expected;
+    };
+    const auto draw = [&](int width, int height, int colour) {
+      glViewport(0, 0, width, height);
+      glClearColor(kColours[colour][0] / 255.0f, kColours[colour][1] / 255.0f,
+                   kColours[colour][2] / 255.0f, 1.0f);
+      kite::GL::clear(GL_COLOR_BUFFER_BIT);
+      EXPECT_TRUE(context->presentRenderbuffer(width, height));
+    };
+
+    // Frames 0 to 5: the window is black (colour 7) until frame 0 shows,
+    // two presents after it was drawn.
+    layer(64, 48);
+    for (int frame = 0; frame < 6; ++frame) {
+      draw(64, 48, frame);
+      EXPECT_TRUE(shows(64, 48, frame >= 2 ? frame - 2 : 7)) << "after frame " << frame;
+    }
+    // A new size shows the last frame drawn; the new chain starts over.
+    layer(40, 30);
+    EXPECT_TRUE(shows(64, 48, 5));
+    for (int frame = 8; frame < 10; ++frame) draw(40, 30, frame);
+    EXPECT_TRUE(shows(64, 48, 5));
+    draw(40, 30, 6);
+    EXPECT_TRUE(shows(40, 30, 8));
+    // One frame of a chain, then a new size: that frame is shown.
+    layer(64, 48);
+    draw(64, 48, 2);
+    layer(64, 48);
+    EXPECT_TRUE(shows(64, 48, 2));
+
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &framebuffer);
+    kite::GL::deleteRenderbuffers(1, &colour);
+    context.reset();
+    window.reset();
+  }
 }
 
 }  // namespace
