@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <utility>
 #include <vector>
 
 #include "foundation/Macros.h"
+#include "renderer/Renderer.h"
 
 namespace kite {
 
@@ -39,7 +41,15 @@ class StringPage;
 struct StringSlot {
   StringPage* page;
   int x, y, width, height;  // the bitmap's texels, inside the border
+  // The bitmap with its border, kept from change to change, and whether the
+  // texture still lacks it.
+  std::vector<unsigned char> bordered;
+  bool pending = false;
+  // Where its upload was queued last.
+  const Renderer* queuedBy = nullptr;
+  uint64_t queuedIn = 0;
   ~StringSlot();
+  void upload();
 };
 
 // One shared texture, cut into shelves of slots (rows of one height), each
@@ -88,6 +98,12 @@ class StringPage {
 };
 
 StringSlot::~StringSlot() { page->free(*this); }
+
+void StringSlot::upload() {
+  if (!pending) return;
+  pending = false;
+  page->texture()->updateWithData(bordered.data(), x - 1, y - 1, width + 2, height + 2);
+}
 
 std::unique_ptr<StringPage> StringPage::make(const Texture2D::StringPixels& pixels, int width, int height) {
   const size_t bytes = static_cast<size_t>(width) * height * (Texture2D::getBitsPerPixelForFormat(pixels.format) / 8);
@@ -244,8 +260,7 @@ bool StringPageSprite::redraw(const Texture2D::StringPixels& pixels) {
   const size_t texel = Texture2D::getBitsPerPixelForFormat(pixels.format) / 8;
   const size_t row = texel * static_cast<size_t>(pixels.width);
   if (pixels.data.isNull() || static_cast<size_t>(pixels.data.getSize()) < row * pixels.height) return false;
-  // The bitmap with its border, reused from change to change.
-  static std::vector<unsigned char> bordered;
+  std::vector<unsigned char>& bordered = _slot->bordered;
   const size_t borderedRow = row + 2 * texel;
   bordered.resize(borderedRow * (pixels.height + 2));
   const unsigned char* source = pixels.data.getBytes();
@@ -256,8 +271,22 @@ bool StringPageSprite::redraw(const Texture2D::StringPixels& pixels) {
     std::memcpy(to + texel, from, row);
     std::memcpy(to + texel + row, from + row - texel, texel);
   }
-  return slot.page->texture()->updateWithData(bordered.data(), slot.x - 1, slot.y - 1, pixels.width + 2,
-                                              pixels.height + 2);
+  _slot->pending = true;
+  return true;
+}
+
+void StringPageSprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
+  StringSlot& slot = *_slot;
+  if (renderer && slot.pending &&
+      !(slot.queuedBy == renderer && slot.queuedIn == renderer->getQueueGeneration())) {
+    // Before every draw of the queue, whatever their order.
+    _upload.init(std::numeric_limits<float>::lowest());
+    _upload.func = [this] { _slot->upload(); };
+    renderer->addCommand(&_upload);
+    slot.queuedBy = renderer;
+    slot.queuedIn = renderer->getQueueGeneration();
+  }
+  Sprite::draw(renderer, transform, flags);
 }
 
 }  // namespace kite

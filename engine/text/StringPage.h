@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "nodes/Sprite.h"
+#include "renderer/RenderCommand.h"
 #include "renderer/Texture2D.h"
 
 namespace kite {
@@ -14,7 +15,10 @@ namespace kite {
 struct StringSlot;
 
 // A sprite showing one slot of a page; the slot is freed with the last
-// sprite showing it, and the page with its last slot.
+// sprite showing it, and the page with its last slot. A redrawn slot's
+// texels reach the texture when a frame with its sprite is drawn, before
+// anything of that frame: the CPU draws the next texts while the previous
+// frame's draws still read the page.
 class StringPageSprite : public Sprite {
  public:
   // A sprite of the pixels in a free slot of a page of their format, held by
@@ -27,6 +31,8 @@ class StringPageSprite : public Sprite {
   // Redraws the slot with pixels of its own size and format; false,
   // changing nothing, for any other pixels.
   bool redraw(const Texture2D::StringPixels& pixels);
+  // Queues the slot's upload first in the renderer's queue when it was redrawn.
+  void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
   // How many sprites show this one's slot (this one too).
   long slotHolders() const { return _slot.use_count(); }
   // What the sprite shows: the same for the sprites of one slot.
@@ -40,6 +46,7 @@ class StringPageSprite : public Sprite {
   bool initWithSlot(std::shared_ptr<StringSlot> slot);
 
   std::shared_ptr<StringSlot> _slot;
+  CustomCommand _upload;
 };
 
 }  // namespace kite

@@ -87,36 +87,37 @@ class RecentCache {
   std::unordered_map<Key, typename std::list<Entry>::iterator, Hash> _index;
 };
 
-// Source-over of one colour at a coverage onto premultiplied pixels. What a
-// coverage gives is worked out once, at its first pixel, with the same
-// arithmetic a pixel would use, so each pixel comes out as it would alone.
+// Source-over of one colour at a coverage onto premultiplied pixels. What
+// each coverage gives is worked out once, with the same arithmetic a pixel
+// would use, so each pixel comes out as it would alone.
 class Blender {
  public:
-  explicit Blender(const float color[4]) { std::memcpy(_color, color, sizeof(_color)); }
+  explicit Blender(const float color[4]) {
+    std::memcpy(_color, color, sizeof(_color));
+    for (int coverage = 0; coverage < 256; ++coverage) prepare(_entries[coverage], static_cast<unsigned char>(coverage));
+  }
   bool blends(const float color[4]) const { return std::memcmp(_color, color, sizeof(_color)) == 0; }
 
-  void blend(unsigned char* pixel, unsigned char coverage) {
-    Entry& e = _entries[coverage];
-    if (!_ready[coverage]) {
-      prepare(e, coverage);
-      _ready[coverage] = true;
-    }
-    if (e.skip) return;
-    uint32_t bytes;
-    std::memcpy(&bytes, pixel, 4);
-    if (bytes == 0) {
-      // Over nothing the result is the source alone.
-      std::memcpy(pixel, e.overNothing, 4);
-      return;
-    }
-    for (int c = 0; c < 4; ++c) {
-      const float value = e.source255[c] + pixel[c] * e.remaining;
-      pixel[c] = static_cast<unsigned char>(std::min(255.0f, value + 0.5f));
+  // Blends a run of pixels at their coverages.
+  void blendRow(unsigned char* pixel, const unsigned char* coverage, int count) const {
+    for (int i = 0; i < count; ++i, pixel += 4) {
+      const Entry& e = _entries[coverage[i]];
+      if (e.skip) continue;
+      uint32_t bytes;
+      std::memcpy(&bytes, pixel, 4);
+      if (bytes == 0) {
+        // Over nothing the result is the source alone.
+        std::memcpy(pixel, e.overNothing, 4);
+        continue;
+      }
+      for (int c = 0; c < 4; ++c) {
+        const float value = e.source255[c] + pixel[c] * e.remaining;
+        pixel[c] = static_cast<unsigned char>(std::min(255.0f, value + 0.5f));
+      }
     }
   }
 
  private:
-  // Set at a coverage's first pixel.
   struct Entry {
     bool skip;
     float remaining;  // 1 - alpha
@@ -138,7 +139,6 @@ class Blender {
   }
 
   float _color[4];
-  bool _ready[256] = {};
   Entry _entries[256];
 };
 
@@ -522,7 +522,7 @@ void SystemFont::draw(unsigned char* rgba, int width, int height, const std::str
   if (strokeWidth > 0.0f) stroker = std::make_unique<LazyStroker>(_face->library->library, strokeWidth);
   const int ascender = static_cast<int>((face->size->metrics.ascender + 63) >> 6);
   const auto lines = layout(utf32, rect.size.width > 0 ? rect.size.width : static_cast<float>(INT_MAX));
-  Blender& blender = _face->blenderFor(color);
+  const Blender& blender = _face->blenderFor(color);
   float top = rect.origin.y;
   for (const auto& line : lines) {
     if (top >= rect.origin.y + rect.size.height) break;
@@ -543,15 +543,15 @@ void SystemFont::draw(unsigned char* rgba, int width, int height, const std::str
       if (bitmap->state == Face::Bitmap::State::NO_GLYPH) continue;
       const int left = static_cast<int>(std::floor(penX)) + bitmap->left;
       const int glyphTop = baseline - bitmap->top;
-      for (unsigned int y = 0; y < bitmap->rows; ++y) {
-        const int row = glyphTop + static_cast<int>(y);
-        if (row < 0 || row >= height) continue;
-        for (unsigned int x = 0; x < bitmap->width; ++x) {
-          const int column = left + static_cast<int>(x);
-          if (column < 0 || column >= width) continue;
-          blender.blend(rgba + (static_cast<size_t>(row) * width + column) * 4,
-                        bitmap->coverage[static_cast<size_t>(y) * bitmap->width + x]);
-        }
+      // The glyph's columns and rows inside the target.
+      const long glyphWidth = static_cast<long>(bitmap->width);
+      const long fromX = std::max(0L, -static_cast<long>(left));
+      const long toX = std::min(glyphWidth, static_cast<long>(width) - left);
+      const long fromY = std::max(0L, -static_cast<long>(glyphTop));
+      const long toY = std::min(static_cast<long>(bitmap->rows), static_cast<long>(height) - glyphTop);
+      for (long y = fromY; y < toY && fromX < toX; ++y) {
+        blender.blendRow(rgba + (static_cast<size_t>(glyphTop + y) * width + left + fromX) * 4,
+                         bitmap->coverage.data() + y * glyphWidth + fromX, static_cast<int>(toX - fromX));
       }
       penX += advance;
     }
