@@ -196,12 +196,14 @@ TEST_F(LabelSystemFontTest, HeldShadowTextureKeepsItsPixels) {
 }
 
 // Visits a label twice in one frame, changing its text between the visits
-// (as a render texture's pass and then the scene would).
+// (as a render texture's pass and then the scene would); with `renderBetween`
+// the first visit's pass is drawn before the change.
 class TwiceVisited : public Node {
  public:
-  static TwiceVisited* create(Label* label) {
+  static TwiceVisited* create(Label* label, bool renderBetween = false) {
     auto* node = new TwiceVisited();
     node->_label = label;
+    node->_renderBetween = renderBetween;
     label->retain();
     node->autorelease();
     return node;
@@ -212,6 +214,7 @@ class TwiceVisited : public Node {
     _label->setString("12");
     _label->setPosition(10, 10);
     _label->visit(renderer, parentTransform, parentFlags | FLAGS_TRANSFORM_DIRTY);
+    if (_renderBetween) renderer->render();
     _label->setString("34");
     _label->setPosition(10, 40);
     _label->visit(renderer, parentTransform, parentFlags | FLAGS_TRANSFORM_DIRTY);
@@ -219,6 +222,7 @@ class TwiceVisited : public Node {
 
  private:
   Label* _label = nullptr;
+  bool _renderBetween = false;
 };
 
 // A label drawn twice in one frame with a change between: the first draw
@@ -305,6 +309,27 @@ TEST_F(LabelSystemFontTest, PagedLabelsDrawAsLabelsOfTheirOwnTextures) {
       root->removeAllChildren();
       nextFrame();
       EXPECT_EQ(StringPageSprite::pagesInUse(), pagesBefore);
+    }
+  }
+}
+
+// A label changed in place between two drawn passes of one frame: each pass
+// shows its text (the redrawn bitmap reaches the page before the second).
+TEST_F(LabelSystemFontTest, ChangedInPlaceBetweenTwoPassesOfOneFrame) {
+  for (const Dress& dress : dresses()) {
+    SCOPED_TRACE(dress.name);
+    Node* root = Node::create();
+    root->addChild(TwiceVisited::create(make("00", dress), true));
+    root->addChild(make("12", dress, 10, 10));
+    root->addChild(make("34", dress, 10, 40));
+    drawFrame(root);
+    for (int frames = 0; frames < 2; ++frames) {
+      const std::vector<uint8_t> twice = frameShowing(root, root->getChildren().at(0));
+      for (int i = 0; i < 3; ++i) root->getChildren().at(i)->setVisible(i > 0);
+      nextFrame();
+      readFrame();
+      EXPECT_TRUE(twice == frame);
+      EXPECT_GT(count(0, 32, kWidth, kHeight, 0, 100), 10);
     }
   }
 }
