@@ -17,8 +17,8 @@ namespace {
 
 // A page's side in texels: the first of a format smaller, later ones larger.
 // A bitmap too big for these gets a page of its own size.
-constexpr int kFirstPageSide = 512;
-constexpr int kPageSide = 1024;
+constexpr int kFirstPageSide = 256;
+constexpr int kPageSide = 512;
 // Shelves' heights are rounded up to this, so that bitmaps of nearly one
 // height share shelves.
 constexpr int kShelfStep = 4;
