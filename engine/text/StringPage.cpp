@@ -1,6 +1,7 @@
 #include "text/StringPage.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -79,9 +80,10 @@ class StringPage {
     std::vector<Span> free;  // by x
   };
 
+  // Never destroyed: a sprite outliving the program's statics still finds its page.
   static std::vector<std::unique_ptr<StringPage>>& pages() {
-    static std::vector<std::unique_ptr<StringPage>> all;
-    return all;
+    static auto* all = new std::vector<std::unique_ptr<StringPage>>();
+    return *all;
   }
   static std::unique_ptr<StringPage> make(const Texture2D::StringPixels& pixels, int width, int height);
   // The top-left corner of a free place of the size (border included).
@@ -249,6 +251,7 @@ bool StringPageSprite::initWithSlot(std::shared_ptr<StringSlot> slot) {
                     static_cast<float>(slot->height));
   Texture2D* texture = slot->page->texture();
   _slot = std::move(slot);
+  _upload.func = [this] { _slot->upload(); };
   return initWithTexture(texture, KT_RECT_PIXELS_TO_POINTS(texels));
 }
 
@@ -281,7 +284,6 @@ void StringPageSprite::draw(Renderer* renderer, const Mat4& transform, uint32_t 
       !(slot.queuedBy == renderer && slot.queuedIn == renderer->getQueueGeneration())) {
     // Before every draw of the queue, whatever their order.
     _upload.init(std::numeric_limits<float>::lowest());
-    _upload.func = [this] { _slot->upload(); };
     renderer->addCommand(&_upload);
     slot.queuedBy = renderer;
     slot.queuedIn = renderer->getQueueGeneration();
