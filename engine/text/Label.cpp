@@ -18,6 +18,7 @@
 #include "text/Font.h"
 #include "text/FontAtlas.h"
 #include "text/FontAtlasCache.h"
+#include "text/StringPage.h"
 
 namespace kite {
 
@@ -514,8 +515,10 @@ Sprite* spriteOfTexture(Texture2D* texture) {
   return sprite;
 }
 
-// A sprite of a new texture of the pixels, or null.
-Sprite* spriteOfPixels(const Texture2D::StringPixels& pixels) {
+// A sprite of the pixels, or null: in a shared page, or else in a texture of
+// its own.
+Sprite* spriteOfPixels(const Texture2D::StringPixels& pixels, bool paged) {
+  if (paged) return StringPageSprite::make(pixels);
   auto* texture = new (std::nothrow) Texture2D();
   if (!texture) return nullptr;
   Sprite* sprite = texture->initWithStringPixels(pixels) ? spriteOfTexture(texture) : nullptr;
@@ -523,20 +526,36 @@ Sprite* spriteOfPixels(const Texture2D::StringPixels& pixels) {
   return sprite;
 }
 
+// The bitmap a sprite shows: its slot in a page, else its texture.
+const void* bitmapOf(const Sprite* sprite) {
+  if (!sprite) return nullptr;
+  if (auto* paged = dynamic_cast<const StringPageSprite*>(sprite)) return paged->bitmap();
+  return sprite->getTexture();
+}
+
+// A second sprite showing the same bitmap, or null.
+Sprite* spriteSharing(Sprite* sprite) {
+  if (auto* paged = dynamic_cast<StringPageSprite*>(sprite)) return paged->makeSharing();
+  return spriteOfTexture(sprite->getTexture());
+}
+
 // The sprite shows all of its texture again (its size in points follows the
-// content scale factor).
+// content scale factor); a sprite in a page keeps its slot.
 void fitToTexture(Sprite* sprite) {
+  if (dynamic_cast<StringPageSprite*>(sprite)) return;
   const Rect whole(Vec2::ZERO, sprite->getTexture()->getContentSize());
   if (!sprite->getTextureRect().equals(whole) || !sprite->getContentSize().equals(whole.size))
     sprite->setTextureRect(whole);
 }
 
-// Redraws the sprite's texture with the pixels in place when nobody but the
-// label can see it: the label alone holds the sprite, and the texture is held
-// by `holders` sprites the label alone holds. False, changing nothing, when
-// that is not so or the pixels do not fit the texture.
+// Redraws the sprite's bitmap with the pixels in place when nobody but the
+// label can see it: the label alone holds the sprite, and the bitmap is
+// shown by `holders` sprites the label alone holds. False, changing nothing,
+// when that is not so or the pixels do not fit the bitmap.
 bool redrawInPlace(Sprite* sprite, unsigned int holders, const Texture2D::StringPixels& pixels) {
   if (!sprite || sprite->getReferenceCount() != 1) return false;
+  if (auto* paged = dynamic_cast<StringPageSprite*>(sprite))
+    return paged->slotHolders() == static_cast<long>(holders) && paged->redraw(pixels);
   Texture2D* texture = sprite->getTexture();
   if (!texture || texture->getReferenceCount() != holders || !texture->replaceWithStringPixels(pixels)) return false;
   fitToTexture(sprite);
@@ -562,6 +581,26 @@ void Label::dropSystemFontSprite(Sprite*& sprite) {
   sprite = nullptr;
 }
 
+Sprite* Label::getTextSprite() const {
+  const_cast<Label*>(this)->showSystemFontSprites();
+  return _textSprite;
+}
+
+Sprite* Label::getShadowSprite() const {
+  const_cast<Label*>(this)->showSystemFontSprites();
+  return _shadowNode;
+}
+
+void Label::showSystemFontSprites() {
+  if (_systemFontSpritesShown) return;
+  _systemFontSpritesShown = true;
+  if (!dynamic_cast<StringPageSprite*>(_textSprite)) return;
+  // Sprites others can hold show textures of their own, their bitmaps alone.
+  dropSystemFontSprite(_textSprite);
+  dropSystemFontSprite(_shadowNode);
+  updateSystemFontSprites(systemFontDefinition());
+}
+
 bool Label::systemFontSpritesQueued() const {
   if (!_spritesQueuedBy) return false;
   Renderer* renderer = _director ? _director->getRenderer() : nullptr;
@@ -582,11 +621,11 @@ void Label::updateSystemFontSprites(const FontDefinition& fontDef) {
     setContentSize(Size::ZERO);
     return;
   }
-  Texture2D* texture = _textSprite ? _textSprite->getTexture() : nullptr;
-  const bool sharedShadow = _shadowNode && _shadowNode->getTexture() == texture && _shadowNode->getReferenceCount() == 1;
+  const bool sharedShadow = _shadowNode && _textSprite && bitmapOf(_shadowNode) == bitmapOf(_textSprite) &&
+                            _shadowNode->getReferenceCount() == 1;
   if (!inPlace || !redrawInPlace(_textSprite, sharedShadow ? 2 : 1, pixels)) {
     dropSystemFontSprite(_textSprite);
-    _textSprite = spriteOfPixels(pixels);
+    _textSprite = spriteOfPixels(pixels, !_systemFontSpritesShown);
     if (!_textSprite) {
       dropSystemFontSprite(_shadowNode);
       setContentSize(Size::ZERO);
@@ -603,16 +642,16 @@ void Label::updateShadowSprite(const FontDefinition& fontDef, bool inPlace) {
     dropSystemFontSprite(_shadowNode);
     return;
   }
-  Texture2D* text = _textSprite->getTexture();
+  const void* text = bitmapOf(_textSprite);
   if (!fontDef._stroke._strokeEnabled && fontDef._fontFillColor == _shadowColor3B &&
       fontDef._fontAlpha == _shadowOpacity) {
     // The shadow shows the text's own texture.
-    if (inPlace && _shadowNode && _shadowNode->getTexture() == text && _shadowNode->getReferenceCount() == 1) {
+    if (inPlace && _shadowNode && bitmapOf(_shadowNode) == text && _shadowNode->getReferenceCount() == 1) {
       fitToTexture(_shadowNode);
       return;
     }
     dropSystemFontSprite(_shadowNode);
-    _shadowNode = spriteOfTexture(text);
+    _shadowNode = spriteSharing(_textSprite);
   } else {
     FontDefinition shadowDef = fontDef;
     shadowDef._fontFillColor = _shadowColor3B;
@@ -621,10 +660,10 @@ void Label::updateShadowSprite(const FontDefinition& fontDef, bool inPlace) {
     shadowDef._stroke._strokeAlpha = _shadowOpacity;
     Texture2D::StringPixels pixels;
     const bool drawn = Texture2D::drawString(_utf8Text.c_str(), shadowDef, &pixels);
-    if (drawn && inPlace && _shadowNode && _shadowNode->getTexture() != text && redrawInPlace(_shadowNode, 1, pixels))
+    if (drawn && inPlace && _shadowNode && bitmapOf(_shadowNode) != text && redrawInPlace(_shadowNode, 1, pixels))
       return;
     dropSystemFontSprite(_shadowNode);
-    if (drawn) _shadowNode = spriteOfPixels(pixels);
+    if (drawn) _shadowNode = spriteOfPixels(pixels, !_systemFontSpritesShown);
   }
   if (!_shadowNode) return;
   adoptSystemFontSprite(_shadowNode);

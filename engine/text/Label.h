@@ -174,8 +174,10 @@ class Label : public Node, public LabelProtocol, public BlendProtocol {
   // spaces included (the content width ends at the last glyph's right edge).
   float getTextAdvanceWidth() const;
   const Vector<SpriteBatchNode*>& getBatchNodes() const { return _batchNodes; }
-  Sprite* getTextSprite() const { return _textSprite; }
-  Sprite* getShadowSprite() const { return _shadowNode; }
+  // A system-font label's sprites; from then on they show textures of their
+  // own, not pages shared with other labels.
+  Sprite* getTextSprite() const;
+  Sprite* getShadowSprite() const;
   // A plain TrueType label carries its text colour in its quads' vertex
   // colours, so that labels of one glyph page draw in one batch as sprites do.
   bool tintsQuads() const;
@@ -213,6 +215,8 @@ class Label : public Node, public LabelProtocol, public BlendProtocol {
   void dropSystemFontSprite(Sprite*& sprite);
   // Whether a draw queued and not yet done shows the system-font sprites.
   bool systemFontSpritesQueued() const;
+  // Gives the sprites textures of their own, once they are handed out.
+  void showSystemFontSprites();
   // Gives the atlas back to the cache, dropping the batch nodes first.
   void releaseAtlas();
   void clearBatchNodes();
@@ -253,6 +257,8 @@ class Label : public Node, public LabelProtocol, public BlendProtocol {
   float _systemFontSize;
   Sprite* _textSprite = nullptr;
   Sprite* _shadowNode = nullptr;
+  // Whether the sprites were handed out (getTextSprite): then they have textures of their own.
+  bool _systemFontSpritesShown = false;
   // The renderer and its queue generation when the sprites were last queued
   // (null: not queued since they last changed).
   const Renderer* _spritesQueuedBy;

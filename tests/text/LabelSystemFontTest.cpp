@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "renderer/Texture2D.h"
 #include "text/Label.h"
 #include "text/LabelFixture.h"
+#include "text/StringPage.h"
 
 using namespace kite;
 
@@ -194,12 +196,14 @@ TEST_F(LabelSystemFontTest, HeldShadowTextureKeepsItsPixels) {
 }
 
 // Visits a label twice in one frame, changing its text between the visits
-// (as a render texture's pass and then the scene would).
+// (as a render texture's pass and then the scene would); with `renderBetween`
+// the first visit's pass is drawn before the change.
 class TwiceVisited : public Node {
  public:
-  static TwiceVisited* create(Label* label) {
+  static TwiceVisited* create(Label* label, bool renderBetween = false) {
     auto* node = new TwiceVisited();
     node->_label = label;
+    node->_renderBetween = renderBetween;
     label->retain();
     node->autorelease();
     return node;
@@ -210,6 +214,7 @@ class TwiceVisited : public Node {
     _label->setString("12");
     _label->setPosition(10, 10);
     _label->visit(renderer, parentTransform, parentFlags | FLAGS_TRANSFORM_DIRTY);
+    if (_renderBetween) renderer->render();
     _label->setString("34");
     _label->setPosition(10, 40);
     _label->visit(renderer, parentTransform, parentFlags | FLAGS_TRANSFORM_DIRTY);
@@ -217,6 +222,7 @@ class TwiceVisited : public Node {
 
  private:
   Label* _label = nullptr;
+  bool _renderBetween = false;
 };
 
 // A label drawn twice in one frame with a change between: the first draw
@@ -246,3 +252,84 @@ TEST_F(LabelSystemFontTest, ChangedBetweenTwoDrawsOfOneFrame) {
 }
 
 }  // namespace
+
+// Whether two frames differ by at most one step in any channel.
+bool nearlyEqual(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::abs(a[i] - b[i]) > 1) return false;
+  return true;
+}
+
+// Labels whose bitmaps lie in shared pages draw what labels of textures of
+// their own draw (but for a step in a channel where a texel is sampled
+// exactly between two: the page's coordinates round otherwise), at whole and
+// at fractional positions and scales, through
+// changes in place and to other sizes (moving the bitmap elsewhere in the
+// page, or to a page of its own when wider than a page); a neighbour in the
+// page keeps its pixels. The pages go with their labels.
+TEST_F(LabelSystemFontTest, PagedLabelsDrawAsLabelsOfTheirOwnTextures) {
+  const size_t pagesBefore = StringPageSprite::pagesInUse();
+  const std::string wide(90, 'W');
+  struct Placing {
+    const char* name;
+    Vec2 at;
+    float scale;
+  };
+  const Placing placings[] = {{"whole", Vec2(10, 20), 1.0f}, {"between texels", Vec2(10.4f, 19.7f), 1.3f}};
+  for (const Dress& dress : dresses()) {
+    for (const Placing& placing : placings) {
+      SCOPED_TRACE(std::string(dress.name) + ", " + placing.name);
+      Node* root = Node::create();
+      Label* paged = make("12", dress);
+      Label* own = make("12", dress);
+      Label* neighbour = make("Kite 56", dress, 10, 44);
+      Label* ownNeighbour = make("Kite 56", dress, 10, 44);
+      for (Label* label : {paged, own, neighbour, ownNeighbour}) {
+        label->setPosition(label->getPosition() + (placing.at - Vec2(10, 20)));
+        label->setScale(placing.scale);
+        root->addChild(label);
+      }
+      own->getTextSprite();
+      ownNeighbour->getTextSprite();
+      drawFrame(root);
+      EXPECT_EQ(StringPageSprite::pagesInUse(), pagesBefore + 1);
+      for (const std::string& text : {std::string("34"), std::string("5"), std::string("Kite 12"), wide,
+                                      std::string("90")}) {
+        SCOPED_TRACE(text.substr(0, 8));
+        paged->setString(text);
+        own->setString(text);
+        const std::vector<uint8_t> pagedFrame = frameShowing(root, paged);
+        EXPECT_TRUE(nearlyEqual(pagedFrame, frameShowing(root, own)));
+        EXPECT_GT(countAll(0, 100), 10);
+        EXPECT_TRUE(paged->getContentSize().equals(own->getContentSize()));
+        const std::vector<uint8_t> neighbourFrame = frameShowing(root, neighbour);
+        EXPECT_TRUE(neighbourFrame == frameShowing(root, ownNeighbour));
+      }
+      root->removeAllChildren();
+      nextFrame();
+      EXPECT_EQ(StringPageSprite::pagesInUse(), pagesBefore);
+    }
+  }
+}
+
+// A label changed in place between two drawn passes of one frame: each pass
+// shows its text (the redrawn bitmap reaches the page before the second).
+TEST_F(LabelSystemFontTest, ChangedInPlaceBetweenTwoPassesOfOneFrame) {
+  for (const Dress& dress : dresses()) {
+    SCOPED_TRACE(dress.name);
+    Node* root = Node::create();
+    root->addChild(TwiceVisited::create(make("00", dress), true));
+    root->addChild(make("12", dress, 10, 10));
+    root->addChild(make("34", dress, 10, 40));
+    drawFrame(root);
+    for (int frames = 0; frames < 2; ++frames) {
+      const std::vector<uint8_t> twice = frameShowing(root, root->getChildren().at(0));
+      for (int i = 0; i < 3; ++i) root->getChildren().at(i)->setVisible(i > 0);
+      nextFrame();
+      readFrame();
+      EXPECT_TRUE(twice == frame);
+      EXPECT_GT(count(0, 32, kWidth, kHeight, 0, 100), 10);
+    }
+  }
+}

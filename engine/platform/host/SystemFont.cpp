@@ -87,59 +87,63 @@ class RecentCache {
   std::unordered_map<Key, typename std::list<Entry>::iterator, Hash> _index;
 };
 
-// Source-over of one colour at a coverage onto premultiplied pixels. What a
-// coverage gives is worked out once, at its first pixel, with the same
-// arithmetic a pixel would use, so each pixel comes out as it would alone.
+// Source-over of one colour at a coverage onto premultiplied pixels. What
+// each coverage gives is worked out once, with the same arithmetic a pixel
+// would use, so each pixel comes out as it would alone.
 class Blender {
  public:
-  explicit Blender(const float color[4]) { std::memcpy(_color, color, sizeof(_color)); }
+  explicit Blender(const float color[4]) {
+    std::memcpy(_color, color, sizeof(_color));
+    for (int coverage = 0; coverage < 256; ++coverage) prepare(static_cast<unsigned char>(coverage));
+  }
   bool blends(const float color[4]) const { return std::memcmp(_color, color, sizeof(_color)) == 0; }
 
-  void blend(unsigned char* pixel, unsigned char coverage) {
-    Entry& e = _entries[coverage];
-    if (!_ready[coverage]) {
-      prepare(e, coverage);
-      _ready[coverage] = true;
-    }
-    if (e.skip) return;
-    uint32_t bytes;
-    std::memcpy(&bytes, pixel, 4);
-    if (bytes == 0) {
-      // Over nothing the result is the source alone.
-      std::memcpy(pixel, e.overNothing, 4);
-      return;
-    }
-    for (int c = 0; c < 4; ++c) {
-      const float value = e.source255[c] + pixel[c] * e.remaining;
-      pixel[c] = static_cast<unsigned char>(std::min(255.0f, value + 0.5f));
+  // Blends a run of pixels at their coverages.
+  void blendRow(unsigned char* pixel, const unsigned char* coverage, int count) const {
+    for (int i = 0; i < count; ++i, pixel += 4) {
+      uint32_t bytes;
+      std::memcpy(&bytes, pixel, 4);
+      if (bytes == 0) {
+        // Over nothing the result is the source alone (nothing where it is skipped).
+        std::memcpy(pixel, &_overNothing[coverage[i]], 4);
+        continue;
+      }
+      const Entry& e = _entries[coverage[i]];
+      if (e.skip) continue;
+      for (int c = 0; c < 4; ++c) {
+        const float value = e.source255[c] + pixel[c] * e.remaining;
+        pixel[c] = static_cast<unsigned char>(std::min(255.0f, value + 0.5f));
+      }
     }
   }
 
  private:
-  // Set at a coverage's first pixel.
   struct Entry {
     bool skip;
     float remaining;  // 1 - alpha
     float source255[4];
-    unsigned char overNothing[4];
   };
 
-  void prepare(Entry& e, unsigned char coverage) const {
+  void prepare(unsigned char coverage) {
+    Entry& e = _entries[coverage];
+    _overNothing[coverage] = 0;
     const float alpha = _color[3] * (coverage / 255.0f);
     e.skip = alpha <= 0.0f;
     if (e.skip) return;
     const float source[4] = {_color[0] * alpha, _color[1] * alpha, _color[2] * alpha, alpha};
     e.remaining = 1.0f - alpha;
+    unsigned char overNothing[4];
     for (int c = 0; c < 4; ++c) {
       e.source255[c] = source[c] * 255.0f;
       const float value = e.source255[c] + 0 * e.remaining;
-      e.overNothing[c] = static_cast<unsigned char>(std::min(255.0f, value + 0.5f));
+      overNothing[c] = static_cast<unsigned char>(std::min(255.0f, value + 0.5f));
     }
+    std::memcpy(&_overNothing[coverage], overNothing, 4);
   }
 
   float _color[4];
-  bool _ready[256] = {};
   Entry _entries[256];
+  uint32_t _overNothing[256];  // the bytes of the source alone at each coverage
 };
 
 namespace {
@@ -437,6 +441,7 @@ bool SystemFont::open(const std::string& family, float size) {
   std::shared_ptr<Face> shared = fontCache().face(family, size);
   if (!shared) return false;
   _face = std::move(shared);
+  _laidOut.valid = false;
   return true;
 }
 
@@ -462,8 +467,18 @@ float SystemFont::widthOf(const std::u32string& text) const {
   return width;
 }
 
-std::vector<SystemFont::Line> SystemFont::layout(const std::u32string& text, float boxWidth) const {
-  std::vector<Line> lines;
+const std::vector<SystemFont::Line>& SystemFont::layout(const std::string& utf8, const std::u32string& text,
+                                                       float boxWidth) const {
+  // A layout that wrapped nowhere holds for every box at least as wide as
+  // the widest width it tested against its box.
+  LaidOut& kept = _laidOut;
+  if (kept.valid && kept.text == utf8 && (kept.boxWidth == boxWidth || (!kept.wrapped && kept.widest <= boxWidth)))
+    return kept.lines;
+  kept.valid = false;
+  kept.wrapped = false;
+  kept.widest = 0.0f;
+  std::vector<Line>& lines = kept.lines;
+  lines.clear();
   size_t start = 0;
   while (start <= text.size()) {
     size_t end = text.find(U'\n', start);
@@ -474,7 +489,10 @@ std::vector<SystemFont::Line> SystemFont::layout(const std::u32string& text, flo
       const char32_t ch = text[i];
       const char32_t previous = line.text.empty() ? 0 : line.text.back();
       const float advance = advanceOf(previous, ch);
-      if (ch != U' ' && !line.text.empty() && line.width + advance > boxWidth) {
+      const bool tested = ch != U' ' && !line.text.empty();
+      if (tested) kept.widest = std::max(kept.widest, line.width + advance);
+      if (tested && line.width + advance > boxWidth) {
+        kept.wrapped = true;
         // Wrap at the last space, or inside the word when it has none.
         std::u32string carry;
         if (lastBreak != std::u32string::npos) {
@@ -496,6 +514,9 @@ std::vector<SystemFont::Line> SystemFont::layout(const std::u32string& text, flo
     lines.push_back(line);
     start = end + 1;
   }
+  kept.text = utf8;
+  kept.boxWidth = boxWidth;
+  kept.valid = true;
   return lines;
 }
 
@@ -506,7 +527,7 @@ Size SystemFont::measure(const std::string& text, const Size& box) const {
   const float boxWidth = box.width > 0 ? box.width : static_cast<float>(INT_MAX);
   const float boxHeight = box.height > 0 ? box.height : static_cast<float>(INT_MAX);
   float width = 0.0f;
-  const auto lines = layout(utf32, boxWidth);
+  const auto& lines = layout(text, utf32, boxWidth);
   for (const auto& line : lines) width = std::max(width, line.width);
   const float height = std::min(static_cast<float>(lines.size()) * lineHeight(), boxHeight);
   return Size(std::ceil(width), std::ceil(height));
@@ -521,8 +542,8 @@ void SystemFont::draw(unsigned char* rgba, int width, int height, const std::str
   std::unique_ptr<LazyStroker> stroker;
   if (strokeWidth > 0.0f) stroker = std::make_unique<LazyStroker>(_face->library->library, strokeWidth);
   const int ascender = static_cast<int>((face->size->metrics.ascender + 63) >> 6);
-  const auto lines = layout(utf32, rect.size.width > 0 ? rect.size.width : static_cast<float>(INT_MAX));
-  Blender& blender = _face->blenderFor(color);
+  const auto& lines = layout(text, utf32, rect.size.width > 0 ? rect.size.width : static_cast<float>(INT_MAX));
+  const Blender& blender = _face->blenderFor(color);
   float top = rect.origin.y;
   for (const auto& line : lines) {
     if (top >= rect.origin.y + rect.size.height) break;
@@ -543,15 +564,15 @@ void SystemFont::draw(unsigned char* rgba, int width, int height, const std::str
       if (bitmap->state == Face::Bitmap::State::NO_GLYPH) continue;
       const int left = static_cast<int>(std::floor(penX)) + bitmap->left;
       const int glyphTop = baseline - bitmap->top;
-      for (unsigned int y = 0; y < bitmap->rows; ++y) {
-        const int row = glyphTop + static_cast<int>(y);
-        if (row < 0 || row >= height) continue;
-        for (unsigned int x = 0; x < bitmap->width; ++x) {
-          const int column = left + static_cast<int>(x);
-          if (column < 0 || column >= width) continue;
-          blender.blend(rgba + (static_cast<size_t>(row) * width + column) * 4,
-                        bitmap->coverage[static_cast<size_t>(y) * bitmap->width + x]);
-        }
+      // The glyph's columns and rows inside the target.
+      const long glyphWidth = static_cast<long>(bitmap->width);
+      const long fromX = std::max(0L, -static_cast<long>(left));
+      const long toX = std::min(glyphWidth, static_cast<long>(width) - left);
+      const long fromY = std::max(0L, -static_cast<long>(glyphTop));
+      const long toY = std::min(static_cast<long>(bitmap->rows), static_cast<long>(height) - glyphTop);
+      for (long y = fromY; y < toY && fromX < toX; ++y) {
+        blender.blendRow(rgba + (static_cast<size_t>(glyphTop + y) * width + left + fromX) * 4,
+                         bitmap->coverage.data() + y * glyphWidth + fromX, static_cast<int>(toX - fromX));
       }
       penX += advance;
     }

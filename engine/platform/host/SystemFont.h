@@ -54,13 +54,24 @@ class SystemFont {
     std::u32string text;
     float width = 0.0f;
   };
-  std::vector<Line> layout(const std::u32string& text, float boxWidth) const;
+  // The text's lines within a box width (utf8 is the text before conversion).
+  const std::vector<Line>& layout(const std::string& utf8, const std::u32string& text, float boxWidth) const;
   float kerningOf(char32_t previous, char32_t ch) const;
   float advanceOf(char32_t previous, char32_t ch) const;
   float widthOf(const std::u32string& text) const;
   int lineHeight() const;
 
   std::shared_ptr<Face> _face;
+  // The last layout, kept for the next measure or draw of the same text.
+  struct LaidOut {
+    bool valid = false;
+    std::string text;
+    float boxWidth = 0.0f;
+    bool wrapped = false;
+    float widest = 0.0f;  // the widest line width tested against the box
+    std::vector<Line> lines;
+  };
+  mutable LaidOut _laidOut;
 };
 
 }  // namespace kite::host
