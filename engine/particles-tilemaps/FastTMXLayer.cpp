@@ -49,6 +49,7 @@ TMXLayer* TMXLayer::create(TMXTilesetInfo* tilesetInfo, TMXLayerInfo* layerInfo,
 }
 
 TMXLayer::~TMXLayer() {
+  KT_SAFE_RELEASE(_untintedState);
   KT_SAFE_RELEASE(_tileSet);
   KT_SAFE_RELEASE(_texture);
   releaseBlocks();
@@ -462,13 +463,28 @@ void TMXLayer::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
   size_t needed = 0;
   for (const Block& block : _blocks) needed += block.primitives.size();
   if (_renderCommands.size() < needed) _renderCommands.resize(needed);
+  // The quads' vertices are white.
+  const uint32_t texture = _texture ? _texture->getName() : 0;
+  GLProgramState* state = getGLProgramState();
+  GLProgram* program = state ? state->getGLProgram() : nullptr;
+  BlendFunc blend = BlendFunc::ALPHA_NON_PREMULTIPLIED;
+  tmxlayer::plainDraw(texture, 0xFFFFFFFFu, &program, &blend);
+  if (state && program != state->getGLProgram()) {
+    // Held by the layer: the queued commands point at it.
+    if (!_untintedState || _untintedState->getGLProgram() != program) {
+      GLProgramState* untinted = GLProgramState::getOrCreateWithGLProgram(program);
+      KT_SAFE_RETAIN(untinted);
+      KT_SAFE_RELEASE(_untintedState);
+      _untintedState = untinted;
+    }
+    if (_untintedState) state = _untintedState;
+  }
   size_t used = 0;
   for (Block& block : _blocks) {
     for (const auto& entry : block.primitives) {
       if (entry.second->getCount() <= 0) continue;
       PrimitiveCommand& command = _renderCommands[used++];
-      command.init(float(entry.first), _texture ? _texture->getName() : 0, getGLProgramState(),
-                   BlendFunc::ALPHA_NON_PREMULTIPLIED, entry.second, getModelViewTransform(), flags);
+      command.init(float(entry.first), texture, state, blend, entry.second, getModelViewTransform(), flags);
       renderer->addCommand(&command);
     }
   }

@@ -18,6 +18,7 @@
 
 namespace kite {
 
+class GLProgramState;
 class IndexBuffer;
 class Primitive;
 class Sprite;
@@ -132,6 +133,7 @@ class TMXLayer : public Node {
   std::vector<int> _tileToQuadIndex;
   std::vector<Block> _blocks;
   std::vector<PrimitiveCommand> _renderCommands;
+  GLProgramState* _untintedState = nullptr;  // the texture-only program's, once drawn with it
   float _contentScaleFactor = 1.0f;
 };
 

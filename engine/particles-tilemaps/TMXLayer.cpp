@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "app/Director.h"
@@ -11,8 +12,11 @@
 #include "foundation/Macros.h"
 #include "foundation/Utils.h"
 #include "nodes/Sprite.h"
+#include "platform/GL.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
+#include "renderer/GLStateCache.h"
+#include "renderer/RenderCommand.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureAtlas.h"
 #include "renderer/TextureCache.h"
@@ -158,6 +162,16 @@ bool shownRect(const Mat4& nodeToClip, float zMin, float zMax, Rect* shown) {
   }
   if (minX <= maxX && minY <= maxY) *shown = Rect(minX, minY, maxX - minX, maxY - minY);
   return true;
+}
+
+void plainDraw(uint32_t texture, uint32_t tint, GLProgram** program, BlendFunc* blend) {
+  if (!*program || (*program)->getBuiltinKey() != GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR) return;
+  unsigned char c[4];
+  std::memcpy(c, &tint, sizeof c);
+  if (c[3] == 255 && keepsOpaqueSource(*blend) && GL::isTextureOpaque(texture)) *blend = BlendFunc::DISABLE;
+  if (c[0] == 255 && c[1] == 255 && c[2] == 255 && c[3] == 255) {
+    if (GLProgram* untinted = untintedProgram()) *program = untinted;
+  }
 }
 
 }  // namespace tmxlayer
@@ -653,7 +667,16 @@ void TMXLayer::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
   if (!renderer || !_textureAtlas || _textureAtlas->getTotalQuads() == 0) return;
   SpriteBatchNode::draw(renderer, transform, flags);
   // The command is queued, not yet drawn.
-  if (cullRuns(transform)) _batchCommand.setRuns(_shownRuns);
+  if (!cullRuns(transform)) return;
+  GLProgram* program = getGLProgram();
+  BlendFunc blend = _blendFunc;
+  const Texture2D* texture = _textureAtlas->getTexture();
+  tmxlayer::plainDraw(texture ? texture->getName() : 0, _textureAtlas->colorsAnd(_shownRuns.data(), _shownRuns.size()),
+                      &program, &blend);
+  // The queued command takes them before it is drawn.
+  if (program != getGLProgram() || blend.src != _blendFunc.src || blend.dst != _blendFunc.dst)
+    _batchCommand.init(_globalZOrder, program, blend, _textureAtlas, transform, flags);
+  _batchCommand.setRuns(_shownRuns);
 }
 
 // --------------------------------------------------------------- children

@@ -13,6 +13,7 @@
 
 namespace kite {
 
+class GLProgram;
 class Sprite;
 class Texture2D;
 
@@ -34,6 +35,11 @@ void applyTileFlags(Sprite* sprite, const Vec2& at, uint32_t gid);
 // when it misses it or the transform is not finite or not invertible. False
 // when the view has no bounds there: everything may show.
 bool shownRect(const Mat4& nodeToClip, float zMin, float zMax, Rect* shown);
+// Swaps *program and *blend for cheaper ones that draw the same pixels from
+// quads of that texture whose vertex colours ANDed give tint: no blending
+// for opaque texels under opaque vertices, the texture-only program under
+// white ones. Only the built-in textured, coloured program is swapped.
+void plainDraw(uint32_t texture, uint32_t tint, GLProgram** program, BlendFunc* blend);
 }  // namespace tmxlayer
 
 class TMXLayer : public SpriteBatchNode {

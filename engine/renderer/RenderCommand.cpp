@@ -1,10 +1,14 @@
 #include "renderer/RenderCommand.h"
 
+#include <string>
+
 #include <xxhash.h>
 
 #include "foundation/Log.h"
 #include "foundation/Macros.h"
+#include "platform/GL.h"
 #include "renderer/GLProgram.h"
+#include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/RenderCamera.h"
@@ -22,6 +26,17 @@ uint32_t hashMaterial(uint32_t program, uint32_t texture, const BlendFunc& blend
 uint32_t programNameOf(const GLProgramState* state) {
   const GLProgram* program = state ? state->getGLProgram() : nullptr;
   return program ? program->getProgram() : 0;
+}
+
+bool keepsOpaqueSource(const BlendFunc& blend) {
+  return blend.dst == GL_ONE_MINUS_SRC_ALPHA && (blend.src == GL_ONE || blend.src == GL_SRC_ALPHA);
+}
+
+GLProgram* untintedProgram() {
+  static const std::string key(GLProgram::SHADER_NAME_POSITION_TEXTURE);
+  GLProgram* program = GLProgramCache::getInstance()->getGLProgram(key);
+  return program && program->getBuiltinKey() == GLProgram::SHADER_NAME_POSITION_TEXTURE ? program
+                                                                                        : nullptr;
 }
 
 RenderCommand::~RenderCommand() = default;

@@ -132,5 +132,10 @@ class BatchCommand : public RenderCommand {
 uint32_t hashMaterial(uint32_t program, uint32_t texture, const BlendFunc& blend);
 // The GL name of the state's program; 0 for a null state or program.
 uint32_t programNameOf(const GLProgramState* state);
+// Whether the blend gives the source itself wherever the source alpha is 1:
+// opaque texels under opaque vertices then draw the same without blending.
+bool keepsOpaqueSource(const BlendFunc& blend);
+// The built-in texture-only program; null when its key holds another.
+GLProgram* untintedProgram();
 
 }  // namespace kite

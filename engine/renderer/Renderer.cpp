@@ -623,19 +623,6 @@ constexpr uint8_t kPlainBlendOff = 1;   // opaque texels under opaque vertices: 
 constexpr uint8_t kPlainUntinted = 2;   // white vertices: the texture alone
 constexpr uint8_t kSpriteProgram = 4;   // the built-in sprite program, whatever else
 
-// Whether the blend gives the source itself wherever the source alpha is 1.
-bool keepsOpaqueSource(const BlendFunc& blend) {
-  return blend.dst == GL_ONE_MINUS_SRC_ALPHA && (blend.src == GL_ONE || blend.src == GL_SRC_ALPHA);
-}
-
-// The built-in texture-only program; null when its key holds another.
-GLProgram* untintedProgram() {
-  static const std::string key(GLProgram::SHADER_NAME_POSITION_TEXTURE);
-  GLProgram* program = GLProgramCache::getInstance()->getGLProgram(key);
-  return program && program->getBuiltinKey() == GLProgram::SHADER_NAME_POSITION_TEXTURE ? program
-                                                                                        : nullptr;
-}
-
 // tint: the AND of the run's vertex colours.
 template <typename Command>
 uint8_t plainDrawOf(const Command* cmd, uint32_t tint) {

@@ -365,6 +365,22 @@ void TextureAtlas::drawRuns(const QuadRun* runs, size_t runCount) {
   renderer->addDrawnVertices(quads * 6);
 }
 
+uint32_t TextureAtlas::colorsAnd(const QuadRun* runs, size_t runCount) const {
+  uint32_t tint = 0xFFFFFFFFu;
+  for (size_t i = 0; i < runCount; ++i) {
+    const QuadRun& run = runs[i];
+    if (run.count <= 0 || run.start < 0 || run.start > _capacity - run.count) continue;
+    for (const V3F_C4B_T2F_Quad* q = _quads + run.start; q != _quads + run.start + run.count; ++q) {
+      for (const Color4B* c : {&q->tl.colors, &q->bl.colors, &q->tr.colors, &q->br.colors}) {
+        uint32_t color;
+        memcpy(&color, c, sizeof color);
+        tint &= color;
+      }
+    }
+  }
+  return tint;
+}
+
 std::string TextureAtlas::getDescription() const {
   return StringUtils::format("<TextureAtlas | totalQuads = %d>", static_cast<int>(_totalQuads));
 }

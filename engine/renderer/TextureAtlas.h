@@ -58,6 +58,10 @@ class TextureAtlas : public Ref {
   // capacity is refused (logged) and the others drawn.
   void drawRuns(const QuadRun* runs, size_t runCount);
 
+  // The vertex colours of the runs' quads ANDed (their bytes as one value);
+  // all ones for no quads. Runs outside the capacity are skipped, as drawRuns skips them.
+  uint32_t colorsAnd(const QuadRun* runs, size_t runCount) const;
+
   ssize_t getTotalQuads() const { return _totalQuads; }
   ssize_t getCapacity() const { return _capacity; }
   Texture2D* getTexture() const { return _texture; }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/Director.h"
+#include "nodes/Layer.h"
 #include "nodes/RenderFixture.h"
 #include "nodes/Sprite.h"
 #include "nodes/SpriteBatchNode.h"
@@ -388,6 +389,55 @@ TEST_F(TMXTiledMapTest, CulledFrameIsTheFullDraw) {
       for (int x = 0; x < kSize; ++x) differ += pixelIs(x, y, culled[size_t(y * kSize + x)], 0) ? 0 : 1;
     EXPECT_EQ(differ, 0);
     EXPECT_LT(std::count(culled.begin(), culled.end(), test::kBlack), kSize * kSize / 4) << "mostly black";
+  }
+}
+
+// Only what opaque, untinted quads draw skips the blending and the tint:
+// over a white ground, translucent tiles of either map kind, a tinted tile
+// sprite and a half-transparent one show as drawn blended and tinted.
+TEST_F(TMXTiledMapTest, BlendingAndTintStayWhereTheyShow) {
+  test::writeFile(dir.path() + "glass.png", test::tilesetPng(32, 16, {{255, 0, 0, 128}}));
+  const std::vector<uint32_t> red(8, 1);
+  const std::string glass =
+      mapText(tilesetElement("glass", 1, 32, 16, "glass.png") + layerElement("l", 2, 4, red), 2, 4, 32, 16);
+  const std::string solid = mapText(tiles() + layerElement("l", 2, 4, red), 2, 4, 32, 16);
+  // White half showing through a red tile (how red depends on the map
+  // kind's blend of premultiplied texels).
+  auto halfRed = [this](int x, int y) {
+    const test::Pixel got = target->pixel(x, y);
+    if (got[0] > 185 && got[1] > 122 && got[1] < 133 && got[2] == got[1]) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << int(got[0]) << "," << int(got[1]) << "," << int(got[2]);
+  };
+  struct Case {
+    const char* what;
+    bool fast;
+    const std::string* text;
+    void (*edit)(TMXLayer*);
+  };
+  const Case cases[] = {
+      {"classic, translucent tiles", false, &glass, nullptr},
+      {"fast, translucent tiles", true, &glass, nullptr},
+      {"classic, tile sprites tinted green and half transparent", false, &solid, [](TMXLayer* layer) {
+         layer->getTileAt(Vec2(0, 0))->setColor(Color3B(0, 255, 0));
+         layer->getTileAt(Vec2(1, 0))->setOpacity(128);
+       }}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = dir.write(std::string(c.fast ? "fast-" : "classic-") + "blend.tmx", *c.text);
+    TMXTiledMap* map = c.fast ? experimental::TMXTiledMap::create(path) : TMXTiledMap::create(path);
+    ASSERT_NE(map, nullptr);
+    if (c.edit) c.edit(map->getLayer("l"));
+    auto* root = Node::create();
+    root->addChild(LayerColor::create(Color4B(255, 255, 255, 255)));
+    root->addChild(map);
+    drawFrame(root);
+    if (c.edit) {
+      EXPECT_TRUE(pixelIs(16, 56, test::kBlack)) << "green on red";
+      EXPECT_TRUE(halfRed(48, 56));
+      EXPECT_TRUE(pixelIs(16, 40, test::kRed)) << "an opaque tile";
+    } else {
+      EXPECT_TRUE(halfRed(16, 40));
+    }
   }
 }
 
