@@ -93,15 +93,29 @@ std::string firstDifference(const std::vector<unsigned char>& shown,
   return "";
 }
 
-TEST(PresentWorkerTest, ShowsTheLastFrameHandedThroughLayoutsAndSizes) {
-  VirtualDisplay x;
-  if (!x.available()) GTEST_SKIP() << "needs Xvfb (scripts/deps.sh installs it)";
+// A window of the workers' title on the test's display, shown at the size;
+// null, with the failure recorded, when it cannot be opened.
+std::unique_ptr<kite::host::Window> showWindow(VirtualDisplay& x, int width, int height) {
   setenv("DISPLAY", x.name().c_str(), 1);
   std::string error;
   std::unique_ptr<kite::host::Window> window = kite::host::Window::connect(error);
   unsetenv("DISPLAY");
-  ASSERT_TRUE(window) << error;
-  ASSERT_TRUE(window->show(kWorkerTitle, 64, 48));
+  if (!window) {
+    ADD_FAILURE() << error;
+    return nullptr;
+  }
+  if (!window->show(kWorkerTitle, width, height)) {
+    ADD_FAILURE() << "the window does not show";
+    return nullptr;
+  }
+  return window;
+}
+
+TEST(PresentWorkerTest, ShowsTheLastFrameHandedThroughLayoutsAndSizes) {
+  VirtualDisplay x;
+  if (!x.available()) GTEST_SKIP() << "needs Xvfb (scripts/deps.sh installs it)";
+  std::unique_ptr<kite::host::Window> window = showWindow(x, 64, 48);
+  ASSERT_TRUE(window);
   ASSERT_NE(x.findWindow(kWorkerTitle), 0u);
   ASSERT_TRUE(window->offersSharedFrames());
 
@@ -148,12 +162,8 @@ TEST(PresentWorkerTest, ContextShowsEachFrameTwoPresentsLaterAndTheLastAtANewSiz
   const GLenum formats[] = {GL_RGBA8_OES, GL_RGB565};
   for (const GLenum format : formats) {
     SCOPED_TRACE(format == GL_RGB565 ? "RGB565" : "RGBA8");
-    setenv("DISPLAY", x.name().c_str(), 1);
-    std::string error;
-    std::unique_ptr<kite::host::Window> window = kite::host::Window::connect(error);
-    unsetenv("DISPLAY");
-    ASSERT_TRUE(window) << error;
-    ASSERT_TRUE(window->show(kWorkerTitle, 64, 48));
+    std::unique_ptr<kite::host::Window> window = showWindow(x, 64, 48);
+    ASSERT_TRUE(window);
     std::unique_ptr<kite::host::GLContext> context = kite::host::GLContext::createForWindow(*window);
     ASSERT_TRUE(context);
     ASSERT_TRUE(context->presentsSharedFrames());
