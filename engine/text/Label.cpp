@@ -153,7 +153,6 @@ Label::~Label() {
     _letters.clear();
     releaseAtlas();
   }
-  KT_SAFE_RELEASE_NULL(_reusedLetter);
   if (_eventDispatcher) {
     if (_purgeTextureListener) _eventDispatcher->removeEventListener(_purgeTextureListener);
     if (_resetTextureListener) _eventDispatcher->removeEventListener(_resetTextureListener);
@@ -168,7 +167,6 @@ void Label::reset() {
   dropSystemFontSprite(_textSprite);
   dropSystemFontSprite(_shadowNode);
   _spritesQueuedBy = nullptr;
-  KT_SAFE_RELEASE_NULL(_reusedLetter);
   Node::removeAllChildrenWithCleanup(true);
   _letters.clear();
   _lettersInfo.clear();
@@ -215,7 +213,6 @@ void Label::reset() {
 void Label::clearBatchNodes() {
   // Letters point into the batches' atlases without holding them.
   for (auto& entry : _letters) entry.second->setTextureAtlas(nullptr);
-  if (_reusedLetter) _reusedLetter->setBatchNode(nullptr);
   _batchNodes.clear();
 }
 
@@ -312,14 +309,6 @@ bool Label::setFontAtlas(FontAtlas* atlas, bool distanceFont, bool useA8Shader) 
   releaseAtlas();
   _purgedAtlas = nullptr;
   _fontAtlas = atlas;
-  if (!_reusedLetter) {
-    _reusedLetter = Sprite::create();
-    if (_reusedLetter) {
-      _reusedLetter->setOpacityModifyRGB(_isOpacityModifyRGB);
-      _reusedLetter->retain();
-      _reusedLetter->setAnchorPoint(Vec2::ANCHOR_TOP_LEFT);
-    }
-  }
   if (_fontAtlas) _lineHeight = _fontAtlas->getLineHeight();
   _contentDirty = true;
   _useDistanceField = distanceFont;
@@ -369,8 +358,8 @@ void Label::setString(const std::string& text) {
   if (text == _utf8Text) return;
   _utf8Text = text;
   _contentDirty = true;
-  std::u16string utf16;
-  if (StringUtils::UTF8ToUTF16(_utf8Text, utf16)) _utf16Text = utf16;
+  // A text that is not UTF-8 leaves the letters as they were.
+  StringUtils::UTF8ToUTF16(_utf8Text, _utf16Text);
 }
 
 void Label::setAlignment(TextHAlignment hAlignment, TextVAlignment vAlignment) {
@@ -470,8 +459,6 @@ void Label::updateContent() {
   if (_fontAtlas) {
     dropSystemFontSprite(_textSprite);
     dropSystemFontSprite(_shadowNode);
-    std::u16string utf16;
-    if (StringUtils::UTF8ToUTF16(_utf8Text, utf16)) _utf16Text = utf16;
     computeHorizontalKernings(_utf16Text);
     alignText();
   } else {

@@ -262,8 +262,6 @@ class Label : public Node, public LabelProtocol, public BlendProtocol {
   FontAtlas* _purgedAtlas;
   Vector<SpriteBatchNode*> _batchNodes;
   std::vector<LetterInfo> _lettersInfo;
-  Sprite* _reusedLetter = nullptr;
-  Rect _reusedRect;
   int _lengthOfString;
   float _lineHeight;
   float _additionalKerning;
