@@ -161,6 +161,7 @@ Label::~Label() {
   KT_SAFE_RELEASE_NULL(_resetTextureListener);
   KT_SAFE_RELEASE_NULL(_textSprite);
   KT_SAFE_RELEASE_NULL(_shadowNode);
+  KT_SAFE_RELEASE_NULL(_batchedState);
 }
 
 void Label::reset() {

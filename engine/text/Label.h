@@ -292,6 +292,8 @@ class Label : public Node, public LabelProtocol, public BlendProtocol {
   bool _useDistanceField;
   bool _useA8Shader;
   bool _tintedQuads = false;  // the quads carry the text colour now
+  // The program that batches tinted quads, held once looked up.
+  GLProgramState* _batchedState = nullptr;
   bool _shadowDirty;
   bool _shadowEnabled;
   Size _shadowOffset;

@@ -365,10 +365,12 @@ void Label::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
   // beside them of the same page and blend, through the text-colour program
   // whose vertices the batch places (the label's own program places them
   // itself, so it cannot batch).
-  GLProgramState* batched = _tintedQuads && _batchNodes.size() == 1
-                                ? GLProgramState::getOrCreateWithGLProgramName(
-                                      GLProgram::SHADER_NAME_POSITION_TEXTURE_A8_COLOR_NO_MVP)
-                                : nullptr;
+  if (_tintedQuads && !_batchedState) {
+    _batchedState =
+        GLProgramState::getOrCreateWithGLProgramName(GLProgram::SHADER_NAME_POSITION_TEXTURE_A8_COLOR_NO_MVP);
+    KT_SAFE_RETAIN(_batchedState);
+  }
+  GLProgramState* batched = _tintedQuads && _batchNodes.size() == 1 ? _batchedState : nullptr;
   if (batched) {
     for (auto& entry : _letters) entry.second->updateTransform();
     SpriteBatchNode* batch = _batchNodes.at(0);
