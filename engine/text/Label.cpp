@@ -146,8 +146,6 @@ Label::Label(TextHAlignment hAlignment, TextVAlignment vAlignment) {
 }
 
 Label::~Label() {
-  delete[] _horizontalKernings;
-  _horizontalKernings = nullptr;
   if (_fontAtlas) {
     Node::removeAllChildrenWithCleanup(true);
     _letters.clear();
@@ -186,8 +184,7 @@ void Label::reset() {
   _systemFontDirty = false;
   _systemFont = "Helvetica";
   _systemFontSize = 12.0f;
-  delete[] _horizontalKernings;
-  _horizontalKernings = nullptr;
+  _horizontalKernings.clear();
   _lineHeight = 0.0f;
   _additionalKerning = 0.0f;
   _lineBreakWithoutSpaces = false;
@@ -444,11 +441,10 @@ Rect Label::getBoundingBox() const {
 }
 
 void Label::computeHorizontalKernings(const std::u16string& stringToRender) {
-  delete[] _horizontalKernings;
-  _horizontalKernings = nullptr;
-  int letters = 0;
   if (_fontAtlas && _fontAtlas->getFont())
-    _horizontalKernings = _fontAtlas->getFont()->getHorizontalKerningForTextUTF16(stringToRender, letters);
+    _fontAtlas->getFont()->getHorizontalKerningForTextUTF16(stringToRender, _horizontalKernings);
+  else
+    _horizontalKernings.clear();
 }
 
 void Label::updateContent() {
