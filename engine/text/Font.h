@@ -2,7 +2,6 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "foundation/Ref.h"
 
@@ -13,9 +12,9 @@ class FontAtlas;
 class Font : public Ref {
  public:
   virtual FontAtlas* createFontAtlas() = 0;
-  // One kerning amount per UTF-16 unit of the text (the adjustment before it),
-  // or none when the font has no kerning; the vector's storage is reused.
-  virtual void getHorizontalKerningForTextUTF16(const std::u16string& text, std::vector<int>& kernings) const = 0;
+  // An owned array (delete[]) of one kerning amount per UTF-16 unit of the text,
+  // or null; outNumLetters gets the text's length.
+  virtual int* getHorizontalKerningForTextUTF16(const std::u16string& text, int& outNumLetters) const = 0;
   virtual int getFontMaxHeight() const { return 0; }
 };
 

@@ -39,8 +39,9 @@ FontCharMap* FontCharMap::create(Texture2D* texture, int itemWidth, int itemHeig
 FontCharMap::FontCharMap(Texture2D* texture, int itemWidth, int itemHeight, int startCharMap)
     : _texture(texture), _mapStartChar(startCharMap), _itemWidth(itemWidth), _itemHeight(itemHeight) {}
 
-void FontCharMap::getHorizontalKerningForTextUTF16(const std::u16string& /*text*/, std::vector<int>& kernings) const {
-  kernings.clear();
+int* FontCharMap::getHorizontalKerningForTextUTF16(const std::u16string& text, int& outNumLetters) const {
+  outNumLetters = static_cast<int>(text.length());
+  return nullptr;
 }
 
 FontAtlas* FontCharMap::createFontAtlas() {

@@ -19,7 +19,7 @@ class FontCharMap : public Font {
   static FontCharMap* create(Texture2D* texture, int itemWidth, int itemHeight, int startCharMap);
 
   FontAtlas* createFontAtlas() override;
-  void getHorizontalKerningForTextUTF16(const std::u16string& text, std::vector<int>& kernings) const override;
+  int* getHorizontalKerningForTextUTF16(const std::u16string& text, int& outNumLetters) const override;
 
  protected:
   FontCharMap(Texture2D* texture, int itemWidth, int itemHeight, int startCharMap);

@@ -306,9 +306,13 @@ FontAtlas* FontFNT::createFontAtlas() {
   return atlas;
 }
 
-void FontFNT::getHorizontalKerningForTextUTF16(const std::u16string& text, std::vector<int>& kernings) const {
-  kernings.assign(text.length(), 0);
-  for (size_t i = 1; i < text.length(); ++i) kernings[i] = getHorizontalKerningForChars(text[i - 1], text[i]);
+int* FontFNT::getHorizontalKerningForTextUTF16(const std::u16string& text, int& outNumLetters) const {
+  outNumLetters = static_cast<int>(text.length());
+  if (outNumLetters == 0) return nullptr;
+  auto* sizes = new (std::nothrow) int[outNumLetters]();
+  if (!sizes) return nullptr;
+  for (int i = 1; i < outNumLetters; ++i) sizes[i] = getHorizontalKerningForChars(text[i - 1], text[i]);
+  return sizes;
 }
 
 int FontFNT::getHorizontalKerningForChars(unsigned short first, unsigned short second) const {

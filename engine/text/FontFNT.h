@@ -78,7 +78,7 @@ class FontFNT : public Font {
   static void purgeCachedData();
 
   FontAtlas* createFontAtlas() override;
-  void getHorizontalKerningForTextUTF16(const std::u16string& text, std::vector<int>& kernings) const override;
+  int* getHorizontalKerningForTextUTF16(const std::u16string& text, int& outNumLetters) const override;
   int getHorizontalKerningForChars(unsigned short first, unsigned short second) const;
 
   BMFontConfiguration* getConfiguration() const { return _configuration; }

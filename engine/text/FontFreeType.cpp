@@ -390,14 +390,16 @@ void FontFreeType::renderCharAt(unsigned char* dest, int posX, int posY, unsigne
   }
 }
 
-void FontFreeType::getHorizontalKerningForTextUTF16(const std::u16string& text, std::vector<int>& kernings) const {
-  if (!_fontRef) {
-    kernings.clear();
-    return;
+int* FontFreeType::getHorizontalKerningForTextUTF16(const std::u16string& text, int& outNumLetters) const {
+  if (!_fontRef) return nullptr;
+  outNumLetters = static_cast<int>(text.length());
+  if (outNumLetters == 0) return nullptr;
+  auto* sizes = new (std::nothrow) int[outNumLetters]();
+  if (!sizes) return nullptr;
+  if (FT_HAS_KERNING(_fontRef) && outNumLetters > 1) {
+    for (int i = 1; i < outNumLetters; ++i) sizes[i] = getHorizontalKerningForChars(text[i - 1], text[i]);
   }
-  kernings.assign(text.length(), 0);
-  if (!FT_HAS_KERNING(_fontRef)) return;
-  for (size_t i = 1; i < text.length(); ++i) kernings[i] = getHorizontalKerningForChars(text[i - 1], text[i]);
+  return sizes;
 }
 
 int FontFreeType::getHorizontalKerningForChars(unsigned short first, unsigned short second) const {

@@ -43,7 +43,7 @@ class FontFreeType : public Font {
   static bool glyphFitsPage(long width, long height);
 
   FontAtlas* createFontAtlas() override;
-  void getHorizontalKerningForTextUTF16(const std::u16string& text, std::vector<int>& kernings) const override;
+  int* getHorizontalKerningForTextUTF16(const std::u16string& text, int& outNumLetters) const override;
   int getFontMaxHeight() const override { return _lineHeight; }
 
   bool createFontObject(const std::string& fontName, int fontSize);

@@ -146,6 +146,8 @@ Label::Label(TextHAlignment hAlignment, TextVAlignment vAlignment) {
 }
 
 Label::~Label() {
+  delete[] _horizontalKernings;
+  _horizontalKernings = nullptr;
   if (_fontAtlas) {
     Node::removeAllChildrenWithCleanup(true);
     _letters.clear();
@@ -184,7 +186,8 @@ void Label::reset() {
   _systemFontDirty = false;
   _systemFont = "Helvetica";
   _systemFontSize = 12.0f;
-  _horizontalKernings.clear();
+  delete[] _horizontalKernings;
+  _horizontalKernings = nullptr;
   _lineHeight = 0.0f;
   _additionalKerning = 0.0f;
   _lineBreakWithoutSpaces = false;
@@ -441,10 +444,11 @@ Rect Label::getBoundingBox() const {
 }
 
 void Label::computeHorizontalKernings(const std::u16string& stringToRender) {
+  delete[] _horizontalKernings;
+  _horizontalKernings = nullptr;
+  int letters = 0;
   if (_fontAtlas && _fontAtlas->getFont())
-    _fontAtlas->getFont()->getHorizontalKerningForTextUTF16(stringToRender, _horizontalKernings);
-  else
-    _horizontalKernings.clear();
+    _horizontalKernings = _fontAtlas->getFont()->getHorizontalKerningForTextUTF16(stringToRender, letters);
 }
 
 void Label::updateContent() {

@@ -265,7 +265,7 @@ class Label : public Node, public LabelProtocol, public BlendProtocol {
   int _lengthOfString;
   float _lineHeight;
   float _additionalKerning;
-  std::vector<int> _horizontalKernings;  // one per letter, or none
+  int* _horizontalKernings = nullptr;
   bool _lineBreakWithoutSpaces;
   float _maxLineWidth;
   Size _labelDimensions;

@@ -39,8 +39,7 @@ Label::Placed Label::placeLetter(int index, Pen& pen, int lineIndex, float wrapP
   if (_maxLineWidth > 0 && wrapPenX > 0 && x + definition.width > _maxLineWidth) return Placed::WRAP;
   const float y = (pen.y - definition.offsetY) / scale;
   recordLetterInfo(Vec2(x, y), ch, index, lineIndex);
-  if (static_cast<size_t>(index) + 1 < _horizontalKernings.size())
-    pen.x += static_cast<float>(_horizontalKernings[index + 1]);
+  if (_horizontalKernings && index < _lengthOfString - 1) pen.x += static_cast<float>(_horizontalKernings[index + 1]);
   pen.x += static_cast<float>(definition.xAdvance) + _additionalKerning;
   pen.lineRight = x + definition.width;
   pen.highestY = std::max(pen.highestY, y);

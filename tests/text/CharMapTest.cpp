@@ -61,9 +61,9 @@ TEST_F(CharMapTest, FontAtlasCells) {
     EXPECT_FLOAT_EQ(letter(atlas, 55).u, 7 * 32 / scale);
     EXPECT_EQ(letter(atlas, 63).xAdvance, 32);
     EXPECT_EQ(letter(atlas, 64).xAdvance, -1);  // 16 cells only
-    std::vector<int> kerning(2, 5);
-    font->getHorizontalKerningForTextUTF16(u"abc", kerning);
-    EXPECT_TRUE(kerning.empty());
+    int count = 0;
+    EXPECT_EQ(font->getHorizontalKerningForTextUTF16(u"abc", count), nullptr);
+    EXPECT_EQ(count, 3);
     atlas->release();
   }
   // Cells of no width hold no glyphs; a label over them shows nothing.

@@ -209,10 +209,11 @@ TEST_F(FontFNTPageTest, FontFromConfiguration) {
   FontFNT* font = FontFNT::create(path, Vec2(10, 20));
   ASSERT_NE(font, nullptr);
   EXPECT_EQ(font->getImageOffset(), Vec2(5, 10));
-  std::vector<int> kerning;
-  font->getHorizontalKerningForTextUTF16(u"AVA", kerning);
-  EXPECT_EQ(kerning, (std::vector<int>{0, -2, 0}));
-  font->getHorizontalKerningForTextUTF16(u"", kerning);
-  EXPECT_TRUE(kerning.empty());
+  int count = 0;
+  int* kerning = font->getHorizontalKerningForTextUTF16(u"AVA", count);
+  ASSERT_EQ(count, 3);
+  EXPECT_EQ(std::vector<int>(kerning, kerning + 3), (std::vector<int>{0, -2, 0}));
+  delete[] kerning;
+  EXPECT_EQ(font->getHorizontalKerningForTextUTF16(u"", count), nullptr);
   EXPECT_EQ(font->getFontMaxHeight(), 0);
 }

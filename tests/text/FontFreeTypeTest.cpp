@@ -102,14 +102,17 @@ TEST_F(FontFreeTypeTest, KerningArrays) {
       {u"\u00C0V\u00C0", {0, -3, -3}},  // A grave: past the tabled characters
       {u"T\u00F6", {0, -5}},
   };
-  // The vector is refilled, whatever it held.
-  std::vector<int> kerning(20, 7);
   for (const auto& c : cases) {
-    font->getHorizontalKerningForTextUTF16(c.text, kerning);
-    EXPECT_EQ(kerning, c.expected);
+    int count = -1;
+    int* kerning = font->getHorizontalKerningForTextUTF16(c.text, count);
+    ASSERT_NE(kerning, nullptr);
+    ASSERT_EQ(count, static_cast<int>(c.expected.size()));
+    EXPECT_EQ(std::vector<int>(kerning, kerning + count), c.expected);
+    delete[] kerning;
   }
-  font->getHorizontalKerningForTextUTF16(u"", kerning);
-  EXPECT_TRUE(kerning.empty());
+  int count = -1;
+  EXPECT_EQ(font->getHorizontalKerningForTextUTF16(u"", count), nullptr);
+  EXPECT_EQ(count, 0);
   // A character the face lacks has no kerning.
   EXPECT_EQ(font->getHorizontalKerningForChars('A', 0xE000), 0);
 
@@ -118,10 +121,13 @@ TEST_F(FontFreeTypeTest, KerningArrays) {
   const long asked = font->getKerningLookups();
   auto fresh = makeFont(40);
   ASSERT_TRUE(fresh);
-  std::vector<int> asFresh;
-  font->getHorizontalKerningForTextUTF16(u"AVAVAVToHH\u00C0V\u00C0", kerning);
-  fresh->getHorizontalKerningForTextUTF16(u"AVAVAVToHH\u00C0V\u00C0", asFresh);
-  EXPECT_EQ(kerning, asFresh);
+  int freshCount = -1;
+  int* kept = font->getHorizontalKerningForTextUTF16(u"AVAVAVToHH\u00C0V\u00C0", count);
+  int* asFresh = fresh->getHorizontalKerningForTextUTF16(u"AVAVAVToHH\u00C0V\u00C0", freshCount);
+  ASSERT_TRUE(kept && asFresh);
+  EXPECT_EQ(std::vector<int>(kept, kept + count), std::vector<int>(asFresh, asFresh + freshCount));
+  delete[] kept;
+  delete[] asFresh;
   EXPECT_EQ(font->getKerningLookups() - asked, 3);
   EXPECT_EQ(fresh->getKerningLookups(), 9);  // A V, V A, V T, T o, o H, H H, H A-grave, A-grave V, V A-grave
 }
