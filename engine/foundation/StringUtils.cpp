@@ -199,6 +199,18 @@ bool UTF8ToUTF16(const std::string& utf8, std::u16string& outUtf16) {
     outUtf16.clear();
     return true;
   }
+  // ASCII widens byte by byte into the caller's storage, up to the first
+  // zero as below.
+  bool ascii = true;
+  size_t end = utf8.size();
+  for (size_t i = 0; i < utf8.size() && ascii; ++i) {
+    ascii = static_cast<unsigned char>(utf8[i]) < 0x80;
+    if (utf8[i] == 0 && end == utf8.size()) end = i;
+  }
+  if (ascii) {
+    outUtf16.assign(utf8.begin(), utf8.begin() + static_cast<std::ptrdiff_t>(end));
+    return true;
+  }
   std::vector<char16_t> buffer(utf8.size() + 1, 0);
   char* cursor = reinterpret_cast<char*>(buffer.data());
   const unsigned char* error = nullptr;

@@ -82,13 +82,18 @@ void FontAtlas::relaseTextures() {
 }
 
 void FontAtlas::addLetterDefinition(char16_t utf16Char, const FontLetterDefinition& letterDefinition) {
-  _letterDefinitions[utf16Char] = letterDefinition;
+  std::unique_ptr<LetterPage>& page = _letterPages[utf16Char >> 8];
+  if (!page) page.reset(new LetterPage());
+  const unsigned slot = utf16Char & 0xFF;
+  if (!page->defined[slot]) ++_letterCount;
+  page->defined[slot] = true;
+  page->letters[slot] = letterDefinition;
 }
 
 bool FontAtlas::getLetterDefinitionForChar(char16_t utf16Char, FontLetterDefinition& letterDefinition) {
-  auto found = _letterDefinitions.find(utf16Char);
-  if (found == _letterDefinitions.end()) return false;
-  letterDefinition = found->second;
+  const FontLetterDefinition* found = findLetterDefinition(utf16Char);
+  if (!found) return false;
+  letterDefinition = *found;
   return letterDefinition.validDefinition;
 }
 
@@ -174,11 +179,11 @@ bool FontAtlas::prepareLetterDefinitions(const std::u16string& utf16String) {
   if (!_fontFreeType || !_currentPageData) return false;
 
   std::u16string newChars;
-  if (_letterDefinitions.empty()) {
+  if (_letterCount == 0) {
     newChars = utf16String;
   } else {
     for (char16_t c : utf16String)
-      if (_letterDefinitions.find(c) == _letterDefinitions.end()) newChars.push_back(c);
+      if (!findLetterDefinition(c)) newChars.push_back(c);
   }
   CodeTable table;
   conversionTable(newChars, table);
@@ -252,7 +257,7 @@ bool FontAtlas::prepareLetterDefinitions(const std::u16string& utf16String) {
       _currentPageOrigX += 1;
     }
     definition.xAdvance = advance;
-    _letterDefinitions[entry.first] = definition;
+    addLetterDefinition(entry.first, definition);
   }
 
   const int touched = static_cast<int>(_currentPageOrigY) - startY +

@@ -5,6 +5,7 @@
 
 #include <iconv.h>
 
+#include <memory>
 #include <string>
 #include <unordered_map>
 
@@ -43,6 +44,13 @@ class FontAtlas : public Ref {
   void addLetterDefinition(char16_t utf16Char, const FontLetterDefinition& letterDefinition);
   // False when the character has no definition (out untouched), else its valid flag.
   bool getLetterDefinitionForChar(char16_t utf16Char, FontLetterDefinition& letterDefinition);
+  // The character's definition, valid or not, or null when it has none.
+  const FontLetterDefinition* findLetterDefinition(char16_t utf16Char) const {
+    const LetterPage* page = _letterPages[utf16Char >> 8].get();
+    if (!page) return nullptr;
+    const unsigned slot = utf16Char & 0xFF;
+    return page->defined[slot] ? &page->letters[slot] : nullptr;
+  }
 
   void addTexture(Texture2D* texture, int slot);
   Texture2D* getTexture(int slot);
@@ -63,6 +71,12 @@ class FontAtlas : public Ref {
 
  private:
   using CodeTable = std::unordered_map<char16_t, unsigned short>;
+  // The definitions of 256 consecutive characters; a label looks up every
+  // letter of each text it is given, so the table is indexed, not hashed.
+  struct LetterPage {
+    FontLetterDefinition letters[256];
+    bool defined[256] = {};
+  };
 
   // The glyph code asked of the font for every character.
   void conversionTable(const std::u16string& newChars, CodeTable& table);
@@ -71,7 +85,8 @@ class FontAtlas : public Ref {
   void uploadRows(int startRow, int rows);
 
   std::unordered_map<ssize_t, Texture2D*> _atlasTextures;
-  std::unordered_map<char16_t, FontLetterDefinition> _letterDefinitions;
+  std::unique_ptr<LetterPage> _letterPages[256];
+  size_t _letterCount = 0;  // characters with a definition
   float _lineHeight = 0.0f;
   Font* _font = nullptr;
   FontFreeType* _fontFreeType = nullptr;

@@ -404,19 +404,29 @@ int* FontFreeType::getHorizontalKerningForTextUTF16(const std::u16string& text, 
 
 int FontFreeType::getHorizontalKerningForChars(unsigned short first, unsigned short second) const {
   if (!_fontRef) return 0;
+  if (first < kTabledChars && second < kTabledChars) {
+    if (_tabledKernings.empty()) _tabledKernings.assign(kTabledChars * kTabledChars, kNotAsked);
+    int& kept = _tabledKernings[first * kTabledChars + second];
+    if (kept == kNotAsked) kept = kerningOfFace(first, second);
+    return kept;
+  }
   const uint32_t pair = uint32_t(first) << 16 | second;
   const auto kept = _kernings.find(pair);
   if (kept != _kernings.end()) return kept->second;
   if (_kernings.size() >= kKeptKernings) _kernings.clear();
+  const int amount = kerningOfFace(first, second);
+  _kernings.emplace(pair, amount);
+  return amount;
+}
+
+int FontFreeType::kerningOfFace(unsigned short first, unsigned short second) const {
   ++_kerningLookups;
-  int amount = 0;
   const FT_UInt firstIndex = FT_Get_Char_Index(_fontRef, first);
   const FT_UInt secondIndex = firstIndex ? FT_Get_Char_Index(_fontRef, second) : 0;
   FT_Vector kerning;
   if (secondIndex && FT_Get_Kerning(_fontRef, firstIndex, secondIndex, FT_KERNING_DEFAULT, &kerning) == 0)
-    amount = static_cast<int>(kerning.x >> 6);
-  _kernings.emplace(pair, amount);
-  return amount;
+    return static_cast<int>(kerning.x >> 6);
+  return 0;
 }
 
 }  // namespace kite

@@ -6,6 +6,7 @@
 #include FT_STROKER_H
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -56,9 +57,11 @@ class FontFreeType : public Font {
   // Copies a glyph into a page buffer of PageSide x PageSide pixels.
   void renderCharAt(unsigned char* dest, int posX, int posY, unsigned char* bitmap, long width, long height);
 
-  // A pair's kerning is asked of FreeType once and kept (up to kKeptKernings
-  // pairs; then the kept ones are dropped and kept anew).
+  // A pair's kerning is asked of FreeType once and kept: pairs of characters
+  // below kTabledChars in a table, the others up to kKeptKernings pairs (then
+  // those are dropped and kept anew).
   int getHorizontalKerningForChars(unsigned short first, unsigned short second) const;
+  static constexpr unsigned kTabledChars = 128;
   // How many times FreeType was asked for a pair's kerning.
   long getKerningLookups() const { return _kerningLookups; }
   static constexpr size_t kKeptKernings = 65536;
@@ -86,7 +89,13 @@ class FontFreeType : public Font {
   static bool _FTInitialized;
 
   FT_Face _fontRef = nullptr;
+  // The face's kerning of the pair, asked of FreeType.
+  int kerningOfFace(unsigned short first, unsigned short second) const;
+
   mutable std::unordered_map<uint32_t, int> _kernings;  // first << 16 | second
+  // first * kTabledChars + second; kNotAsked until asked.
+  mutable std::vector<int> _tabledKernings;
+  static constexpr int kNotAsked = std::numeric_limits<int>::min();
   mutable long _kerningLookups = 0;
   FT_Stroker _stroker = nullptr;
   FT_Encoding _encoding = FT_ENCODING_UNICODE;

@@ -154,7 +154,6 @@ Label::~Label() {
     _letters.clear();
     releaseAtlas();
   }
-  KT_SAFE_RELEASE_NULL(_reusedLetter);
   if (_eventDispatcher) {
     if (_purgeTextureListener) _eventDispatcher->removeEventListener(_purgeTextureListener);
     if (_resetTextureListener) _eventDispatcher->removeEventListener(_resetTextureListener);
@@ -163,13 +162,13 @@ Label::~Label() {
   KT_SAFE_RELEASE_NULL(_resetTextureListener);
   KT_SAFE_RELEASE_NULL(_textSprite);
   KT_SAFE_RELEASE_NULL(_shadowNode);
+  KT_SAFE_RELEASE_NULL(_batchedState);
 }
 
 void Label::reset() {
   dropSystemFontSprite(_textSprite);
   dropSystemFontSprite(_shadowNode);
   _spritesQueuedBy = nullptr;
-  KT_SAFE_RELEASE_NULL(_reusedLetter);
   Node::removeAllChildrenWithCleanup(true);
   _letters.clear();
   _lettersInfo.clear();
@@ -216,7 +215,6 @@ void Label::reset() {
 void Label::clearBatchNodes() {
   // Letters point into the batches' atlases without holding them.
   for (auto& entry : _letters) entry.second->setTextureAtlas(nullptr);
-  if (_reusedLetter) _reusedLetter->setBatchNode(nullptr);
   _batchNodes.clear();
 }
 
@@ -313,14 +311,6 @@ bool Label::setFontAtlas(FontAtlas* atlas, bool distanceFont, bool useA8Shader) 
   releaseAtlas();
   _purgedAtlas = nullptr;
   _fontAtlas = atlas;
-  if (!_reusedLetter) {
-    _reusedLetter = Sprite::create();
-    if (_reusedLetter) {
-      _reusedLetter->setOpacityModifyRGB(_isOpacityModifyRGB);
-      _reusedLetter->retain();
-      _reusedLetter->setAnchorPoint(Vec2::ANCHOR_TOP_LEFT);
-    }
-  }
   if (_fontAtlas) _lineHeight = _fontAtlas->getLineHeight();
   _contentDirty = true;
   _useDistanceField = distanceFont;
@@ -370,8 +360,8 @@ void Label::setString(const std::string& text) {
   if (text == _utf8Text) return;
   _utf8Text = text;
   _contentDirty = true;
-  std::u16string utf16;
-  if (StringUtils::UTF8ToUTF16(_utf8Text, utf16)) _utf16Text = utf16;
+  // A text that is not UTF-8 leaves the letters as they were.
+  StringUtils::UTF8ToUTF16(_utf8Text, _utf16Text);
 }
 
 void Label::setAlignment(TextHAlignment hAlignment, TextVAlignment vAlignment) {
@@ -471,8 +461,6 @@ void Label::updateContent() {
   if (_fontAtlas) {
     dropSystemFontSprite(_textSprite);
     dropSystemFontSprite(_shadowNode);
-    std::u16string utf16;
-    if (StringUtils::UTF8ToUTF16(_utf8Text, utf16)) _utf16Text = utf16;
     computeHorizontalKernings(_utf16Text);
     alignText();
   } else {

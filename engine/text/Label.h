@@ -268,8 +268,6 @@ class Label : public Node, public LabelProtocol, public BlendProtocol {
   FontAtlas* _purgedAtlas;
   Vector<SpriteBatchNode*> _batchNodes;
   std::vector<LetterInfo> _lettersInfo;
-  Sprite* _reusedLetter = nullptr;
-  Rect _reusedRect;
   int _lengthOfString;
   float _lineHeight;
   float _additionalKerning;
@@ -300,6 +298,8 @@ class Label : public Node, public LabelProtocol, public BlendProtocol {
   bool _useDistanceField;
   bool _useA8Shader;
   bool _tintedQuads = false;  // the quads carry the text colour now
+  // The program that batches tinted quads, held once looked up.
+  GLProgramState* _batchedState = nullptr;
   bool _shadowDirty;
   bool _shadowEnabled;
   Size _shadowOffset;

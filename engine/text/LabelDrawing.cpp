@@ -1,4 +1,5 @@
 // A label's quads, letters and draw commands.
+#include <algorithm>
 #include <new>
 #include <utility>
 #include <vector>
@@ -101,8 +102,7 @@ void Label::alignText() {
     batch->setPosition(Vec2::ZERO);
     _batchNodes.pushBack(batch);
   }
-  if (_batchNodes.empty() || !_reusedLetter) return;
-  _reusedLetter->setBatchNode(_batchNodes.at(0));
+  if (_batchNodes.empty()) return;
 
   _lengthOfString = 0;
   _textDesiredHeight = 0;
@@ -115,43 +115,81 @@ void Label::alignText() {
 
   updateQuads();
   updateLabelLetters();
-  updateColor();
 }
 
 float Label::lineOffsetX(int lineIndex) const {
   return lineIndex >= 0 && static_cast<size_t>(lineIndex) < _linesOffsetX.size() ? _linesOffsetX[lineIndex] : 0.0f;
 }
 
+namespace {
+
+// Room for one more quad in the atlas, grown by half when full.
+bool roomForQuad(TextureAtlas* atlas) {
+  const ssize_t capacity = atlas->getCapacity();
+  if (atlas->getTotalQuads() < capacity) return true;
+  const ssize_t grown = std::min(capacity + capacity / 2 + 1, TextureAtlas::MAX_CAPACITY);
+  return grown > capacity && atlas->resizeCapacity(grown);
+}
+
+}  // namespace
+
 void Label::updateQuads() {
-  for (SpriteBatchNode* batch : _batchNodes) batch->getTextureAtlas()->removeAllQuads();
   const auto pages = static_cast<int>(_batchNodes.size());
+  for (SpriteBatchNode* batch : _batchNodes) batch->getTextureAtlas()->removeAllQuads();
+  const float scale = _director->getContentScaleFactor();
+  const Color4B color = glyphQuadColor(_displayedColor, _displayedOpacity, _isOpacityModifyRGB);
   for (int i = 0; i < _lengthOfString; ++i) {
     LetterInfo& info = _lettersInfo[i];
     // Without a quad of its own a letter must not write over another's.
     info.atlasIndex = -1;
     if (!info.valid) continue;
-    FontLetterDefinition definition;
-    _fontAtlas->getLetterDefinitionForChar(info.utf16Char, definition);
-    _reusedRect = Rect(definition.u, definition.v, definition.width, definition.height);
+    const FontLetterDefinition* definition = _fontAtlas->findLetterDefinition(info.utf16Char);
+    if (!definition) continue;
+    Rect rect(definition->u, definition->v, definition->width, definition->height);
     float y = info.positionY + _letterOffsetY;
     if (_labelHeight > 0) {
       if (y > _tailoredTopY) {
         const float excess = y - _tailoredTopY;
-        _reusedRect.origin.y += excess;
-        _reusedRect.size.height -= excess;
+        rect.origin.y += excess;
+        rect.size.height -= excess;
         y -= excess;
       }
-      if (y - definition.height < _tailoredBottomY)
-        _reusedRect.size.height = y < _tailoredBottomY ? 0 : y - _tailoredBottomY;
+      if (y - definition->height < _tailoredBottomY)
+        rect.size.height = y < _tailoredBottomY ? 0 : y - _tailoredBottomY;
     }
-    if (_reusedRect.size.height <= 0 || _reusedRect.size.width <= 0) continue;
-    if (definition.textureID < 0 || definition.textureID >= pages) continue;
-    SpriteBatchNode* batch = _batchNodes.at(definition.textureID);
-    _reusedLetter->setTextureRect(_reusedRect, false, _reusedRect.size);
-    _reusedLetter->setPosition(info.positionX + lineOffsetX(info.lineIndex), y);
-    const auto index = static_cast<int>(batch->getTextureAtlas()->getTotalQuads());
-    info.atlasIndex = index;
-    batch->insertQuadFromSprite(_reusedLetter, index);
+    if (rect.size.height <= 0 || rect.size.width <= 0) continue;
+    const int page = definition->textureID;
+    if (page < 0 || page >= pages) continue;
+    TextureAtlas* atlas = _batchNodes.at(page)->getTextureAtlas();
+    Texture2D* texture = atlas->getTexture();
+    if (!texture || texture->getPixelsWide() <= 0 || texture->getPixelsHigh() <= 0 || !roomForQuad(atlas)) continue;
+    const ssize_t index = atlas->getTotalQuads();
+    atlas->increaseTotalQuadsWith(1);
+    V3F_C4B_T2F_Quad& quad = atlas->getQuads()[index];
+    info.atlasIndex = static_cast<int>(index);
+
+    // The corners a sprite anchored at its top-left corner gets at (x, y):
+    // the sums its node transform makes, so the floats come out the same.
+    const float w = rect.size.width;
+    const float h = rect.size.height;
+    const float left = info.positionX + lineOffsetX(info.lineIndex);
+    const float bottom = -h + ((y - h) + h);
+    quad.bl.vertices = Vec3(left, bottom, 0);
+    quad.br.vertices = Vec3(w + left, bottom, 0);
+    quad.tl.vertices = Vec3(left, h + bottom, 0);
+    quad.tr.vertices = Vec3(w + left, h + bottom, 0);
+
+    const auto textureWidth = static_cast<float>(texture->getPixelsWide());
+    const auto textureHeight = static_cast<float>(texture->getPixelsHigh());
+    const float u0 = rect.origin.x * scale / textureWidth;
+    const float u1 = (rect.origin.x * scale + w * scale) / textureWidth;
+    const float v0 = rect.origin.y * scale / textureHeight;
+    const float v1 = (rect.origin.y * scale + h * scale) / textureHeight;
+    quad.bl.texCoords = {u0, v1};
+    quad.br.texCoords = {u1, v1};
+    quad.tl.texCoords = {u0, v0};
+    quad.tr.texCoords = {u1, v0};
+    quad.bl.colors = quad.br.colors = quad.tl.colors = quad.tr.colors = color;
   }
 }
 
@@ -327,10 +365,12 @@ void Label::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
   // beside them of the same page and blend, through the text-colour program
   // whose vertices the batch places (the label's own program places them
   // itself, so it cannot batch).
-  GLProgramState* batched = _tintedQuads && _batchNodes.size() == 1
-                                ? GLProgramState::getOrCreateWithGLProgramName(
-                                      GLProgram::SHADER_NAME_POSITION_TEXTURE_A8_COLOR_NO_MVP)
-                                : nullptr;
+  if (_tintedQuads && !_batchedState) {
+    _batchedState =
+        GLProgramState::getOrCreateWithGLProgramName(GLProgram::SHADER_NAME_POSITION_TEXTURE_A8_COLOR_NO_MVP);
+    KT_SAFE_RETAIN(_batchedState);
+  }
+  GLProgramState* batched = _tintedQuads && _batchNodes.size() == 1 ? _batchedState : nullptr;
   if (batched) {
     for (auto& entry : _letters) entry.second->updateTransform();
     SpriteBatchNode* batch = _batchNodes.at(0);

@@ -13,9 +13,8 @@ void Label::recordLetterInfo(const Vec2& point, char16_t utf16Char, int letterIn
   LetterInfo& info = _lettersInfo[letterIndex];
   info.lineIndex = lineIndex;
   info.utf16Char = utf16Char;
-  FontLetterDefinition definition;
-  _fontAtlas->getLetterDefinitionForChar(utf16Char, definition);
-  info.valid = definition.validDefinition;
+  const FontLetterDefinition* definition = _fontAtlas->findLetterDefinition(utf16Char);
+  info.valid = definition && definition->validDefinition;
   info.positionX = point.x;
   info.positionY = point.y;
 }
@@ -29,11 +28,12 @@ void Label::recordPlaceholderInfo(int letterIndex, char16_t utf16Char) {
 
 Label::Placed Label::placeLetter(int index, Pen& pen, int lineIndex, float wrapPenX) {
   const char16_t ch = _utf16Text[index];
-  FontLetterDefinition definition;
-  if (ch == u'\r' || !_fontAtlas->getLetterDefinitionForChar(ch, definition)) {
+  const FontLetterDefinition* found = ch == u'\r' ? nullptr : _fontAtlas->findLetterDefinition(ch);
+  if (!found || !found->validDefinition) {
     recordPlaceholderInfo(index, ch);
     return Placed::PLACEHOLDER;
   }
+  const FontLetterDefinition& definition = *found;
   const float scale = _director->getContentScaleFactor();
   const float x = (pen.x + definition.offsetX) / scale;
   if (_maxLineWidth > 0 && wrapPenX > 0 && x + definition.width > _maxLineWidth) return Placed::WRAP;

@@ -4,6 +4,7 @@
 #include <limits>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "foundation/ObjectFactory.h"
 #include "foundation/RandomHelper.h"
@@ -120,6 +121,16 @@ TEST(StringUtils, UTF8ToUTF16Strict) {
   EXPECT_EQ(out, u"aé中");
   ASSERT_TRUE(StringUtils::UTF8ToUTF16("", out));
   EXPECT_TRUE(out.empty());
+  // Plain ASCII and text past a zero byte: the text up to the zero.
+  const std::pair<std::string, std::u16string> upToZero[] = {
+      {"L001 0000013", u"L001 0000013"},
+      {std::string("ab\0cd", 5), u"ab"},
+      {std::string("a\0\xC3\xA9", 4), u"a"},
+  };
+  for (const auto& c : upToZero) {
+    ASSERT_TRUE(StringUtils::UTF8ToUTF16(c.first, out)) << c.first;
+    EXPECT_EQ(out, c.second) << c.first;
+  }
 }
 
 TEST(StringUtils, RoundTripsThroughUTF16AndUTF32) {

@@ -117,6 +117,36 @@ TEST_F(FontAtlasTest, GlyphsInsertedWithDefinitions) {
   EXPECT_FLOAT_EQ(b.v, 0);
 }
 
+// Definitions are found by character across the whole UTF-16 range: each
+// stands for its own character only, a later one replaces it, and one not
+// valid is found but not given out.
+TEST_F(FontAtlasTest, DefinitionsByCharacter) {
+  FontAtlas* atlas = ttf(13);
+  ASSERT_NE(atlas, nullptr);
+  const char16_t defined[] = {0x0000, 0x00FF, 0x0100, 0x7F80, 0xFFFF};
+  for (char16_t c : defined) {
+    FontLetterDefinition definition;
+    definition.validDefinition = true;
+    definition.xAdvance = 1000 + c;
+    atlas->addLetterDefinition(c, definition);
+  }
+  for (char16_t c : defined) {
+    SCOPED_TRACE(static_cast<int>(c));
+    EXPECT_EQ(letter(atlas, c).xAdvance, 1000 + c);
+    for (char16_t neighbour : {static_cast<char16_t>(c - 1), static_cast<char16_t>(c + 1)}) {
+      if (std::find(std::begin(defined), std::end(defined), neighbour) != std::end(defined)) continue;
+      EXPECT_EQ(atlas->findLetterDefinition(neighbour), nullptr) << static_cast<int>(neighbour);
+    }
+  }
+  FontLetterDefinition invalid;
+  invalid.xAdvance = 5;
+  atlas->addLetterDefinition(0x0100, invalid);
+  ASSERT_NE(atlas->findLetterDefinition(0x0100), nullptr);
+  EXPECT_EQ(atlas->findLetterDefinition(0x0100)->xAdvance, 5);
+  FontLetterDefinition out;
+  EXPECT_FALSE(atlas->getLetterDefinitionForChar(0x0100, out));
+}
+
 // A full page moves on to a second one; cells stay inside their page and never
 // overlap, with the padding of a distance field or an outline as well.
 TEST_F(FontAtlasTest, SecondPageWhenFirstIsFull) {

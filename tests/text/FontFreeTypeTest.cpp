@@ -99,6 +99,8 @@ TEST_F(FontFreeTypeTest, KerningArrays) {
       {u"To", {0, -7}},
       {u"HH", {0, 0}},
       {u"A", {0}},
+      {u"\u00C0V\u00C0", {0, -3, -3}},  // A grave: past the tabled characters
+      {u"T\u00F6", {0, -5}},
   };
   for (const auto& c : cases) {
     int count = -1;
@@ -115,19 +117,19 @@ TEST_F(FontFreeTypeTest, KerningArrays) {
   EXPECT_EQ(font->getHorizontalKerningForChars('A', 0xE000), 0);
 
   // Each pair is asked of FreeType once: the amounts are a fresh face's, and
-  // only the pairs not seen before (V T, o H) are asked.
+  // only the pairs not seen before (V T, o H, H A-grave) are asked.
   const long asked = font->getKerningLookups();
   auto fresh = makeFont(40);
   ASSERT_TRUE(fresh);
   int freshCount = -1;
-  int* kept = font->getHorizontalKerningForTextUTF16(u"AVAVAVToHH", count);
-  int* asFresh = fresh->getHorizontalKerningForTextUTF16(u"AVAVAVToHH", freshCount);
+  int* kept = font->getHorizontalKerningForTextUTF16(u"AVAVAVToHH\u00C0V\u00C0", count);
+  int* asFresh = fresh->getHorizontalKerningForTextUTF16(u"AVAVAVToHH\u00C0V\u00C0", freshCount);
   ASSERT_TRUE(kept && asFresh);
   EXPECT_EQ(std::vector<int>(kept, kept + count), std::vector<int>(asFresh, asFresh + freshCount));
   delete[] kept;
   delete[] asFresh;
-  EXPECT_EQ(font->getKerningLookups() - asked, 2);
-  EXPECT_EQ(fresh->getKerningLookups(), 6);  // A V, V A, V T, T o, o H, H H
+  EXPECT_EQ(font->getKerningLookups() - asked, 3);
+  EXPECT_EQ(fresh->getKerningLookups(), 9);  // A V, V A, V T, T o, o H, H H, H A-grave, A-grave V, V A-grave
 }
 
 // An outlined glyph is two bytes per pixel, outline then glyph, and grows by

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -182,4 +183,79 @@ TEST_F(LabelLayoutTest, TrueTypeKerningAndWrap) {
   EXPECT_EQ(infos[6].lineIndex, infos[10].lineIndex);  // "world" stays whole
   EXPECT_GT(infos[6].lineIndex, 0);
   EXPECT_EQ(text->getContentSize().width, 70);
+}
+
+// A label given text after text lays out and places its quads as a fresh
+// label of the last text does: arrays reused after shorter and longer texts,
+// kerning pairs that change, lines that come and go, glyphs new to the atlas.
+TEST_F(LabelLayoutTest, ChangedTextMatchesFreshLabel) {
+  struct Settings {
+    const char* name;
+    Size dimensions;
+    TextHAlignment h;
+    TextVAlignment v;
+    float maxLineWidth;
+    bool tinted;
+  };
+  const Settings settings[] = {
+      {"plain", Size::ZERO, TextHAlignment::LEFT, TextVAlignment::TOP, 0, false},
+      {"clipped in a box", Size(60, 20), TextHAlignment::CENTER, TextVAlignment::CENTER, 0, false},
+      {"wrapped, right-aligned", Size::ZERO, TextHAlignment::RIGHT, TextVAlignment::TOP, 50, false},
+      {"tinted", Size::ZERO, TextHAlignment::LEFT, TextVAlignment::BOTTOM, 0, true},
+  };
+  const std::vector<std::vector<std::string>> sequences = {
+      {"Hello world", "Hi", "Hello there, world"},
+      {"AVAV", "VAAV", "To AV"},
+      {"one\ntwo\nthree", "x", "a\nb"},
+      {"abc", "", "abcd"},
+      {"abc", "\xCE\xA9\xCE\xBB\xE2\x82\xAC x"},  // Omega, lambda, euro: new to the atlas
+  };
+  auto make = [](const Settings& s, const std::string& text) {
+    Label* label = Label::createWithTTF(text, test::dejaVuSans(), 20, s.dimensions, s.h, s.v);
+    if (!label) return label;
+    if (s.maxLineWidth > 0) label->setMaxLineWidth(s.maxLineWidth);
+    if (s.tinted) {
+      label->setColor(Color3B(200, 100, 50));
+      label->setOpacity(150);
+      label->setTextColor(Color4B(10, 240, 90, 220));
+    }
+    return label;
+  };
+  for (const Settings& s : settings) {
+    for (const auto& texts : sequences) {
+      SCOPED_TRACE(std::string(s.name) + ", last text \"" + texts.back() + "\"");
+      Label* changed = make(s, texts.front());
+      ASSERT_NE(changed, nullptr);
+      for (const std::string& text : texts) {
+        changed->setString(text);
+        changed->getContentSize();
+      }
+      Label* fresh = make(s, texts.back());
+      ASSERT_NE(fresh, nullptr);
+      EXPECT_TRUE(test::sizeIs(changed->getContentSize(), fresh->getContentSize().width,
+                               fresh->getContentSize().height));
+      EXPECT_EQ(changed->getLinesWidth(), fresh->getLinesWidth());
+      EXPECT_EQ(changed->getLinesOffsetX(), fresh->getLinesOffsetX());
+      const int length = fresh->getStringLength();
+      ASSERT_EQ(changed->getStringLength(), length);
+      for (int i = 0; i < length; ++i) {
+        const Label::LetterInfo& a = changed->getLettersInfo()[i];
+        const Label::LetterInfo& b = fresh->getLettersInfo()[i];
+        EXPECT_EQ(a.valid, b.valid) << "letter " << i;
+        if (!b.valid) continue;  // a placeholder has no place
+        EXPECT_EQ(a.positionX, b.positionX) << "letter " << i;
+        EXPECT_EQ(a.positionY, b.positionY) << "letter " << i;
+        EXPECT_EQ(a.lineIndex, b.lineIndex) << "letter " << i;
+        EXPECT_EQ(a.atlasIndex, b.atlasIndex) << "letter " << i;
+      }
+      ASSERT_EQ(changed->getBatchNodes().size(), fresh->getBatchNodes().size());
+      for (ssize_t page = 0; page < fresh->getBatchNodes().size(); ++page) {
+        TextureAtlas* a = changed->getBatchNodes().at(page)->getTextureAtlas();
+        TextureAtlas* b = fresh->getBatchNodes().at(page)->getTextureAtlas();
+        ASSERT_EQ(a->getTotalQuads(), b->getTotalQuads()) << "page " << page;
+        EXPECT_EQ(memcmp(a->getQuads(), b->getQuads(), sizeof(V3F_C4B_T2F_Quad) * b->getTotalQuads()), 0)
+            << "the quads of page " << page;
+      }
+    }
+  }
 }
