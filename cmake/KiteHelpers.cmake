@@ -96,6 +96,15 @@ endif()
 
 set_property(GLOBAL PROPERTY KITE_ENGINE_OBJECTS "")
 
+# kite_soname(out library-file): the name the loader knows LIBRARY-FILE by.
+function(kite_soname out file)
+  execute_process(COMMAND ${CMAKE_OBJDUMP} -p ${file} OUTPUT_VARIABLE dump RESULT_VARIABLE failed)
+  if(failed OR NOT dump MATCHES "SONAME +([^\n ]+)")
+    message(FATAL_ERROR "no soname in ${file}")
+  endif()
+  set(${out} ${CMAKE_MATCH_1} PARENT_SCOPE)
+endfunction()
+
 # Unity builds: a target's sources are compiled in batches of a few files, so
 # the headers they share are parsed, and their inline code compiled, once per
 # batch. KITE_UNITY_BUILD=OFF compiles file by file (to check a file's includes).
