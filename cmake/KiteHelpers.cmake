@@ -89,7 +89,16 @@ endfunction()
 
 # lld links the large sanitized binaries several times faster than ld.bfd.
 find_program(KITE_LLD ld.lld)
-if(KITE_LLD)
+include(CheckLinkerFlag)
+set(CMAKE_REQUIRED_LINK_OPTIONS -fuse-ld=bfd)
+check_linker_flag(CXX -Wl,-z,pack-relative-relocs KITE_PACKED_RELOCS)
+unset(CMAKE_REQUIRED_LINK_OPTIONS)
+if(NOT KITE_SANITIZE AND KITE_PACKED_RELOCS)
+  # The shipped programs keep their pointer relocations packed: the client's
+  # 60,000 would fill a 1.5 MB table the loader reads at every start. GNU ld
+  # links them, as lld 14 cannot mark the packed table for the C library.
+  target_link_options(kite_options INTERFACE -fuse-ld=bfd -Wl,-z,pack-relative-relocs)
+elseif(KITE_LLD)
   # Ninja already runs links side by side; lld's own threads add CPU time.
   target_link_options(kite_options INTERFACE -fuse-ld=lld -Wl,--threads=1)
 endif()
