@@ -105,13 +105,25 @@ endif()
 
 set_property(GLOBAL PROPERTY KITE_ENGINE_OBJECTS "")
 
-# kite_soname(out library-file): the name the loader knows LIBRARY-FILE by.
-function(kite_soname out file)
-  execute_process(COMMAND ${CMAKE_OBJDUMP} -p ${file} OUTPUT_VARIABLE dump RESULT_VARIABLE failed)
-  if(failed OR NOT dump MATCHES "SONAME +([^\n ]+)")
-    message(FATAL_ERROR "no soname in ${file}")
-  endif()
-  set(${out} ${CMAKE_MATCH_1} PARENT_SCOPE)
+# kite_load_on_use(SOURCE NAME=LIBRARY-FILE...): the names the loader knows
+# each library by, for SOURCE's forwards (platform/host/LoadOnUse.h), as
+# KITE_SONAME_NAME.
+function(kite_load_on_use source)
+  set(defines "")
+  foreach(pair IN LISTS ARGN)
+    # A pkg-config list's further files (what its library needs) load with it.
+    if(NOT pair MATCHES "^([A-Z]+)=(.+)$")
+      continue()
+    endif()
+    set(name ${CMAKE_MATCH_1})
+    set(file ${CMAKE_MATCH_2})
+    execute_process(COMMAND ${CMAKE_OBJDUMP} -p ${file} OUTPUT_VARIABLE dump RESULT_VARIABLE failed)
+    if(failed OR NOT dump MATCHES "SONAME +([^\n ]+)")
+      message(FATAL_ERROR "no soname in ${file} (${name})")
+    endif()
+    list(APPEND defines "KITE_SONAME_${name}=\"${CMAKE_MATCH_1}\"")
+  endforeach()
+  set_source_files_properties(${source} PROPERTIES COMPILE_DEFINITIONS "${defines}")
 endfunction()
 
 # Unity builds: a target's sources are compiled in batches of a few files, so

@@ -1,12 +1,8 @@
-// The network libraries (libcurl, libwebsockets, libssl, libcrypto) load on
-// the first call into one of them, not at start: together with their own
+// libcurl, libwebsockets, libssl and libcrypto load on the first call into
+// one of them (platform/host/LoadOnUse.h): together with their own
 // dependencies (Kerberos, LDAP, GnuTLS, SSH) they hold some 6 MB of pages a
-// game that never connects would carry. Each function the engine calls has a
-// definition here that looks its library's function up once and forwards to
-// it; the client does not link the libraries themselves. The sonames come
-// from the build (KITE_SONAME_*).
+// game that never connects would carry. The sonames come from the build.
 #include <curl/curl.h>
-#include <dlfcn.h>
 #include <libwebsockets.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -14,71 +10,15 @@
 #include <openssl/x509.h>
 
 #include <cstdarg>
-#include <cstdio>
-#include <cstdlib>
-#include <initializer_list>
+
+#include "platform/host/LoadOnUse.h"
 
 namespace {
-
-struct Library {
-  const char* soname;
-  void* handle;
-};
-
-// A library that cannot be loaded, or lacks a function, is a broken install:
-// the loader would have refused to start the program before; this says which.
-[[noreturn]] void missing(const char* what, const char* detail) {
-  std::fprintf(stderr, "kite: cannot load the network library %s: %s\n", what, detail ? detail : "unknown error");
-  std::abort();
-}
-
-Library& library(int which) {
-  static Library libraries[] = {
-      {KITE_SONAME_CURL, nullptr},
-      {KITE_SONAME_WEBSOCKETS, nullptr},
-      {KITE_SONAME_SSL, nullptr},
-      {KITE_SONAME_CRYPTO, nullptr},
-  };
-  return libraries[which];
-}
-
-enum { Curl, WebSockets, Ssl, Crypto };
-
-// The address of `name` in library `which`, loading the library on first use.
-// Callers keep the result in a function-local static, so this runs once for
-// each function, under the static's own guard.
-void* symbol(int which, const char* name) {
-  static const bool loaded = [] {
-    // The libraries load together: libwebsockets and libcurl pull in OpenSSL.
-    for (int i : {Crypto, Ssl, Curl, WebSockets}) {
-      Library& lib = library(i);
-      lib.handle = dlopen(lib.soname, RTLD_NOW | RTLD_LOCAL);
-      if (!lib.handle) missing(lib.soname, dlerror());
-    }
-    return true;
-  }();
-  (void)loaded;
-  Library& lib = library(which);
-  void* address = dlsym(lib.handle, name);
-  if (!address) missing(lib.soname, dlerror());
-  return address;
-}
-
-template <typename F>
-F lookup(int which, const char* name) {
-  return reinterpret_cast<F>(symbol(which, name));
-}
-
+constexpr const char* Curl = KITE_SONAME_CURL;
+constexpr const char* WebSockets = KITE_SONAME_WEBSOCKETS;
+constexpr const char* Ssl = KITE_SONAME_SSL;
+constexpr const char* Crypto = KITE_SONAME_CRYPTO;
 }  // namespace
-
-// Each forwarded function: its library, return type, name, parameters and the
-// arguments passed on. The name stands in parentheses so a checking macro of
-// the same name in the library's header does not expand.
-#define KITE_FORWARD(lib, ret, name, params, args)                            \
-  extern "C" ret(name) params {                                               \
-    static const auto real = lookup<decltype(&(name))>(lib, #name);           \
-    return real args;                                                         \
-  }
 
 KITE_FORWARD(Curl, CURLcode, curl_global_init, (long flags), (flags))
 KITE_FORWARD(Curl, CURL*, curl_easy_init, (void), ())
@@ -173,7 +113,7 @@ static_assert(sizeof(CURLoption) == sizeof(int) && sizeof(CURLINFO) == sizeof(in
 #pragma clang diagnostic ignored "-Wvarargs"
 #endif
 extern "C" CURLcode(curl_easy_setopt)(CURL* h, CURLoption option, ...) {
-  static const auto real = lookup<CURLcode (*)(CURL*, CURLoption, ...)>(Curl, "curl_easy_setopt");
+  static const auto real = reinterpret_cast<decltype(&(curl_easy_setopt))>(kite::loadOnUse(Curl, "curl_easy_setopt"));
   va_list ap;
   va_start(ap, option);
   CURLcode result;
@@ -189,7 +129,7 @@ extern "C" CURLcode(curl_easy_setopt)(CURL* h, CURLoption option, ...) {
 }
 
 extern "C" CURLcode(curl_easy_getinfo)(CURL* h, CURLINFO info, ...) {
-  static const auto real = lookup<CURLcode (*)(CURL*, CURLINFO, ...)>(Curl, "curl_easy_getinfo");
+  static const auto real = reinterpret_cast<decltype(&(curl_easy_getinfo))>(kite::loadOnUse(Curl, "curl_easy_getinfo"));
   va_list ap;
   va_start(ap, info);
   void* out = va_arg(ap, void*);

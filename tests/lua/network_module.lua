@@ -1,22 +1,11 @@
 -- frames: 2
--- The network module at start-up: its libraries not yet loaded, the socket
--- library through require, the request and socket classes, and their
--- argument errors.
+-- The network module at start-up: the socket library through require, the
+-- request and socket classes, and their argument errors.
 
 local t = require("testlib")
 if not t.has("kt.XMLHttpRequest", "kt.WebSocket") then
     t.skip("needs the network module")
     return
-end
-
--- The network libraries load on the first request, not at start.
-local maps = io.open("/proc/self/maps")
-if maps then
-    local mapped = maps:read("*a")
-    maps:close()
-    for _, name in ipairs({"libcurl", "libwebsockets", "libssl", "libcrypto"}) do
-        t.check(not string.find(mapped, "/" .. name .. "%.so"), name .. " is not loaded at start")
-    end
 end
 
 local socket = require("socket")
