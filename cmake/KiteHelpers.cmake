@@ -89,12 +89,42 @@ endfunction()
 
 # lld links the large sanitized binaries several times faster than ld.bfd.
 find_program(KITE_LLD ld.lld)
-if(KITE_LLD)
+include(CheckLinkerFlag)
+set(CMAKE_REQUIRED_LINK_OPTIONS -fuse-ld=bfd)
+check_linker_flag(CXX -Wl,-z,pack-relative-relocs KITE_PACKED_RELOCS)
+unset(CMAKE_REQUIRED_LINK_OPTIONS)
+if(NOT KITE_SANITIZE AND KITE_PACKED_RELOCS)
+  # The shipped programs keep their pointer relocations packed: the client's
+  # 60,000 would fill a 1.5 MB table the loader reads at every start. GNU ld
+  # links them, as lld 14 cannot mark the packed table for the C library.
+  target_link_options(kite_options INTERFACE -fuse-ld=bfd -Wl,-z,pack-relative-relocs)
+elseif(KITE_LLD)
   # Ninja already runs links side by side; lld's own threads add CPU time.
   target_link_options(kite_options INTERFACE -fuse-ld=lld -Wl,--threads=1)
 endif()
 
 set_property(GLOBAL PROPERTY KITE_ENGINE_OBJECTS "")
+
+# kite_load_on_use(SOURCE NAME=LIBRARY-FILE...): the names the loader knows
+# each library by, for SOURCE's forwards (platform/host/LoadOnUse.h), as
+# KITE_SONAME_NAME.
+function(kite_load_on_use source)
+  set(defines "")
+  foreach(pair IN LISTS ARGN)
+    # A pkg-config list's further files (what its library needs) load with it.
+    if(NOT pair MATCHES "^([A-Z]+)=(.+)$")
+      continue()
+    endif()
+    set(name ${CMAKE_MATCH_1})
+    set(file ${CMAKE_MATCH_2})
+    execute_process(COMMAND ${CMAKE_OBJDUMP} -p ${file} OUTPUT_VARIABLE dump RESULT_VARIABLE failed)
+    if(failed OR NOT dump MATCHES "SONAME +([^\n ]+)")
+      message(FATAL_ERROR "no soname in ${file} (${name})")
+    endif()
+    list(APPEND defines "KITE_SONAME_${name}=\"${CMAKE_MATCH_1}\"")
+  endforeach()
+  set_source_files_properties(${source} PROPERTIES COMPILE_DEFINITIONS "${defines}")
+endfunction()
 
 # Unity builds: a target's sources are compiled in batches of a few files, so
 # the headers they share are parsed, and their inline code compiled, once per

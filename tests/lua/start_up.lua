@@ -9,6 +9,8 @@
 -- functions, the core class tables, the handler registry, the game's classes
 -- with their hand-written additions, and the loader
 -- finding modules in the writable folder's "src" (testlib is only there).
+-- The libraries the client loads on their first call (network, image codecs
+-- other than PNG, audio files) are not loaded yet.
 local t = require("testlib")
 t.check(package.loaded.testlib == t, "require found testlib")
 t.check(type(release_print) == "function" and type(print) == "function", "print functions")
@@ -19,4 +21,13 @@ t.check(ScriptHandlerMgr ~= nil, "the handler registry")
 t.check(t.has("BaseMessage.createSendMessage", "SocketMsgService.getInstance",
               "SocketMsgService.registerNetBrokenScriptHandler"), "the game's classes")
 t.check(type(applicationDidEnterBackground) == "nil", "no lifecycle functions before a script sets them")
+local maps = io.open("/proc/self/maps")
+if maps then
+    local mapped = maps:read("*a")
+    maps:close()
+    for _, name in ipairs({"libcurl", "libwebsockets", "libssl", "libcrypto", "libtiff", "libjpeg", "libwebp",
+                           "libsndfile"}) do
+        t.check(not string.find(mapped, "/" .. name .. "%.so"), name .. " is not loaded at start")
+    end
+end
 t.done()
