@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <new>
 
 #include "app/Director.h"
@@ -12,10 +11,8 @@
 #include "foundation/Macros.h"
 #include "foundation/Utils.h"
 #include "nodes/Sprite.h"
-#include "platform/GL.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
-#include "renderer/GLStateCache.h"
 #include "renderer/RenderCommand.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureAtlas.h"
@@ -166,10 +163,9 @@ bool shownRect(const Mat4& nodeToClip, float zMin, float zMax, Rect* shown) {
 
 void plainDraw(uint32_t texture, uint32_t tint, GLProgram** program, BlendFunc* blend) {
   if (!*program || (*program)->getBuiltinKey() != GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR) return;
-  unsigned char c[4];
-  std::memcpy(c, &tint, sizeof c);
-  if (c[3] == 255 && keepsOpaqueSource(*blend) && GL::isTextureOpaque(texture)) *blend = BlendFunc::DISABLE;
-  if (c[0] == 255 && c[1] == 255 && c[2] == 255 && c[3] == 255) {
+  const uint8_t plain = plainDrawOf(texture, *blend, tint);
+  if (plain & kPlainBlendOff) *blend = BlendFunc::DISABLE;
+  if (plain & kPlainUntinted) {
     if (GLProgram* untinted = untintedProgram()) *program = untinted;
   }
 }

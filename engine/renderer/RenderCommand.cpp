@@ -1,5 +1,6 @@
 #include "renderer/RenderCommand.h"
 
+#include <cstring>
 #include <string>
 
 #include <xxhash.h>
@@ -37,6 +38,15 @@ GLProgram* untintedProgram() {
   GLProgram* program = GLProgramCache::getInstance()->getGLProgram(key);
   return program && program->getBuiltinKey() == GLProgram::SHADER_NAME_POSITION_TEXTURE ? program
                                                                                         : nullptr;
+}
+
+uint8_t plainDrawOf(uint32_t texture, const BlendFunc& blend, uint32_t tint) {
+  unsigned char c[4];
+  std::memcpy(c, &tint, sizeof c);
+  uint8_t plain = 0;
+  if (c[3] == 255 && keepsOpaqueSource(blend) && GL::isTextureOpaque(texture)) plain |= kPlainBlendOff;
+  if (c[0] == 255 && c[1] == 255 && c[2] == 255 && c[3] == 255) plain |= kPlainUntinted;
+  return plain;
 }
 
 RenderCommand::~RenderCommand() = default;

@@ -137,5 +137,10 @@ uint32_t programNameOf(const GLProgramState* state);
 bool keepsOpaqueSource(const BlendFunc& blend);
 // The built-in texture-only program; null when its key holds another.
 GLProgram* untintedProgram();
+// Cheaper ways to draw quads of a texture through a textured, coloured
+// program with the same pixels, given their vertex colours ANDed (tint).
+constexpr uint8_t kPlainBlendOff = 1;  // opaque texels under opaque vertices: blending keeps the source
+constexpr uint8_t kPlainUntinted = 2;  // white vertices: the texture alone (untintedProgram)
+uint8_t plainDrawOf(uint32_t texture, const BlendFunc& blend, uint32_t tint);
 
 }  // namespace kite

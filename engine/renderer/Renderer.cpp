@@ -618,10 +618,8 @@ void Renderer::uploadVertices(uint32_t vao, uint32_t vbo, const void* data, size
 
 namespace {
 
-// Cheaper ways to draw a run of the sprite program with the same pixels.
-constexpr uint8_t kPlainBlendOff = 1;   // opaque texels under opaque vertices: blending keeps the source
-constexpr uint8_t kPlainUntinted = 2;   // white vertices: the texture alone
-constexpr uint8_t kSpriteProgram = 4;   // the built-in sprite program, whatever else
+// A run of the built-in sprite program, whatever else (beside the plain-draw flags).
+constexpr uint8_t kSpriteProgram = 4;
 
 // tint: the AND of the run's vertex colours.
 template <typename Command>
@@ -632,15 +630,7 @@ uint8_t plainDrawOf(const Command* cmd, uint32_t tint) {
       program->getBuiltinKey() != GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP) {
     return 0;
   }
-  unsigned char c[4];
-  std::memcpy(c, &tint, sizeof c);
-  uint8_t plain = kSpriteProgram;
-  if (c[3] == 255 && keepsOpaqueSource(cmd->getBlendType()) &&
-      GL::isTextureOpaque(cmd->getTextureID())) {
-    plain |= kPlainBlendOff;
-  }
-  if (c[0] == 255 && c[1] == 255 && c[2] == 255 && c[3] == 255) plain |= kPlainUntinted;
-  return plain;
+  return kSpriteProgram | plainDrawOf(cmd->getTextureID(), cmd->getBlendType(), tint);
 }
 
 template <typename Command>
