@@ -1,5 +1,4 @@
 // A label's quads, letters and draw commands.
-#include <algorithm>
 #include <new>
 #include <utility>
 #include <vector>
@@ -123,12 +122,11 @@ float Label::lineOffsetX(int lineIndex) const {
 
 namespace {
 
-// Room for one more quad in the atlas, grown by half when full.
-bool roomForQuad(TextureAtlas* atlas) {
-  const ssize_t capacity = atlas->getCapacity();
-  if (atlas->getTotalQuads() < capacity) return true;
-  const ssize_t grown = std::min(capacity + capacity / 2 + 1, TextureAtlas::MAX_CAPACITY);
-  return grown > capacity && atlas->resizeCapacity(grown);
+// Room for one more quad in the batch's atlas, grown as the batch grows it.
+bool roomForQuad(SpriteBatchNode* batch) {
+  TextureAtlas* atlas = batch->getTextureAtlas();
+  if (atlas->getTotalQuads() >= atlas->getCapacity()) batch->increaseAtlasCapacity();
+  return atlas->getTotalQuads() < atlas->getCapacity();
 }
 
 }  // namespace
@@ -160,9 +158,10 @@ void Label::updateQuads() {
     if (rect.size.height <= 0 || rect.size.width <= 0) continue;
     const int page = definition->textureID;
     if (page < 0 || page >= pages) continue;
-    TextureAtlas* atlas = _batchNodes.at(page)->getTextureAtlas();
+    SpriteBatchNode* batch = _batchNodes.at(page);
+    TextureAtlas* atlas = batch->getTextureAtlas();
     Texture2D* texture = atlas->getTexture();
-    if (!texture || texture->getPixelsWide() <= 0 || texture->getPixelsHigh() <= 0 || !roomForQuad(atlas)) continue;
+    if (!texture || texture->getPixelsWide() <= 0 || texture->getPixelsHigh() <= 0 || !roomForQuad(batch)) continue;
     const ssize_t index = atlas->getTotalQuads();
     atlas->increaseTotalQuadsWith(1);
     V3F_C4B_T2F_Quad& quad = atlas->getQuads()[index];
