@@ -2,11 +2,12 @@
 
 #include <dlfcn.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <mutex>
 #include <string>
+
+#include "foundation/Log.h"
 
 namespace kite {
 
@@ -23,7 +24,7 @@ void* loadOnUse(const char* soname, const char* name) {
   void* address = handle ? dlsym(handle, name) : nullptr;
   if (!address) {
     const char* why = dlerror();
-    std::fprintf(stderr, "kite: cannot load %s from %s: %s\n", name, soname, why ? why : "unknown error");
+    log("LoadOnUse: cannot load %s from %s: %s", name, soname, why ? why : "unknown error");
     std::abort();
   }
   return address;
