@@ -93,8 +93,13 @@ bool Menu::initWithArray(const Vector<MenuItem*>& arrayOfItems) {
   return true;
 }
 
+MenuItem* Menu::getSelectedItem() const {
+  MenuItem* item = _selectedItem.get();
+  return item && item->getParent() == this ? item : nullptr;
+}
+
 void Menu::removeChild(Node* child, bool cleanup) {
-  if (child && child == _selectedItem) _selectedItem = nullptr;
+  if (child && child == _selectedItem.get()) _selectedItem = nullptr;
   Node::removeChild(child, cleanup);
 }
 
@@ -106,10 +111,8 @@ void Menu::onEnter() {
 void Menu::onExit() {
   if (_scriptType == 2 && ScriptEngineManager::sendNodeEventToJSExtended(this, 1)) return;
   if (_state == State::TRACKING_TOUCH) {
-    if (_selectedItem) {
-      _selectedItem->unselected();
-      _selectedItem = nullptr;
-    }
+    if (MenuItem* item = getSelectedItem()) item->unselected();
+    _selectedItem = nullptr;
     _state = State::WAITING;
   }
   Layer::onExit();
@@ -120,28 +123,31 @@ bool Menu::onTouchBegan(Touch* touch, Event* /*event*/) {
   if (_state != State::WAITING || !_visible || !_enabled || !camera) return false;
   for (Node* c = _parent; c; c = c->getParent())
     if (!c->isVisible()) return false;
-  _selectedItem = getItemForTouch(touch, camera);
-  if (!_selectedItem) return false;
+  MenuItem* item = getItemForTouch(touch, camera);
+  _selectedItem = item;
+  if (!item) return false;
   _state = State::TRACKING_TOUCH;
   _selectedWithCamera = const_cast<Camera*>(camera);
-  _selectedItem->selected();
+  item->selected();
   return true;
 }
 
 void Menu::onTouchMoved(Touch* touch, Event* /*event*/) {
   MenuItem* current = getItemForTouch(touch, _selectedWithCamera);
-  if (current != _selectedItem) {
-    if (_selectedItem) _selectedItem->unselected();
+  MenuItem* last = getSelectedItem();
+  if (current != last) {
+    if (last) last->unselected();
     _selectedItem = current;
-    if (_selectedItem) _selectedItem->selected();
+    if (current) current->selected();
   }
 }
 
 void Menu::onTouchEnded(Touch* /*touch*/, Event* /*event*/) {
-  KeepAlive hold(this, _selectedItem);  // the item's callback may remove the menu or the item
-  if (_selectedItem) {
-    _selectedItem->unselected();
-    _selectedItem->activate();
+  MenuItem* item = getSelectedItem();
+  KeepAlive hold(this, item);  // the item's callback may remove the menu or the item
+  if (item) {
+    item->unselected();
+    item->activate();
   }
   _state = State::WAITING;
   _selectedWithCamera = nullptr;
@@ -149,7 +155,7 @@ void Menu::onTouchEnded(Touch* /*touch*/, Event* /*event*/) {
 
 void Menu::onTouchCancelled(Touch* /*touch*/, Event* /*event*/) {
   KeepAlive hold(this);
-  if (_selectedItem) _selectedItem->unselected();
+  if (MenuItem* item = getSelectedItem()) item->unselected();
   _state = State::WAITING;
 }
 

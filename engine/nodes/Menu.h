@@ -53,14 +53,16 @@ class Menu : public Layer {
   void alignItemsInRowsWithArray(const ValueVector& columns);
 
   State getState() const { return _state; }
-  MenuItem* getSelectedItem() const { return _selectedItem; }
+  // The item a press is on; null once it left the menu or went.
+  MenuItem* getSelectedItem() const;
 
  protected:
   Menu() = default;
 
   bool _enabled = false;
   State _state = State::WAITING;
-  MenuItem* _selectedItem = nullptr;
+  // Weak: items may leave together (removeAllChildren) without removeChild.
+  WeakRef<MenuItem> _selectedItem;
   WeakRef<Camera> _selectedWithCamera;  // the camera the press was seen through; may go
 };
 

@@ -190,6 +190,22 @@ TEST_F(MenuTest, CallbackMayRemoveOrReplaceItsItem) {
   }
 }
 
+// Items removed together while a press tracks one of them (no per-child
+// removal the menu sees) are gone for the press: moving and releasing it
+// touch none of them.
+TEST_F(MenuTest, PressOutlivesItsItemsRemovedTogether) {
+  auto* menu = twoItems();
+  drawFrame(menu);
+  touch("begin", 16, 32);
+  menu->removeAllChildren();
+  drawFrame(menu);  // the removed items are freed after the frame
+  calls.clear();
+  touch("move", 48, 32);
+  touch("end", 48, 32);
+  EXPECT_TRUE(calls.empty());
+  EXPECT_EQ(menu->getState(), Menu::State::WAITING);
+}
+
 // Column, row and grid layouts give the positions of the layout rules.
 TEST_F(MenuTest, Alignment) {
   Director::getInstance()->setOpenGLView(test::TestGLView::create(480, 320));
