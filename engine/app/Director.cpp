@@ -800,6 +800,10 @@ bool Director::refusedTransition(Scene* scene, const char* caller) const {
 }
 
 bool Director::holdSceneChange(SceneChange change, Scene* scene, int level) {
+  if (_passHeldChange) {
+    _passHeldChange = false;
+    return false;
+  }
   if (!_sceneTeardowns) {
     auto* transition = dynamic_cast<TransitionScene*>(_runningScene);
     if (transition) {
@@ -818,19 +822,34 @@ bool Director::holdSceneChange(SceneChange change, Scene* scene, int level) {
 }
 
 void Director::applyHeldSceneChanges() {
-  // Inside a teardown, or while a transition runs, they would only be held again.
-  if (_heldSceneChanges.empty() || _sceneTeardowns || dynamic_cast<TransitionScene*>(_runningScene)) return;
-  std::vector<HeldSceneChange> held;
-  held.swap(_heldSceneChanges);
-  for (const HeldSceneChange& h : held) {
+  // One pass at a time, in the order asked: what a change's teardown asks
+  // goes behind the changes still waiting. Inside a teardown, or while a
+  // transition runs, they would only be held again.
+  if (_applyingHeldChanges) return;
+  _applyingHeldChanges = true;
+  // Handlers that ask a change for every change applied would keep a pass
+  // going: the rest waits for the next frame's.
+  constexpr int kMostAPass = 100;
+  for (int applied = 0; !_heldSceneChanges.empty() && !_sceneTeardowns &&
+                        !dynamic_cast<TransitionScene*>(_runningScene);
+       ++applied) {
+    if (applied == kMostAPass) {
+      log("Director: over %d scene changes asked in one pass; the rest wait for the next frame", kMostAPass);
+      break;
+    }
+    const HeldSceneChange h = _heldSceneChanges.front();
+    _heldSceneChanges.pop_front();
+    _passHeldChange = true;
     switch (h.change) {
       case SceneChange::REPLACE: replaceScene(h.scene); break;
       case SceneChange::PUSH: pushScene(h.scene); break;
       case SceneChange::POP: popScene(); break;
       case SceneChange::POP_TO_LEVEL: popToSceneStackLevel(h.level); break;
     }
+    _passHeldChange = false;
     KT_SAFE_RELEASE(h.scene);
   }
+  _applyingHeldChanges = false;
 }
 
 // Ending, restarting, pausing.

@@ -4,6 +4,7 @@
 
 #include <stack>
 #include <thread>
+#include <deque>
 #include <vector>
 
 #include "foundation/Geometry.h"
@@ -220,8 +221,10 @@ class Director : public Ref {
     Scene* scene;  // retained, or null
     int level;
   };
-  std::vector<HeldSceneChange> _heldSceneChanges;
+  std::deque<HeldSceneChange> _heldSceneChanges;  // in the order asked
   int _sceneTeardowns = 0;  // scenes' exits and cleanups running
+  bool _applyingHeldChanges = false;
+  bool _passHeldChange = false;  // the change taken from the held ones goes through
 
   struct timeval* _lastUpdate = nullptr;
   bool _nextDeltaTimeZero = false;
