@@ -167,6 +167,10 @@ void Label::updateQuads() {
     V3F_C4B_T2F_Quad& quad = atlas->getQuads()[index];
     info.atlasIndex = static_cast<int>(index);
 
+    // A quad spans its whole cell, transparent border included: between pixels
+    // (the default 3D projection stretches texels by 1.0016) the border blends
+    // into the pixels beside the ink, and a smaller quad's texture coordinates
+    // round otherwise, which the sampler's 8-bit weights show (bench/floor/glyph_floor.c).
     // The corners a sprite anchored at its top-left corner gets at (x, y):
     // the sums its node transform makes, so the floats come out the same.
     const float w = rect.size.width;
