@@ -40,7 +40,9 @@
 # of both engines there (NAME-kite.png, NAME-love.png) for looking at them.
 # Last, the labels rows: bench/scenes/labels against bench/peers/love-labels,
 # 500 TrueType labels (win/LOVE at most 0.5) and 500 system-font labels of
-# the same family (win/LOVE at most 0.67), each given a new text every frame.
+# the same family (win/LOVE at most 0.67), each given a new text every frame;
+# the TrueType row's floor is bench/floor/glyph_floor.c (the same glyph
+# quads, program and blend in one bare draw).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 frames=${1:-120}
@@ -242,6 +244,16 @@ labels_try() {
   out=$(love_twin love-labels "$shot_love" KITE_BENCH_LABELS="$1" -- "love-labels: $1 labels at 960x640") || exit 1
   read -r love_try _ <<<"$out"
   kite_twice labels KITE_BENCH_LABELS="$1" KITE_BENCH_LABEL_FONT="$2" -- "labels scene: $1 labels at 960x640"
+  [[ "$2" == ttf && "$1" == 500 ]] && { floor_try=$(glyph_floor_run) || exit 1; }
+  return 0
+}
+# glyph_floor_run: ms of the bare GL frame of the labels scene's glyph quads.
+glyph_floor_run() {
+  local out status=0 stats
+  out=$(taskset -c "$cpus" "$glyph_floor" "$frames" 2>&1) || status=$?
+  stats=$(sed -n 's/^glyph_floor: stats: //p' <<<"$out")
+  [[ $status -eq 0 && -n "$stats" ]] || fail "glyph floor failed (exit $status)" "$out"
+  sed -E 's/^frames [0-9]+, ([0-9.]+) ms\/frame, .*$/\1/' <<<"$stats"
 }
 
 # startup_run WHAT PROGRAM...: "ms kilobytes" of one run: the milliseconds
