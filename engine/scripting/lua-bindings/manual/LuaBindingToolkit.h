@@ -82,6 +82,8 @@ struct LuaNamedBase {
 // or 2 (a query may give a value and a vector). Else it raises a Lua error
 // naming the binding.
 int luaStackGuardCheck(lua_State* L, int before, int results, const char* name);
+// Whether the stack is as that check wants it, raising nothing.
+bool luaStackGuardHolds(lua_State* L, int before, int results);
 
 // The stack guard around a hand-written binding (active in test builds).
 template <lua_CFunction F>
@@ -917,8 +919,10 @@ struct LuaEntry {
   int results = 1;                 // 0: the call returns no value, not even index 1
   bool quiet = false;              // a failed conversion returns nothing; forms chosen by count
   std::string messageName;         // "kt.Node:addChild"
-  std::string functionName;        // "lua_kite_Node_addChild"
-  std::string receiverType;        // Lua type a member's receiver must have
+  // The engine name of its function (lua_kite_Node_addChild): the unit's
+  // function prefix, the class's name, "_" and this. Kept as given, like
+  // the hook below: the builder's callers pass string literals.
+  const char* functionSuffix = "";
   std::vector<std::unique_ptr<LuaForm>> forms;  // a field: its getter, then its setter
   // A function given in a callback's place is not called: what is, for the
   // one line the first such call in a Lua state logs (null: nothing logged).
