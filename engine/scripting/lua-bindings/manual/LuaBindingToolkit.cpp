@@ -238,9 +238,9 @@ void LuaClassBuilderBase::add(const char* luaName, const char* engineName, LuaEn
   auto e = std::make_unique<LuaEntry>();
   e->luaName = luaName;
   e->kind = kind;
-  e->messageName = _class->luaType + ":" + engineName;
   e->functionSuffix = engineName;
   _class->entries.push_back(std::move(e));
+  setMessage(engineName);
   addForm(form);
 }
 
@@ -269,7 +269,10 @@ void LuaClassBuilderBase::fieldEntry(const char* name, LuaForm* getter, LuaForm*
 void LuaClassBuilderBase::setCollector(lua_CFunction collector) { _class->collector = collector; }
 
 void LuaClassBuilderBase::setMessage(const char* methodName) {
-  _class->entries.back()->messageName = _class->luaType + ":" + methodName;
+  // One buffer for the class: no block of its own for every entry's name.
+  std::string& messages = _class->messages;
+  _class->entries.back()->messageAt = static_cast<uint32_t>(messages.size());
+  messages.append(_class->luaType).append(1, ':').append(methodName).append(1, '\0');
 }
 
 void LuaClassBuilderBase::setFunction(const char* engineName) { _class->entries.back()->functionSuffix = engineName; }
@@ -292,7 +295,10 @@ void LuaClassBuilderBase::setNotNull(int index) {
 
 void LuaClassBuilderBase::setIgnoredCallback(const char* hook) { _class->entries.back()->ignoredCallbackHook = hook; }
 
-LuaClass LuaClassBuilderBase::take() { return std::move(*_class); }
+LuaClass LuaClassBuilderBase::take() {
+  _class->messages.shrink_to_fit();
+  return std::move(*_class);
+}
 
 // ---- calls ------------------------------------------------------------------
 
@@ -366,7 +372,7 @@ Outcome dispatch(lua_State* L, BindingBlock& b, int* argc) {
     if (!self) return Outcome::InvalidSelf;
   }
   *argc = lua_gettop(L) - 1;
-  const char* message = e.messageName.c_str();
+  const char* message = b.owner->message(e);
   if (!e.overloaded) {
     const LuaForm& form = *e.forms.front();
     if (*argc < form.minArgs || *argc > form.maxArgs) return Outcome::WrongCount;
@@ -414,9 +420,9 @@ int call(lua_State* L) {
   switch (dispatch(L, b, &argc)) {
     case Outcome::Done:
       if (ignoresFunction && firstIgnoredCallback(L, e))
-        log("%s: the function given is not called; %s", e.messageName.c_str(), e.ignoredCallbackHook);
+        log("%s: the function given is not called; %s", b.owner->message(e), e.ignoredCallbackHook);
       return e.results;
-    case Outcome::WrongCount: return luaWrongCount(L, wrongCountFormat(e), e.messageName.c_str(), argc, e.expected);
+    case Outcome::WrongCount: return luaWrongCount(L, wrongCountFormat(e), b.owner->message(e), argc, e.expected);
     case Outcome::InvalidArguments:
       if (e.quiet) {
         lua_settop(L, 0);
@@ -434,7 +440,7 @@ int getField(lua_State* L) {
   const LuaEntry& e = *b.entry;
   void* self = receiver(L, b);
   if (!self) return invalidSelf(L, b);
-  e.forms.front()->invoke(L, 0, self, e.messageName.c_str(), true);
+  e.forms.front()->invoke(L, 0, self, b.owner->message(e), true);
   return 1;
 }
 
@@ -446,8 +452,8 @@ int setField(lua_State* L) {
   void* self = receiver(L, b);
   if (!self) return invalidSelf(L, b);
   lua_settop(L, 2);
-  if (!e.forms.back()->invoke(L, 1, self, e.messageName.c_str(), true))
-    log("%s: the value does not convert, the field is unchanged", e.messageName.c_str());
+  if (!e.forms.back()->invoke(L, 1, self, b.owner->message(e), true))
+    log("%s: the value does not convert, the field is unchanged", b.owner->message(e));
   lua_settop(L, 1);
   return 0;
 }

@@ -24,6 +24,7 @@
 // function has the same type.
 #pragma once
 
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -918,7 +919,7 @@ struct LuaEntry {
   int expected = 0;                // count the wrong-count error reports
   int results = 1;                 // 0: the call returns no value, not even index 1
   bool quiet = false;              // a failed conversion returns nothing; forms chosen by count
-  std::string messageName;         // "kt.Node:addChild"
+  uint32_t messageAt = 0;          // its message name ("kt.Node:addChild") in the class's messages
   // The engine name of its function (lua_kite_Node_addChild): the unit's
   // function prefix, the class's name, "_" and this. Kept as given, like
   // the hook below: the builder's callers pass string literals.
@@ -943,6 +944,9 @@ class LuaClass {
   bool counted = true;             // false: its owner tells scripts before deleting one
   lua_CFunction collector = nullptr;
   std::vector<std::unique_ptr<LuaEntry>> entries;  // in registration order
+  std::string messages;            // the entries' message names, each ended by a NUL
+
+  const char* message(const LuaEntry& e) const { return messages.c_str() + e.messageAt; }
 
   LuaClass();
   LuaClass(LuaClass&&) noexcept;
