@@ -3,6 +3,7 @@
 #include <lua.hpp>
 
 #include "LuaTestClasses.h"
+#include "scripting/lua-bindings/manual/EmbeddedLua.h"
 #include "scripting/lua-bindings/manual/LuaStack.h"
 #include "scripting/lua-bindings/manual/network/lua_extensions.h"
 
@@ -36,6 +37,20 @@ TEST_F(LuaSocketTest, ModulesLoadAndTalkTCP) {
     client:close(); peer:close(); server:close()
     return line == "ping" and 1 or 0
   )"), 1);
+}
+
+// Embedded modules compile when first required, with require's argument; one
+// that does not compile says so then and fails its require.
+TEST_F(LuaSocketTest, EmbeddedModulesCompileWhenRequired) {
+  static const char kNamed[] = "return 'loaded as ' .. ...";
+  static const char kBroken[] = "return (";
+  static const EmbeddedLuaModule kModules[] = {
+      {"embedded.named", kNamed, sizeof kNamed - 1}, {"embedded.broken", kBroken, sizeof kBroken - 1}, {}};
+  preloadEmbeddedLua(L, kModules);
+  EXPECT_FALSE(logs.contains("does not compile"));
+  EXPECT_EQ(eval("require('embedded.named')"), "loaded as embedded.named");
+  EXPECT_EQ(eval("select(2, pcall(require, 'embedded.broken')):match('embedded.broken') ~= nil"), "true");
+  EXPECT_TRUE(logs.contains("Lua module embedded.broken does not compile"));
 }
 
 }  // namespace

@@ -13,8 +13,9 @@ struct EmbeddedLuaModule {
   size_t length;
 };
 
-// Puts every module of the list (ended by a null name) into package.preload,
-// each compiled once; a module that does not compile is logged and left out.
+// Puts a loader of every module of the list (ended by a null name) into
+// package.preload; a module is compiled when first required, and one that
+// does not compile is logged and raises the error there. The list stays.
 void preloadEmbeddedLua(lua_State* L, const EmbeddedLuaModule* modules);
 
 }  // namespace kite

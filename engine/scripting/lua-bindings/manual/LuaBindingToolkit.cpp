@@ -2,6 +2,7 @@
 #include "scripting/lua-bindings/manual/LuaErrorTexts.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "foundation/AffineTransform.h"
 #include "foundation/Geometry.h"
@@ -237,10 +238,9 @@ void LuaClassBuilderBase::add(const char* luaName, const char* engineName, LuaEn
   auto e = std::make_unique<LuaEntry>();
   e->luaName = luaName;
   e->kind = kind;
-  e->messageName = _class->luaType + ":" + engineName;
-  e->functionName = _class->unit.functionPrefix + _class->name + "_" + engineName;
-  e->receiverType = _class->luaType;
+  e->functionSuffix = engineName;
   _class->entries.push_back(std::move(e));
+  setMessage(engineName);
   addForm(form);
 }
 
@@ -257,7 +257,7 @@ void LuaClassBuilderBase::finish(bool overloaded) {
 
 void LuaClassBuilderBase::constructorEntry(LuaForm* form) {
   add("new", _class->name.c_str(), LuaEntryKind::Constructor, form);
-  _class->entries.back()->functionName = _class->unit.functionPrefix + _class->name + "_constructor";
+  _class->entries.back()->functionSuffix = "constructor";
   finish(false);
 }
 
@@ -269,12 +269,13 @@ void LuaClassBuilderBase::fieldEntry(const char* name, LuaForm* getter, LuaForm*
 void LuaClassBuilderBase::setCollector(lua_CFunction collector) { _class->collector = collector; }
 
 void LuaClassBuilderBase::setMessage(const char* methodName) {
-  _class->entries.back()->messageName = _class->luaType + ":" + methodName;
+  // One buffer for the class: no block of its own for every entry's name.
+  std::string& messages = _class->messages;
+  _class->entries.back()->messageAt = static_cast<uint32_t>(messages.size());
+  messages.append(_class->luaType).append(1, ':').append(methodName).append(1, '\0');
 }
 
-void LuaClassBuilderBase::setFunction(const char* engineName) {
-  _class->entries.back()->functionName = _class->unit.functionPrefix + _class->name + "_" + engineName;
-}
+void LuaClassBuilderBase::setFunction(const char* engineName) { _class->entries.back()->functionSuffix = engineName; }
 
 void LuaClassBuilderBase::setReports(int count) { _class->entries.back()->expected = count; }
 
@@ -294,7 +295,10 @@ void LuaClassBuilderBase::setNotNull(int index) {
 
 void LuaClassBuilderBase::setIgnoredCallback(const char* hook) { _class->entries.back()->ignoredCallbackHook = hook; }
 
-LuaClass LuaClassBuilderBase::take() { return std::move(*_class); }
+LuaClass LuaClassBuilderBase::take() {
+  _class->messages.shrink_to_fit();
+  return std::move(*_class);
+}
 
 // ---- calls ------------------------------------------------------------------
 
@@ -316,13 +320,22 @@ const char* wrongCountFormat(const LuaEntry& e) {
 // address can be reused while it is kept here.
 struct BindingBlock {
   const LuaEntry* entry;
+  const LuaClass* owner;  // the entry's class
   const void* classMetatable;
   const void* derivedMetatable;
 };
 
-BindingBlock& blockOf(lua_State* L) { return *static_cast<BindingBlock*>(lua_touserdata(L, lua_upvalueindex(1))); }
+// The engine name of the block's function, for errors ("lua_kite_Node_addChild").
+// A buffer on the stack: an error raised with it leaves nothing to free.
+struct FunctionName {
+  explicit FunctionName(const BindingBlock& b) {
+    std::snprintf(text, sizeof text, "%s%s_%s", b.owner->unit.functionPrefix, b.owner->name.c_str(),
+                  b.entry->functionSuffix);
+  }
+  char text[256];
+};
 
-const LuaEntry& entryOf(lua_State* L) { return *blockOf(L).entry; }
+BindingBlock& blockOf(lua_State* L) { return *static_cast<BindingBlock*>(lua_touserdata(L, lua_upvalueindex(1))); }
 
 // The receiver's object, or null when index 1 holds no live object of the
 // entry's class (or a class derived from it). The class's metatable is
@@ -347,7 +360,7 @@ void* receiver(lua_State* L, BindingBlock& b) {
     }
     lua_pop(L, 2);
   }
-  if (lua_isnoneornil(L, 1) || !luaval_is_usertype(L, 1, b.entry->receiverType.c_str(), 0)) return nullptr;
+  if (lua_isnoneornil(L, 1) || !luaval_is_usertype(L, 1, b.owner->luaType.c_str(), 0)) return nullptr;
   return *static_cast<void**>(lua_touserdata(L, 1));
 }
 
@@ -359,7 +372,7 @@ Outcome dispatch(lua_State* L, BindingBlock& b, int* argc) {
     if (!self) return Outcome::InvalidSelf;
   }
   *argc = lua_gettop(L) - 1;
-  const char* message = e.messageName.c_str();
+  const char* message = b.owner->message(e);
   if (!e.overloaded) {
     const LuaForm& form = *e.forms.front();
     if (*argc < form.minArgs || *argc > form.maxArgs) return Outcome::WrongCount;
@@ -373,8 +386,8 @@ Outcome dispatch(lua_State* L, BindingBlock& b, int* argc) {
   return Outcome::WrongCount;
 }
 
-int invalidSelf(lua_State* L, const LuaEntry& e) {
-  return luaInvalidSelf(L, e.functionName.c_str());
+int invalidSelf(lua_State* L, const BindingBlock& b) {
+  return luaInvalidSelf(L, FunctionName(b).text);
 }
 
 // Whether any value of the call is a function.
@@ -407,16 +420,16 @@ int call(lua_State* L) {
   switch (dispatch(L, b, &argc)) {
     case Outcome::Done:
       if (ignoresFunction && firstIgnoredCallback(L, e))
-        log("%s: the function given is not called; %s", e.messageName.c_str(), e.ignoredCallbackHook);
+        log("%s: the function given is not called; %s", b.owner->message(e), e.ignoredCallbackHook);
       return e.results;
-    case Outcome::WrongCount: return luaWrongCount(L, wrongCountFormat(e), e.messageName.c_str(), argc, e.expected);
+    case Outcome::WrongCount: return luaWrongCount(L, wrongCountFormat(e), b.owner->message(e), argc, e.expected);
     case Outcome::InvalidArguments:
       if (e.quiet) {
         lua_settop(L, 0);
         return 0;
       }
-      return luaInvalidArguments(L, e.functionName.c_str());
-    case Outcome::InvalidSelf: return invalidSelf(L, e);
+      return luaInvalidArguments(L, FunctionName(b).text);
+    case Outcome::InvalidSelf: return invalidSelf(L, b);
   }
   return 0;
 }
@@ -426,8 +439,8 @@ int getField(lua_State* L) {
   BindingBlock& b = blockOf(L);
   const LuaEntry& e = *b.entry;
   void* self = receiver(L, b);
-  if (!self) return invalidSelf(L, e);
-  e.forms.front()->invoke(L, 0, self, e.messageName.c_str(), true);
+  if (!self) return invalidSelf(L, b);
+  e.forms.front()->invoke(L, 0, self, b.owner->message(e), true);
   return 1;
 }
 
@@ -437,10 +450,10 @@ int setField(lua_State* L) {
   BindingBlock& b = blockOf(L);
   const LuaEntry& e = *b.entry;
   void* self = receiver(L, b);
-  if (!self) return invalidSelf(L, e);
+  if (!self) return invalidSelf(L, b);
   lua_settop(L, 2);
-  if (!e.forms.back()->invoke(L, 1, self, e.messageName.c_str(), true))
-    log("%s: the value does not convert, the field is unchanged", e.messageName.c_str());
+  if (!e.forms.back()->invoke(L, 1, self, b.owner->message(e), true))
+    log("%s: the value does not convert, the field is unchanged", b.owner->message(e));
   lua_settop(L, 1);
   return 0;
 }
@@ -450,7 +463,8 @@ inline int guarded(lua_State* L, int (*binding)(lua_State*)) {
 #if KT_LUA_STACK_GUARD
   const int before = lua_gettop(L);
   const int results = binding(L);
-  return luaStackGuardCheck(L, before, results, entryOf(L).functionName.c_str());
+  if (luaStackGuardHolds(L, before, results)) return results;
+  return luaStackGuardCheck(L, before, results, FunctionName(blockOf(L)).text);
 #else
   return binding(L);
 #endif
@@ -465,9 +479,14 @@ bool registered(lua_State* L, const std::string& luaType) {
 
 }  // namespace
 
+bool luaStackGuardHolds(lua_State* L, int before, int results) {
+  const int top = lua_gettop(L);
+  return results >= 0 && results <= 2 && top >= results && top <= before + results;
+}
+
 int luaStackGuardCheck(lua_State* L, int before, int results, const char* name) {
   const int top = lua_gettop(L);
-  if (results < 0 || results > 2 || top < results || top > before + results) {
+  if (!luaStackGuardHolds(L, before, results)) {
     log("%s left %d values for %d results (given %d)", name, top, results, before);
     return luaL_error(L, "%s left %d values for %d results (given %d)", name, top, results, before);
   }
@@ -533,6 +552,7 @@ bool moduleOpen(lua_State* L, const LuaUnit& unit) {
 void pushBinding(lua_State* L, const LuaClass& c, const LuaEntry& e, lua_CFunction fn) {
   auto* block = static_cast<BindingBlock*>(lua_newuserdata(L, sizeof(BindingBlock)));
   block->entry = &e;
+  block->owner = &c;
   block->derivedMetatable = nullptr;
   luaL_getmetatable(L, c.luaType.c_str());
   block->classMetatable = lua_istable(L, -1) ? lua_topointer(L, -1) : nullptr;

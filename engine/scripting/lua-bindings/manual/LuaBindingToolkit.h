@@ -24,6 +24,7 @@
 // function has the same type.
 #pragma once
 
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -82,6 +83,8 @@ struct LuaNamedBase {
 // or 2 (a query may give a value and a vector). Else it raises a Lua error
 // naming the binding.
 int luaStackGuardCheck(lua_State* L, int before, int results, const char* name);
+// Whether the stack is as that check wants it, raising nothing.
+bool luaStackGuardHolds(lua_State* L, int before, int results);
 
 // The stack guard around a hand-written binding (active in test builds).
 template <lua_CFunction F>
@@ -916,9 +919,11 @@ struct LuaEntry {
   int expected = 0;                // count the wrong-count error reports
   int results = 1;                 // 0: the call returns no value, not even index 1
   bool quiet = false;              // a failed conversion returns nothing; forms chosen by count
-  std::string messageName;         // "kt.Node:addChild"
-  std::string functionName;        // "lua_kite_Node_addChild"
-  std::string receiverType;        // Lua type a member's receiver must have
+  uint32_t messageAt = 0;          // its message name ("kt.Node:addChild") in the class's messages
+  // The engine name of its function (lua_kite_Node_addChild): the unit's
+  // function prefix, the class's name, "_" and this. Kept as given, like
+  // the hook below: the builder's callers pass string literals.
+  const char* functionSuffix = "";
   std::vector<std::unique_ptr<LuaForm>> forms;  // a field: its getter, then its setter
   // A function given in a callback's place is not called: what is, for the
   // one line the first such call in a Lua state logs (null: nothing logged).
@@ -939,6 +944,9 @@ class LuaClass {
   bool counted = true;             // false: its owner tells scripts before deleting one
   lua_CFunction collector = nullptr;
   std::vector<std::unique_ptr<LuaEntry>> entries;  // in registration order
+  std::string messages;            // the entries' message names, each ended by a NUL
+
+  const char* message(const LuaEntry& e) const { return messages.c_str() + e.messageAt; }
 
   LuaClass();
   LuaClass(LuaClass&&) noexcept;
