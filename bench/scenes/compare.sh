@@ -23,7 +23,9 @@
 # (bench/peers/love-tilemap: a SpriteBatch of the tiles in view, refilled
 # every frame), the classic map at 256 x 256 and 1024 x 1024 cells and the
 # fast one at 256 x 256: win/LOVE at most 0.5, head+P at most 1.1; Kite must
-# draw at least the tiles LOVE draws and at most twice as many (culled).
+# draw at least the tiles LOVE draws and at most twice as many (culled). Their
+# floor is bench/floor/tile_floor.c (the view's tiles, unblended, through a
+# texture-only program in one bare draw).
 # Last, start-up: the one-sprite scene in Kite's window and in the sprites
 # twin, each run by turns, the fastest try of each: the wall time from
 # starting the program to its first frame presented (the program prints the
@@ -238,6 +240,15 @@ tilemap_try() {
       fail "tiles drawn differ: LOVE $love_tiles, Kite $drawn vertices (6 a tile)" ""
     fi
   done
+  floor_try=$(tile_floor_run) || exit 1
+}
+# tile_floor_run: ms of the bare GL frame of the tile-map scene's view.
+tile_floor_run() {
+  local out status=0 ms
+  out=$(taskset -c "$cpus" "$tile_floor" "$frames" 2>&1) || status=$?
+  ms=$(sed -nE 's/^([0-9.]+) ms\/frame \(.*$/\1/p' <<<"$out")
+  [[ $status -eq 0 && -n "$ms" ]] || fail "tile floor failed (exit $status)" "$out"
+  echo "$ms"
 }
 labels_try() {
   local out

@@ -1,6 +1,6 @@
 # Sourced by compare.sh and threads.sh: what both run the sprites scene
 # with. sprites_prepare PACKAGE... installs the packages, builds the release
-# client and the floors, and sets client, scene, floor, glyph_floor, cpus (the CPU
+# client and the floors, and sets client, scene, floor, glyph_floor, tile_floor, cpus (the CPU
 # set, KITE_COMPARE_CPUS or the last four CPUs) and threads (llvmpipe's
 # rasteriser threads, one per CPU of the set, exported for every program).
 # sprites_xvfb FILE... starts one Xvfb server, sets DISPLAY, and at exit
@@ -12,12 +12,16 @@ sprites_prepare() {
   scene="$root/bench/scenes/sprites"
   floor="$root/build/release/bench/sprite_floor"
   glyph_floor="$root/build/release/bench/glyph_floor"
+  tile_floor="$root/build/release/bench/tile_floor"
   mkdir -p "$(dirname "$floor")"
   if [[ ! -x "$floor" || "$root/bench/floor/sprite_floor.c" -nt "$floor" ]]; then
     cc -O2 -o "$floor" "$root/bench/floor/sprite_floor.c" -lEGL -lGLESv2 -lpng -lm
   fi
   if [[ ! -x "$glyph_floor" || "$root/bench/floor/glyph_floor.c" -nt "$glyph_floor" ]]; then
     cc -O2 -o "$glyph_floor" "$root/bench/floor/glyph_floor.c" -lEGL -lGLESv2 -lm
+  fi
+  if [[ ! -x "$tile_floor" || "$root/bench/floor/tile_floor.c" -nt "$tile_floor" ]]; then
+    cc -O2 -o "$tile_floor" "$root/bench/floor/tile_floor.c" -lEGL -lGLESv2
   fi
   local ncpu
   ncpu=$(nproc --all)
