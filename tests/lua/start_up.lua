@@ -10,7 +10,7 @@
 -- with their hand-written additions, and the loader
 -- finding modules in the writable folder's "src" (testlib is only there).
 -- The libraries the client loads on their first call (network, image codecs
--- other than PNG, audio files) are not loaded yet.
+-- other than PNG, audio files, audio output) are not loaded yet.
 local t = require("testlib")
 t.check(package.loaded.testlib == t, "require found testlib")
 t.check(type(release_print) == "function" and type(print) == "function", "print functions")
@@ -26,7 +26,7 @@ if maps then
     local mapped = maps:read("*a")
     maps:close()
     for _, name in ipairs({"libcurl", "libwebsockets", "libssl", "libcrypto", "libtiff", "libjpeg", "libwebp",
-                           "libsndfile"}) do
+                           "libsndfile", "libopenal"}) do
         t.check(not string.find(mapped, "/" .. name .. "%.so"), name .. " is not loaded at start")
     end
 end

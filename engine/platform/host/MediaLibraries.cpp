@@ -1,10 +1,13 @@
-// The image decoders other than PNG (libtiff, libjpeg, libwebp) and the
-// audio file reader (libsndfile) load on the first call into them
-// (platform/host/LoadOnUse.h), with their own dependencies (the codecs of
-// TIFF and of the audio formats). The sonames come from the build.
+// The image decoders other than PNG (libtiff, libjpeg, libwebp), the audio
+// file reader (libsndfile) and the audio output (OpenAL) load on the first
+// call into them (platform/host/LoadOnUse.h), with their own dependencies
+// (the codecs of TIFF and of the audio formats, the sound system's
+// libraries). The sonames come from the build.
 #include <cstdarg>
 #include <cstdio>
 
+#include <AL/al.h>
+#include <AL/alc.h>
 #include <jpeglib.h>
 #include <sndfile.h>
 #include <tiffio.h>
@@ -17,6 +20,7 @@ constexpr const char* Tiff = KITE_SONAME_TIFF;
 constexpr const char* Jpeg = KITE_SONAME_JPEG;
 constexpr const char* Webp = KITE_SONAME_WEBP;
 constexpr const char* Sndfile = KITE_SONAME_SNDFILE;
+constexpr const char* OpenAL = KITE_SONAME_OPENAL;
 }  // namespace
 
 KITE_FORWARD(Tiff, TIFF*, TIFFClientOpen,
@@ -71,3 +75,30 @@ KITE_FORWARD(Sndfile, int, sf_error, (SNDFILE * f), (f))
 KITE_FORWARD(Sndfile, sf_count_t, sf_read_raw, (SNDFILE * f, void* out, sf_count_t n), (f, out, n))
 KITE_FORWARD(Sndfile, sf_count_t, sf_readf_short, (SNDFILE * f, short* out, sf_count_t n), (f, out, n))
 KITE_FORWARD(Sndfile, sf_count_t, sf_seek, (SNDFILE * f, sf_count_t frames, int whence), (f, frames, whence))
+
+KITE_FORWARD(OpenAL, void, alBufferData, (ALuint b, ALenum format, const ALvoid* data, ALsizei size, ALsizei freq),
+             (b, format, data, size, freq))
+KITE_FORWARD(OpenAL, void, alDeleteBuffers, (ALsizei n, const ALuint* buffers), (n, buffers))
+KITE_FORWARD(OpenAL, void, alDeleteSources, (ALsizei n, const ALuint* sources), (n, sources))
+KITE_FORWARD(OpenAL, void, alGenBuffers, (ALsizei n, ALuint* buffers), (n, buffers))
+KITE_FORWARD(OpenAL, void, alGenSources, (ALsizei n, ALuint* sources), (n, sources))
+KITE_FORWARD(OpenAL, ALenum, alGetError, (void), ())
+KITE_FORWARD(OpenAL, void, alGetSource3f, (ALuint s, ALenum param, ALfloat* x, ALfloat* y, ALfloat* z),
+             (s, param, x, y, z))
+KITE_FORWARD(OpenAL, void, alGetSourcef, (ALuint s, ALenum param, ALfloat* value), (s, param, value))
+KITE_FORWARD(OpenAL, void, alGetSourcei, (ALuint s, ALenum param, ALint* value), (s, param, value))
+KITE_FORWARD(OpenAL, void, alSource3f, (ALuint s, ALenum param, ALfloat x, ALfloat y, ALfloat z), (s, param, x, y, z))
+KITE_FORWARD(OpenAL, void, alSourcef, (ALuint s, ALenum param, ALfloat value), (s, param, value))
+KITE_FORWARD(OpenAL, void, alSourcei, (ALuint s, ALenum param, ALint value), (s, param, value))
+KITE_FORWARD(OpenAL, void, alSourcePlay, (ALuint s), (s))
+KITE_FORWARD(OpenAL, void, alSourcePause, (ALuint s), (s))
+KITE_FORWARD(OpenAL, void, alSourceStop, (ALuint s), (s))
+KITE_FORWARD(OpenAL, void, alSourceRewind, (ALuint s), (s))
+KITE_FORWARD(OpenAL, void, alSourceQueueBuffers, (ALuint s, ALsizei n, const ALuint* buffers), (s, n, buffers))
+KITE_FORWARD(OpenAL, void, alSourceUnqueueBuffers, (ALuint s, ALsizei n, ALuint* buffers), (s, n, buffers))
+KITE_FORWARD(OpenAL, ALCdevice*, alcOpenDevice, (const ALCchar* name), (name))
+KITE_FORWARD(OpenAL, ALCboolean, alcCloseDevice, (ALCdevice * device), (device))
+KITE_FORWARD(OpenAL, ALCcontext*, alcCreateContext, (ALCdevice * device, const ALCint* attributes), (device, attributes))
+KITE_FORWARD(OpenAL, void, alcDestroyContext, (ALCcontext * context), (context))
+KITE_FORWARD(OpenAL, ALCcontext*, alcGetCurrentContext, (void), ())
+KITE_FORWARD(OpenAL, ALCboolean, alcMakeContextCurrent, (ALCcontext * context), (context))
