@@ -109,7 +109,7 @@ void MeshCommand::batchDraw() {
   if (const Vector<Pass*>* passes = currentPasses(_material)) {
     for (Pass* pass : *passes) {
       pass->bind(_mv);
-      draw();
+      if (pass->programStateInUse()) draw();  // with no program, nothing
       pass->unbind();
     }
     return;
@@ -138,7 +138,7 @@ void MeshCommand::execute() {
   if (const Vector<Pass*>* passes = currentPasses(_material)) {
     for (Pass* pass : *passes) {
       pass->bind(_mv, true);
-      draw();
+      if (pass->programStateInUse()) draw();  // with no program, nothing
       pass->unbind();
     }
   } else if (!_material) {

@@ -31,12 +31,13 @@ class Pass : public RenderState {
   void bind(const Mat4& modelView, bool bindAttributes);
   void unbind();
   Pass* clone() const;
+  // The own program state, else the material target's; with neither, bind
+  // logs and a draw would take whatever program GL has bound.
+  GLProgramState* programStateInUse() const;
 
  protected:
   Pass() = default;
   ~Pass() override;
-  // The own program state, else the material target's.
-  GLProgramState* programStateInUse() const;
 
   GLProgramState* _glProgramState = nullptr;  // retained
   VertexAttribBinding* _vertexAttribBinding = nullptr;  // retained
