@@ -81,18 +81,26 @@ CameraBackgroundDepthBrush* CameraBackgroundDepthBrush::create(float depth) {
   return autoreleased(brush);
 }
 
-bool CameraBackgroundDepthBrush::init() {
+GLProgramState* CameraBackgroundBrush::getGLProgramState() const {
+  if (!_glProgramState) const_cast<CameraBackgroundBrush*>(this)->makeGLProgramState();
+  return _glProgramState;
+}
+
+void CameraBackgroundDepthBrush::makeGLProgramState() {
+  if (_glProgramState) return;
   GLProgram* program =
       GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_CAMERA_CLEAR);
   GLProgramState* state = program ? GLProgramState::getOrCreateWithGLProgram(program) : nullptr;
   if (!state) {
-    log("CameraBackgroundDepthBrush: the camera-clear program is not available");
-    return false;
+    if (!_saidNoProgram) log("CameraBackgroundDepthBrush: the camera-clear program is not available");
+    _saidNoProgram = true;
+    return;
   }
   state->retain();
-  KT_SAFE_RELEASE(_glProgramState);
   _glProgramState = state;
+}
 
+bool CameraBackgroundDepthBrush::init() {
   _quad.tl.vertices = Vec3(-1, 1, 0);
   _quad.bl.vertices = Vec3(-1, -1, 0);
   _quad.tr.vertices = Vec3(1, 1, 0);
@@ -160,8 +168,13 @@ void CameraBackgroundDepthBrush::drawBackground(Camera* /*camera*/) {
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_ALWAYS);
 
-  _glProgramState->setUniformFloat("depth", _depth);
-  _glProgramState->apply(Mat4::IDENTITY);
+  // A clear of the viewport does the quad's work without its program.
+  const bool clears = clearsLikeTheQuad();
+  GLProgramState* state = clears ? nullptr : getGLProgramState();
+  if (state) {
+    state->setUniformFloat("depth", _depth);
+    state->apply(Mat4::IDENTITY);
+  }
 
   static const GLushort indices[6] = {0, 1, 2, 3, 2, 1};
   GL::bindVAO(0);
@@ -178,10 +191,11 @@ void CameraBackgroundDepthBrush::drawBackground(Camera* /*camera*/) {
   glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, stride,
                         base + offsetof(V3F_C4B_T2F, texCoords));
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-  // The quad's state is set either way: what draws next finds the same GL state.
-  if (clearsLikeTheQuad()) {
+  // The quad's vertex state is set either way: what draws next finds the
+  // same arrays.
+  if (clears) {
     clearDepthInViewport();
-  } else {
+  } else if (state) {
     GL::drawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, indices);
   }
 

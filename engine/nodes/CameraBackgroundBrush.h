@@ -49,9 +49,14 @@ class CameraBackgroundBrush : public Ref {
   virtual void drawBackground(Camera* camera);
   virtual bool init();
 
-  GLProgramState* getGLProgramState() const { return _glProgramState; }
+  // A depth or colour brush makes its program when first asked or drawn
+  // with: a camera that only clears its depth never compiles it.
+  GLProgramState* getGLProgramState() const;
 
  protected:
+  // Makes _glProgramState where the brush makes it on first use.
+  virtual void makeGLProgramState() {}
+
   GLProgramState* _glProgramState = nullptr;  // retained
 };
 
@@ -68,12 +73,15 @@ class CameraBackgroundDepthBrush : public CameraBackgroundBrush {
   float getDepth() const { return _depth; }
 
  protected:
+  void makeGLProgramState() override;
+
   float _depth = 0.0f;
   // Whether colour is written along with depth.
   uint8_t _clearColor = 0;
   V3F_C4B_T2F_Quad _quad;
 
  private:
+  bool _saidNoProgram = false;
   // Whether a depth clear of the viewport writes what the quad would.
   bool clearsLikeTheQuad() const;
   void clearDepthInViewport();

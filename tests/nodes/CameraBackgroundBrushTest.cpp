@@ -123,6 +123,29 @@ TEST_F(CameraBackgroundBrushTest, DepthBrushFillsDepthAndRestoresState) {
   }
 }
 
+// A camera that only clears depth (a depth brush at 1, the default) clears
+// without the brush's program, so it is never compiled; a depth the clear
+// cannot give draws the quad with it.
+TEST_F(CameraBackgroundBrushTest, DepthClearUsesNoProgram) {
+  const auto current = [] {
+    GLint program = -1;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+    return program;
+  };
+  clearTo(0.0f);
+  GL::useProgram(0);
+  test::GLCallRecorder calls;
+  CameraBackgroundBrush::createDepthBrush(1)->drawBackground(nullptr);
+  EXPECT_EQ(current(), 0);
+  EXPECT_EQ(calls.count("glDrawElements"), 0);
+  EXPECT_TRUE(probePasses(0.5f));
+  clearTo(0.0f);
+  calls.clear();
+  CameraBackgroundBrush::createDepthBrush(0.75f)->drawBackground(nullptr);
+  EXPECT_NE(current(), 0);
+  EXPECT_EQ(calls.count("glDrawElements"), 1);
+}
+
 // The depth brush writes its depth inside the viewport and the scissor box
 // only, and nowhere a stencil test fails, at depth 1 (the cameras' default)
 // as at another depth; it leaves the scissor state and the clear depth as it
