@@ -17,30 +17,13 @@
  *   TRIM   texels taken off each side of every quad, texture coordinates kept
  *          with it (default 0): the pixels the border's texels stood for.
  * Build: cc -O2 -o glyph_floor bench/floor/glyph_floor.c -lEGL -lGLESv2 -lm */
-#define GL_GLEXT_PROTOTYPES 1
-#include <EGL/egl.h>
-#include <EGL/eglext.h>
-#include <GLES2/gl2.h>
-#include <GLES2/gl2ext.h>
+#define FLOOR_NAME "glyph_floor"
+enum { WIDTH = 960, HEIGHT = 640, PAGE = 512, LABELS = 500, GLYPHS = 11, CELLS = 10 };
+#include "floor.h"
+
 #include <stddef.h>
 #include <stdint.h>
-#include <stdio.h>
-#include <stdlib.h>
 #include <string.h>
-#include <time.h>
-
-enum { WIDTH = 960, HEIGHT = 640, PAGE = 512, LABELS = 500, GLYPHS = 11, CELLS = 10 };
-
-static void fail(const char* what) {
-  fprintf(stderr, "glyph_floor: %s\n", what);
-  exit(1);
-}
-
-static double seconds(void) {
-  struct timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return (double)t.tv_sec + (double)t.tv_nsec / 1e9;
-}
 
 static const char* kVertex =
     "attribute vec4 a_position; attribute vec2 a_texCoord; attribute vec4 a_color;\n"
@@ -53,16 +36,6 @@ static const char* kFragment =
     "varying vec4 v_fragmentColor; varying vec2 v_texCoord;\n"
     "void main() { gl_FragColor = vec4(v_fragmentColor.rgb,\n"
     "  v_fragmentColor.a * texture2D(u_texture, v_texCoord).a); }\n";
-
-static GLuint shader(GLenum kind, const char* source) {
-  GLuint s = glCreateShader(kind);
-  glShaderSource(s, 1, &source, NULL);
-  glCompileShader(s);
-  GLint ok = 0;
-  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (!ok) fail("shader does not compile");
-  return s;
-}
 
 /* The client's vertex layout. */
 typedef struct {
@@ -81,38 +54,7 @@ int main(int argc, char** argv) {
       CELLS * (cellWidth + 1) > PAGE || cellHeight > PAGE || 2 * trim >= cellWidth)
     fail("FRAMES at least 2, SCALE above 0, W and H at least 3 and ten cells on a page, TRIM under W / 2");
 
-  PFNEGLGETPLATFORMDISPLAYEXTPROC getDisplay =
-      (PFNEGLGETPLATFORMDISPLAYEXTPROC)eglGetProcAddress("eglGetPlatformDisplayEXT");
-  if (!getDisplay) fail("no eglGetPlatformDisplayEXT");
-  EGLDisplay display = getDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, NULL);
-  if (display == EGL_NO_DISPLAY || !eglInitialize(display, NULL, NULL)) fail("no EGL display");
-  eglBindAPI(EGL_OPENGL_ES_API);
-  const EGLint configAttribs[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE,
-                                  EGL_OPENGL_ES2_BIT, EGL_NONE};
-  EGLConfig config;
-  EGLint configs = 0;
-  if (!eglChooseConfig(display, configAttribs, &config, 1, &configs) || configs < 1)
-    fail("no ES 2 configuration");
-  const EGLint contextAttribs[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
-  EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, contextAttribs);
-  if (context == EGL_NO_CONTEXT || !eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context))
-    fail("no context");
-  PFNEGLCREATESYNCKHRPROC createSync = (PFNEGLCREATESYNCKHRPROC)eglGetProcAddress("eglCreateSyncKHR");
-  PFNEGLCLIENTWAITSYNCKHRPROC waitSync =
-      (PFNEGLCLIENTWAITSYNCKHRPROC)eglGetProcAddress("eglClientWaitSyncKHR");
-  PFNEGLDESTROYSYNCKHRPROC destroySync = (PFNEGLDESTROYSYNCKHRPROC)eglGetProcAddress("eglDestroySyncKHR");
-  if (!createSync || !waitSync || !destroySync) fail("no EGL fences");
-  printf("glyph_floor: renderer %s\n", (const char*)glGetString(GL_RENDERER));
-
-  GLuint framebuffer, renderbuffer;
-  glGenFramebuffers(1, &framebuffer);
-  glGenRenderbuffers(1, &renderbuffer);
-  glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8_OES, WIDTH, HEIGHT);
-  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffer);
-  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) fail("no frame buffer");
-  glViewport(0, 0, WIDTH, HEIGHT);
+  floorStart();
 
   /* Ten cells in the page's top row, inked inside their border. */
   unsigned char* texels = calloc(PAGE * PAGE, 1);
@@ -121,25 +63,9 @@ int main(int argc, char** argv) {
     for (int y = 1; y < cellHeight - 1; ++y)
       for (int x = 1; x < cellWidth - 1; ++x)
         texels[y * PAGE + cell * (cellWidth + 1) + x] = (unsigned char)(40 + (x * 37 + y * 91 + cell * 13) % 216);
-  GLuint texture;
-  glGenTextures(1, &texture);
-  glBindTexture(GL_TEXTURE_2D, texture);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, PAGE, PAGE, 0, GL_ALPHA, GL_UNSIGNED_BYTE, texels);
+  floorTexture(GL_ALPHA, PAGE, PAGE, texels);
 
-  GLuint program = glCreateProgram();
-  glAttachShader(program, shader(GL_VERTEX_SHADER, kVertex));
-  glAttachShader(program, shader(GL_FRAGMENT_SHADER, kFragment));
-  glBindAttribLocation(program, 0, "a_position");
-  glBindAttribLocation(program, 1, "a_texCoord");
-  glBindAttribLocation(program, 2, "a_color");
-  glLinkProgram(program);
-  glUseProgram(program);
-  glUniform1i(glGetUniformLocation(program, "u_texture"), 0);
+  GLuint program = floorProgram(kVertex, kFragment, "a_texCoord");
   /* Points to clip space, scaled about the view's centre. */
   const float projection[16] = {2 * scale / WIDTH, 0, 0, 0, 0, 2 * scale / HEIGHT, 0, 0,
                                 0, 0, 1, 0, -scale, -scale, 0, 1};
@@ -160,7 +86,6 @@ int main(int argc, char** argv) {
   glBindBuffer(GL_ARRAY_BUFFER, buffers[1]);
   for (GLuint a = 0; a < 3; ++a) glEnableVertexAttribArray(a);
 
-  EGLSyncKHR last = EGL_NO_SYNC_KHR;
   double first = 0, now = 0;
   for (int frame = 1; frame <= frames; ++frame) {
     for (int q = 0; q < QUADS; ++q) {
@@ -184,14 +109,7 @@ int main(int argc, char** argv) {
     glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), (void*)offsetof(Vertex, color));
     glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), (void*)offsetof(Vertex, u));
     glDrawElements(GL_TRIANGLES, QUADS * 6, GL_UNSIGNED_SHORT, 0);
-    /* Submitted; the frame before is waited for, as the client presents. */
-    EGLSyncKHR fence = createSync(display, EGL_SYNC_FENCE_KHR, NULL);
-    glFlush();
-    if (last != EGL_NO_SYNC_KHR) {
-      waitSync(display, last, 0, EGL_FOREVER_KHR);
-      destroySync(display, last);
-    }
-    last = fence;
+    floorPresent();
     now = seconds();
     if (frame == 1) first = now;
   }

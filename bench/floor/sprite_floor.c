@@ -9,31 +9,14 @@
  *   sprite_floor: stats: frames F, M ms/frame, sprites N
  * Usage: sprite_floor TEXTURE.png SPRITES FRAMES [TINT]
  *   TINT 1 draws every sprite in the scenes' tint (255, 160, 120, opacity 200). */
-#define GL_GLEXT_PROTOTYPES 1
-#include <EGL/egl.h>
-#include <EGL/eglext.h>
-#include <GLES2/gl2.h>
-#include <GLES2/gl2ext.h>
+#define FLOOR_NAME "sprite_floor"
+enum { WIDTH = 960, HEIGHT = 640 };
+#include "floor.h"
+
 #include <math.h>
 #include <png.h>
 #include <stdint.h>
-#include <stdio.h>
-#include <stdlib.h>
 #include <string.h>
-#include <time.h>
-
-enum { WIDTH = 960, HEIGHT = 640 };
-
-static void fail(const char* what) {
-  fprintf(stderr, "sprite_floor: %s\n", what);
-  exit(1);
-}
-
-static double seconds(void) {
-  struct timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return (double)t.tv_sec + (double)t.tv_nsec / 1e9;
-}
 
 /* RGBA pixels of the PNG, premultiplied as the client loads them. */
 static unsigned char* loadTexture(const char* path, int* side) {
@@ -68,16 +51,6 @@ static const char* kFragment =
     "varying vec2 v_uv; varying vec4 v_color;\n"
     "void main() { gl_FragColor = texture2D(u_texture, v_uv) * v_color; }\n";
 
-static GLuint shader(GLenum kind, const char* source) {
-  GLuint s = glCreateShader(kind);
-  glShaderSource(s, 1, &source, NULL);
-  glCompileShader(s);
-  GLint ok = 0;
-  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (!ok) fail("shader does not compile");
-  return s;
-}
-
 typedef struct {
   float x, y, u, v;
   unsigned char color[4];
@@ -90,59 +63,13 @@ int main(int argc, char** argv) {
   const int tinted = argc > 4 && strcmp(argv[4], "1") == 0;
   if (count < 1 || count > 10000000 || frames < 2) fail("SPRITES at least 1, FRAMES at least 2");
 
-  PFNEGLGETPLATFORMDISPLAYEXTPROC getDisplay =
-      (PFNEGLGETPLATFORMDISPLAYEXTPROC)eglGetProcAddress("eglGetPlatformDisplayEXT");
-  if (!getDisplay) fail("no eglGetPlatformDisplayEXT");
-  EGLDisplay display = getDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, NULL);
-  if (display == EGL_NO_DISPLAY || !eglInitialize(display, NULL, NULL)) fail("no EGL display");
-  eglBindAPI(EGL_OPENGL_ES_API);
-  const EGLint configAttribs[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE,
-                                  EGL_OPENGL_ES2_BIT, EGL_NONE};
-  EGLConfig config;
-  EGLint configs = 0;
-  if (!eglChooseConfig(display, configAttribs, &config, 1, &configs) || configs < 1)
-    fail("no ES 2 configuration");
-  const EGLint contextAttribs[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
-  EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, contextAttribs);
-  if (context == EGL_NO_CONTEXT || !eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context))
-    fail("no context");
-  PFNEGLCREATESYNCKHRPROC createSync = (PFNEGLCREATESYNCKHRPROC)eglGetProcAddress("eglCreateSyncKHR");
-  PFNEGLCLIENTWAITSYNCKHRPROC waitSync =
-      (PFNEGLCLIENTWAITSYNCKHRPROC)eglGetProcAddress("eglClientWaitSyncKHR");
-  PFNEGLDESTROYSYNCKHRPROC destroySync = (PFNEGLDESTROYSYNCKHRPROC)eglGetProcAddress("eglDestroySyncKHR");
-  if (!createSync || !waitSync || !destroySync) fail("no EGL fences");
-  printf("sprite_floor: renderer %s\n", (const char*)glGetString(GL_RENDERER));
-
-  GLuint framebuffer, renderbuffer;
-  glGenFramebuffers(1, &framebuffer);
-  glGenRenderbuffers(1, &renderbuffer);
-  glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8_OES, WIDTH, HEIGHT);
-  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffer);
-  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) fail("no frame buffer");
-  glViewport(0, 0, WIDTH, HEIGHT);
+  floorStart();
 
   int side = 0;
   unsigned char* texels = loadTexture(argv[1], &side);
-  GLuint texture;
-  glGenTextures(1, &texture);
-  glBindTexture(GL_TEXTURE_2D, texture);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, side, side, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+  floorTexture(GL_RGBA, side, side, texels);
 
-  GLuint program = glCreateProgram();
-  glAttachShader(program, shader(GL_VERTEX_SHADER, kVertex));
-  glAttachShader(program, shader(GL_FRAGMENT_SHADER, kFragment));
-  glBindAttribLocation(program, 0, "a_position");
-  glBindAttribLocation(program, 1, "a_uv");
-  glBindAttribLocation(program, 2, "a_color");
-  glLinkProgram(program);
-  glUseProgram(program);
-  glUniform1i(glGetUniformLocation(program, "u_texture"), 0);
+  floorProgram(kVertex, kFragment, "a_uv");
   glEnable(GL_BLEND);
   glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
 
@@ -190,7 +117,6 @@ int main(int argc, char** argv) {
   const float dt = 0.0166667f, half = side / 2.0f;
   static const float corners[4][2] = {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
 
-  EGLSyncKHR last = EGL_NO_SYNC_KHR;
   double first = 0, now = 0;
   for (int frame = 1; frame <= frames; ++frame) {
     for (int i = 0; i < count; ++i) {
@@ -220,14 +146,7 @@ int main(int argc, char** argv) {
     glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), (void*)(2 * sizeof(float)));
     glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), (void*)(4 * sizeof(float)));
     glDrawElements(GL_TRIANGLES, count * 6, wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, 0);
-    /* Submitted; the frame before is waited for, as the client presents. */
-    EGLSyncKHR fence = createSync(display, EGL_SYNC_FENCE_KHR, NULL);
-    glFlush();
-    if (last != EGL_NO_SYNC_KHR) {
-      waitSync(display, last, 0, EGL_FOREVER_KHR);
-      destroySync(display, last);
-    }
-    last = fence;
+    floorPresent();
     now = seconds();
     if (frame == 1) first = now;
   }

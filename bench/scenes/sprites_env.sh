@@ -14,10 +14,11 @@ sprites_prepare() {
   glyph_floor="$root/build/release/bench/glyph_floor"
   tile_floor="$root/build/release/bench/tile_floor"
   mkdir -p "$(dirname "$floor")"
-  if [[ ! -x "$floor" || "$root/bench/floor/sprite_floor.c" -nt "$floor" ]]; then
+  local header="$root/bench/floor/floor.h"
+  if [[ ! -x "$floor" || "$root/bench/floor/sprite_floor.c" -nt "$floor" || "$header" -nt "$floor" ]]; then
     cc -O2 -o "$floor" "$root/bench/floor/sprite_floor.c" -lEGL -lGLESv2 -lpng -lm
   fi
-  if [[ ! -x "$glyph_floor" || "$root/bench/floor/glyph_floor.c" -nt "$glyph_floor" ]]; then
+  if [[ ! -x "$glyph_floor" || "$root/bench/floor/glyph_floor.c" -nt "$glyph_floor" || "$header" -nt "$glyph_floor" ]]; then
     cc -O2 -o "$glyph_floor" "$root/bench/floor/glyph_floor.c" -lEGL -lGLESv2 -lm
   fi
   if [[ ! -x "$tile_floor" || "$root/bench/floor/tile_floor.c" -nt "$tile_floor" ]]; then
