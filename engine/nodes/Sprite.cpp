@@ -225,9 +225,7 @@ void Sprite::setTextureRect(const Rect& rect, bool rotated, const Size& untrimme
   setVertexRect(rect);
   setTextureCoords(rect);
 
-  const Vec2& u = _unflippedOffsetPositionFromCenter;
-  _offsetPosition.x = (_flippedX ? -u.x : u.x) + (_contentSize.width - _rect.size.width) / 2;
-  _offsetPosition.y = (_flippedY ? -u.y : u.y) + (_contentSize.height - _rect.size.height) / 2;
+  _offsetPosition = flippedOffset();
   if (_batchNode) {
     setDirty(true);
   } else {
@@ -261,8 +259,11 @@ void Sprite::setTextureCoords(const Rect& rect) {
   float right = (r.origin.x + across) / w;
   float top = r.origin.y / h;
   float bottom = (r.origin.y + down) / h;
-  if (_rectRotated ? _flippedY : _flippedX) std::swap(left, right);
-  if (_rectRotated ? _flippedX : _flippedY) std::swap(top, bottom);
+  // A batched sprite's flip mirrors its quad (setQuadVerticesFromBatchTransform):
+  // mirrored here as well, it would show unflipped.
+  const bool mirrorX = !_batchNode && _flippedX, mirrorY = !_batchNode && _flippedY;
+  if (_rectRotated ? mirrorY : mirrorX) std::swap(left, right);
+  if (_rectRotated ? mirrorX : mirrorY) std::swap(top, bottom);
   if (_rectRotated) {
     _quad.bl.texCoords = {left, top};
     _quad.br.texCoords = {left, bottom};
@@ -435,13 +436,25 @@ void Sprite::setBatchNode(SpriteBatchNode* batchNode) {
   if (batchNode) {
     _transformToBatch = Mat4::IDENTITY;
     _textureAtlas = batchNode->getTextureAtlas();
+    // Texture coordinates mirrored for a flip, then or earlier, give way to
+    // the batch's mirrored quad.
+    setTextureCoords(_rect);
     return;
   }
   _atlasIndex = -1;
   _textureAtlas = nullptr;
   _recursiveDirty = false;
   setDirty(false);
+  // Alone, the flip is in the texture coordinates and the offset, as setTextureRect makes them.
+  setTextureCoords(_rect);
+  _offsetPosition = flippedOffset();
   rebuildQuadPositions();
+}
+
+Vec2 Sprite::flippedOffset() const {
+  const Vec2& u = _unflippedOffsetPositionFromCenter;
+  return Vec2((_flippedX ? -u.x : u.x) + (_contentSize.width - _rect.size.width) / 2,
+              (_flippedY ? -u.y : u.y) + (_contentSize.height - _rect.size.height) / 2);
 }
 
 void Sprite::setDirtyRecursively(bool value) {
@@ -539,8 +552,11 @@ void Sprite::setVisible(bool visible) {
 }
 
 void Sprite::setQuadVerticesFromBatchTransform() {
-  float x1 = _offsetPosition.x;
-  float y1 = _offsetPosition.y;
+  // A flip changed after the rect leaves the offset as it was; the quad lies
+  // inside the content size as the flips are now all the same.
+  const Vec2 offset = flippedOffset();
+  float x1 = offset.x;
+  float y1 = offset.y;
   float x2 = x1 + _rect.size.width;
   float y2 = y1 + _rect.size.height;
   if (_flippedX) std::swap(x1, x2);

@@ -147,6 +147,8 @@ class Sprite : public Node, public TextureProtocol {
   virtual void setTextureCoords(const Rect& rect);
   virtual void updateBlendFunc();
   void rebuildQuadPositions();
+  // The offset position the rect and the unflipped offset give under the flips as they are.
+  Vec2 flippedOffset() const;
   // Marks this sprite and its sprite subtree dirty once, after a transform change.
   void markTransformDirty() {
     if (!_recursiveDirty) markSubtreeDirty();

@@ -1,11 +1,14 @@
 #include "nodes/SpriteBatchNode.h"
 
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "app/Director.h"
 #include "foundation/Image.h"
 #include "nodes/RenderFixture.h"
 #include "nodes/Sprite.h"
+#include "nodes/SpriteFrame.h"
 #include "platform/GL.h"
 #include "platform/GLDraw.h"
 #include "renderer/Renderer.h"
@@ -309,6 +312,77 @@ TEST_F(SpriteBatchNodeTest, DirtySpritesRefreshTheirQuads) {
   Texture2D* before = child->getTexture();
   child->setTexture(nullptr);
   EXPECT_EQ(child->getTexture(), before);
+  renderer->clean();
+}
+
+// A flipped sprite shows its texels mirrored inside its content size however
+// the flip, the rect or the frame came and whether it is batched, was or
+// joined later. Before, a rect or frame set on a flipped batched sprite showed
+// unflipped, and a trimmed frame flipped in a batch kept its unmirrored place.
+TEST_F(SpriteBatchNodeTest, FlippedSpritesShowMirroredHoweverTheyCame) {
+  test::OffscreenTarget target(8, 8);
+  ASSERT_TRUE(target.isComplete());
+  // Texels red and green of a 4 x 1 frame, trimmed to its left half.
+  SpriteFrame* trimmed = SpriteFrame::createWithTexture(texture, Rect(0, 0, 2, 1), false, Vec2(-1, 0), Size(4, 1));
+  const Rect rgb(0, 0, 3, 1);
+  struct Case {
+    const char* history;
+    std::function<void(Sprite*)> apply;
+    const char* shown;  // pixels 0..3 of row 0: R, G, B, W or . for none
+  };
+  const Case cases[] = {
+      {"rect, flip", [&](Sprite* s) { s->setTextureRect(rgb); s->setFlippedX(true); }, "BGR."},
+      {"flip, rect", [&](Sprite* s) { s->setFlippedX(true); s->setTextureRect(rgb); }, "BGR."},
+      {"frame", [&](Sprite* s) { s->setSpriteFrame(trimmed); }, "RG.."},
+      {"frame, flip", [&](Sprite* s) { s->setSpriteFrame(trimmed); s->setFlippedX(true); }, "..GR"},
+      {"flip, frame", [&](Sprite* s) { s->setFlippedX(true); s->setSpriteFrame(trimmed); }, "..GR"},
+      {"flip, frame, unflip", [&](Sprite* s) { s->setFlippedX(true); s->setSpriteFrame(trimmed); s->setFlippedX(false); }, "RG.."},
+  };
+  enum class Way { ALONE, BATCHED, LEFT_THE_BATCH, JOINED_THE_BATCH };
+  const std::pair<Way, const char*> ways[] = {{Way::ALONE, "alone"},
+                                              {Way::BATCHED, "batched"},
+                                              {Way::LEFT_THE_BATCH, "left the batch"},
+                                              {Way::JOINED_THE_BATCH, "joined the batch"}};
+  auto shownRow = [&] {
+    std::string row;
+    for (int x = 0; x < 4; ++x) {
+      const auto p = target.pixel(x, 0);
+      row += same(p, kRed4B) ? 'R' : same(p, kGreen4B) ? 'G' : same(p, kBlue4B) ? 'B' : same(p, kWhite4B) ? 'W' : '.';
+    }
+    return row;
+  };
+  auto draw = [&](Node* node) {
+    glClearColor(0, 0, 0, 0);
+    GL::clear(GL_COLOR_BUFFER_BIT);
+    visitOnto8x8(node);
+    renderer->render();
+  };
+  for (const Case& c : cases) {
+    for (const auto& [way, name] : ways) {
+      Sprite* sprite = texel(3);
+      sprite->setAnchorPoint(Vec2::ZERO);
+      SpriteBatchNode* batch = SpriteBatchNode::createWithTexture(texture);
+      if (way == Way::JOINED_THE_BATCH || way == Way::ALONE) {
+        c.apply(sprite);
+      } else {
+        batch->addChild(sprite);
+        c.apply(sprite);
+      }
+      if (way == Way::JOINED_THE_BATCH) batch->addChild(sprite);
+      if (way == Way::ALONE) {
+        draw(sprite);
+      } else {
+        draw(batch);
+      }
+      if (way == Way::LEFT_THE_BATCH) {
+        sprite->retain();
+        batch->removeChild(sprite, false);
+        draw(sprite);
+        sprite->release();
+      }
+      EXPECT_EQ(shownRow(), c.shown) << c.history << ", " << name;
+    }
+  }
   renderer->clean();
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/Director.h"
@@ -12,6 +13,7 @@
 #include "nodes/RenderFixture.h"
 #include "nodes/Sprite.h"
 #include "nodes/SpriteBatchNode.h"
+#include "particles-tilemaps/FastTMXLayer.h"
 #include "particles-tilemaps/FastTMXTiledMap.h"
 #include "particles-tilemaps/TMXFixtures.h"
 #include "particles-tilemaps/TMXLayer.h"
@@ -546,6 +548,107 @@ TEST_F(TMXTiledMapTest, TilesThatDoNotDivideTheImage) {
     EXPECT_TRUE(log.contains("tileset \"tall\" holds no whole tile of 32 x 32 in its 128 x 16 image; 1 cells of "
                              "layers \"l\" use GIDs 1 to 1, past its image"))
         << kind.kind;
+  }
+}
+
+// Each of the eight flip combinations turns a tile inside its own cell:
+// the diagonal flag swaps the tile's x and y first, then the horizontal and
+// vertical flags mirror it. Both map kinds, as loaded and after two rounds
+// of setTileGID on the cells' quads and on tile sprites.
+TEST_F(TMXTiledMapTest, FlippedTilesTurnInTheirOwnCell) {
+  constexpr int kT = 8, kW = 8, kH = 2;  // tiles and cells of 8 x 8
+  // Two tiles whose every texel has a colour of its own.
+  auto texel = [](int tile, int x, int y) {
+    return test::Pixel{uint8_t(20 + 30 * x), uint8_t(20 + 30 * y), uint8_t(tile ? 220 : 40), 255};
+  };
+  test::Bytes rows;
+  for (int y = 0; y < kT; ++y) {
+    for (int x = 0; x < 2 * kT; ++x) {
+      const test::Pixel p = texel(x / kT, x % kT, y);
+      rows.insert(rows.end(), p.begin(), p.end());
+    }
+  }
+  test::writeFile(dir.path() + "texels.png", test::encodePng(2 * kT, kT, 6 /* RGBA */, 8, rows));
+  const uint32_t H = kTMXTileHorizontalFlag, V = kTMXTileVerticalFlag, D = kTMXTileDiagonalFlag;
+  const uint32_t flips[8] = {0, H, V, H | V, D, D | H, D | V, D | H | V};
+  // The top row holds tile 1 under each flip in turn, the bottom row tile 2
+  // under them backwards. Each round of edits gives every cell the other
+  // tile and another flip; the bottom row's cells are tile sprites from the
+  // first round on.
+  std::vector<uint32_t> loaded;
+  for (int i = 0; i < kW * kH; ++i) loaded.push_back(i < kW ? 1 | flips[i] : 2 | flips[2 * kW - 1 - i]);
+  std::vector<std::vector<uint32_t>> rounds(2, loaded);
+  for (int i = 0; i < kW * kH; ++i) {
+    rounds[0][size_t(i)] = (3 - (loaded[size_t(i)] & kTMXFlippedMask)) | flips[(3 * i + 1) % 8];
+    rounds[1][size_t(i)] = (3 - (rounds[0][size_t(i)] & kTMXFlippedMask)) | flips[(5 * i + 2) % 8];
+  }
+  // The cells of the frame that differ from the tiles turned as their
+  // flags say, pixel by pixel.
+  auto wrongCells = [&](const std::vector<uint32_t>& cells) {
+    std::string wrong;
+    for (int row = 0; row < kH; ++row) {
+      for (int col = 0; col < kW; ++col) {
+        const uint32_t tile = cells[size_t(row * kW + col)];
+        int bad = 0;
+        std::string first;
+        for (int v = 0; v < kT; ++v) {  // v counts down from the cell's top
+          for (int u = 0; u < kT; ++u) {
+            int x = u, y = v;
+            if (tile & V) y = kT - 1 - y;
+            if (tile & H) x = kT - 1 - x;
+            if (tile & D) std::swap(x, y);
+            const int px = col * kT + u, py = (kH - row) * kT - 1 - v;
+            auto same = pixelIs(px, py, texel(int((tile & kTMXFlippedMask) - 1), x, y));
+            if (!same && bad++ == 0) first = same.message();
+          }
+        }
+        if (bad)
+          wrong += "cell (" + std::to_string(col) + ", " + std::to_string(row) + ") flags " +
+                   std::to_string(tile >> 29) + ": " + std::to_string(bad) + " pixels differ, first " + first + "\n";
+      }
+    }
+    for (int py = kH * kT; py < kSize; py += 3)
+      if (!pixelIs(1, py, test::kBlack) || !pixelIs(kSize - 2, py, test::kBlack))
+        wrong += "drawn above the layer at y " + std::to_string(py) + "\n";
+    return wrong;
+  };
+  // One round of edits; `shown` becomes what the cells show. A tile sprite
+  // given flags 0 keeps the flip it had; one made by getTileAt has none.
+  auto edit = [&](auto* layer, const std::vector<uint32_t>& cells, std::vector<uint32_t>* shown) {
+    for (int i = 0; i < kW * kH; ++i) {
+      const Vec2 at(float(i % kW), float(i / kW));
+      const uint32_t gid = cells[size_t(i)] & kTMXFlippedMask, flags = cells[size_t(i)] & kTMXFlippedAll;
+      uint32_t& now = (*shown)[size_t(i)];
+      if (i >= kW && !layer->getChildByTag(i)) {
+        EXPECT_NE(layer->getTileAt(at), nullptr);
+        now &= kTMXFlippedMask;
+      }
+      layer->setTileGID(gid, at, TMXTileFlags(flags));
+      now = gid | (i >= kW && flags == 0 ? now & kTMXFlippedAll : flags);
+      TMXTileFlags got;
+      EXPECT_EQ(layer->getTileGIDAt(at, &got), gid) << i;
+      EXPECT_EQ(got, flags) << i;
+    }
+  };
+  const std::string path = dir.write("flips.tmx", mapText(tilesetElement("texels", 1, kT, kT, "texels.png") +
+                                                              layerElement("l", kW, kH, loaded),
+                                                          kW, kH, kT, kT));
+  for (const bool fast : {false, true}) {
+    SCOPED_TRACE(fast ? "fast" : "classic");
+    TMXTiledMap* map = fast ? experimental::TMXTiledMap::create(path) : TMXTiledMap::create(path);
+    ASSERT_NE(map, nullptr);
+    drawFrame(map);
+    EXPECT_EQ(wrongCells(loaded), "");
+    std::vector<uint32_t> shown = loaded;
+    for (size_t r = 0; r < rounds.size(); ++r) {
+      SCOPED_TRACE("edit round " + std::to_string(r + 1));
+      if (fast)
+        edit(static_cast<experimental::TMXTiledMap*>(map)->getLayer("l"), rounds[r], &shown);
+      else
+        edit(map->getLayer("l"), rounds[r], &shown);
+      nextFrame();
+      EXPECT_EQ(wrongCells(shown), "");
+    }
   }
 }
 
