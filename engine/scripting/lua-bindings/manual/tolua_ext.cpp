@@ -425,6 +425,19 @@ void tolua_pushusertype_and_addtoroot(lua_State* L, void* value, const char* typ
   lua_pop(L, 1);
 }
 
+void tolua_push_root_value(lua_State* L, void* ptr) {
+  lua_pushliteral(L, TOLUA_VALUE_ROOT);
+  lua_rawget(L, LUA_REGISTRYINDEX);
+  if (!lua_istable(L, -1)) {
+    lua_pop(L, 1);
+    lua_pushnil(L);
+    return;
+  }
+  lua_pushlightuserdata(L, ptr);
+  lua_rawget(L, -2);
+  lua_remove(L, -2);
+}
+
 void tolua_remove_value_from_root(lua_State* L, void* ptr) {
   pushValueRoot(L);
   lua_pushlightuserdata(L, ptr);
