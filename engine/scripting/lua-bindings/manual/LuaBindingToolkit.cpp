@@ -104,10 +104,7 @@ Ref* luaReceiverObject(lua_State* L) {
   if (!object) return nullptr;
   // Engine objects are pushed under their Ref address and rooted; a plain
   // value at the same address is not the rooted userdata.
-  tolua_push_root_value(L, object);
-  const bool rooted = lua_rawequal(L, -1, 1) != 0;
-  lua_pop(L, 1);
-  return rooted ? static_cast<Ref*>(object) : nullptr;
+  return tolua_is_root_value(L, 1, object) ? static_cast<Ref*>(object) : nullptr;
 }
 
 void luaPushObject(lua_State* L, Ref* obj, const std::type_info& declared) {
