@@ -1,10 +1,13 @@
 -- frames: 6
 -- size: 64 48
+-- fixtures: armature
 
 -- Hand-written entries whose function lets go of what the call runs on: the
 -- call ends on the object it began on, which goes once the call is over. A
 -- recursive name search walks on into the node after the function ran; a
--- physics query goes on in the world of the scene the function let go of.
+-- physics query goes on in the world of the scene the function let go of;
+-- a background load of a file already asked for calls its function at once,
+-- which ends the armature data manager the call goes on to fill.
 local t = require("testlib")
 
 local director, scene = t.runScene()
@@ -47,5 +50,15 @@ t.afterFrames(2, function()
     t.check(hits == 2, "the query went on to the second shape: " .. hits)
     ok, err = pcall(physicsScene.getPhysicsWorld, physicsScene)
     t.check(not ok and tostring(err):find("invalid 'self'", 1, true), "the scene went after the query: " .. tostring(err))
+
+    local manager = kts.ArmatureDataManager:getInstance()
+    manager:addArmatureFileInfoAsync("armature/hero.json", function() end)
+    local ended = 0
+    manager:addArmatureFileInfoAsync("armature/hero.png", "armature/hero.plist", "armature/hero.json", function()
+        ended = ended + 1
+        kts.ArmatureDataManager:destroyInstance()
+    end)
+    t.check(ended == 1, "the function ran at once: " .. ended)
+    t.check(kts.ArmatureDataManager:getInstance() ~= manager, "the manager was ended")
     t.done()
 end)
