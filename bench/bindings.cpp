@@ -1,8 +1,10 @@
 // A bound setter called from a Lua loop: the toolkit's binding against a
 // bare lua_CFunction that checks its receiver the same way (metatable
 // identity, up the class chain), reads the same two numbers and makes the
-// same call. Also the toolkit's call on an object of a derived class (the
-// method found through the base, the receiver accepted as a subclass), and
+// same call, and that function under the hand-written entries' guard
+// (which holds the receiver over the call). Also the toolkit's call on an
+// object of a derived class (the method found through the base, the
+// receiver accepted as a subclass), and
 // the heap allocations per call. Then four ktui calls, 1M each, against bare
 // functions with the same conversions and call: a getter, a table-taking
 // setter, an overloaded setter and an object-returning getter, and a
@@ -104,6 +106,10 @@ lua_State* stateWith(BenchNode* node, const char* type) {
   luaL_getmetatable(L, "kt.BenchNode");
   lua_pushcclosure(L, bareSetPosition, 1);
   lua_rawset(L, -3);
+  lua_pushstring(L, "guardedSetPosition");
+  luaL_getmetatable(L, "kt.BenchNode");
+  lua_pushcclosure(L, kite::luaGuarded<bareSetPosition>, 1);
+  lua_rawset(L, -3);
   tolua_endmodule(L);
   kite::luaEndModuleKt(L);
   lua_settop(L, 0);
@@ -154,6 +160,13 @@ void BM_BareSetPosition(benchmark::State& state) {
   runLoop(state, &node, "kt.BenchNode", "bareSetPosition");
 }
 BENCHMARK(BM_BareSetPosition)->Unit(benchmark::kMicrosecond);
+
+// The bare function as a hand-written entry: the receiver held over the call.
+void BM_GuardedSetPosition(benchmark::State& state) {
+  BenchNode node;
+  runLoop(state, &node, "kt.BenchNode", "guardedSetPosition");
+}
+BENCHMARK(BM_GuardedSetPosition)->Unit(benchmark::kMicrosecond);
 
 void BM_ToolkitSetPosition(benchmark::State& state) {
   BenchNode node;
@@ -520,6 +533,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::Finalize();
     ratio("setPosition", "BM_BareSetPosition", "BM_ToolkitSetPosition");
     ratio("setPosition on a derived object", "BM_BareSetPosition", "BM_ToolkitSetPositionDerived");
+    // What the hold costs a hand-written call: measured, no target.
+    ratio("setPosition as a hand-written entry, its receiver held", "BM_BareSetPosition", "BM_GuardedSetPosition",
+          nullptr);
     for (const UiBenchCase& c : kUiBenchCases)
       ratio(c.method, std::string("BM_UiBare/") + c.method, std::string("BM_UiToolkit/") + c.method);
     // Per hit of 100: the cast's time over the twin's (both per 100 calls).
@@ -533,8 +549,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
              const char* target = "1.5x", int calls = CALLS) {
     const double b = _best[bare] / calls, k = _best[toolkit] / calls;
     if (b <= 0 || k <= 0) return;
-    std::printf("%s: bare %.1f ns, toolkit %.1f ns per call, toolkit / bare %.2fx (target <= %s)\n", what.c_str(), b,
-                k, k / b, target);
+    std::printf("%s: bare %.1f ns, toolkit %.1f ns per call, toolkit / bare %.2fx", what.c_str(), b, k, k / b);
+    if (target) std::printf(" (target <= %s)", target);
+    std::printf("\n");
   }
   std::map<std::string, double> _best;
 };

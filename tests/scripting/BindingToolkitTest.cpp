@@ -363,6 +363,49 @@ TEST_F(BindingToolkitTest, StackGuard) {
 #endif
 }
 
+// A hand-written member: takes its receiver, runs the function at index 2,
+// then reads the receiver again. The reference count it finds; nil when
+// index 1 holds no node.
+int runThenRead(lua_State* L) {
+  BNode* self = nullptr;
+  if (!luaval_to_object(L, 1, "kt.BNode", &self)) self = nullptr;
+  lua_pushvalue(L, 2);
+  lua_call(L, 0, 0);
+  if (!self) {
+    lua_pushnil(L);
+    return 1;
+  }
+  self->calls += "read;";
+  lua_pushinteger(L, static_cast<lua_Integer>(self->getReferenceCount()));
+  return 1;
+}
+
+// The guard holds an engine object at index 1 over the call, so a function
+// the call runs that lets go of its last holder frees it only once the call
+// is over; one retain and one release, also when the function raises. A
+// class table and a plain user value are not held.
+TEST_F(BindingToolkitTest, GuardHoldsTheReceiver) {
+  lua_register(L, "runThenRead", luaGuarded<runThenRead>);
+  runLua(L, "x = kt.BNode:new() x:retain() p = kt.BPool:new()");
+  PoolManager::getInstance()->getCurrentPool()->clear();
+  const struct {
+    const char* expr;
+    const char* value;
+  } cases[] = {
+      {"runThenRead(x, function() x:release() end)", "1"},
+      {"pcall(x.getName, x)", "false"},
+      {"runThenRead(n, function() end)", "2"},
+      {"n:getReferenceCount()", "1"},
+      {"select(2, pcall(runThenRead, n, function() error('raised', 0) end))", "raised"},
+      {"n:getReferenceCount()", "1"},
+      {"runThenRead(kt.BNode, function() end)", "nil"},
+      {"runThenRead(p, function() end)", "nil"},
+      {"p:size()", "3"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(eval(c.expr), c.value) << c.expr;
+  EXPECT_EQ(node->calls, "read;");
+}
+
 // Members and statics without result return argument 1, so calls chain.
 TEST_F(BindingToolkitTest, ResultsAndChaining) {
   EXPECT_EQ(eval("n:setVisible(false) == n"), "true");

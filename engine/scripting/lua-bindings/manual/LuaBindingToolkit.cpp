@@ -98,6 +98,15 @@ const LuaArgOps kObject = {readObject, nullptr, nullptr, nullptr, sizeof(void*)}
 
 }  // namespace luaargs
 
+Ref* luaReceiverObject(lua_State* L) {
+  if (lua_type(L, 1) != LUA_TUSERDATA || lua_objlen(L, 1) < sizeof(void*)) return nullptr;
+  void* object = *static_cast<void**>(lua_touserdata(L, 1));
+  if (!object) return nullptr;
+  // Engine objects are pushed under their Ref address and rooted; a plain
+  // value at the same address is not the rooted userdata.
+  return tolua_is_root_value(L, 1, object) ? static_cast<Ref*>(object) : nullptr;
+}
+
 void luaPushObject(lua_State* L, Ref* obj, const std::type_info& declared) {
   if (!L) return;
   if (!obj) {

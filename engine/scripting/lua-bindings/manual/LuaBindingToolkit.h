@@ -86,9 +86,17 @@ int luaStackGuardCheck(lua_State* L, int before, int results, const char* name);
 // Whether the stack is as that check wants it, raising nothing.
 bool luaStackGuardHolds(lua_State* L, int before, int results);
 
-// The stack guard around a hand-written binding (active in test builds).
+// The engine object at index 1 when that is the userdata of a live object of
+// a class derived from Ref (the one the value root holds for it), else null:
+// a class table, a plain user value, an emptied one.
+Ref* luaReceiverObject(lua_State* L);
+
+// The guard around a hand-written binding: holds the engine object at index 1
+// over the call, since a handler the call runs may let go of its last holder,
+// and checks the stack in test builds.
 template <lua_CFunction F>
 int luaGuarded(lua_State* L) {
+  const KeepAlive held(luaReceiverObject(L));
 #if KT_LUA_STACK_GUARD
   const int before = lua_gettop(L);
   return luaStackGuardCheck(L, before, F(L), "hand-written binding");

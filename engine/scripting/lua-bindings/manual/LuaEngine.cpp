@@ -410,18 +410,12 @@ void pushHeldObject(LuaStack* stack, Ref* obj, const char* type) {
   lua_State* L = stack->getState();
   if (obj && obj->_luaID) {
     const int top = lua_gettop(L);
-    lua_pushliteral(L, TOLUA_VALUE_ROOT);
-    lua_rawget(L, LUA_REGISTRYINDEX);
-    if (lua_istable(L, -1)) {
-      lua_pushlightuserdata(L, obj);
-      lua_rawget(L, -2);  // root value
-      if (lua_isuserdata(L, -1) && *static_cast<void**>(lua_touserdata(L, -1)) == obj && lua_getmetatable(L, -1)) {
-        luaL_getmetatable(L, type);  // root value mt typeMt
-        if (lua_rawequal(L, -1, -2)) {
-          lua_pop(L, 2);
-          lua_remove(L, -2);
-          return;
-        }
+    tolua_push_root_value(L, obj);  // value
+    if (lua_isuserdata(L, -1) && *static_cast<void**>(lua_touserdata(L, -1)) == obj && lua_getmetatable(L, -1)) {
+      luaL_getmetatable(L, type);  // value mt typeMt
+      if (lua_rawequal(L, -1, -2)) {
+        lua_pop(L, 2);
+        return;
       }
     }
     lua_settop(L, top);

@@ -391,6 +391,10 @@ int __wrap_tolua_isusertable(lua_State* L, int lo, const char* type, int def, to
 }
 
 namespace {
+// The value root is also kept under this address: a key found without
+// hashing a string, for the look-up every hand-written call makes.
+char s_valueRootKey;
+
 // Pushes the value root, creating it on first use.
 void pushValueRoot(lua_State* L) {
   lua_pushliteral(L, TOLUA_VALUE_ROOT);
@@ -399,6 +403,9 @@ void pushValueRoot(lua_State* L) {
     lua_pop(L, 1);
     lua_newtable(L);
     lua_pushliteral(L, TOLUA_VALUE_ROOT);
+    lua_pushvalue(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+    lua_pushlightuserdata(L, &s_valueRootKey);
     lua_pushvalue(L, -2);
     lua_rawset(L, LUA_REGISTRYINDEX);
   }
@@ -423,6 +430,33 @@ void tolua_pushusertype_and_addtoroot(lua_State* L, void* value, const char* typ
   lua_pushvalue(L, -3);
   lua_rawset(L, -3);
   lua_pop(L, 1);
+}
+
+void tolua_push_root_value(lua_State* L, void* ptr) {
+  lua_pushlightuserdata(L, &s_valueRootKey);
+  lua_rawget(L, LUA_REGISTRYINDEX);
+  if (!lua_istable(L, -1)) {
+    lua_pop(L, 1);
+    lua_pushnil(L);
+    return;
+  }
+  lua_pushlightuserdata(L, ptr);
+  lua_rawget(L, -2);
+  lua_remove(L, -2);
+}
+
+int tolua_is_root_value(lua_State* L, int index, void* ptr) {
+  lua_pushlightuserdata(L, &s_valueRootKey);
+  lua_rawget(L, LUA_REGISTRYINDEX);
+  if (lua_type(L, -1) != LUA_TTABLE) {
+    lua_pop(L, 1);
+    return 0;
+  }
+  lua_pushlightuserdata(L, ptr);
+  lua_rawget(L, -2);
+  const int rooted = lua_rawequal(L, -1, index);
+  lua_pop(L, 2);
+  return rooted;
 }
 
 void tolua_remove_value_from_root(lua_State* L, void* ptr) {

@@ -21,6 +21,10 @@ extern "C" {
 void tolua_pushusertype_and_addtoroot(lua_State* L, void* value, const char* type);
 // Lets go of the value root's hold on the userdata of ptr.
 void tolua_remove_value_from_root(lua_State* L, void* ptr);
+// Pushes the userdata the value root holds for ptr, or nil.
+void tolua_push_root_value(lua_State* L, void* ptr);
+// Whether the value root holds the userdata at index (absolute) for ptr.
+int tolua_is_root_value(lua_State* L, int index, void* ptr);
 
 // Class lookups: a class metatable's __index is a Lua function (class_index.lua)
 // over a cache of what objects without a peer table found on the class

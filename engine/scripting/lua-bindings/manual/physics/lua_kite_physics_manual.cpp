@@ -269,9 +269,12 @@ int worldGetScene(lua_State* L) {
 }
 
 // A query's Lua function: referenced for the query, released on every path.
+// The world lives in its scene, held until the query is over: the function
+// may let go of the scene's last holder.
 class LuaPhysicsQueryHandler {
  public:
-  LuaPhysicsQueryHandler(lua_State* L, int lo) : _L(L), _handler(toluafix_ref_function(L, lo, 0)) {}
+  LuaPhysicsQueryHandler(lua_State* L, int lo, PhysicsWorld& world)
+      : _L(L), _handler(toluafix_ref_function(L, lo, 0)), _scene(&world.getScene()) {}
   ~LuaPhysicsQueryHandler() {
     if (_handler) toluafix_remove_function_by_refid(_L, _handler);
   }
@@ -294,6 +297,7 @@ class LuaPhysicsQueryHandler {
  private:
   lua_State* _L;
   int _handler;
+  KeepAlive _scene;
   mutable const char* _worldType = nullptr;
 };
 
@@ -302,7 +306,7 @@ int worldRayCast(lua_State* L) {
   auto* world = luaPhysicsSelf<PhysicsWorld>(L, "kt.PhysicsWorld", "lua_kite_physics_PhysicsWorld_rayCast");
   const int argc = lua_gettop(L) - 1;
   if (argc != 3) return luaWrongCount(L, KT_LUA_COUNT_SP, "rayCast", argc, 4);
-  LuaPhysicsQueryHandler handler(L, 2);
+  LuaPhysicsQueryHandler handler(L, 2, *world);
   Vec2 a, b;
   if (!luaval_to_vec2(L, 3, &a, "kt.PhysicsWorld:rayCast") || !luaval_to_vec2(L, 4, &b, "kt.PhysicsWorld:rayCast"))
     return 0;
@@ -325,7 +329,7 @@ int worldQueryRect(lua_State* L) {
   auto* world = luaPhysicsSelf<PhysicsWorld>(L, "kt.PhysicsWorld", "lua_kite_physics_PhysicsWorld_queryRect");
   const int argc = lua_gettop(L) - 1;
   if (argc != 2) return luaWrongCount(L, KT_LUA_COUNT_SP, "queryRect", argc, 3);
-  LuaPhysicsQueryHandler handler(L, 2);
+  LuaPhysicsQueryHandler handler(L, 2, *world);
   Rect rect;
   if (!luaval_to_rect(L, 3, &rect, "kt.PhysicsWorld:queryRect")) return 0;
   world->queryRect(
@@ -342,7 +346,7 @@ int worldQueryPoint(lua_State* L) {
   auto* world = luaPhysicsSelf<PhysicsWorld>(L, "kt.PhysicsWorld", "lua_kite_physics_PhysicsWorld_queryPoint");
   const int argc = lua_gettop(L) - 1;
   if (argc != 2) return luaWrongCount(L, KT_LUA_COUNT_SP, "queryPoint", argc, 3);
-  LuaPhysicsQueryHandler handler(L, 2);
+  LuaPhysicsQueryHandler handler(L, 2, *world);
   Vec2 point;
   if (!luaval_to_vec2(L, 3, &point, "kt.PhysicsWorld:queryPoint")) return 0;
   world->queryPoint(
