@@ -592,8 +592,9 @@ void Node::enumerateChildren(const std::string& name, std::function<bool(Node*)>
 
 bool Node::doEnumerateRecursive(const Node* node, const std::string& name,
                                 const std::function<bool(Node*)>& callback) const {
+  // The callback may change the tree and let go of the node: both are held.
+  KeepAlive hold(const_cast<Node*>(node));
   if (node->doEnumerate(name, callback)) return true;
-  // The callback may change the tree: walk held children.
   const Vector<Node*> children(node->getChildren());
   for (auto* child : children)
     if (doEnumerateRecursive(child, name, callback)) return true;

@@ -249,6 +249,18 @@ TEST_F(NodeTreeTest, EnumerateChildren) {
   LogCapture log;
   EXPECT_TRUE(utils::findChildren(*root, "//[unclosed").empty());
   EXPECT_EQ(log.lines().size(), 1u);
+
+  // A search's function may let go of the last holder of the node searched.
+  auto* lone = new Node();  // not autoreleased: the last release destroys it
+  add(lone, "x");
+  int found = 0;
+  lone->enumerateChildren("//x", [&](Node*) {
+    ++found;
+    if (lone) lone->release();
+    lone = nullptr;
+    return false;
+  });
+  EXPECT_EQ(found, 1);
 }
 
 // Script lifecycle events reach the engine, cleanup's before the work.
