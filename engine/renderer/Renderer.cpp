@@ -61,28 +61,52 @@ bool compare3DCommand(RenderCommand* a, RenderCommand* b) {
   return a->getDepth() > b->getDepth();
 }
 
-// Writes count vertices straight into the batch buffer, positions through
-// the model-view (the sums Mat4::transformVector makes for a point).
-// Returns the bitwise AND of their colours (r, g, b, a bytes in order).
-uint32_t transformInto(V3F_C4B_T2F* dst, const V3F_C4B_T2F* src, ssize_t count, const Mat4& mv) {
-  // Held in locals: the stores below could otherwise alias the matrix.
-  const float m0 = mv.m[0], m1 = mv.m[1], m2 = mv.m[2], m4 = mv.m[4], m5 = mv.m[5], m6 = mv.m[6];
-  const float m8 = mv.m[8], m9 = mv.m[9], m10 = mv.m[10], m12 = mv.m[12], m13 = mv.m[13],
-              m14 = mv.m[14];
-  uint32_t tint = 0xFFFFFFFFu;
-  for (ssize_t i = 0; i < count; ++i) {
-    const float x = src[i].vertices.x, y = src[i].vertices.y, z = src[i].vertices.z;
-    V3F_C4B_T2F& out = dst[i];
-    out.vertices.x = m0 * x + m4 * y + m8 * z + m12;
-    out.vertices.y = m1 * x + m5 * y + m9 * z + m13;
-    out.vertices.z = m2 * x + m6 * y + m10 * z + m14;
-    out.colors = src[i].colors;
-    out.texCoords = src[i].texCoords;
-    uint32_t color;
-    std::memcpy(&color, &src[i].colors, sizeof color);
-    tint &= color;
+// Four floats worked on together (the compiler's vector extension).
+typedef float Lanes4 __attribute__((vector_size(16)));
+
+static_assert(sizeof(V3F_C4B_T2F) == 24 && offsetof(V3F_C4B_T2F, colors) == 12 &&
+                  offsetof(V3F_C4B_T2F, texCoords) == 16,
+              "a vertex is its position, then its colour and texture coordinate together");
+
+// A model-view's columns; the fourth lanes are not read.
+struct Columns {
+  explicit Columns(const Mat4& mv) {
+    std::memcpy(&x, mv.m, sizeof x);
+    std::memcpy(&y, mv.m + 4, sizeof y);
+    std::memcpy(&z, mv.m + 8, sizeof z);
+    std::memcpy(&t, mv.m + 12, sizeof t);
   }
+  Lanes4 x, y, z, t;
+};
+
+// Writes one vertex, its position through the model-view (the sums
+// Mat4::transformVector makes for a point, a lane for each coordinate).
+// Returns its colour's bytes.
+inline uint32_t transformVertex(V3F_C4B_T2F* dst, const V3F_C4B_T2F* src, const Columns& c) {
+  const Lanes4 p = ((c.x * src->vertices.x + c.y * src->vertices.y) + c.z * src->vertices.z) + c.t;
+  // The fourth lane lands on the colour, written just after.
+  std::memcpy(static_cast<void*>(dst), &p, sizeof p);
+  std::memcpy(static_cast<void*>(&dst->colors), &src->colors,
+              sizeof(V3F_C4B_T2F) - offsetof(V3F_C4B_T2F, colors));
+  uint32_t color;
+  std::memcpy(&color, &src->colors, sizeof color);
+  return color;
+}
+
+// Writes count vertices straight into the batch buffer. Returns the bitwise
+// AND of their colours (r, g, b, a bytes in order).
+uint32_t transformInto(V3F_C4B_T2F* dst, const V3F_C4B_T2F* src, ssize_t count, const Mat4& mv) {
+  const Columns c(mv);
+  uint32_t tint = 0xFFFFFFFFu;
+  for (ssize_t i = 0; i < count; ++i) tint &= transformVertex(dst + i, src + i, c);
   return tint;
+}
+
+// The same for a sprite's four vertices, unrolled.
+uint32_t transformQuadInto(V3F_C4B_T2F* dst, const V3F_C4B_T2F* src, const Mat4& mv) {
+  const Columns c(mv);
+  return transformVertex(dst, src, c) & transformVertex(dst + 1, src + 1, c) &
+         transformVertex(dst + 2, src + 2, c) & transformVertex(dst + 3, src + 3, c);
 }
 
 }  // namespace
@@ -582,7 +606,7 @@ void Renderer::fillVerticesAndIndices(const TrianglesCommand* command) {
   uint16_t* out = _indices + _filledIndex;
   if (vertexCount == 4 && indexCount == 6) {
     // A sprite's quad, most of a frame's commands: the loops unrolled.
-    _batchedTints.push_back(transformInto(_verts + _filledVertex, command->getVertices(), 4, command->getModelView()));
+    _batchedTints.push_back(transformQuadInto(_verts + _filledVertex, command->getVertices(), command->getModelView()));
     for (int i = 0; i < 6; ++i) out[i] = static_cast<uint16_t>(_filledVertex + indices[i]);
   } else {
     _batchedTints.push_back(
