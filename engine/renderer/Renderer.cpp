@@ -432,16 +432,15 @@ bool Renderer::checkVisibility(const Mat4& transform, const Size& size) {
   const float hw = size.width / 2;
   const float hh = size.height / 2;
   // Inline: this runs for every moved node of every frame.
-  float centre[4];
-  MathUtil::transformVec4(transform.m, hw, hh, 0.0f, 1.0f, centre);
-  centre[3] = 1.0f;
-  // What projectGL gives for the centre.
-  Vec4 clip;
-  MathUtil::transformVec4(_culling.viewProjection.m, centre, &clip.x);
+  // The centre, (hw, hh, 0, 1) through the transform, then what projectGL
+  // gives for it: the sums of MathUtil::transformVec4, a lane for each row.
+  const Columns model(transform), view(_culling.viewProjection);
+  const Lanes4 centre = ((model.x * hw + model.y * hh) + model.z * 0.0f) + model.t;
+  const Lanes4 clip = ((view.x * centre[0] + view.y * centre[1]) + view.z * centre[2]) + view.t;
   Vec2 screen;
-  if (clip.w != 0.0f) {
-    screen.x = (clip.x / clip.w + 1.0f) * 0.5f * _culling.window.width;
-    screen.y = (clip.y / clip.w + 1.0f) * 0.5f * _culling.window.height;
+  if (clip[3] != 0.0f) {
+    screen.x = (clip[0] / clip[3] + 1.0f) * 0.5f * _culling.window.width;
+    screen.y = (clip[1] / clip[3] + 1.0f) * 0.5f * _culling.window.height;
   } else {
     screen.x = 0.5f * _culling.window.width;
     screen.y = 0.5f * _culling.window.height;
