@@ -739,22 +739,22 @@ constexpr float kSmallQuad = 4.0f;
 
 // A vertex in viewport pixels; false when it is not in front of the eye.
 // inDepth: whether it lies within the depth range, so no clipping cuts it.
-bool toViewport(const Vec3& a, const Mat4& projection, float width, float height, Vec2* out,
-                bool* inDepth) {
-  const float point[4] = {a.x, a.y, a.z, 1.0f};
-  Vec4 clip;
-  MathUtil::transformVec4(projection.m, point, &clip.x);
-  if (!(clip.w > 1e-6f)) return false;
-  *inDepth = *inDepth && std::fabs(clip.z) < clip.w * 0.999f;
-  out->x = (clip.x / clip.w + 1) * 0.5f * width;
-  out->y = (clip.y / clip.w + 1) * 0.5f * height;
+// The projection's sums are MathUtil::transformVec4's, a lane for each row.
+inline bool toViewport(const Vec3& a, const Columns& projection, float width, float height, Vec2* out,
+                       bool* inDepth) {
+  const Lanes4 clip = ((projection.x * a.x + projection.y * a.y) + projection.z * a.z) + projection.t;
+  const float w = clip[3];
+  if (!(w > 1e-6f)) return false;
+  *inDepth = *inDepth && std::fabs(clip[2]) < w * 0.999f;
+  out->x = (clip[0] / w + 1) * 0.5f * width;
+  out->y = (clip[1] / w + 1) * 0.5f * height;
   return true;
 }
 
 // The quad's corners in viewport pixels, in perimeter order; false when a
 // corner is behind the eye or the quad is too small to be worth testing.
-bool quadInViewport(const V3F_C4B_T2F* v, const Mat4& p, float width, float height, Vec2 out[4],
-                    bool* inDepth) {
+inline bool quadInViewport(const V3F_C4B_T2F* v, const Columns& p, float width, float height, Vec2 out[4],
+                           bool* inDepth) {
   *inDepth = true;
   // Perimeter order 0, 1, 3, 2: the diagonal 0-3 first.
   if (!toViewport(v[0].vertices, p, width, height, &out[0], inDepth) ||
@@ -843,7 +843,7 @@ void Renderer::hideCoveredQuads() {
       viewport[3] > 8192) {
     return;
   }
-  const Mat4& p = Director::getInstance()->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
+  const Columns p(Director::getInstance()->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION));
   const float width = static_cast<float>(viewport[2]), height = static_cast<float>(viewport[3]);
 
   const size_t n = std::min(_batchedCommands.size(), _commandVertex.size());
