@@ -173,7 +173,7 @@ class CallSlots {
 bool LuaForm::invoke(lua_State* L, int argc, void* self, const char* message, bool all) const {
   if (_numbersOnly && argc == maxArgs) {
     // The common setter: no slot to construct or destroy, one reader. A value
-    // that is not a number takes the general path below, which reports it.
+    // that is not a number takes the general path, which reports it.
     LuaSlot slots[KT_LUA_MAX_PARAMS];
     int read = 0;
     while (read < argc && luaval_to_number(L, read + 2, reinterpret_cast<double*>(slots[read].bytes), message))
@@ -183,27 +183,31 @@ bool LuaForm::invoke(lua_State* L, int argc, void* self, const char* message, bo
       return true;
     }
   }
-  CallSlots args(_params);
-  bool ok = true;
-  for (int i = 0; i < maxArgs; ++i) {
-    const LuaParam& p = _params[i];
-    void* v = args.add();
-    if (!all && !ok) break;
-    bool done = true;
-    if (i < argc) {
-      const int lo = i + 2;
-      if ((notNull & (1u << i)) && p.pointer && lua_isnil(L, lo)) done = false;
-      else done = p.ops->read(L, lo, v, p, message);
-    } else if (i >= minArgs) {
-      const void* from = _defaults[i - minArgs].bytes;
-      if (p.ops->assign) p.ops->assign(v, from);
-      else std::memcpy(v, from, p.ops->size);
+  // Apart, so that the setter above does not pay for its frame.
+  auto general = [this, L, argc, self, message, all]() __attribute__((noinline)) {
+    CallSlots args(_params);
+    bool ok = true;
+    for (int i = 0; i < maxArgs; ++i) {
+      const LuaParam& p = _params[i];
+      void* v = args.add();
+      if (!all && !ok) break;
+      bool done = true;
+      if (i < argc) {
+        const int lo = i + 2;
+        if ((notNull & (1u << i)) && p.pointer && lua_isnil(L, lo)) done = false;
+        else done = p.ops->read(L, lo, v, p, message);
+      } else if (i >= minArgs) {
+        const void* from = _defaults[i - minArgs].bytes;
+        if (p.ops->assign) p.ops->assign(v, from);
+        else std::memcpy(v, from, p.ops->size);
+      }
+      ok = done && ok;
     }
-    ok = done && ok;
-  }
-  if (!ok) return false;
-  _invoker(L, self, *this, args.slots);
-  return true;
+    if (!ok) return false;
+    _invoker(L, self, *this, args.slots);
+    return true;
+  };
+  return general();
 }
 
 void LuaForm::nothingPushed(lua_State* L) const {
