@@ -307,7 +307,9 @@ void Renderer::addCommand(RenderCommand* command, int renderQueue) {
     log("Renderer: no render queue %d", renderQueue);
     return;
   }
-  _renderGroups[renderQueue].push_back(command);
+  // The main queue, most commands' queue, without the deque's indexing.
+  RenderQueue& queue = renderQueue == DEFAULT_RENDER_QUEUE ? _renderGroups.front() : _renderGroups[renderQueue];
+  queue.push_back(command);
   _commandsQueued = true;
 }
 
