@@ -7,8 +7,8 @@
 #include <string>
 
 #include "app/Director.h"
+#include "foundation/FloatLanes.h"
 #include "foundation/Log.h"
-#include "foundation/MathUtil.h"
 #include "foundation/Ref.h"
 #include "foundation/Vec4.h"
 #include "platform/GL.h"
@@ -61,28 +61,14 @@ bool compare3DCommand(RenderCommand* a, RenderCommand* b) {
   return a->getDepth() > b->getDepth();
 }
 
-// Four floats worked on together (the compiler's vector extension).
-typedef float Lanes4 __attribute__((vector_size(16)));
-
 static_assert(sizeof(V3F_C4B_T2F) == 24 && offsetof(V3F_C4B_T2F, colors) == 12 &&
                   offsetof(V3F_C4B_T2F, texCoords) == 16,
               "a vertex is its position, then its colour and texture coordinate together");
 
-// A model-view's columns; the fourth lanes are not read.
-struct Columns {
-  explicit Columns(const Mat4& mv) {
-    std::memcpy(&x, mv.m, sizeof x);
-    std::memcpy(&y, mv.m + 4, sizeof y);
-    std::memcpy(&z, mv.m + 8, sizeof z);
-    std::memcpy(&t, mv.m + 12, sizeof t);
-  }
-  Lanes4 x, y, z, t;
-};
-
 // Writes one vertex, its position through the model-view (the sums
 // Mat4::transformVector makes for a point, a lane for each coordinate).
 // Returns its colour's bytes.
-inline uint32_t transformVertex(V3F_C4B_T2F* dst, const V3F_C4B_T2F* src, const Columns& c) {
+inline uint32_t transformVertex(V3F_C4B_T2F* dst, const V3F_C4B_T2F* src, const Mat4Columns& c) {
   const Lanes4 p = ((c.x * src->vertices.x + c.y * src->vertices.y) + c.z * src->vertices.z) + c.t;
   // The fourth lane lands on the colour, written just after.
   std::memcpy(static_cast<void*>(dst), &p, sizeof p);
@@ -96,7 +82,7 @@ inline uint32_t transformVertex(V3F_C4B_T2F* dst, const V3F_C4B_T2F* src, const 
 // Writes count vertices straight into the batch buffer. Returns the bitwise
 // AND of their colours (r, g, b, a bytes in order).
 uint32_t transformInto(V3F_C4B_T2F* dst, const V3F_C4B_T2F* src, ssize_t count, const Mat4& mv) {
-  const Columns c(mv);
+  const Mat4Columns c(mv);
   uint32_t tint = 0xFFFFFFFFu;
   for (ssize_t i = 0; i < count; ++i) tint &= transformVertex(dst + i, src + i, c);
   return tint;
@@ -104,7 +90,7 @@ uint32_t transformInto(V3F_C4B_T2F* dst, const V3F_C4B_T2F* src, ssize_t count, 
 
 // The same for a sprite's four vertices, unrolled.
 uint32_t transformQuadInto(V3F_C4B_T2F* dst, const V3F_C4B_T2F* src, const Mat4& mv) {
-  const Columns c(mv);
+  const Mat4Columns c(mv);
   return transformVertex(dst, src, c) & transformVertex(dst + 1, src + 1, c) &
          transformVertex(dst + 2, src + 2, c) & transformVertex(dst + 3, src + 3, c);
 }
@@ -436,7 +422,7 @@ bool Renderer::checkVisibility(const Mat4& transform, const Size& size) {
   // Inline: this runs for every moved node of every frame.
   // The centre, (hw, hh, 0, 1) through the transform, then what projectGL
   // gives for it: the sums of MathUtil::transformVec4, a lane for each row.
-  const Columns model(transform), view(_culling.viewProjection);
+  const Mat4Columns model(transform), view(_culling.viewProjection);
   const Lanes4 centre = ((model.x * hw + model.y * hh) + model.z * 0.0f) + model.t;
   const Lanes4 clip = ((view.x * centre[0] + view.y * centre[1]) + view.z * centre[2]) + view.t;
   Vec2 screen;
@@ -742,7 +728,7 @@ constexpr float kSmallQuad = 4.0f;
 // A vertex in viewport pixels; false when it is not in front of the eye.
 // inDepth: whether it lies within the depth range, so no clipping cuts it.
 // The projection's sums are MathUtil::transformVec4's, a lane for each row.
-inline bool toViewport(const Vec3& a, const Columns& projection, float width, float height, Vec2* out,
+inline bool toViewport(const Vec3& a, const Mat4Columns& projection, float width, float height, Vec2* out,
                        bool* inDepth) {
   const Lanes4 clip = ((projection.x * a.x + projection.y * a.y) + projection.z * a.z) + projection.t;
   const float w = clip[3];
@@ -755,7 +741,7 @@ inline bool toViewport(const Vec3& a, const Columns& projection, float width, fl
 
 // The quad's corners in viewport pixels, in perimeter order; false when a
 // corner is behind the eye or the quad is too small to be worth testing.
-inline bool quadInViewport(const V3F_C4B_T2F* v, const Columns& p, float width, float height, Vec2 out[4],
+inline bool quadInViewport(const V3F_C4B_T2F* v, const Mat4Columns& p, float width, float height, Vec2 out[4],
                            bool* inDepth) {
   *inDepth = true;
   // Perimeter order 0, 1, 3, 2: the diagonal 0-3 first.
@@ -845,7 +831,7 @@ void Renderer::hideCoveredQuads() {
       viewport[3] > 8192) {
     return;
   }
-  const Columns p(Director::getInstance()->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION));
+  const Mat4Columns p(Director::getInstance()->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION));
   const float width = static_cast<float>(viewport[2]), height = static_cast<float>(viewport[3]);
 
   const size_t n = std::min(_batchedCommands.size(), _commandVertex.size());
