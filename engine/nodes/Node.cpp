@@ -199,7 +199,8 @@ void Node::setPositionZ(float positionZ) {
 }
 
 void Node::setPosition3D(const Vec3& position) {
-  setPositionZ(position.z);
+  // A 2D move (a move action's every step) leaves z as it is: no call for it.
+  if (position.z != _positionZ) setPositionZ(position.z);
   setPosition(position.x, position.y);
 }
 
