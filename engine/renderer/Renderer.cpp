@@ -756,6 +756,33 @@ inline bool quadInViewport(const V3F_C4B_T2F* v, const Mat4Columns& p, float wid
          toViewport(v[2].vertices, p, width, height, &out[3], inDepth);
 }
 
+// Whether every quad of a batch is certainly too small for the coverage
+// test (diagonal 0-3 under kSmallQuad pixels, with half a pixel to spare
+// for rounding): the test would then leave every quad drawn. Needs a projection
+// whose w reads z alone and each quad's diagonal at one depth; false
+// otherwise. Leaving the test out never changes a pixel, only what it saves.
+bool quadsCertainlySmall(const V3F_C4B_T2F* verts, const std::vector<int>& firstVertex, int filledVertex,
+                         size_t n, const Mat4Columns& p, float width, float height) {
+  if (p.x[3] != 0.0f || p.y[3] != 0.0f) return false;
+  // Pixels per unit of the diagonal's largest coordinate change, at w = 1.
+  const float perUnit =
+      0.5f * std::max(width * (std::fabs(p.x[0]) + std::fabs(p.y[0]) + std::fabs(p.z[0])),
+                      height * (std::fabs(p.x[1]) + std::fabs(p.y[1]) + std::fabs(p.z[1])));
+  const float limit = kSmallQuad - 0.5f;
+  for (size_t i = 0; i < n; ++i) {
+    const int first = firstVertex[i];
+    if ((i + 1 < n ? firstVertex[i + 1] : filledVertex) - first != 4) continue;
+    const Vec3& a = verts[first].vertices;
+    const Vec3& b = verts[first + 3].vertices;
+    const float w = p.z[3] * a.z + p.t[3];
+    // Behind the eye: the test takes it for no quad.
+    if (!(w > 1e-6f)) continue;
+    const float d = std::max(std::max(std::fabs(b.x - a.x), std::fabs(b.y - a.y)), std::fabs(b.z - a.z));
+    if (!(a.z == b.z && perUnit * d < limit * w)) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void Renderer::drawBatchedQuads() {
@@ -835,6 +862,7 @@ void Renderer::hideCoveredQuads() {
   const float width = static_cast<float>(viewport[2]), height = static_cast<float>(viewport[3]);
 
   const size_t n = std::min(_batchedCommands.size(), _commandVertex.size());
+  if (quadsCertainlySmall(_verts, _commandVertex, _filledVertex, n, p, width, height)) return;
   _hidden.assign(n, 0);
   _coverage.reset(viewport[2], viewport[3]);
   bool hid = false;
