@@ -345,13 +345,25 @@ BindingBlock& blockOf(lua_State* L) { return *static_cast<BindingBlock*>(lua_tou
 // entry's class (or a class derived from it). The class's metatable is
 // looked for up the receiver's metatable chain by identity; anything else
 // takes the check by type name.
-void* receiver(lua_State* L, BindingBlock& b) {
+void* receiverBeyondKnown(lua_State* L, BindingBlock& b, const void* metatable);
+
+inline void* receiver(lua_State* L, BindingBlock& b) {
   if (lua_type(L, 1) == LUA_TUSERDATA && lua_getmetatable(L, 1)) {
     const void* metatable = lua_topointer(L, -1);
     if (metatable == b.classMetatable || metatable == b.derivedMetatable) {
       lua_pop(L, 1);
       return *static_cast<void**>(lua_touserdata(L, 1));
     }
+    return receiverBeyondKnown(L, b, metatable);
+  }
+  return receiverBeyondKnown(L, b, nullptr);
+}
+
+// The receiver check beyond the two metatables the block knows: up the
+// chain from metatable (on the top of the stack; none when null), then by
+// type name. Apart, so that the common check above stays small.
+__attribute__((noinline)) void* receiverBeyondKnown(lua_State* L, BindingBlock& b, const void* metatable) {
+  if (metatable) {
     lua_pushvalue(L, -1);
     while (lua_getmetatable(L, -1)) {
       lua_remove(L, -2);
