@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 #include <vector>
 
 #include "app/Director.h"
 #include "foundation/EventDispatcher.h"
+#include "foundation/FloatLanes.h"
 #include "foundation/KeepAlive.h"
 #include "foundation/Log.h"
 #include "foundation/Scheduler.h"
@@ -197,7 +199,8 @@ void Node::setPositionZ(float positionZ) {
 }
 
 void Node::setPosition3D(const Vec3& position) {
-  setPositionZ(position.z);
+  // A 2D move (a move action's every step) leaves z as it is: no call for it.
+  if (position.z != _positionZ) setPositionZ(position.z);
   setPosition(position.x, position.y);
 }
 
@@ -966,6 +969,37 @@ void Node::update(float delta) {
 
 const Mat4& Node::getNodeToParentTransform() const {
   if (!_transformDirty) return _transform;
+
+  if (_rotationQuat.x == 0.0f && _rotationQuat.y == 0.0f && _rotationZ_X == _rotationZ_Y && _skewX == 0.0f &&
+      _skewY == 0.0f && !_useAdditionalTransform) {
+    // A 2D node's usual case: the general path's sums below for a turn about
+    // z alone, a column's lanes together, so the same floats.
+    float x = _position.x, y = _position.y;
+    if (_ignoreAnchorPointForPosition) {
+      x += _anchorPointInPoints.x;
+      y += _anchorPointInPoints.y;
+    }
+    const float ax = _anchorPointInPoints.x * _scaleX, ay = _anchorPointInPoints.y * _scaleY;
+    if (!(_anchorPointInPoints.x == 0.0f && _anchorPointInPoints.y == 0.0f)) {
+      x -= ax;
+      y -= ay;
+    }
+    const float z2 = _rotationQuat.z + _rotationQuat.z;
+    const float c = 1.0f - _rotationQuat.z * z2, s = _rotationQuat.w * z2;
+    const Lanes4 cx = {c, 0.0f + s, 0.0f, 0.0f}, cy = {0.0f - s, c, 0.0f, 0.0f}, cz = {0.0f, 0.0f, 1.0f, 0.0f};
+    Lanes4 ct = ((cx * -ax + cy * -ay) + cz * 0.0f) + Lanes4{x + ax, y + ay, _positionZ, 0.0f};
+    ct[3] = 1.0f;
+    // The scales leave the fourth row as it is.
+    const Lanes4 sx = cx * Lanes4{_scaleX, _scaleX, _scaleX, 1.0f};
+    const Lanes4 sy = cy * Lanes4{_scaleY, _scaleY, _scaleY, 1.0f};
+    const Lanes4 sz = cz * Lanes4{_scaleZ, _scaleZ, _scaleZ, 1.0f};
+    std::memcpy(_transform.m, &sx, sizeof sx);
+    std::memcpy(_transform.m + 4, &sy, sizeof sy);
+    std::memcpy(_transform.m + 8, &sz, sizeof sz);
+    std::memcpy(_transform.m + 12, &ct, sizeof ct);
+    _transformDirty = false;
+    return _transform;
+  }
 
   float x = _position.x;
   float y = _position.y;

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "app/Director.h"
+#include "foundation/FloatLanes.h"
 #include "foundation/Log.h"
-#include "foundation/MathUtil.h"
 #include "foundation/Ref.h"
 #include "foundation/Vec4.h"
 #include "platform/GL.h"
@@ -61,28 +61,38 @@ bool compare3DCommand(RenderCommand* a, RenderCommand* b) {
   return a->getDepth() > b->getDepth();
 }
 
-// Writes count vertices straight into the batch buffer, positions through
-// the model-view (the sums Mat4::transformVector makes for a point).
-// Returns the bitwise AND of their colours (r, g, b, a bytes in order).
+static_assert(sizeof(V3F_C4B_T2F) == 24 && offsetof(V3F_C4B_T2F, colors) == 12 &&
+                  offsetof(V3F_C4B_T2F, texCoords) == 16,
+              "a vertex is its position, then its colour and texture coordinate together");
+
+// Writes one vertex, its position through the model-view (the sums
+// Mat4::transformVector makes for a point, a lane for each coordinate).
+// Returns its colour's bytes.
+inline uint32_t transformVertex(V3F_C4B_T2F* dst, const V3F_C4B_T2F* src, const Mat4Columns& c) {
+  const Lanes4 p = ((c.x * src->vertices.x + c.y * src->vertices.y) + c.z * src->vertices.z) + c.t;
+  // The fourth lane lands on the colour, written just after.
+  std::memcpy(static_cast<void*>(dst), &p, sizeof p);
+  std::memcpy(static_cast<void*>(&dst->colors), &src->colors,
+              sizeof(V3F_C4B_T2F) - offsetof(V3F_C4B_T2F, colors));
+  uint32_t color;
+  std::memcpy(&color, &src->colors, sizeof color);
+  return color;
+}
+
+// Writes count vertices straight into the batch buffer. Returns the bitwise
+// AND of their colours (r, g, b, a bytes in order).
 uint32_t transformInto(V3F_C4B_T2F* dst, const V3F_C4B_T2F* src, ssize_t count, const Mat4& mv) {
-  // Held in locals: the stores below could otherwise alias the matrix.
-  const float m0 = mv.m[0], m1 = mv.m[1], m2 = mv.m[2], m4 = mv.m[4], m5 = mv.m[5], m6 = mv.m[6];
-  const float m8 = mv.m[8], m9 = mv.m[9], m10 = mv.m[10], m12 = mv.m[12], m13 = mv.m[13],
-              m14 = mv.m[14];
+  const Mat4Columns c(mv);
   uint32_t tint = 0xFFFFFFFFu;
-  for (ssize_t i = 0; i < count; ++i) {
-    const float x = src[i].vertices.x, y = src[i].vertices.y, z = src[i].vertices.z;
-    V3F_C4B_T2F& out = dst[i];
-    out.vertices.x = m0 * x + m4 * y + m8 * z + m12;
-    out.vertices.y = m1 * x + m5 * y + m9 * z + m13;
-    out.vertices.z = m2 * x + m6 * y + m10 * z + m14;
-    out.colors = src[i].colors;
-    out.texCoords = src[i].texCoords;
-    uint32_t color;
-    std::memcpy(&color, &src[i].colors, sizeof color);
-    tint &= color;
-  }
+  for (ssize_t i = 0; i < count; ++i) tint &= transformVertex(dst + i, src + i, c);
   return tint;
+}
+
+// The same for a sprite's four vertices, unrolled.
+uint32_t transformQuadInto(V3F_C4B_T2F* dst, const V3F_C4B_T2F* src, const Mat4& mv) {
+  const Mat4Columns c(mv);
+  return transformVertex(dst, src, c) & transformVertex(dst + 1, src + 1, c) &
+         transformVertex(dst + 2, src + 2, c) & transformVertex(dst + 3, src + 3, c);
 }
 
 }  // namespace
@@ -283,7 +293,9 @@ void Renderer::addCommand(RenderCommand* command, int renderQueue) {
     log("Renderer: no render queue %d", renderQueue);
     return;
   }
-  _renderGroups[renderQueue].push_back(command);
+  // The main queue, most commands' queue, without the deque's indexing.
+  RenderQueue& queue = renderQueue == DEFAULT_RENDER_QUEUE ? _renderGroups.front() : _renderGroups[renderQueue];
+  queue.push_back(command);
   _commandsQueued = true;
 }
 
@@ -408,16 +420,15 @@ bool Renderer::checkVisibility(const Mat4& transform, const Size& size) {
   const float hw = size.width / 2;
   const float hh = size.height / 2;
   // Inline: this runs for every moved node of every frame.
-  float centre[4];
-  MathUtil::transformVec4(transform.m, hw, hh, 0.0f, 1.0f, centre);
-  centre[3] = 1.0f;
-  // What projectGL gives for the centre.
-  Vec4 clip;
-  MathUtil::transformVec4(_culling.viewProjection.m, centre, &clip.x);
+  // The centre, (hw, hh, 0, 1) through the transform, then what projectGL
+  // gives for it: the sums of MathUtil::transformVec4, a lane for each row.
+  const Mat4Columns model(transform), view(_culling.viewProjection);
+  const Lanes4 centre = ((model.x * hw + model.y * hh) + model.z * 0.0f) + model.t;
+  const Lanes4 clip = ((view.x * centre[0] + view.y * centre[1]) + view.z * centre[2]) + view.t;
   Vec2 screen;
-  if (clip.w != 0.0f) {
-    screen.x = (clip.x / clip.w + 1.0f) * 0.5f * _culling.window.width;
-    screen.y = (clip.y / clip.w + 1.0f) * 0.5f * _culling.window.height;
+  if (clip[3] != 0.0f) {
+    screen.x = (clip[0] / clip[3] + 1.0f) * 0.5f * _culling.window.width;
+    screen.y = (clip[1] / clip[3] + 1.0f) * 0.5f * _culling.window.height;
   } else {
     screen.x = 0.5f * _culling.window.width;
     screen.y = 0.5f * _culling.window.height;
@@ -582,7 +593,7 @@ void Renderer::fillVerticesAndIndices(const TrianglesCommand* command) {
   uint16_t* out = _indices + _filledIndex;
   if (vertexCount == 4 && indexCount == 6) {
     // A sprite's quad, most of a frame's commands: the loops unrolled.
-    _batchedTints.push_back(transformInto(_verts + _filledVertex, command->getVertices(), 4, command->getModelView()));
+    _batchedTints.push_back(transformQuadInto(_verts + _filledVertex, command->getVertices(), command->getModelView()));
     for (int i = 0; i < 6; ++i) out[i] = static_cast<uint16_t>(_filledVertex + indices[i]);
   } else {
     _batchedTints.push_back(
@@ -716,22 +727,22 @@ constexpr float kSmallQuad = 4.0f;
 
 // A vertex in viewport pixels; false when it is not in front of the eye.
 // inDepth: whether it lies within the depth range, so no clipping cuts it.
-bool toViewport(const Vec3& a, const Mat4& projection, float width, float height, Vec2* out,
-                bool* inDepth) {
-  const float point[4] = {a.x, a.y, a.z, 1.0f};
-  Vec4 clip;
-  MathUtil::transformVec4(projection.m, point, &clip.x);
-  if (!(clip.w > 1e-6f)) return false;
-  *inDepth = *inDepth && std::fabs(clip.z) < clip.w * 0.999f;
-  out->x = (clip.x / clip.w + 1) * 0.5f * width;
-  out->y = (clip.y / clip.w + 1) * 0.5f * height;
+// The projection's sums are MathUtil::transformVec4's, a lane for each row.
+inline bool toViewport(const Vec3& a, const Mat4Columns& projection, float width, float height, Vec2* out,
+                       bool* inDepth) {
+  const Lanes4 clip = ((projection.x * a.x + projection.y * a.y) + projection.z * a.z) + projection.t;
+  const float w = clip[3];
+  if (!(w > 1e-6f)) return false;
+  *inDepth = *inDepth && std::fabs(clip[2]) < w * 0.999f;
+  out->x = (clip[0] / w + 1) * 0.5f * width;
+  out->y = (clip[1] / w + 1) * 0.5f * height;
   return true;
 }
 
 // The quad's corners in viewport pixels, in perimeter order; false when a
 // corner is behind the eye or the quad is too small to be worth testing.
-bool quadInViewport(const V3F_C4B_T2F* v, const Mat4& p, float width, float height, Vec2 out[4],
-                    bool* inDepth) {
+inline bool quadInViewport(const V3F_C4B_T2F* v, const Mat4Columns& p, float width, float height, Vec2 out[4],
+                           bool* inDepth) {
   *inDepth = true;
   // Perimeter order 0, 1, 3, 2: the diagonal 0-3 first.
   if (!toViewport(v[0].vertices, p, width, height, &out[0], inDepth) ||
@@ -743,6 +754,33 @@ bool quadInViewport(const V3F_C4B_T2F* v, const Mat4& p, float width, float heig
   }
   return toViewport(v[1].vertices, p, width, height, &out[1], inDepth) &&
          toViewport(v[2].vertices, p, width, height, &out[3], inDepth);
+}
+
+// Whether every quad of a batch is certainly too small for the coverage
+// test (diagonal 0-3 under kSmallQuad pixels, with half a pixel to spare
+// for rounding): the test would then leave every quad drawn. Needs a projection
+// whose w reads z alone and each quad's diagonal at one depth; false
+// otherwise. Leaving the test out never changes a pixel, only what it saves.
+bool quadsCertainlySmall(const V3F_C4B_T2F* verts, const std::vector<int>& firstVertex, int filledVertex,
+                         size_t n, const Mat4Columns& p, float width, float height) {
+  if (p.x[3] != 0.0f || p.y[3] != 0.0f) return false;
+  // Pixels per unit of the diagonal's largest coordinate change, at w = 1.
+  const float perUnit =
+      0.5f * std::max(width * (std::fabs(p.x[0]) + std::fabs(p.y[0]) + std::fabs(p.z[0])),
+                      height * (std::fabs(p.x[1]) + std::fabs(p.y[1]) + std::fabs(p.z[1])));
+  const float limit = kSmallQuad - 0.5f;
+  for (size_t i = 0; i < n; ++i) {
+    const int first = firstVertex[i];
+    if ((i + 1 < n ? firstVertex[i + 1] : filledVertex) - first != 4) continue;
+    const Vec3& a = verts[first].vertices;
+    const Vec3& b = verts[first + 3].vertices;
+    const float w = p.z[3] * a.z + p.t[3];
+    // Behind the eye: the test takes it for no quad.
+    if (!(w > 1e-6f)) continue;
+    const float d = std::max(std::max(std::fabs(b.x - a.x), std::fabs(b.y - a.y)), std::fabs(b.z - a.z));
+    if (!(a.z == b.z && perUnit * d < limit * w)) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -820,10 +858,11 @@ void Renderer::hideCoveredQuads() {
       viewport[3] > 8192) {
     return;
   }
-  const Mat4& p = Director::getInstance()->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
+  const Mat4Columns p(Director::getInstance()->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION));
   const float width = static_cast<float>(viewport[2]), height = static_cast<float>(viewport[3]);
 
   const size_t n = std::min(_batchedCommands.size(), _commandVertex.size());
+  if (quadsCertainlySmall(_verts, _commandVertex, _filledVertex, n, p, width, height)) return;
   _hidden.assign(n, 0);
   _coverage.reset(viewport[2], viewport[3]);
   bool hid = false;

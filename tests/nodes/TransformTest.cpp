@@ -136,6 +136,50 @@ TEST_F(TransformTest, MatchesTheComposedProduct) {
   }
 }
 
+// A 2D node's transform has the products' very floats, zero signs included:
+// negative and zero scales, turns whose sine or cosine is zero, -0 and
+// zero positions and anchors.
+TEST_F(TransformTest, A2DTransformHasTheProductsBits) {
+  struct Case {
+    float x, y, z, rotation, sx, sy;
+    Vec2 anchor;
+  };
+  const Case cases[] = {
+      {0, 0, 0, 0, 1, 1, Vec2(0, 0)},           {-0.0f, -0.0f, -0.0f, -0.0f, -1, -1, Vec2(0, 0)},
+      {0, 0, -0.0f, 0, -1, 2, Vec2(0.5f, 0.5f)}, {-0.0f, 3, 0, 90, 1, -1, Vec2(0.5f, 0)},
+      {7, -0.0f, 2, 180, -2, 0, Vec2(1, 1)},     {-5, 4, -0.0f, 270, 0, -0.5f, Vec2(0, 0.5f)},
+      {10, 10, 0, -90, -1, -1, Vec2(0.5f, 0.5f)}, {3, 4, -0.0f, 30, 1, 2, Vec2(0.5f, 0.5f)},
+  };
+  for (const Case& c : cases) {
+    auto* node = Node::create();
+    node->setContentSize(Size(20, 10));
+    node->setAnchorPoint(c.anchor);
+    node->setPosition(c.x, c.y);
+    node->setPositionZ(c.z);
+    node->setRotation(c.rotation);
+    node->setScale(c.sx, c.sy);
+
+    const Vec2 a(20 * c.anchor.x * c.sx, 10 * c.anchor.y * c.sy);
+    const bool anchored = !(c.anchor.x == 0 && c.anchor.y == 0);
+    Mat4 rotation, toPosition, fromAnchor;
+    Mat4::createRotation(node->getRotationQuat(), &rotation);
+    const float px = anchored ? c.x - a.x : c.x, py = anchored ? c.y - a.y : c.y;
+    Mat4::createTranslation(px + a.x, py + a.y, c.z, &toPosition);
+    Mat4::createTranslation(-a.x, -a.y, 0, &fromAnchor);
+    Mat4 expected = toPosition * rotation * fromAnchor;
+    for (int i = 0; i < 3; ++i) {
+      if (c.sx != 1) expected.m[i] *= c.sx;
+      if (c.sy != 1) expected.m[4 + i] *= c.sy;
+    }
+    const Mat4& actual = node->getNodeToParentTransform();
+    for (int i = 0; i < 16; ++i) {
+      EXPECT_EQ(actual.m[i], expected.m[i]) << "element " << i << " of the case at " << c.x << ", " << c.y;
+      EXPECT_EQ(std::signbit(actual.m[i]), std::signbit(expected.m[i]))
+          << "the zero sign of element " << i << " of the case at " << c.x << ", " << c.y;
+    }
+  }
+}
+
 // World and node space round-trip through a parent chain; AR forms add the anchor.
 TEST_F(TransformTest, SpaceConversions) {
   auto* parent = makeNode();

@@ -649,6 +649,50 @@ TEST_F(RendererTest, HiddenQuadsBesideATriangle) {
   EXPECT_EQ((std::vector<int>{t[0], t[1], t[2]}), (std::vector<int>{0, 0, 255}));
 }
 
+// Quads far too small to matter leave a batch as drawn; one pair among them
+// a little above that size still has its covered quad hidden.
+TEST_F(RendererTest, SmallQuadsBesideALargerPair) {
+  const uint8_t white[4] = {255, 255, 255, 255};
+  Texture2D texture;
+  ASSERT_TRUE(texture.initWithData(white, 4, Texture2D::PixelFormat::RGBA8888, 1, 1, Size(1, 1)));
+  constexpr int kSide = 64;
+  test::OffscreenTarget target(kSide, kSide);
+  // A square of half side h (in pixels) about (cx, cy).
+  const auto square = [](float cx, float cy, float h, Color4B color) {
+    const float x = cx, y = cy, d = h * 2 / kSide;
+    V3F_C4B_T2F_Quad q;
+    q.tl = {{x - d, y + d, 0}, color, {}};
+    q.bl = {{x - d, y - d, 0}, color, {}};
+    q.tr = {{x + d, y + d, 0}, color, {}};
+    q.br = {{x + d, y - d, 0}, color, {}};
+    return q;
+  };
+  std::vector<V3F_C4B_T2F_Quad> quads;
+  for (int i = 0; i < 40; ++i) quads.push_back(square(0.1f + 0.02f * i, -0.9f + 0.04f * i, 0.2f, Color4B::WHITE));
+  for (const bool pair : {false, true}) {
+    std::vector<V3F_C4B_T2F_Quad> batch = quads;
+    if (pair) {
+      // Squares of 4 and 6 pixels, the second over the first: both just
+      // large enough for the coverage test.
+      batch.insert(batch.begin() + 10, square(-0.5f, 0, 2, Color4B(255, 0, 0, 255)));
+      batch.push_back(square(-0.5f, 0, 3, Color4B(0, 255, 0, 255)));
+    }
+    std::vector<TrianglesCommand> commands(batch.size());
+    renderer->clearDrawStats();
+    for (size_t i = 0; i < batch.size(); ++i) {
+      initSprite(&commands[i], texture, &batch[i]);
+      renderer->addCommand(&commands[i]);
+    }
+    renderer->render();
+    EXPECT_EQ(renderer->getHiddenVertices(), pair ? 6 : 0) << "with the pair: " << pair;
+    EXPECT_EQ(renderer->getDrawnVertices(), static_cast<int64_t>(batch.size()) * 6 - (pair ? 6 : 0));
+    if (pair) {
+      const auto p = target.pixel(kSide / 4, kSide / 2);
+      EXPECT_EQ((std::vector<int>{p[0], p[1], p[2]}), (std::vector<int>{0, 255, 0}));
+    }
+  }
+}
+
 // A run that later quads hide wholly still makes its draw call, with one of
 // its commands.
 TEST_F(RendererTest, HiddenRunKeepsItsCall) {

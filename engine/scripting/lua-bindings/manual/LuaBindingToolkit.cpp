@@ -182,7 +182,7 @@ class CallSlots {
 bool LuaForm::invoke(lua_State* L, int argc, void* self, const char* message, bool all) const {
   if (_numbersOnly && argc == maxArgs) {
     // The common setter: no slot to construct or destroy, one reader. A value
-    // that is not a number takes the general path below, which reports it.
+    // that is not a number takes the general path, which reports it.
     LuaSlot slots[KT_LUA_MAX_PARAMS];
     int read = 0;
     while (read < argc && luaval_to_number(L, read + 2, reinterpret_cast<double*>(slots[read].bytes), message))
@@ -192,27 +192,31 @@ bool LuaForm::invoke(lua_State* L, int argc, void* self, const char* message, bo
       return true;
     }
   }
-  CallSlots args(_params);
-  bool ok = true;
-  for (int i = 0; i < maxArgs; ++i) {
-    const LuaParam& p = _params[i];
-    void* v = args.add();
-    if (!all && !ok) break;
-    bool done = true;
-    if (i < argc) {
-      const int lo = i + 2;
-      if ((notNull & (1u << i)) && p.pointer && lua_isnil(L, lo)) done = false;
-      else done = p.ops->read(L, lo, v, p, message);
-    } else if (i >= minArgs) {
-      const void* from = _defaults[i - minArgs].bytes;
-      if (p.ops->assign) p.ops->assign(v, from);
-      else std::memcpy(v, from, p.ops->size);
+  // Apart, so that the setter above does not pay for its frame.
+  auto general = [this, L, argc, self, message, all]() __attribute__((noinline)) {
+    CallSlots args(_params);
+    bool ok = true;
+    for (int i = 0; i < maxArgs; ++i) {
+      const LuaParam& p = _params[i];
+      void* v = args.add();
+      if (!all && !ok) break;
+      bool done = true;
+      if (i < argc) {
+        const int lo = i + 2;
+        if ((notNull & (1u << i)) && p.pointer && lua_isnil(L, lo)) done = false;
+        else done = p.ops->read(L, lo, v, p, message);
+      } else if (i >= minArgs) {
+        const void* from = _defaults[i - minArgs].bytes;
+        if (p.ops->assign) p.ops->assign(v, from);
+        else std::memcpy(v, from, p.ops->size);
+      }
+      ok = done && ok;
     }
-    ok = done && ok;
-  }
-  if (!ok) return false;
-  _invoker(L, self, *this, args.slots);
-  return true;
+    if (!ok) return false;
+    _invoker(L, self, *this, args.slots);
+    return true;
+  };
+  return general();
 }
 
 void LuaForm::nothingPushed(lua_State* L) const {
@@ -350,13 +354,25 @@ BindingBlock& blockOf(lua_State* L) { return *static_cast<BindingBlock*>(lua_tou
 // entry's class (or a class derived from it). The class's metatable is
 // looked for up the receiver's metatable chain by identity; anything else
 // takes the check by type name.
-void* receiver(lua_State* L, BindingBlock& b) {
+void* receiverBeyondKnown(lua_State* L, BindingBlock& b, const void* metatable);
+
+inline void* receiver(lua_State* L, BindingBlock& b) {
   if (lua_type(L, 1) == LUA_TUSERDATA && lua_getmetatable(L, 1)) {
     const void* metatable = lua_topointer(L, -1);
     if (metatable == b.classMetatable || metatable == b.derivedMetatable) {
       lua_pop(L, 1);
       return *static_cast<void**>(lua_touserdata(L, 1));
     }
+    return receiverBeyondKnown(L, b, metatable);
+  }
+  return receiverBeyondKnown(L, b, nullptr);
+}
+
+// The receiver check beyond the two metatables the block knows: up the
+// chain from metatable (on the top of the stack; none when null), then by
+// type name. Apart, so that the common check above stays small.
+__attribute__((noinline)) void* receiverBeyondKnown(lua_State* L, BindingBlock& b, const void* metatable) {
+  if (metatable) {
     lua_pushvalue(L, -1);
     while (lua_getmetatable(L, -1)) {
       lua_remove(L, -2);
