@@ -31,6 +31,26 @@ Node* makeNode() {
   return node;
 }
 
+// A 20 x 10 node with the anchor, position and scale given.
+Node* placedNode(const Vec2& anchor, float x, float y, float z, float sx, float sy) {
+  auto* node = Node::create();
+  node->setContentSize(Size(20, 10));
+  node->setAnchorPoint(anchor);
+  node->setPosition(x, y);
+  node->setPositionZ(z);
+  node->setScale(sx, sy);
+  return node;
+}
+
+// The unscaled product: to the position, the node's own turn, from the anchor.
+Mat4 turnedAbout(const Node* node, const Vec3& position, const Vec2& anchor) {
+  Mat4 rotation, toPosition, fromAnchor;
+  Mat4::createRotation(node->getRotationQuat(), &rotation);
+  Mat4::createTranslation(position.x, position.y, position.z, &toPosition);
+  Mat4::createTranslation(-anchor.x, -anchor.y, 0, &fromAnchor);
+  return toPosition * rotation * fromAnchor;
+}
+
 // Anchor, scale, rotation and ignore-anchor land the points where expected.
 TEST_F(TransformTest, AnchorScaleRotation) {
   auto* node = makeNode();
@@ -109,24 +129,15 @@ TEST_F(TransformTest, MatchesTheComposedProduct) {
       {5, 6, -2, 0, Vec3(-70, 5, 190), 0.5f, 3, Vec2(0, 0)},
   };
   for (const Case& c : cases) {
-    auto* node = Node::create();
-    node->setContentSize(Size(20, 10));
-    node->setAnchorPoint(c.anchor);
-    node->setPosition(c.x, c.y);
-    node->setPositionZ(c.z);
+    auto* node = placedNode(c.anchor, c.x, c.y, c.z, c.sx, c.sy);
     if (c.rotation3D == Vec3()) {
       node->setRotation(c.rotation);
     } else {
       node->setRotation3D(c.rotation3D);
     }
-    node->setScale(c.sx, c.sy);
 
     const Vec2 a(20 * c.anchor.x * c.sx, 10 * c.anchor.y * c.sy);
-    Mat4 rotation, toPosition, fromAnchor;
-    Mat4::createRotation(node->getRotationQuat(), &rotation);
-    Mat4::createTranslation((c.x - a.x) + a.x, (c.y - a.y) + a.y, c.z, &toPosition);
-    Mat4::createTranslation(-a.x, -a.y, 0, &fromAnchor);
-    Mat4 expected = toPosition * rotation * fromAnchor;
+    Mat4 expected = turnedAbout(node, Vec3((c.x - a.x) + a.x, (c.y - a.y) + a.y, c.z), a);
     for (int i = 0; i < 3; ++i) {
       expected.m[i] *= c.sx;
       expected.m[4 + i] *= c.sy;
@@ -151,22 +162,13 @@ TEST_F(TransformTest, A2DTransformHasTheProductsBits) {
       {10, 10, 0, -90, -1, -1, Vec2(0.5f, 0.5f)}, {3, 4, -0.0f, 30, 1, 2, Vec2(0.5f, 0.5f)},
   };
   for (const Case& c : cases) {
-    auto* node = Node::create();
-    node->setContentSize(Size(20, 10));
-    node->setAnchorPoint(c.anchor);
-    node->setPosition(c.x, c.y);
-    node->setPositionZ(c.z);
+    auto* node = placedNode(c.anchor, c.x, c.y, c.z, c.sx, c.sy);
     node->setRotation(c.rotation);
-    node->setScale(c.sx, c.sy);
 
     const Vec2 a(20 * c.anchor.x * c.sx, 10 * c.anchor.y * c.sy);
     const bool anchored = !(c.anchor.x == 0 && c.anchor.y == 0);
-    Mat4 rotation, toPosition, fromAnchor;
-    Mat4::createRotation(node->getRotationQuat(), &rotation);
     const float px = anchored ? c.x - a.x : c.x, py = anchored ? c.y - a.y : c.y;
-    Mat4::createTranslation(px + a.x, py + a.y, c.z, &toPosition);
-    Mat4::createTranslation(-a.x, -a.y, 0, &fromAnchor);
-    Mat4 expected = toPosition * rotation * fromAnchor;
+    Mat4 expected = turnedAbout(node, Vec3(px + a.x, py + a.y, c.z), a);
     for (int i = 0; i < 3; ++i) {
       if (c.sx != 1) expected.m[i] *= c.sx;
       if (c.sy != 1) expected.m[4 + i] *= c.sy;
