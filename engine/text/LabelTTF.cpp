@@ -3,6 +3,7 @@
 #include <new>
 
 #include "foundation/StringUtils.h"
+#include "foundation/Utils.h"
 #include "text/Label.h"
 
 namespace kite {
@@ -103,8 +104,8 @@ const std::string& LabelTTF::getFontName() const { return _renderLabel->getSyste
 
 void LabelTTF::enableShadow(const Size& shadowOffset, float shadowOpacity, float shadowBlur,
                             bool /*mustUpdateTexture*/) {
-  _renderLabel->enableShadow(Color4B(0, 0, 0, static_cast<uint8_t>(shadowOpacity * 255)), shadowOffset,
-                             static_cast<int>(shadowBlur));
+  _renderLabel->enableShadow(Color4B(0, 0, 0, utils::truncateTo<uint8_t>(shadowOpacity * 255)), shadowOffset,
+                             utils::truncateTo<int>(shadowBlur));
   _contentDirty = true;
 }
 
@@ -114,7 +115,7 @@ void LabelTTF::disableShadow(bool /*mustUpdateTexture*/) {
 }
 
 void LabelTTF::enableStroke(const Color3B& strokeColor, float strokeSize, bool /*mustUpdateTexture*/) {
-  _renderLabel->enableOutline(Color4B(strokeColor), static_cast<int>(strokeSize));
+  _renderLabel->enableOutline(Color4B(strokeColor), utils::truncateTo<int>(strokeSize));
   _contentDirty = true;
 }
 

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "foundation/HeldRenderer.h"
 #include "nodes/BlendProtocol.h"
 #include "nodes/LabelProtocol.h"
 #include "nodes/Node.h"
@@ -65,7 +66,7 @@ class LabelTTF : public Node, public LabelProtocol, public BlendProtocol {
  private:
   void copyLabelSize() const;
 
-  Label* _renderLabel;  // a child
+  HeldRenderer<Label> _renderLabel;  // a child, unless a script took it out
   mutable bool _contentDirty = false;
   FontDefinition _fontDef;
 };

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "foundation/Geometry.h"
+#include "foundation/HeldRenderer.h"
 #include "foundation/KeepAlive.h"
 #include "foundation/Macros.h"
 #include "foundation/Ref.h"
@@ -21,31 +22,6 @@ class Sprite;
 namespace ui {
 
 class Scale9Sprite;
-
-// A widget's pointer to one of its renderers, held: the renderer stays valid
-// when a script removes it from the widget's protected children.
-template <class T>
-class HeldRenderer {
- public:
-  HeldRenderer() = default;
-  HeldRenderer(const HeldRenderer& other) { *this = other._renderer; }
-  HeldRenderer& operator=(const HeldRenderer& other) { return *this = other._renderer; }
-  ~HeldRenderer() { KT_SAFE_RELEASE(_held); }
-  HeldRenderer& operator=(T* renderer) {
-    Ref* held = renderer;
-    KT_SAFE_RETAIN(held);
-    KT_SAFE_RELEASE(_held);
-    _held = held;
-    _renderer = renderer;
-    return *this;
-  }
-  operator T*() const { return _renderer; }  // NOLINT: stands in for a plain pointer
-  T* operator->() const { return _renderer; }
-
- private:
-  T* _renderer = nullptr;
-  Ref* _held = nullptr;  // the same object, released without T's definition
-};
 
 // Runs add, which hands child to a node tree, and tells whether parent
 // adopted it; a null child, or one with a parent already, is not adopted.

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "foundation/AutoreleasePool.h"
 #include "text/Label.h"
 #include "text/LabelBMFont.h"
 #include "text/LabelFixture.h"
@@ -96,6 +97,34 @@ TEST_F(LegacyLabelTest, SystemFontWrapper) {
   EXPECT_GT(box[2], 60);
   EXPECT_LE(box[2], 91);
   EXPECT_LT(box[1], 10);
+}
+
+// The wrapper holds its label: a script that takes the label out of the
+// wrapper's children leaves it valid for the wrapper's setters.
+TEST_F(LegacyLabelTest, SystemFontWrapperKeepsALabelTakenOut) {
+  LabelTTF* wrapper = LabelTTF::create("Hi", "DejaVu Sans", 20);
+  ASSERT_NE(wrapper, nullptr);
+  wrapper->retain();
+  wrapper->getLabel()->removeFromParent();
+  PoolManager::getInstance()->getCurrentPool()->clear();
+  wrapper->disableShadow(true);
+  wrapper->setString("Ho");
+  EXPECT_EQ(wrapper->getLabel()->getString(), "Ho");
+  EXPECT_EQ(wrapper->getLabel()->getParent(), nullptr);
+  wrapper->release();
+}
+
+// Shadow and stroke numbers from outside saturate (an opacity over 1 is
+// opaque, a blur or stroke beyond int is int's end) instead of converting
+// out of range.
+TEST_F(LegacyLabelTest, SystemFontWrapperEffectsSaturate) {
+  LabelTTF* wrapper = LabelTTF::create("Hi", "DejaVu Sans", 20);
+  ASSERT_NE(wrapper, nullptr);
+  for (float v : {255.0f, -1.0f, 1e12f, -1e12f}) {
+    wrapper->enableShadow(Size(1, -1), v, v);
+    EXPECT_TRUE(wrapper->getLabel()->isShadowEnabled()) << v;
+    wrapper->enableStroke(Color3B::RED, v);
+  }
 }
 
 // The fill colour reaches the picture at the label's next update, while the
