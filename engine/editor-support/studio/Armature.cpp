@@ -361,7 +361,8 @@ kite::Rect Armature::getBoundingBox() const {
   float minX = 0, minY = 0, maxX = 0, maxY = 0;
   for (kite::Node* child : _children) {
     auto* bone = dynamic_cast<Bone*>(child);
-    if (!bone) continue;
+    // A bone never initialised (a script's new) has no displays.
+    if (!bone || !bone->getDisplayManager()) continue;
     const kite::Rect box = bone->getDisplayManager()->getBoundingBox();
     if (box.equals(kite::Rect::ZERO)) continue;
     if (first) {
@@ -404,7 +405,7 @@ void Armature::placeAnchor(const kite::Vec2& point) {
 Bone* Armature::getBoneAtPoint(float x, float y) const {
   for (ssize_t i = _children.size() - 1; i >= 0; --i) {
     auto* bone = dynamic_cast<Bone*>(_children.at(i));
-    if (bone && bone->getDisplayManager()->containPoint(x, y)) return bone;
+    if (bone && bone->getDisplayManager() && bone->getDisplayManager()->containPoint(x, y)) return bone;
   }
   return nullptr;
 }

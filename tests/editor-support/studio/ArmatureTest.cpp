@@ -293,6 +293,13 @@ TEST_F(ArmatureTest, BoneAtPoint) {
   EXPECT_EQ(armature->getBoneAtPoint(12, 10), nullptr);
   armature->getBone("front")->changeDisplayWithIndex(-1, false);
   EXPECT_EQ(armature->getBoneAtPoint(112, 10), armature->getBone("back"));
+  // A bone never initialised (a script's new) has no displays: the search and
+  // the box pass it over.
+  auto* uninitialised = new Bone();
+  uninitialised->autorelease();
+  armature->addChild(uninitialised);
+  EXPECT_EQ(armature->getBoneAtPoint(107, 10), armature->getBone("back"));
+  EXPECT_FLOAT_EQ(armature->getBoundingBox().size.width, 8);
 }
 
 // An armature display follows its bone; switching away clears the bone's
