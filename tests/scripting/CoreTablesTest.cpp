@@ -45,7 +45,8 @@ TEST_F(CoreTablesTest, TypesAndBases) {
     is(kt.Speed:create(move, 2), "kt.Speed") is(kt.Follow:create(kt.Node:create()), "kt.Follow")
     is(kt.ActionFloat:create(1, 0, 1, print), "kt.ActionFloat")
     is(kt.OrbitCamera:create(1, 1, 0, 0, 90, 0, 0), "kt.OrbitCamera")
-    is(kt.ActionCamera:new():reverse(), "kt.ActionCamera")
+    is(kt.ActionCamera:new():reverse(), "kt.ActionInterval")
+    assert(kt.ActionCamera:new():reverse().setEye == nil, "a camera's entries stay off its reverse")
     local cam = kt.ActionCamera:new()
     cam:setEye(1, 2, 3) local e = cam:getEye() assert(e.x == 1 and e.y == 2 and e.z == 3)
     cam:setEye({x = 4, y = 5, z = 6}) assert(cam:getEye().z == 6)
@@ -296,7 +297,8 @@ TEST_F(CoreTablesTest, NewErrorTexts) {
   for (const auto& c : cases) EXPECT_EQ(luaErrorOf(L, "", c.call), c.message) << c.call;
 }
 
-// Types, stored values and reverse under kt.GridAction; no grid before a start.
+// Types and stored values; a reverse is the interval action it is, without the
+// grid entries; no grid before a start.
 TEST_F(CoreTablesTest, GridEntriesAnswer) {
   EXPECT_EQ(run(R"(
     local function is(v, t) assert(tolua.type(v) == t, tostring(tolua.type(v)) .. " ~= " .. t) end
@@ -304,7 +306,8 @@ TEST_F(CoreTablesTest, GridEntriesAnswer) {
     local waves = kt.Waves3D:create(2, size, 5, 40)
     is(waves, "kt.Waves3D")
     assert(waves:setAmplitude(12.5):getAmplitude() == 12.5)
-    is(waves:reverse(), "kt.GridAction")
+    is(waves:reverse(), "kt.ActionInterval")
+    assert(waves:reverse().getGrid == nil, "the grid entries stay off a reverse")
     assert(waves:getGrid() == nil)
     local r = kt.Lens3D:create(1, size, {x = 1, y = 2}, 5):getGridRect()
     assert(r.width == 0 and r.height == 0)

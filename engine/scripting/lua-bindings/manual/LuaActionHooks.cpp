@@ -226,26 +226,29 @@ int bezierByCreate(lua_State* L) { return createBezier<BezierBy>(L, "kt.BezierBy
 // lua-form kt.BezierTo:create (number duration, {Vec2 control1, Vec2 control2, Vec2 end}) → kt.BezierTo
 int bezierToCreate(lua_State* L) { return createBezier<BezierTo>(L, "kt.BezierTo:create", "kt.BezierTo"); }
 
-// reverse pushed under the class's own type: the time-reversing wrapper it
-// returns has no Lua type of its own.
+// reverse pushed under the class's own type when the result is one; the
+// time-reversing wrapper it returns otherwise has no Lua type of its own and
+// goes as the interval action it is (under the class's type, the class's
+// entries would run on an object of another class).
 template <class A>
 int reverseAs(lua_State* L, const char* type, const char* function, const char* entry) {
   auto* action = luaHookSelf<A>(L, type, function);
   const int argc = luaMethodArgCount(L);
   if (argc != 0) return luaWrongCount(L, KT_LUA_COUNT_SP, entry, argc, 0);
-  Ref* reversed = action->reverse();
+  ActionInterval* reversed = action->reverse();
   if (!reversed) {
     lua_pushnil(L);
     return 1;
   }
-  toluafix_pushusertype_ktobject(L, static_cast<int>(reversed->_ID), &reversed->_luaID, reversed, type);
+  const char* as = dynamic_cast<A*>(reversed) ? type : "kt.ActionInterval";
+  toluafix_pushusertype_ktobject(L, static_cast<int>(reversed->_ID), &reversed->_luaID, reversed, as);
   return 1;
 }
-// lua-form kt.ActionCamera:reverse () → kt.ActionCamera
+// lua-form kt.ActionCamera:reverse () → kt.ActionInterval
 int actionCameraReverse(lua_State* L) {
   return reverseAs<ActionCamera>(L, "kt.ActionCamera", "tolua_kite_ActionCamera_reverse", "kt.ActionCamera:reverse");
 }
-// lua-form kt.GridAction:reverse () → kt.GridAction
+// lua-form kt.GridAction:reverse () → kt.ActionInterval
 int gridActionReverse(lua_State* L) {
   return reverseAs<GridAction>(L, "kt.GridAction", "tolua_kite_GridAction_reverse", "kt.GridAction:reverse");
 }
