@@ -88,7 +88,9 @@ bool Animate3D::initWithFrames(Animation3D* animation, int startFrame, int endFr
   }
   _frameRate = frameRate;
   const float perFrame = 1.0f / frameRate;
-  return init(animation, float(startFrame) * perFrame, perFrame * float(endFrame - startFrame));
+  // The frame count in double: the ends may be any two ints.
+  return init(animation, float(startFrame) * perFrame,
+              perFrame * static_cast<float>(double(endFrame) - double(startFrame)));
 }
 
 void Animate3D::setSpeed(float speed) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <climits>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -163,6 +164,10 @@ TEST_F(Animate3DTest, WindowsFramesAndSpeeds) {
   EXPECT_FLOAT_EQ(Animate3D::createWithFrames(bend, 10, 40, 30)->getFrameRate(), 30);
   for (float rate : {0.0f, -30.0f, std::numeric_limits<float>::quiet_NaN(), INFINITY})
     EXPECT_EQ(Animate3D::createWithFrames(bend, 0, 10, rate), nullptr) << rate;
+  // Frames at the two ends of int: the count is counted without overflow.
+  Animate3D* wide = Animate3D::createWithFrames(bend, INT_MIN, INT_MAX, 1);
+  ASSERT_NE(wide, nullptr);
+  EXPECT_TRUE(std::isfinite(wide->getDuration()) && wide->getDuration() > 0);
 
   Animate3D* action = Animate3D::create(bend);
   action->setSpeed(-1);
