@@ -77,6 +77,7 @@ local EXCLUDED = {
     ["BaseMessage.createReceiveMessage"] = "a message the script releases",
     ["BaseMessage.createReceiveMessageByMsg"] = "a message the script releases",
     ["kt.Bundle3D.createBundle"] = "a bundle the script destroys with destroyBundle",
+    ["kt.RenderTexture.newImage"] = "an image the script releases",
 }
 
 -- Entries whose string (or number) arguments name files to write or remove,
