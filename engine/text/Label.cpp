@@ -345,12 +345,12 @@ void Label::setFontDefinition(const FontDefinition& textDefinition) {
   const FontStroke& stroke = textDefinition._stroke;
   if (stroke._strokeEnabled && stroke._strokeSize > 0) {
     enableOutline(Color4B(stroke._strokeColor.r, stroke._strokeColor.g, stroke._strokeColor.b, stroke._strokeAlpha),
-                  static_cast<int>(stroke._strokeSize));
+                  utils::truncateTo<int>(stroke._strokeSize));
   }
   const FontShadow& shadow = textDefinition._shadow;
   if (shadow._shadowEnabled) {
-    enableShadow(Color4B(0, 0, 0, static_cast<uint8_t>(shadow._shadowOpacity * 255)), shadow._shadowOffset,
-                 static_cast<int>(shadow._shadowBlur));
+    enableShadow(Color4B(0, 0, 0, utils::truncateTo<uint8_t>(shadow._shadowOpacity * 255)), shadow._shadowOffset,
+                 utils::truncateTo<int>(shadow._shadowBlur));
   }
 }
 

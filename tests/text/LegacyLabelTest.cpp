@@ -124,6 +124,15 @@ TEST_F(LegacyLabelTest, SystemFontWrapperEffectsSaturate) {
     wrapper->enableShadow(Size(1, -1), v, v);
     EXPECT_TRUE(wrapper->getLabel()->isShadowEnabled()) << v;
     wrapper->enableStroke(Color3B::RED, v);
+    // The same numbers through a font definition.
+    FontDefinition definition;
+    definition._shadow._shadowEnabled = true;
+    definition._shadow._shadowOpacity = v;
+    definition._shadow._shadowBlur = v;
+    definition._stroke._strokeEnabled = true;
+    definition._stroke._strokeSize = v;
+    wrapper->getLabel()->setFontDefinition(definition);
+    EXPECT_TRUE(wrapper->getLabel()->isShadowEnabled()) << v;
   }
 }
 
