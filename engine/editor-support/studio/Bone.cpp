@@ -58,9 +58,15 @@ Bone::Bone() = default;
 Bone::~Bone() {
   setChildArmature(nullptr);
   // Child bones are not node children: their node parent stays the armature.
-  // Plain nodes a script added share the list.
-  for (auto* child : _children)
-    if (auto* bone = dynamic_cast<Bone*>(child)) bone->_parentBone = nullptr;
+  // Plain nodes a script added share the list; they lose this parent, as a
+  // node's children do.
+  for (auto* child : _children) {
+    if (auto* bone = dynamic_cast<Bone*>(child)) {
+      bone->_parentBone = nullptr;
+    } else if (child->getParent() == this) {
+      child->setParent(nullptr);
+    }
+  }
   _children.clear();
   dropOwned(_tweenData);
   dropOwned(_tween);

@@ -10,6 +10,7 @@
 #include "editor-support/studio/ArmatureAnimation.h"
 #include "editor-support/studio/ArmatureFixtures.h"
 #include "editor-support/studio/ArmatureRecords.h"
+#include "foundation/AutoreleasePool.h"
 #include "editor-support/studio/BatchNode.h"
 #include "editor-support/studio/Bone.h"
 #include "editor-support/studio/ColliderDetector.h"
@@ -228,6 +229,23 @@ TEST_F(ArmatureTest, BoneTreeEdits) {
   EXPECT_EQ(armature->getBone("low"), low);
   EXPECT_EQ(armature->getChildrenCount(), 3);
   armature->update(1 / 60.0f);  // the tree is still sound
+}
+
+// A plain node a script put under a bone loses that parent with the bone, as
+// a node's children do, and can take children of its own afterwards.
+TEST_F(ArmatureTest, PlainChildOutlivesItsBone) {
+  Bone* bone = Bone::create("b");
+  auto* plain = kite::Node::create();
+  bone->retain();
+  plain->retain();
+  bone->addChild(plain);
+  ASSERT_EQ(plain->getParent(), bone);
+  kite::PoolManager::getInstance()->getCurrentPool()->clear();
+  bone->release();  // the last hold: the bone goes
+  EXPECT_EQ(plain->getParent(), nullptr);
+  plain->addChild(kite::Node::create());
+  EXPECT_EQ(plain->getChildrenCount(), 1);
+  plain->release();
 }
 
 // The box of the bones' displays in the parent's space, the offset points
