@@ -323,7 +323,8 @@ TEST_F(ActionTimelineTest, BindsByActionTag) {
   two->setActionTag(2);
   Timeline* three = Timeline::create();
   three->setActionTag(3);
-  for (Timeline* t : {one, two, three, one}) action->addTimeline(t);
+  for (Timeline* t : {one, two, three, one, static_cast<Timeline*>(nullptr)}) action->addTimeline(t);
+  action->removeTimeline(nullptr);  // none given: nothing to add or take away
   EXPECT_EQ(action->getTimelines().size(), 3);
   EXPECT_EQ(one->getActionTimeline(), action);
   action->startWithTarget(root);

@@ -147,6 +147,7 @@ void ActionTimeline::startWithTarget(Node* target) {
 }
 
 void ActionTimeline::addTimeline(Timeline* timeline) {
+  if (!timeline) return;
   kite::Vector<Timeline*>& group = _timelineMap[timeline->getActionTag()];
   if (group.contains(timeline)) return;
   _timelineList.pushBack(timeline);
@@ -156,6 +157,7 @@ void ActionTimeline::addTimeline(Timeline* timeline) {
 }
 
 void ActionTimeline::removeTimeline(Timeline* timeline) {
+  if (!timeline) return;
   auto it = _timelineMap.find(timeline->getActionTag());
   if (it == _timelineMap.end() || !it->second.contains(timeline)) return;
   timeline->retain();
