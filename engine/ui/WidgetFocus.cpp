@@ -55,8 +55,10 @@ Widget* Widget::findNextFocusedWidget(FocusDirection direction, Widget* current)
   }
   if (!isFocused() && !dynamic_cast<Layout*>(current)) return current;
   if (auto* parent = dynamic_cast<Layout*>(_parent)) return parent->findNextFocusedWidget(direction, current);
-  // The top of the layout tree: the outermost layout may loop.
-  if (auto* layout = dynamic_cast<Layout*>(current)) return layout->findNextFocusedWidget(direction, current);
+  // The top of the layout tree: the outermost layout may loop, once; asked
+  // about itself (a layout that hands the search back here) it is the answer.
+  auto* layout = dynamic_cast<Layout*>(current);
+  if (layout && layout != this) return layout->findNextFocusedWidget(direction, current);
   return current;
 }
 

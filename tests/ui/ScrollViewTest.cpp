@@ -513,6 +513,9 @@ TEST_F(ScrollViewTest, FocusThroughTheInnerContainer) {
   sv->setLayoutType(Layout::Type::ABSOLUTE);
   EXPECT_EQ(sv->findNextFocusedWidget(Focus::DOWN, widgets[1]), widgets[1]);
   widgets[1]->setFocused(false);
+  // Asked about itself at the top of the tree, the view is the answer (it hands
+  // an absolute layout's search back to the widget's, which asked it again).
+  EXPECT_EQ(sv->findNextFocusedWidget(Focus::DOWN, sv), sv);
 }
 
 // A child button dragged less than 7/160 inch still clicks; further it is
