@@ -9,6 +9,7 @@
 #include "foundation/Base64.h"
 #include "foundation/Image.h"
 #include "foundation/Log.h"
+#include "foundation/Utils.h"
 #include "nodes/Sprite.h"
 #include "renderer/Texture2D.h"
 #include "ui/ScrollView.h"
@@ -166,7 +167,9 @@ void ScrollViewBar::processAutoHide(float dt) {
   _autoHideRemainingTime -= dt;
   if (_autoHideRemainingTime <= _autoHideTime) {
     _autoHideRemainingTime = std::max(0.0f, _autoHideRemainingTime);
-    ProtectedNode::setOpacity(static_cast<uint8_t>(_opacity * _autoHideRemainingTime / _autoHideTime));
+    // A hide time set to 0 or less while fading hides the bar at once.
+    const float opacity = _autoHideTime > 0 ? _opacity * _autoHideRemainingTime / _autoHideTime : 0;
+    ProtectedNode::setOpacity(utils::truncateTo<uint8_t>(opacity));
   }
 }
 

@@ -185,6 +185,12 @@ TEST_F(ScrollViewTest, BarVisibility) {
   bar->onScrolled(Vec2::ZERO);
   bar->update(1.0f);
   EXPECT_EQ(bar->getDisplayedOpacity(), 102);
+  // A hide time set to 0 after a scroll: hidden once the time it had is over.
+  bar->setAutoHideEnabled(true);
+  bar->onScrolled(Vec2::ZERO);
+  bar->setAutoHideTime(0);
+  bar->update(1.0f);
+  EXPECT_EQ(bar->getDisplayedOpacity(), 0);
 }
 
 // The scroll view's bar settings: direction changes re-create the bars,
