@@ -222,6 +222,9 @@ TEST_F(GLTableTest, QueriesReadBackWhatWasSet) {
     local loc = function(n) return gl._getUniformLocation(p, n) end
     gl.uniform1f(loc("u_f"), 0.5)
     gl.uniform3fv(loc("u_v"), 1, 3, {0.25, 0.75})  -- the third entry is missing: 0
+    for _, count in ipairs({9.3e18, 2^62, 2}) do  -- more than three entries give: refused
+      assert(not pcall(gl.uniform3fv, loc("u_v"), count, 3, {0.25, 0.75}), "count " .. count)
+    end
     gl.uniform1i(loc("u_i"), 7)
     local function same(t, want, what)
       assert(#t == #want, what .. ": " .. #t .. " values")

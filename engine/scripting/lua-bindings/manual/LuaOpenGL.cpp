@@ -516,7 +516,7 @@ int uniformArray(lua_State* L, const GLRow&) {
   long long n = 0;
   if (!countAt<T>(L, 3, &n)) return refuse(3);
   if (count < 0) return refuse(2);
-  if (n < count * Components) return refuse(3);
+  if (count > n / Components) return refuse(3);  // n < count x Components, without overflow
   long long used = count;
   if (count > 1) {
     const long long elements =
