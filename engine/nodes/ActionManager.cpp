@@ -253,6 +253,10 @@ void ActionManager::updateTargets(float dt) {
         if (!element->currentAction) continue;
 
         element->currentActionSalvaged = false;
+        // Started by hand on another node (a script may), it would act on a
+        // node this manager does not hold: it steps on the one it does.
+        if (element->currentAction->getTarget() != element->target)
+          element->currentAction->setTarget(element->target);
         element->currentAction->step(dt);
 
         if (element->currentActionSalvaged) {

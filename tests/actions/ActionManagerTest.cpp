@@ -4,6 +4,7 @@
 #include "Probe.h"
 #include "actions/ActionInstant.h"
 #include "actions/ActionTransform.h"
+#include "foundation/AutoreleasePool.h"
 #include "foundation/Scheduler.h"
 #include "support/LogCapture.h"
 
@@ -45,6 +46,24 @@ TEST_F(ManagerTest, IntervalStepping) {
   p->startWithTarget(node());
   p->step(0.5f);
   EXPECT_EQ(log.back(), 0.0f);
+}
+
+// An action a script started by hand on another node steps on the node the
+// manager holds, not on the other one, which may be gone.
+TEST_F(ManagerTest, StartedByHandOnAnotherNode) {
+  Node* held = node();
+  held->setOpacity(10);
+  auto* other = Node::create();
+  other->retain();
+  FadeTo* fade = FadeTo::create(1, 200);
+  run(fade, held);
+  mgr()->update(0.0f);
+  fade->startWithTarget(other);
+  other->release();
+  PoolManager::getInstance()->getCurrentPool()->clear();  // the other node goes
+  mgr()->update(1.0f);  // the restart's first step
+  mgr()->update(1.0f);
+  EXPECT_EQ(held->getOpacity(), 200);
 }
 
 // A finished action is stopped once and released; the record and node reference go with it.
