@@ -332,6 +332,7 @@ bool CameraBackgroundSkyBoxBrush::init() {
   _glProgramState = state;
   _glProgramState->setVertexAttribPointer(GLProgram::ATTRIBUTE_NAME_POSITION, 3, GL_FLOAT,
                                           GL_FALSE, sizeof(float) * 3, nullptr);
+  if (_texture) _glProgramState->setUniformTexture("u_Env", _texture);
   initBuffer();
   return true;
 }
@@ -345,10 +346,12 @@ void CameraBackgroundSkyBoxBrush::setTexture(TextureCube* texture) {
   if (texture) texture->retain();
   KT_SAFE_RELEASE(_texture);
   _texture = texture;
-  _glProgramState->setUniformTexture("u_Env", _texture);
+  // A brush not initialised yet (a script's new) takes it at its init.
+  if (_glProgramState) _glProgramState->setUniformTexture("u_Env", _texture);
 }
 
 void CameraBackgroundSkyBoxBrush::drawBackground(Camera* camera) {
+  if (!_glProgramState) return;  // never initialised: nothing to draw with
   Mat4 cameraModelMat = camera ? camera->getNodeToWorldTransform() : Mat4::IDENTITY;
   cameraModelMat.m[12] = cameraModelMat.m[13] = cameraModelMat.m[14] = 0;
 

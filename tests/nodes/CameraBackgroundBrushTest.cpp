@@ -311,5 +311,18 @@ TEST_F(SkyBoxBrushTest, MissingFace) {
   glDisable(GL_CULL_FACE);
 }
 
+// A brush a script made with new and never initialised takes a texture for its
+// init and draws nothing meanwhile.
+TEST_F(SkyBoxBrushTest, NotInitialisedDrawsNothing) {
+  auto* brush = new CameraBackgroundSkyBoxBrush();
+  brush->autorelease();
+  brush->setTexture(nullptr);
+  clearTo(1.0f);
+  brush->drawBackground(nullptr);
+  EXPECT_TRUE(brush->init());
+  brush->drawBackground(nullptr);
+  glDisable(GL_CULL_FACE);
+}
+
 }  // namespace
 }  // namespace kite
