@@ -1180,9 +1180,14 @@ Vec2 Node::convertToWorldSpaceAR(const Vec2& nodePoint) const {
   return convertToWorldSpace(nodePoint + _anchorPointInPoints);
 }
 
-Vec2 Node::convertTouchToNodeSpace(Touch* touch) const { return convertToNodeSpace(touch->getLocation()); }
+// No touch (an emptied one from a script) is taken as the origin.
+Vec2 Node::convertTouchToNodeSpace(Touch* touch) const {
+  return convertToNodeSpace(touch ? touch->getLocation() : Vec2::ZERO);
+}
 
-Vec2 Node::convertTouchToNodeSpaceAR(Touch* touch) const { return convertToNodeSpaceAR(touch->getLocation()); }
+Vec2 Node::convertTouchToNodeSpaceAR(Touch* touch) const {
+  return convertToNodeSpaceAR(touch ? touch->getLocation() : Vec2::ZERO);
+}
 
 Rect Node::getBoundingBox() const {
   Rect rect(0, 0, _contentSize.width, _contentSize.height);

@@ -196,6 +196,10 @@ TEST_F(TransformTest, SpaceConversions) {
   Vec2 plain = child->convertToNodeSpace(p);
   EXPECT_VEC2_NEAR(ar, plain.x - 10, plain.y - 5);
   EXPECT_VEC2_NEAR(child->convertToWorldSpaceAR(ar), p.x, p.y);
+  // No touch converts as the origin.
+  const Vec2 origin = child->convertToNodeSpace(Vec2::ZERO);
+  EXPECT_VEC2_NEAR(child->convertTouchToNodeSpace(nullptr), origin.x, origin.y);
+  EXPECT_VEC2_NEAR(child->convertTouchToNodeSpaceAR(nullptr), origin.x - 10, origin.y - 5);
   // The affine walk gives the same world transform as the matrix walk.
   AffineTransform t = child->getNodeToWorldAffineTransform();
   Vec2 viaAffine = __KTPointApplyAffineTransform(Vec2(1, 2), t);
