@@ -75,12 +75,25 @@ void PhysicsShape::setDensity(float density) {
     setMass(_area * density);
 }
 
+namespace {
+
+// The physics library ends the process on a negative friction or elasticity.
+bool refusedCoefficient(const char* what, float value) {
+  if (value >= 0) return false;
+  log("PhysicsShape: a %s of %g is refused (it must be 0 or more)", what, double(value));
+  return true;
+}
+
+}  // namespace
+
 void PhysicsShape::setRestitution(float restitution) {
+  if (refusedCoefficient("restitution", restitution)) return;
   _material.restitution = restitution;
   for (cpShape* shape : _cpShapes) cpShapeSetElasticity(shape, restitution);
 }
 
 void PhysicsShape::setFriction(float friction) {
+  if (refusedCoefficient("friction", friction)) return;
   _material.friction = friction;
   for (cpShape* shape : _cpShapes) cpShapeSetFriction(shape, friction);  // wakes the body
 }

@@ -116,6 +116,15 @@ TEST_F(PhysicsShapeTest, MaterialSetters) {
   EXPECT_NEAR(circle->getMass(), kPi, 1e-5);
   circle->setDensity(3);
   EXPECT_NEAR(circle->getMass(), 3 * kPi, 1e-5);
+  // A negative or undefined friction or restitution, which the library would
+  // end the process for, is refused: the values stay.
+  for (float bad : {-1.0f, -INFINITY, std::numeric_limits<float>::quiet_NaN()}) {
+    circle->setFriction(bad);
+    circle->setRestitution(bad);
+    circle->setMaterial(PhysicsMaterial(1, bad, bad));
+    EXPECT_FLOAT_EQ(circle->getFriction(), 0.3f) << bad;
+    EXPECT_FLOAT_EQ(float(cpShapeGetElasticity(lib)), 0.2f) << bad;
+  }
 
   auto* edge = PhysicsShapeEdgeSegment::create(Vec2(0, 0), Vec2(10, 0));
   ASSERT_NE(edge, nullptr);
