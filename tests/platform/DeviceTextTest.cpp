@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -95,6 +96,10 @@ TEST(DeviceText, StrokeMargin) {
   bool blue = false;
   for (int i = 0; i < stroked.width * stroked.height && !blue; ++i) blue = stroked.data.getBytes()[i * 4 + 2] > 0;
   EXPECT_TRUE(blue);
+  // An undefined stroke size strokes nothing.
+  def._stroke._strokeSize = std::numeric_limits<float>::quiet_NaN();
+  Bitmap undefined = render("Ab", def);
+  EXPECT_EQ(undefined.width, plain.width);
 }
 
 // In a taller box the text starts at the top, half the gap down, or the whole gap down.

@@ -92,7 +92,7 @@ Data Device::getTextureDataForText(const char* text, const FontDefinition& textD
   long boxWidth = static_cast<long>(box.width > 0 && box.width > measured.width ? box.width : measured.width);
   long boxHeight = static_cast<long>(box.height > 0 && box.height > measured.height ? box.height : measured.height);
   const float strokeSize = std::min(std::max(textDefinition._stroke._strokeSize, 0.0f), float(kMaxTextSide));
-  const int stroke = textDefinition._stroke._strokeEnabled ? static_cast<int>(std::ceil(strokeSize)) : 0;
+  const int stroke = textDefinition._stroke._strokeEnabled ? utils::truncateTo<int>(std::ceil(strokeSize)) : 0;  // NaN: none
   boxWidth += 2 * stroke;
   boxHeight += 2 * stroke;
   if (boxWidth <= 0 || boxHeight <= 0 || boxWidth > kMaxTextSide || boxHeight > kMaxTextSide) {
